@@ -1,0 +1,24 @@
+#pragma once
+// The one application record, created at start and kept until the process ends.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/web_host.h"
+#include "settings/config.h"
+#include "util/emit.h"
+
+struct App {
+    std::unique_ptr<WebHost> w;  // absent until the window exists
+    std::atomic<WebHost*> live{nullptr};  // w, published for emit on other threads
+    uintptr_t hwnd = 0;
+    Settings settings;  // cfg, cfgMu, frequent, freqMu
+    int videoPort = 0;
+    util::Emitter signals;  // emit() sink: queues signal scripts onto the UI thread
+    std::vector<std::string> tempFiles;  // removed at exit
+};
+
+// Wires app.signals to the web host: scripts are dispatched to the UI thread and evaluated there.
+void connectSignals(App& app);

@@ -1,0 +1,9 @@
+#pragma once
+// Data compiled into the executable (generated at build time).
+#include <string_view>
+
+namespace embedded {
+std::string_view embeddedPage();          // the joined HTML page
+std::string_view embeddedBridgeScript();  // window.backend / window.__emit
+std::string_view embeddedIcon();          // multi-size .ico
+}  // namespace embedded

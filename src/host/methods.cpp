@@ -1,0 +1,94 @@
+#include "host/methods.h"
+
+#include <set>
+
+#include "host/operations.h"
+
+// Rows in page order. A row with a null handler is an operation that is not built yet: it stays
+// unregistered and the page's call resolves undefined.
+const std::array<Method, kMethodCount> kMethods{{
+    {"open_file", nullptr},
+    {"get_special_folder", nullptr},
+    {"list_directory", nullptr},
+    {"list_dl_directory", nullptr},
+    {"set_theme", bindOp<&opSetTheme>},
+    {"set_language", bindOp<&opSetLanguage>},
+    {"set_download_drive", bindOp<&opSetDownloadDrive>},
+    {"get_video_server_port", nullptr},
+    {"get_video_thumbnail", nullptr},
+    {"read_text_file", nullptr},
+    {"set_clipboard", nullptr},
+    {"get_clipboard_text", nullptr},
+    {"set_clipboard_text", nullptr},
+    {"paste_files", nullptr},
+    {"create_folder_check", nullptr},
+    {"create_file_check", nullptr},
+    {"get_properties", nullptr},
+    {"rename_file", nullptr},
+    {"delete_file", nullptr},
+    {"delete_files", nullptr},
+    {"empty_recycle_bin", nullptr},
+    {"set_sort", bindOp<&opSetSort>},
+    {"set_preview_enabled", bindOp<&opSetPreviewEnabled>},
+    {"set_hide_extensions", bindOp<&opSetHideExtensions>},
+    {"set_limit_name", bindOp<&opSetLimitName>},
+    {"set_view_mode", bindOp<&opSetViewMode>},
+    {"set_show_hidden", bindOp<&opSetShowHidden>},
+    {"get_config", bindOp<&opGetConfig>},
+    {"get_drives", nullptr},
+    {"get_downloads", nullptr},
+    {"cancel_download", nullptr},
+    {"pause_download", nullptr},
+    {"retry_download", nullptr},
+    {"clear_completed_downloads", nullptr},
+    {"start_external_download_fast", nullptr},
+    {"set_default_explorer", nullptr},
+    {"unset_default_explorer", nullptr},
+    {"is_default_explorer", nullptr},
+    {"win_minimize", bindOp<&winMinimize>},
+    {"win_maximize", bindOp<&winMaximize>},
+    {"win_close", bindOp<&winClose>},
+    {"win_drag", bindOp<&winDrag>},
+    {"win_resize", bindOp<&winResize>},
+    {"initialize", bindOp<&initialize>},
+    {"get_version", bindOp<&getVersion>},
+    {"check_updates", nullptr},
+    {"download_update", nullptr},
+    {"search_directory", nullptr},
+    {"get_drive_info", nullptr},
+    {"get_quick_access", bindOp<&opGetQuickAccess>},
+    {"pin_folder", bindOp<&opPinFolder>},
+    {"unpin_folder", bindOp<&opUnpinFolder>},
+    {"open_with", nullptr},
+    {"open_terminal", nullptr},
+    {"open_in_new_window", nullptr},
+    {"shell_open", nullptr},
+    {"compress_to_zip", nullptr},
+    {"extract_zip", nullptr},
+}};
+
+const std::array<std::string_view, kSignalCount> kSignals{{
+    "directory_listing", "dl_directory_listing", "downloads_list_updated", "download_progress",
+    "download_complete", "frequent_file_updated", "theme_changed", "language_changed", "error_toast",
+    "init_finished", "search_results", "view_mode_changed", "show_hidden_changed",
+    "quick_access_changed", "archive_done",
+}};
+
+bool methodTableValid() {
+    std::set<std::string_view> names, signals;
+    for (const auto& m : kMethods) names.insert(m.name);
+    for (auto s : kSignals) signals.insert(s);
+    return names.size() == kMethodCount && signals.size() == kSignalCount;
+}
+
+void bindAll(App& app) {
+    for (const auto& m : kMethods) {
+        if (!m.handler) continue;
+        Handler h = m.handler;
+        app.w->bind("b_" + std::string(m.name), [&app, h](const std::string& argsJson) {
+            util::Json args = util::parseJson(argsJson);
+            if (args.is_discarded()) throw BindError("arguments are not JSON");
+            return h(app, args);
+        });
+    }
+}

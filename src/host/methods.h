@@ -1,0 +1,23 @@
+#pragma once
+// The method table (page method name -> handler) and the signal names, both in their fixed order.
+#include <array>
+#include <string_view>
+
+#include "host/bind.h"
+
+struct Method {
+    std::string_view name;  // page method; the binding is "b_" + name
+    Handler handler;        // nullptr while the operation is not built: left unregistered
+};
+
+constexpr size_t kMethodCount = 58;
+constexpr size_t kSignalCount = 15;
+
+extern const std::array<Method, kMethodCount> kMethods;
+extern const std::array<std::string_view, kSignalCount> kSignals;
+
+// Start-up check: exactly 58 distinct method names and 15 distinct signal names.
+bool methodTableValid();
+
+// Registers every built method with the web host, in table order.
+void bindAll(App& app);

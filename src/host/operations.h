@@ -1,0 +1,31 @@
+#pragma once
+// App-level operations behind the page methods: each unpacks the App record and calls the
+// owning service. Grouped by area, one .cpp each.
+#include <cstdint>
+#include <string>
+
+#include "host/app.h"
+
+// ops_window.cpp
+void initialize(App& app);
+std::string getVersion(App& app);
+void winClose(App& app);
+void winMinimize(App& app);
+void winMaximize(App& app);
+void winDrag(App& app);
+void winResize(App& app, std::string edge);
+
+// ops_settings.cpp
+void opSetTheme(App& app, std::string id);
+void opSetLanguage(App& app, std::string code);
+void opSetDownloadDrive(App& app, std::string path);
+void opSetSort(App& app, std::string field, std::string direction);
+void opSetPreviewEnabled(App& app, bool on);
+void opSetHideExtensions(App& app, bool on);
+void opSetLimitName(App& app, bool on);
+void opSetViewMode(App& app, std::string mode);
+void opSetShowHidden(App& app, bool on);
+std::string opGetConfig(App& app);
+std::string opGetQuickAccess(App& app);
+void opPinFolder(App& app, std::string path);
+void opUnpinFolder(App& app, std::string path);

@@ -1,0 +1,16 @@
+#include "host/operations.h"
+#include "settings/quick_access.h"
+
+void opSetTheme(App& app, std::string id) { setTheme(app.settings, app.signals, id); }
+void opSetLanguage(App& app, std::string code) { setLanguage(app.settings, app.signals, code); }
+void opSetDownloadDrive(App& app, std::string path) { setDownloadDrive(app.settings, path); }
+void opSetSort(App& app, std::string field, std::string direction) { setSort(app.settings, field, direction); }
+void opSetPreviewEnabled(App& app, bool on) { setPreviewEnabled(app.settings, on); }
+void opSetHideExtensions(App& app, bool on) { setHideExtensions(app.settings, on); }
+void opSetLimitName(App& app, bool on) { setLimitName(app.settings, on); }
+void opSetViewMode(App& app, std::string mode) { setViewMode(app.settings, app.signals, mode); }
+void opSetShowHidden(App& app, bool on) { setShowHidden(app.settings, on); }
+std::string opGetConfig(App& app) { return getConfig(app.settings); }
+std::string opGetQuickAccess(App& app) { return getQuickAccess(app.settings); }
+void opPinFolder(App& app, std::string path) { pinFolder(app.settings, app.signals, path); }
+void opUnpinFolder(App& app, std::string path) { unpinFolder(app.settings, app.signals, path); }

@@ -1,0 +1,39 @@
+#include "host/operations.h"
+#include "settings/quick_access.h"
+
+void initialize(App& app) {
+    Config snapshot;
+    {
+        std::lock_guard lk(app.settings.cfgMu);
+        snapshot = app.settings.cfg;
+    }
+    util::emit(app.signals, "theme_changed", snapshot.Theme);
+    util::emit(app.signals, "language_changed", snapshot.Language);
+    util::emit(app.signals, "view_mode_changed", snapshot.ViewMode);
+    util::emit(app.signals, "show_hidden_changed", snapshot.ShowHidden);
+    util::emit(app.signals, "quick_access_changed", getQuickAccess(app.settings));
+    emitFrequent(app.settings, app.signals);
+    util::emit(app.signals, "init_finished");
+}
+
+std::string getVersion(App&) { return "2.0.0"; }
+
+void winClose(App& app) {
+    if (app.w) app.w->destroy();
+}
+
+void winMinimize(App& app) {
+    if (app.w) app.w->minimize();
+}
+
+void winMaximize(App& app) {
+    if (app.w) app.w->toggleWorkArea();
+}
+
+void winDrag(App& app) {
+    if (app.w) app.w->beginMove();
+}
+
+void winResize(App& app, std::string edge) {
+    if (app.w) app.w->beginResize(edge);
+}

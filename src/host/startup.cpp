@@ -1,0 +1,94 @@
+#include "host/startup.h"
+
+#include <cstdlib>
+
+#include "host/app.h"
+#include "host/embedded.h"
+#include "host/methods.h"
+#include "platform/env.h"
+#include "platform/process.h"
+#include "settings/quick_access.h"
+#include "util/json.h"
+#include "util/temp_file.h"
+
+namespace {
+constexpr const char* kTitle = "OskeliFileExplorer v2.0.0";
+constexpr const char* kAppId = "OskeliFileExplorer";
+}  // namespace
+
+HostOptions parseCommandLine(int argc, const char* const* argv) {
+    HostOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--serve") {
+            o.serve = true;
+        } else if (a.rfind("--serve=", 0) == 0 && a.size() > 8 &&
+                   a.find_first_not_of("0123456789", 8) == std::string::npos && a.size() <= 13) {
+            o.serve = true;
+            o.port = std::atoi(a.c_str() + 8);
+            if (o.port > 65535) o.port = 0;
+        } else {
+            o.pageArgs.push_back(a);
+        }
+    }
+    return o;
+}
+
+std::string pendingArgsScript(const std::vector<std::string>& args) {
+    std::string s = "window._pendingArgs = [";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i) s += ',';
+        util::appendJsonString(s, args[i]);
+    }
+    return s + "];";
+}
+
+int runApp(const HostOptions& opts) {
+    static App app;  // lives until the process ends; never destroyed
+    platform::onTerminate([] {
+        if (WebHost* w = app.live.load()) w->dispatch([w] { w->destroy(); });
+        else platform::quickExit(0);
+    });
+
+    loadConfig(app.settings);
+    loadFrequent(app.settings);
+
+    WindowOptions wo;
+    wo.title = kTitle;
+    wo.appId = kAppId;
+    std::unique_ptr<WebHost> host;
+    if (!opts.serve && platform::hasDisplay()) host = makeGtkHost();
+    if (!host) host = makeBrowserHost(opts.port);
+    if (!host->create(wo)) return 0;  // no window could be made: end quietly
+
+    app.w = std::move(host);
+    app.hwnd = app.w->nativeHandle();
+    connectSignals(app);
+    app.live.store(app.w.get());
+
+    if (!methodTableValid()) return 1;
+    bindAll(app);
+    app.w->addPageLoadScript(std::string(embedded::embeddedBridgeScript()));
+
+    std::string tmp = platform::tempDir();
+    std::string iconPath = util::writeTempFile(tmp, "oskeli-icon-*.ico", embedded::embeddedIcon());
+    if (!iconPath.empty()) {
+        app.tempFiles.push_back(iconPath);
+        app.w->setIcon(iconPath);
+    }
+    if (!opts.pageArgs.empty()) app.w->addPageLoadScript(pendingArgsScript(opts.pageArgs));
+    app.w->addPageLoadScript("window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";");
+
+    std::string pagePath = util::writeTempFile(tmp, "oskeli-ui-*.html", embedded::embeddedPage());
+    if (!pagePath.empty()) {
+        app.tempFiles.insert(app.tempFiles.begin(), pagePath);
+        app.w->navigate(platform::fileUrl(pagePath));
+    } else {
+        app.w->setHtml(std::string(embedded::embeddedPage()));
+    }
+
+    app.w->run();
+
+    for (const auto& f : app.tempFiles) platform::removeFile(f);
+    platform::quickExit(0);
+}

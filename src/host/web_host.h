@@ -1,0 +1,71 @@
+#pragma once
+// The web-view host: one window filled by a web view, plus the window-system services the
+// bindings need. One implementation per kind: gtk/ (desktop window) and browser/ (loopback HTTP
+// and one WebSocket per page).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct WindowOptions {
+    std::string title;
+    std::string appId;
+    int width = 1280;
+    int height = 820;
+    int minWidth = 820;
+    int minHeight = 560;
+};
+
+// Thrown by a binding to reject the page's promise with the message as the error text.
+struct BindError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class WebHost {
+public:
+    // Takes the arguments as the JSON text of an array and returns the JSON text of the result.
+    // Runs on the UI thread. Throws BindError to reject the call.
+    using Binding = std::function<std::string(const std::string& argsJson)>;
+
+    virtual ~WebHost() = default;
+
+    // Opens the window (or, in browser mode, the listener). False when it cannot be created.
+    virtual bool create(const WindowOptions& opts) = 0;
+    virtual uintptr_t nativeHandle() = 0;
+    virtual void bind(const std::string& name, Binding fn) = 0;
+    // Runs at the creation of every document, before its own scripts, in the order added.
+    virtual void addPageLoadScript(const std::string& js) = 0;
+    // UI thread only.
+    virtual void evaluate(const std::string& js) = 0;
+    // Any thread: queues the action for the UI thread, FIFO.
+    virtual void dispatch(std::function<void()> action) = 0;
+    virtual void navigate(const std::string& url) = 0;
+    virtual void setHtml(const std::string& html) = 0;
+    // Runs the UI loop until the window has been destroyed.
+    virtual void run() = 0;
+    // Requests the close; the loop ends afterwards.
+    virtual void destroy() = 0;
+
+    // Window-system services; the browser host does nothing for these.
+    virtual void minimize() = 0;
+    virtual void toggleWorkArea() = 0;  // fill the primary work area, or restore the saved rect
+    virtual void beginMove() = 0;
+    // One of "left", "right", "top", "bottom", "top-left", "top-right", "bottom-left",
+    // "bottom-right"; anything else does nothing.
+    virtual void beginResize(const std::string& edge) = 0;
+    virtual bool setIcon(const std::string& nativePath) = 0;
+
+    // Clipboard: lists of native file paths, and UTF-8 text.
+    virtual void setClipboardFiles(const std::vector<std::string>& nativePaths, bool cut) = 0;
+    virtual std::vector<std::string> clipboardFiles() = 0;
+    virtual void setClipboardText(const std::string& text) = 0;
+    virtual std::string clipboardText() = 0;
+
+    // Base URL that the page prefixes to a percent-encoded native path to show a local picture.
+    virtual std::string pictureBase() = 0;
+};
+
+std::unique_ptr<WebHost> makeBrowserHost(int port);  // port 0: any free port
+std::unique_ptr<WebHost> makeGtkHost();               // nullptr when no display can be opened

@@ -1,0 +1,23 @@
+#include "platform/env.h"
+
+#include <cstdlib>
+
+namespace platform {
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+bool envSet(const char* name) { return std::getenv(name) != nullptr; }
+
+bool hasDisplay() { return !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty(); }
+
+std::string tempDir() {
+    std::string t = env("TMPDIR");
+    if (t.empty()) t = "/tmp";
+    while (t.size() > 1 && t.back() == '/') t.pop_back();
+    return t;
+}
+
+}  // namespace platform

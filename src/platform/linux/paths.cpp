@@ -1,0 +1,142 @@
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+bool isSep(char c) { return c == '\\' || c == '/'; }
+
+// /proc/self/mountinfo escapes blanks and a few other bytes as \ooo.
+std::string unescapeMount(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
+            out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+bool isUserVolume(const std::string& mnt) {
+    for (const char* prefix : {"/media/", "/run/media/", "/mnt/"})
+        if (mnt.rfind(prefix, 0) == 0 && mnt.size() > std::string(prefix).size()) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<Drive> drives() {
+    std::vector<Drive> out{{'C', "/"}};
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(in, line) && out.size() < 24) {
+        std::istringstream ls(line);
+        std::string id, parent, devno, root, mnt;
+        if (!(ls >> id >> parent >> devno >> root >> mnt)) continue;
+        mnt = unescapeMount(mnt);
+        if (!isUserVolume(mnt) || mnt.find('\\') != std::string::npos) continue;
+        bool dup = std::any_of(out.begin(), out.end(), [&](const Drive& d) { return d.nativeRoot == mnt; });
+        if (!dup) out.push_back({static_cast<char>('C' + out.size()), mnt});
+    }
+    return out;
+}
+
+std::string cleanPath(std::string_view path) {
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '/', '\\');
+    if (p.empty()) return "";
+    std::string prefix;
+    size_t i = 0;
+    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+        prefix = p.substr(0, 2);
+        i = 2;
+    } else if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
+        prefix = "\\\\";
+        i = 2;
+    }
+    bool rooted = i < p.size() && p[i] == '\\';
+    if (prefix == "\\\\") rooted = false;
+    std::vector<std::string> parts;
+    std::string cur;
+    auto flush = [&] {
+        if (cur.empty() || cur == ".") {
+        } else if (cur == "..") {
+            if (!parts.empty() && parts.back() != "..") parts.pop_back();
+            else if (!rooted && prefix.empty()) parts.push_back("..");
+        } else {
+            parts.push_back(cur);
+        }
+        cur.clear();
+    };
+    for (; i < p.size(); ++i) {
+        if (p[i] == '\\') flush();
+        else cur += p[i];
+    }
+    flush();
+    std::string out = prefix;
+    if (rooted) out += '\\';
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k) out += '\\';
+        out += parts[k];
+    }
+    if (out.empty()) return ".";
+    return out;
+}
+
+std::string joinPath(std::string_view base, std::string_view name) {
+    if (base.empty()) return cleanPath(name);
+    if (name.empty()) return cleanPath(base);
+    return cleanPath(std::string(base) + "\\" + std::string(name));
+}
+
+std::string toNative(std::string_view path) {
+    if (path.empty()) return "";
+    if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) return "";  // UNC: no mapping
+    std::string clean = cleanPath(path);
+    if (clean.size() >= 2 && clean[1] == ':' && std::isalpha(static_cast<unsigned char>(clean[0]))) {
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(clean[0])));
+        std::string rest = clean.substr(2);  // "\a\b", "\", or "" (drive-relative)
+        for (const auto& d : drives()) {
+            if (d.letter != letter) continue;
+            std::string native = d.nativeRoot;
+            std::replace(rest.begin(), rest.end(), '\\', '/');
+            while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
+            if (rest.empty()) return native;
+            if (native.back() != '/') native += '/';
+            return native + rest;
+        }
+        return "";
+    }
+    std::replace(clean.begin(), clean.end(), '\\', '/');
+    return clean;  // rooted ("/tmp" is C:\tmp) or relative
+}
+
+std::string toWindows(std::string_view nativePath) {
+    std::string p(nativePath);
+    if (p.empty() || p[0] != '/') {
+        std::replace(p.begin(), p.end(), '/', '\\');
+        return p;
+    }
+    const std::vector<Drive> all = drives();
+    const Drive* best = nullptr;
+    for (const auto& d : all) {
+        const std::string& r = d.nativeRoot;
+        bool match = r == "/" || p == r || (p.size() > r.size() && p.compare(0, r.size(), r) == 0 && p[r.size()] == '/');
+        if (match && (!best || r.size() > best->nativeRoot.size())) best = &d;
+    }
+    static const std::vector<Drive> fallback{{'C', "/"}};
+    if (!best) best = &fallback[0];
+    std::string rest = best->nativeRoot == "/" ? p : p.substr(best->nativeRoot.size());
+    std::string out = std::string(1, best->letter) + ":" + rest;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    if (out.size() == 2) out += '\\';
+    return cleanPath(out);
+}
+
+}  // namespace platform

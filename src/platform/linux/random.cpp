@@ -1,0 +1,35 @@
+#include "platform/random.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace platform {
+
+std::string randomBytes(size_t n) {
+    std::string out(n, '\0');
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::getrandom(out.data() + got, n - got, 0);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("no random source");
+        }
+        got += static_cast<size_t>(r);
+    }
+    return out;
+}
+
+std::string randomHex(size_t n) {
+    static const char hex[] = "0123456789abcdef";
+    std::string bytes = randomBytes(n), out;
+    out.reserve(2 * n);
+    for (unsigned char c : bytes) {
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+// The Windows path namespace on this system. Above platform/, host and page speak Windows paths
+// ("C:\Users\me\a.txt"); these functions map them onto native paths and back.
+//
+// C:\ is "/". Each further mounted volume of the user (under /media, /run/media, /mnt) gets the
+// next free letter, D:, E:, ..., in mount order; a native path maps to the drive of its longest
+// matching mount. Accepted on input: drive letters in either case, "/" as well as "\", a rooted
+// path without a drive ("\tmp" is C:\tmp) and a POSIX absolute path ("/srv" is C:\srv).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct Drive {
+    char letter;             // 'C', 'D', ...
+    std::string nativeRoot;  // "/", "/media/me/USB", ...
+};
+
+// The drives in letter order; C: first.
+std::vector<Drive> drives();
+
+// Windows (or POSIX) path to a native path. Relative input stays relative (separators turned
+// into "/"). Returns "" for what cannot be mapped (UNC paths, an unknown drive letter).
+std::string toNative(std::string_view path);
+
+// Native absolute path to its Windows form ("/home/me" -> "C:\home\me").
+std::string toWindows(std::string_view nativePath);
+
+// Lexical cleaning in Windows form: one separator, "." and ".." resolved, "/" turned into "\".
+std::string cleanPath(std::string_view path);
+
+// Joins and cleans: joinPath("C:\a", "b") == "C:\a\b".
+std::string joinPath(std::string_view base, std::string_view name);
+
+// A Linux name holding a backslash has no Windows form; such entries are left out of listings.
+inline bool representableName(std::string_view name) { return name.find('\\') == std::string_view::npos; }
+
+}  // namespace platform

@@ -1,0 +1,187 @@
+#include "settings/config.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/env.h"
+#include "platform/paths.h"
+#include "util/atomic_file.h"
+#include "util/json.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kThemes{"oskeli", "dark",  "light", "purple", "pink",
+                                                  "black",  "claude", "ocean", "forest"};
+
+template <size_t N>
+bool oneOf(const std::array<std::string_view, N>& list, const std::string& v) {
+    for (auto s : list)
+        if (s == v) return true;
+    return false;
+}
+
+util::Json toJson(const Config& c) {
+    util::Json j = util::Json::object();
+    j["theme"] = c.Theme;
+    j["language"] = c.Language;
+    j["download_drive"] = c.DownloadDrive;
+    j["sort_field"] = c.SortField;
+    j["sort_direction"] = c.SortDirection;
+    j["preview_enabled"] = c.PreviewEnabled;
+    j["hide_extensions"] = c.HideExtensions;
+    j["limit_name"] = c.LimitName;
+    j["default_explorer"] = c.DefaultExplorer;
+    j["oskeli_migrated"] = c.OskeliMigrated;
+    j["view_mode"] = c.ViewMode;
+    j["show_hidden"] = c.ShowHidden;
+    if (c.QuickAccess) j["quick_access"] = *c.QuickAccess;
+    else j["quick_access"] = nullptr;
+    return j;
+}
+
+void readText(const util::Json& j, const char* key, std::string& field) {
+    auto it = j.find(key);
+    if (it != j.end() && it->is_string()) field = it->get<std::string>();
+}
+
+void readBool(const util::Json& j, const char* key, bool& field) {
+    auto it = j.find(key);
+    if (it != j.end() && it->is_boolean()) field = it->get<bool>();
+}
+
+void decodeOver(const util::Json& j, Config& c) {
+    if (!j.is_object()) return;
+    readText(j, "theme", c.Theme);
+    readText(j, "language", c.Language);
+    readText(j, "download_drive", c.DownloadDrive);
+    readText(j, "sort_field", c.SortField);
+    readText(j, "sort_direction", c.SortDirection);
+    readBool(j, "preview_enabled", c.PreviewEnabled);
+    readBool(j, "hide_extensions", c.HideExtensions);
+    readBool(j, "limit_name", c.LimitName);
+    readBool(j, "default_explorer", c.DefaultExplorer);
+    readBool(j, "oskeli_migrated", c.OskeliMigrated);
+    readText(j, "view_mode", c.ViewMode);
+    readBool(j, "show_hidden", c.ShowHidden);
+    auto it = j.find("quick_access");
+    if (it != j.end() && it->is_array()) {
+        std::vector<std::string> list;
+        for (const auto& e : *it) {
+            if (!e.is_string()) return;  // wrongly typed: the field keeps its value
+            list.push_back(e.get<std::string>());
+        }
+        c.QuickAccess = std::move(list);
+    }
+}
+
+bool isDriveRoot(const std::string& s) {
+    return (s.size() == 2 || s.size() == 3) && s.size() >= 2 && s.compare(s.size() - 2, 2, ":\\") == 0;
+}
+
+template <class F>
+void changeAndSave(Settings& s, F change) {
+    {
+        std::lock_guard lk(s.cfgMu);
+        change(s.cfg);
+    }
+    saveConfig(s);
+}
+
+}  // namespace
+
+std::string homeDir() {
+    std::string h = platform::env("USERPROFILE");
+    if (h.empty()) h = platform::env("HOME");
+    if (h.empty()) return "";
+    return h[0] == '/' ? platform::toWindows(h) : platform::cleanPath(h);
+}
+
+std::string configPath() { return platform::joinPath(homeDir(), ".oskelifile_explorer_config.json"); }
+std::string historyPath() { return platform::joinPath(homeDir(), ".oskelifile_downloads.json"); }
+std::string frequentPath() { return platform::joinPath(homeDir(), ".oskelifile_frequent.json"); }
+
+Config defaultConfig() {
+    Config c;
+    c.DownloadDrive = platform::joinPath(homeDir(), "Downloads");
+    return c;
+}
+
+std::string encodeConfigFile(const Config& c) { return util::dumpJson(toJson(c), 4); }
+
+void loadConfig(Settings& s) {
+    Config c = defaultConfig();
+    auto text = util::readFile(platform::toNative(configPath()));
+    if (!text) {
+        std::lock_guard lk(s.cfgMu);
+        s.cfg = c;
+        return;
+    }
+    c.OskeliMigrated = false;
+    decodeOver(util::parseJson(*text), c);
+    if (c.Theme.empty()) c.Theme = "oskeli";
+    if (c.SortField.empty()) c.SortField = "date";
+    if (c.SortDirection.empty()) c.SortDirection = "desc";
+    if (isDriveRoot(c.DownloadDrive)) c.DownloadDrive = platform::joinPath(homeDir(), "Downloads");
+    if (c.ViewMode != "details") c.ViewMode = "icons";
+    bool migrate = !c.OskeliMigrated;
+    if (migrate) {
+        c.Theme = "oskeli";
+        c.OskeliMigrated = true;
+    }
+    {
+        std::lock_guard lk(s.cfgMu);
+        s.cfg = c;
+    }
+    if (migrate) saveConfig(s);
+}
+
+void saveConfig(Settings& s) {
+    std::lock_guard lk(s.cfgMu);
+    util::writeFileAtomic(platform::toNative(configPath()), encodeConfigFile(s.cfg));
+}
+
+std::string getConfig(Settings& s) {
+    std::lock_guard lk(s.cfgMu);
+    return util::dumpJson(toJson(s.cfg));
+}
+
+void setTheme(Settings& s, const util::Emitter& e, const std::string& id) {
+    if (!oneOf(kThemes, id)) return;
+    changeAndSave(s, [&](Config& c) { c.Theme = id; });
+    util::emit(e, "theme_changed", id);
+}
+
+void setLanguage(Settings& s, const util::Emitter& e, const std::string& code) {
+    if (code != "en" && code != "fa") return;
+    changeAndSave(s, [&](Config& c) { c.Language = code; });
+    util::emit(e, "language_changed", code);
+}
+
+void setViewMode(Settings& s, const util::Emitter& e, const std::string& mode) {
+    if (mode != "icons" && mode != "details") return;
+    changeAndSave(s, [&](Config& c) { c.ViewMode = mode; });
+    util::emit(e, "view_mode_changed", mode);
+}
+
+void setSort(Settings& s, const std::string& field, const std::string& direction) {
+    changeAndSave(s, [&](Config& c) {
+        c.SortField = field;
+        c.SortDirection = direction;
+    });
+}
+
+void setPreviewEnabled(Settings& s, bool on) {
+    changeAndSave(s, [&](Config& c) { c.PreviewEnabled = on; });
+}
+void setHideExtensions(Settings& s, bool on) {
+    changeAndSave(s, [&](Config& c) { c.HideExtensions = on; });
+}
+void setLimitName(Settings& s, bool on) {
+    changeAndSave(s, [&](Config& c) { c.LimitName = on; });
+}
+void setShowHidden(Settings& s, bool on) {
+    changeAndSave(s, [&](Config& c) { c.ShowHidden = on; });
+}
+void setDownloadDrive(Settings& s, const std::string& path) {
+    changeAndSave(s, [&](Config& c) { c.DownloadDrive = path; });
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The persisted settings record, its file locations and its page-facing setters.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "util/emit.h"
+
+struct Config {
+    std::string Theme = "oskeli";
+    std::string Language = "en";
+    std::string DownloadDrive;  // defaultConfig(): home folder joined with "Downloads"
+    std::string SortField = "date";
+    std::string SortDirection = "desc";
+    bool PreviewEnabled = false;
+    bool HideExtensions = false;
+    bool LimitName = false;
+    bool DefaultExplorer = false;
+    bool OskeliMigrated = true;
+    std::string ViewMode = "icons";
+    bool ShowHidden = false;
+    std::optional<std::vector<std::string>> QuickAccess;  // null when absent
+};
+
+// Settings-owned part of the application record: the settings, and the open counts of files.
+struct Settings {
+    Config cfg;
+    std::mutex cfgMu;
+    std::map<std::string, int64_t> frequent;
+    std::mutex freqMu;
+};
+
+// Windows-form paths (see platform/paths.h).
+std::string homeDir();
+std::string configPath();
+std::string historyPath();
+std::string frequentPath();
+
+Config defaultConfig();
+void loadConfig(Settings& s);
+void saveConfig(Settings& s);
+std::string encodeConfigFile(const Config& c);  // the exact bytes of the settings file
+std::string getConfig(Settings& s);              // compact JSON text
+
+void setTheme(Settings& s, const util::Emitter& e, const std::string& id);
+void setLanguage(Settings& s, const util::Emitter& e, const std::string& code);
+void setViewMode(Settings& s, const util::Emitter& e, const std::string& mode);
+void setSort(Settings& s, const std::string& field, const std::string& direction);
+void setPreviewEnabled(Settings& s, bool on);
+void setHideExtensions(Settings& s, bool on);
+void setLimitName(Settings& s, bool on);
+void setShowHidden(Settings& s, bool on);
+void setDownloadDrive(Settings& s, const std::string& path);

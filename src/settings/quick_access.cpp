@@ -1,0 +1,95 @@
+#include "settings/quick_access.h"
+
+#include "platform/paths.h"
+#include "util/atomic_file.h"
+#include "util/json.h"
+#include "util/unicode.h"
+
+#include <sys/stat.h>
+
+std::string getQuickAccess(Settings& s) {
+    std::lock_guard lk(s.cfgMu);
+    util::Json j = util::Json::array();
+    if (s.cfg.QuickAccess)
+        for (const auto& p : *s.cfg.QuickAccess) j.push_back(p);
+    return util::dumpJson(j);
+}
+
+void pinFolder(Settings& s, const util::Emitter& e, const std::string& path) {
+    if (path.empty()) return;
+    std::string folded = util::foldCaseSimple(path);
+    {
+        std::lock_guard lk(s.cfgMu);
+        auto& list = s.cfg.QuickAccess;
+        if (list)
+            for (const auto& p : *list)
+                if (util::foldCaseSimple(p) == folded) return;
+        if (!list) list.emplace();
+        list->push_back(path);
+    }
+    saveConfig(s);
+    util::emit(e, "quick_access_changed", getQuickAccess(s));
+}
+
+void unpinFolder(Settings& s, const util::Emitter& e, const std::string& path) {
+    std::string folded = util::foldCaseSimple(path);
+    {
+        std::lock_guard lk(s.cfgMu);
+        std::vector<std::string> kept;
+        if (s.cfg.QuickAccess)
+            for (const auto& p : *s.cfg.QuickAccess)
+                if (util::foldCaseSimple(p) != folded) kept.push_back(p);
+        if (kept.empty()) s.cfg.QuickAccess.reset();
+        else s.cfg.QuickAccess = std::move(kept);
+    }
+    saveConfig(s);
+    util::emit(e, "quick_access_changed", getQuickAccess(s));
+}
+
+void loadFrequent(Settings& s) {
+    std::map<std::string, int64_t> m;
+    if (auto text = util::readFile(platform::toNative(frequentPath()))) {
+        util::Json j = util::parseJson(*text);
+        if (j.is_object())
+            for (auto it = j.begin(); it != j.end(); ++it)
+                if (it.value().is_number_integer()) m[it.key()] = it.value().get<int64_t>();
+    }
+    std::lock_guard lk(s.freqMu);
+    s.frequent = std::move(m);
+}
+
+void saveFrequent(Settings& s) {
+    std::lock_guard lk(s.freqMu);
+    util::Json j = util::Json::object();
+    for (const auto& [path, count] : s.frequent) j[path] = count;  // std::map: ascending byte order
+    util::writeFileAtomic(platform::toNative(frequentPath()), util::dumpJson(j, 4));
+}
+
+void updateFrequent(Settings& s, const util::Emitter& e, const std::string& path) {
+    struct stat st {};
+    std::string native = platform::toNative(path);
+    if (native.empty() || ::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
+    {
+        std::lock_guard lk(s.freqMu);
+        ++s.frequent[path];
+    }
+    saveFrequent(s);
+    emitFrequent(s, e);
+}
+
+void emitFrequent(Settings& s, const util::Emitter& e) {
+    std::lock_guard lk(s.freqMu);
+    int64_t best = -1;
+    std::string bestPath;
+    for (const auto& [path, count] : s.frequent)
+        if (count > best) {
+            best = count;
+            bestPath = path;
+        }
+    if (bestPath.empty()) return;
+    std::string trimmed = bestPath;
+    while (!trimmed.empty() && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
+    auto cut = trimmed.find_last_of("\\/");
+    std::string name = cut == std::string::npos ? trimmed : trimmed.substr(cut + 1);
+    util::emit(e, "frequent_file_updated", name, bestPath);
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace util {
+// Replaces the file atomically: writes a temporary file in the same folder, flushes it to disk and
+// renames it over the target, mode 0644. A crash at any point leaves the old file or the new one.
+bool writeFileAtomic(const std::string& nativePath, std::string_view bytes);
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> readFile(const std::string& nativePath);
+}  // namespace util

@@ -1,0 +1,46 @@
+#pragma once
+// Signals from host to page. A signal is one script, "window.__emit && window.__emit(name, args...)",
+// whose arguments are encoded with the host's JSON output rules. The host supplies the sink that
+// queues the script for the UI thread; services only see this small record.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "util/json.h"
+
+namespace util {
+
+struct Emitter {
+    // Queues one signal script for evaluation in the page, in call order. May be called from any
+    // thread. Empty until a page exists: signals sent before that are dropped.
+    std::function<void(std::string script)> send;
+};
+
+inline void appendSignalArg(std::string& out, std::string_view s) { appendJsonString(out, s); }
+inline void appendSignalArg(std::string& out, const std::string& s) { appendJsonString(out, s); }
+inline void appendSignalArg(std::string& out, const char* s) { appendJsonString(out, s); }
+inline void appendSignalArg(std::string& out, bool b) { out += b ? "true" : "false"; }
+inline void appendSignalArg(std::string& out, double v) { appendJsonNumber(out, v); }
+template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+void appendSignalArg(std::string& out, T v) {
+    appendJsonInt(out, static_cast<int64_t>(v));
+}
+
+template <class... A>
+std::string signalScript(std::string_view name, const A&... args) {
+    std::string s = "window.__emit && window.__emit(";
+    appendJsonString(s, name);
+    ((s += ',', appendSignalArg(s, args)), ...);
+    s += ')';
+    return s;
+}
+
+template <class... A>
+void emit(const Emitter& e, std::string_view name, const A&... args) {
+    if (e.send) e.send(signalScript(name, args...));
+}
+
+}  // namespace util

@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace util {
+// Simple (one-to-one) Unicode mappings over UTF-8 text; invalid bytes pass through unchanged.
+std::string toLowerSimple(std::string_view s);
+std::string foldCaseSimple(std::string_view s);
+bool equalFoldSimple(std::string_view a, std::string_view b);
+}  // namespace util

@@ -1,0 +1,46 @@
+#pragma once
+// A real temporary folder for a test, removed afterwards; optionally the user's profile folder.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "oskeli-test-XXXXXX").string();
+        path = mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string native(const std::string& rel = "") const { return rel.empty() ? path.string() : (path / rel).string(); }
+    void write(const std::string& rel, const std::string& bytes) const {
+        std::filesystem::create_directories((path / rel).parent_path());
+        std::ofstream(path / rel, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& rel) const {
+        std::ifstream in(path / rel, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool exists(const std::string& rel) const { return std::filesystem::exists(path / rel); }
+};
+
+// Makes a fresh temporary folder the profile folder (USERPROFILE) for the test's lifetime.
+struct TempHome : TempDir {
+    std::string saved;
+    bool had = false;
+    TempHome() {
+        if (const char* v = std::getenv("USERPROFILE")) {
+            had = true;
+            saved = v;
+        }
+        setenv("USERPROFILE", path.c_str(), 1);
+    }
+    ~TempHome() {
+        if (had) setenv("USERPROFILE", saved.c_str(), 1);
+        else unsetenv("USERPROFILE");
+    }
+};

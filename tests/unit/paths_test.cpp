@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "platform/paths.h"
+
+using namespace platform;
+
+TEST(Paths, Clean) {
+    struct Case {
+        const char *in, *out;
+    } cases[] = {
+        {"C:\\a\\b", "C:\\a\\b"},
+        {"c:/a//b/", "c:\\a\\b"},
+        {"C:\\a\\.\\b\\..\\c", "C:\\a\\c"},
+        {"C:\\..\\..", "C:\\"},
+        {"C:\\", "C:\\"},
+        {"C:", "C:"},
+        {"\\tmp\\x", "\\tmp\\x"},
+        {"/srv/www/", "\\srv\\www"},
+        {"a\\..\\..\\b", "..\\b"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cleanPath(c.in), c.out) << c.in;
+}
+
+TEST(Paths, Join) {
+    EXPECT_EQ(joinPath("C:\\Users\\me", "Downloads"), "C:\\Users\\me\\Downloads");
+    EXPECT_EQ(joinPath("C:\\", "a.txt"), "C:\\a.txt");
+    EXPECT_EQ(joinPath("C:\\a\\", "\\b"), "C:\\a\\b");
+    EXPECT_EQ(joinPath("", "x.json"), "x.json");
+}
+
+TEST(Paths, ToNative) {
+    struct Case {
+        const char *in, *out;
+    } cases[] = {
+        {"C:\\", "/"},
+        {"c:\\tmp\\a.txt", "/tmp/a.txt"},
+        {"C:/tmp/../etc", "/etc"},
+        {"\\tmp", "/tmp"},
+        {"/srv", "/srv"},
+        {"rel\\x.json", "rel/x.json"},
+        {"\\\\server\\share", ""},
+        {"Z:\\nowhere", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(toNative(c.in), c.out) << c.in;
+}
+
+TEST(Paths, ToWindows) {
+    EXPECT_EQ(toWindows("/"), "C:\\");
+    EXPECT_EQ(toWindows("/home/me/a b.txt"), "C:\\home\\me\\a b.txt");
+    EXPECT_EQ(toWindows("/home/me/"), "C:\\home\\me");
+    EXPECT_EQ(toNative(toWindows("/usr/share")), "/usr/share");
+}
+
+TEST(Paths, DrivesStartWithC) {
+    auto d = drives();
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d[0].letter, 'C');
+    EXPECT_EQ(d[0].nativeRoot, "/");
+    for (size_t i = 0; i < d.size(); ++i) EXPECT_EQ(d[i].letter, 'C' + static_cast<char>(i));
+}
+
+TEST(Paths, BackslashNames) {
+    EXPECT_TRUE(representableName("a.txt"));
+    EXPECT_FALSE(representableName("a\\b"));
+}
