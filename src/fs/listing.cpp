@@ -5,6 +5,7 @@
 
 #include "fs/sort.h"
 #include "platform/folder_scan.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "util/unicode.h"
 
@@ -33,6 +34,7 @@ std::vector<fileEntry> listDir(const std::string& folder, bool showHidden) {
     prefix.pop_back();
 
     out.reserve(items.size());
+    platform::adviseLargeBuffer(out.data(), out.capacity() * sizeof(fileEntry));
     for (uint32_t i : byName) {
         auto& it = items[i];
         if (isSkippedName(it.name)) continue;

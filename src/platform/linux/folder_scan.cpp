@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 
 #include "platform/linux/file_status.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -32,6 +34,13 @@ bool scanFolder(const std::string& nativeFolder, std::vector<FolderItem>& out) {
     if (nativeFolder.empty()) return false;
     Fd dir{open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd < 0) return false;
+    // A folder's own size grows with its entries (by about 20 to 40 bytes each on the common file
+    // systems): reserve for that many at once. Reserved pages that stay unused are never touched.
+    struct stat self;
+    if (fstat(dir.fd, &self) == 0 && self.st_size > 4096) {
+        out.reserve(std::min<size_t>(static_cast<size_t>(self.st_size) / 16, size_t{1} << 24));
+        adviseLargeBuffer(out.data(), out.capacity() * sizeof(FolderItem));
+    }
     constexpr size_t kBuf = 256 * 1024;
     std::unique_ptr<char[]> buf(new char[kBuf]);
     for (;;) {
