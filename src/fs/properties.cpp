@@ -35,7 +35,7 @@ std::string getProperties(const std::string& path) {
     platform::TreeTotals totals;
     if (p.isDir) totals = platform::sumTree(native);
     w.beginObject();
-    w.member("accessed", util::localDateTime(p.accessed));
+    w.member("accessed", p.hasAccessed ? util::localDateTime(p.accessed) : std::string(util::kZeroDateTime));
     w.member("attributes", attributeNames(p.attributes));
     w.member("created", p.hasCreated ? util::localDateTime(p.created) : std::string(util::kZeroDateTime));
     w.member("is_dir", p.isDir);

@@ -9,8 +9,9 @@ struct ItemProperties {
     bool isDir = false;
     int64_t size = 0;          // bytes
     int64_t modified = 0;      // seconds since 1970-01-01 UTC
+    bool hasAccessed = false;  // false where the file system stores no access time (zero)
     int64_t accessed = 0;
-    bool hasCreated = false;   // false where the file system keeps no creation (birth) time
+    bool hasCreated = false;   // false where the file system keeps no creation (birth) time, or zero
     int64_t created = 0;
     uint32_t attributes = 0;   // FileAttribute bits of platform/attributes.h
 };

@@ -75,8 +75,9 @@ int copyFileContents(const std::string& source, const std::string& target) {
     if (::fstat(out.fd, &tst) != 0) return errno;
     if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) return EEXIST;
     if (S_ISDIR(tst.st_mode)) return EISDIR;
-    if (::ftruncate(out.fd, 0) != 0) return errno;
+    if (tst.st_size > 0 && ::ftruncate(out.fd, 0) != 0) return errno;
     if (::ioctl(out.fd, FICLONE, in.fd) == 0) return 0;
+    ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     int rc = copyInKernel(in.fd, out.fd);
     return rc >= 0 ? rc : copyThroughBuffer(in.fd, out.fd);
 }

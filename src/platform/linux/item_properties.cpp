@@ -21,8 +21,10 @@ bool itemProperties(const std::string& nativePath, ItemProperties& out) {
     out.isDir = S_ISDIR(sx.stx_mode);
     out.size = static_cast<int64_t>(sx.stx_size);
     out.modified = sx.stx_mtime.tv_sec;
+    // A time stored as zero is one the file system does not keep.
+    out.hasAccessed = sx.stx_atime.tv_sec != 0 || sx.stx_atime.tv_nsec != 0;
     out.accessed = sx.stx_atime.tv_sec;
-    out.hasCreated = (sx.stx_mask & STATX_BTIME) != 0;
+    out.hasCreated = (sx.stx_mask & STATX_BTIME) && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0);
     out.created = out.hasCreated ? sx.stx_btime.tv_sec : 0;
     out.attributes = attributesOf(slash == std::string_view::npos ? p : p.substr(slash + 1), st);
     return true;
