@@ -3,12 +3,13 @@
 #include <set>
 
 #include "host/operations.h"
+#include "host/ops_files.h"
 #include "host/ops_locations.h"
 
 // Rows in page order. A row with a null handler is an operation that is not built yet: it stays
 // unregistered and the page's call resolves undefined.
 const std::array<Method, kMethodCount> kMethods{{
-    {"open_file", nullptr},
+    {"open_file", bindOp<&opOpenFile>},
     {"get_special_folder", bindOp<&opGetSpecialFolder>},
     {"list_directory", bindOp<&opListDirectory>},
     {"list_dl_directory", bindOp<&opListDlDirectory>},
@@ -17,18 +18,18 @@ const std::array<Method, kMethodCount> kMethods{{
     {"set_download_drive", bindOp<&opSetDownloadDrive>},
     {"get_video_server_port", nullptr},
     {"get_video_thumbnail", nullptr},
-    {"read_text_file", nullptr},
-    {"set_clipboard", nullptr},
-    {"get_clipboard_text", nullptr},
-    {"set_clipboard_text", nullptr},
-    {"paste_files", nullptr},
-    {"create_folder_check", nullptr},
-    {"create_file_check", nullptr},
-    {"get_properties", nullptr},
-    {"rename_file", nullptr},
+    {"read_text_file", bindOp<&opReadTextFile>},
+    {"set_clipboard", bindOp<&opSetClipboard>},
+    {"get_clipboard_text", bindOp<&opGetClipboardText>},
+    {"set_clipboard_text", bindOp<&opSetClipboardText>},
+    {"paste_files", bindOp<&opPasteFiles>},
+    {"create_folder_check", bindOp<&opCreateFolderCheck>},
+    {"create_file_check", bindOp<&opCreateFileCheck>},
+    {"get_properties", bindOp<&opGetProperties>},
+    {"rename_file", bindOp<&opRenameFile>},
     {"delete_file", nullptr},
-    {"delete_files", nullptr},
-    {"empty_recycle_bin", nullptr},
+    {"delete_files", bindOp<&opDeleteFiles>},
+    {"empty_recycle_bin", bindOp<&opEmptyRecycleBin>},
     {"set_sort", bindOp<&opSetSort>},
     {"set_preview_enabled", bindOp<&opSetPreviewEnabled>},
     {"set_hide_extensions", bindOp<&opSetHideExtensions>},
@@ -60,10 +61,10 @@ const std::array<Method, kMethodCount> kMethods{{
     {"get_quick_access", bindOp<&opGetQuickAccess>},
     {"pin_folder", bindOp<&opPinFolder>},
     {"unpin_folder", bindOp<&opUnpinFolder>},
-    {"open_with", nullptr},
-    {"open_terminal", nullptr},
-    {"open_in_new_window", nullptr},
-    {"shell_open", nullptr},
+    {"open_with", bindOp<&opOpenWith>},
+    {"open_terminal", bindOp<&opOpenTerminal>},
+    {"open_in_new_window", bindOp<&opOpenInNewWindow>},
+    {"shell_open", bindOp<&opShellOpen>},
     {"compress_to_zip", nullptr},
     {"extract_zip", nullptr},
 }};

@@ -1,22 +1,13 @@
 // The five listing and location methods as the page calls them: through the method table.
 #include <gtest/gtest.h>
 
-#include "host/methods.h"
 #include "platform/paths.h"
+#include "support/call_method.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::string call(App& app, std::string_view name, const util::Json& args) {
-    for (const auto& m : kMethods)
-        if (m.name == name) {
-            if (!m.handler) throw std::runtime_error("not bound");
-            return m.handler(app, args);
-        }
-    throw std::runtime_error("no such method");
-}
-
+constexpr auto call = callMethod;
 }  // namespace
 
 TEST(LocationMethods, AnswerThroughTheTable) {
