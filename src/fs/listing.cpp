@@ -9,13 +9,27 @@
 #include "platform/paths.h"
 #include "util/unicode.h"
 
+namespace {
+
+bool equalsFolded(std::string_view name, std::string_view target) {
+    bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) return util::equalFoldSimple(name, target);
+    // ASCII folds to ASCII one byte for one byte.
+    return name.size() == target.size() && std::equal(name.begin(), name.end(), target.begin(), [](char a, char b) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+               return lower(a) == lower(b);
+           });
+}
+
+}  // namespace
+
 bool isSkippedName(std::string_view name) {
     if (name.empty()) return false;
     // Cheap gate on the first byte: only "$" folds to "$", and only "S", "s" and U+017F (C5 BF)
     // fold to "s", so every other name is kept without folding it.
-    if (name[0] == '$') return util::equalFoldSimple(name, "$RECYCLE.BIN");
+    if (name[0] == '$') return equalsFolded(name, "$RECYCLE.BIN");
     if (name[0] == 'S' || name[0] == 's' || name.substr(0, 2) == "\xC5\xBF")
-        return util::equalFoldSimple(name, "System Volume Information");
+        return equalsFolded(name, "System Volume Information");
     return false;
 }
 

@@ -168,6 +168,7 @@ TEST(Listing, SkippedNamesInAnyCaseAndAnyFolder) {
     f.dir("SYSTEM VOLUME INFORMATION", 1);
     f.file("$recycle.bin", 1, 1);              // a file of that name too
     f.dir("\xC5\xBFystem volume information", 1);  // long s folds to s
+    f.file("Sy\xC5\xBFtem Volume Information", 1, 1);
     f.dir("System Volume Info", 1);
     f.file("$RECYCLE.BIN.old", 1, 1);
     f.dir("sub", 1);
