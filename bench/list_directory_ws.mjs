@@ -41,10 +41,10 @@ function listOnce(winPath) {
     let signalMs = 0, bytes = 0;
     ws.onmessage = (ev) => {
       const data = ev.data;
-      if (data.startsWith('{"s":') && data.includes("directory_listing")) {
+      if (data.startsWith("s") && data.includes("directory_listing")) {
         signalMs = Number(process.hrtime.bigint() - start) / 1e6;
         bytes = data.length;
-      } else if (data.startsWith('{"id":')) {
+      } else if (data.startsWith("r")) {
         resolve({ signalMs, bytes });
       }
     };
