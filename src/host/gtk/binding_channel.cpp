@@ -82,7 +82,10 @@ void BindingChannel::run(Call call) {
         }
     }
     // The reply is queued behind whatever the call emitted, so the page sees its signals first.
-    queue_.push([reply = call.reply, origin = call.origin, ok, out = std::move(out)] {
+    // WebKit settles the reply's promise without draining the page's microtask queue, so the
+    // page's handlers of the result would only run after the next evaluated script, which may be
+    // a signal of a later call. An empty script right behind the reply drains them in order.
+    queue_.push([this, reply = call.reply, origin = call.origin, ok, out = std::move(out)] {
         if (ok) {
             JSCValue* result = jsc_value_new_string(jsc_value_get_context(origin), out.c_str());
             webkit_script_message_reply_return_value(reply, result);
@@ -92,5 +95,6 @@ void BindingChannel::run(Call call) {
         }
         webkit_script_message_reply_unref(reply);
         g_object_unref(origin);
+        runEmptyScript_();
     });
 }

@@ -2,6 +2,7 @@
 // Page-to-host calls over one script message handler with reply. A page-load script defines
 // window[name] for every bound name; each posts [name, args] and returns the reply's promise.
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -12,7 +13,9 @@
 
 class BindingChannel {
 public:
-    explicit BindingChannel(UiQueue& queue) : queue_(queue) {}
+    // `runEmptyScript` evaluates an empty script in the page (see run()).
+    BindingChannel(UiQueue& queue, std::function<void()> runEmptyScript)
+        : queue_(queue), runEmptyScript_(std::move(runEmptyScript)) {}
     BindingChannel(const BindingChannel&) = delete;
     BindingChannel& operator=(const BindingChannel&) = delete;
 
@@ -35,6 +38,7 @@ private:
     void run(Call call);
 
     UiQueue& queue_;
+    std::function<void()> runEmptyScript_;
     std::map<std::string, WebHost::Binding> bindings_;
     // Calls that arrived while a binding ran a nested main loop wait here, so bindings never
     // overlap and keep the page's order.

@@ -18,7 +18,7 @@ namespace {
 
 class GtkHost : public WebHost {
 public:
-    GtkHost() : queue_(g_main_context_default()), channel_(queue_) {}
+    GtkHost() : queue_(g_main_context_default()), channel_(queue_, [this] { evaluate(";"); }) {}
 
     bool create(const WindowOptions& opts) override {
         // WM_CLASS and the program name come from the application id, to match the desktop entry.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <gio/gunixinputstream.h>
+#include <webkit2/webkit2.h>
 
 #include "host/content_type.h"
 #include "platform/paths.h"

@@ -3,7 +3,7 @@
 // followed by the percent-encoded Windows path; only regular files are served.
 #include <string>
 
-#include <webkit2/webkit2.h>
+typedef struct _WebKitWebContext WebKitWebContext;
 
 constexpr const char* kPictureScheme = "oskeli-picture";
 
