@@ -2,7 +2,7 @@
 //   host_probe selftest PAGE     runs every check of PAGE, prints one line per check, exits 0 when all pass
 //   host_probe interactive PAGE  opens PAGE, prints "ready", then obeys commands read from standard input:
 //       eval JS | clip-set-files copy|cut PATH<TAB>PATH... | clip-get-files | clip-set-text TEXT |
-//       clip-get-text | quit
+//       clip-get-text (answers the text as a JSON string) | quit
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
@@ -161,7 +161,7 @@ void obey(const std::string& line) {
         app.w->setClipboardText(rest);
         say("done");
     } else if (cmd == "clip-get-text") {
-        say("text\t" + app.w->clipboardText());
+        say("text " + util::jsonString(app.w->clipboardText()));
     } else if (cmd == "quit") {
         exitCode = 0;
         app.w->destroy();
