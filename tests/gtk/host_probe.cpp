@@ -18,6 +18,7 @@
 #include "host/app.h"
 #include "host/embedded.h"
 #include "host/methods.h"
+#include "platform/env.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "util/atomic_file.h"
@@ -206,8 +207,10 @@ int main(int argc, char** argv) {
     bindAll(app);
     bindProbe(*app.w);
 
-    char tmpl[] = "/tmp/oskeli-probe-XXXXXX";
-    std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+    // A blank in the folder name: the page's file URL is passed unescaped, as start-up does.
+    std::string tmpl = platform::tempDir() + "/oskeli probe XXXXXX";
+    std::string dir = mkdtemp(tmpl.data()) ? tmpl : "";
+    if (dir.empty()) return 2;
     app.w->addPageLoadScript("window.__order = ['first:' + typeof window.b_probe_echo];");
     app.w->addPageLoadScript(std::string(embedded::embeddedBridgeScript()));
     app.w->addPageLoadScript("window.__order.push('bridge:' + typeof window.backend);");
@@ -230,6 +233,6 @@ int main(int argc, char** argv) {
 
     app.w->run();
     std::error_code ec;
-    if (dir != "/tmp") std::filesystem::remove_all(dir, ec);
+    std::filesystem::remove_all(dir, ec);
     platform::quickExit(exitCode);
 }

@@ -7,7 +7,8 @@ source "$(dirname "$0")/xsession.sh"
 
 CONVERT=/usr/bin/convert
 [ -x "$CONVERT" ] || CONVERT=convert
-export USERPROFILE="$XTMP/home" TMPDIR="$XTMP/tmp"
+# A blank in the temporary folder: the page's file URL then holds it unescaped.
+export USERPROFILE="$XTMP/home" TMPDIR="$XTMP/tmp dir"
 mkdir -p "$USERPROFILE" "$TMPDIR"
 "$OSKELI_BIN" >"$XTMP/app.out" 2>"$XTMP/app.err" &
 APP=$!

@@ -1,5 +1,14 @@
 #include "host/gtk/page_policy.h"
 
+std::string PagePolicy::comparable(const std::string& uri) {
+    std::string document = uri.substr(0, uri.find('#'));
+    char* decoded = g_uri_unescape_string(document.c_str(), nullptr);
+    if (!decoded) return document;
+    std::string out = decoded;
+    g_free(decoded);
+    return out;
+}
+
 void PagePolicy::attach(WebKitWebView* view) {
     g_signal_connect(view, "decide-policy", G_CALLBACK(&PagePolicy::onDecide), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
@@ -16,7 +25,7 @@ gboolean PagePolicy::onDecide(WebKitWebView*, WebKitPolicyDecision* decision, We
             WebKitURIRequest* request =
                 webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(nav));
             std::string uri = webkit_uri_request_get_uri(request);
-            if (withoutFragment(uri) == policy->pageUri_ || uri == "about:srcdoc") webkit_policy_decision_use(decision);
+            if (comparable(uri) == policy->pageUri_ || uri == "about:srcdoc") webkit_policy_decision_use(decision);
             else webkit_policy_decision_ignore(decision);
             return TRUE;
         }

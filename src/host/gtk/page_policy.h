@@ -9,9 +9,11 @@ class PagePolicy {
 public:
     void attach(WebKitWebView* view);
     // The document that may be loaded (and reloaded): set before each navigate or set-HTML.
-    void allow(const std::string& uri) { pageUri_ = withoutFragment(uri); }
+    void allow(const std::string& uri) { pageUri_ = comparable(uri); }
 
-    static std::string withoutFragment(const std::string& uri) { return uri.substr(0, uri.find('#')); }
+    // The document part of a URI with its escapes decoded: the page's file URL is given with its
+    // path unescaped (blanks and all), while WebKit asks about the escaped form.
+    static std::string comparable(const std::string& uri);
 
 private:
     static gboolean onDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
