@@ -17,13 +17,16 @@ wid=$(find_window OskeliHostProbe 30) || { echo "not ok - the probe window appea
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
 
 # Presses inside the page at offset ($1,$2) from the window's corner, moves the pointer by
-# ($3,$4) in steps, and releases; the page's mousedown handler runs $5.
+# ($3,$4) in steps, and releases; the page's mousedown handler calls the method $5 and says when
+# the host has answered, so the pointer moves only once the window system has the drag.
 drag() {
   local x y w h
   read -r x y w h < <(geometry_of "$wid")
-  ask "eval window.__onDown = function () { $5; };" >/dev/null
+  ask "eval window.__onDown = function () { $5.then(function () { window.b_probe_say('called'); }); };" >/dev/null
   xdotool mousemove $((x + $1)) $((y + $2)); sleep 0.3
-  xdotool mousedown 1; sleep 0.6
+  xdotool mousedown 1
+  [ "$(reply)" = "called" ] || echo "  the page did not call $5"
+  sleep 0.3
   local i
   for i in 1 2 3 4 5; do xdotool mousemove_relative -- $(($3 / 5)) $(($4 / 5)); sleep 0.1; done
   sleep 0.3

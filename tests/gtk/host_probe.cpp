@@ -111,8 +111,8 @@ void bindProbe(WebHost& w) {
         app.w->destroy();
         return std::string("null");
     });
-    w.bind("b_probe_ready", [](const std::string&) {
-        say("ready");
+    w.bind("b_probe_say", [](const std::string& a) {
+        say(arg(util::parseJson(a), 0));
         return std::string("null");
     });
 }
