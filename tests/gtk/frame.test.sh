@@ -68,6 +68,15 @@ for edge in Left middle "" "bottom-right " TOP; do
   check "win_resize('$edge') does nothing" geometry_is "$g"
 done
 
+# A right click opens no menu of the browser's own: no new window is mapped.
+shown_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+ask "eval window.__onDown = null;" >/dev/null
+before=$(shown_windows)
+read -r x y _ _ < <(geometry_of "$wid")
+xdotool mousemove $((x + 300)) $((y + 300)) click 3
+sleep 1.5
+check "a right click opens no context menu" test "$(shown_windows)" = "$before"
+
 ask "eval backend.win_minimize();" >/dev/null
 iconic() { xprop -id "$wid" WM_STATE | grep -q 'Iconic'; }
 check "win_minimize iconifies the window" wait_until 10 iconic
