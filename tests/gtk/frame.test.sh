@@ -96,6 +96,11 @@ check "a cut is marked cut" test "$(clip_out x-special/gnome-copied-files)" = "$
 ask "clip-set-text über ✓ text" >/dev/null
 check "text is offered as UTF-8" test "$(clip_out UTF8_STRING)" = "über ✓ text"
 
+ask "clip-set-files copy " >/dev/null
+check "an empty file list empties the clipboard, text included" \
+  test "$(ask clip-get-text) $(ask clip-get-files)" = 'text "" files'
+check "and offers nothing to other clients" test -z "$(clip_out UTF8_STRING)$(clip_out text/uri-list)"
+
 # What another client offers, read by the host. serve TYPE TEXT makes xclip the owner.
 XCLIP=""
 serve() {

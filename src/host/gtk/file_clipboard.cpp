@@ -79,9 +79,10 @@ void putClipboardFiles(const std::vector<std::string>& nativePaths, bool cut) {
         {const_cast<gchar*>(kUriList), 0, UriList},
     };
     auto* offer = new Offer{gnomeCopiedFilesOf(nativePaths, cut), uriListOf(nativePaths)};
-    if (!gtk_clipboard_set_with_data(clipboard(), targets, G_N_ELEMENTS(targets), &give, &release, offer))
-        delete offer;
-    gtk_clipboard_set_can_store(clipboard(), targets, G_N_ELEMENTS(targets));
+    // No file at all empties the clipboard: it is taken over with nothing to offer.
+    guint count = offer->uriList.empty() ? 0 : G_N_ELEMENTS(targets);
+    if (!gtk_clipboard_set_with_data(clipboard(), targets, count, &give, &release, offer)) delete offer;
+    if (count) gtk_clipboard_set_can_store(clipboard(), targets, count);
 }
 
 std::vector<std::string> takeClipboardFiles() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+// A list without any absolute path empties the clipboard, text included.
 void putClipboardFiles(const std::vector<std::string>& nativePaths, bool cut);
 std::vector<std::string> takeClipboardFiles();
 void putClipboardText(const std::string& text);
