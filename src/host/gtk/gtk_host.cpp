@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "host/gtk/app_chooser.h"
 #include "host/gtk/binding_channel.h"
 #include "host/gtk/file_clipboard.h"
 #include "host/gtk/page_policy.h"
@@ -117,6 +118,10 @@ public:
     std::string clipboardText() override { return takeClipboardText(); }
 
     std::string pictureBase() override { return pictureSchemeBase(); }
+
+    void chooseApplication(const std::string& nativePath) override {
+        if (window_) showAppChooser(window_, nativePath);
+    }
 
 private:
     // User scripts run in the order added: the binding functions first, then the page-load scripts.
