@@ -3,14 +3,15 @@
 #include <set>
 
 #include "host/operations.h"
+#include "host/ops_locations.h"
 
 // Rows in page order. A row with a null handler is an operation that is not built yet: it stays
 // unregistered and the page's call resolves undefined.
 const std::array<Method, kMethodCount> kMethods{{
     {"open_file", nullptr},
-    {"get_special_folder", nullptr},
-    {"list_directory", nullptr},
-    {"list_dl_directory", nullptr},
+    {"get_special_folder", bindOp<&opGetSpecialFolder>},
+    {"list_directory", bindOp<&opListDirectory>},
+    {"list_dl_directory", bindOp<&opListDlDirectory>},
     {"set_theme", bindOp<&opSetTheme>},
     {"set_language", bindOp<&opSetLanguage>},
     {"set_download_drive", bindOp<&opSetDownloadDrive>},
@@ -35,7 +36,7 @@ const std::array<Method, kMethodCount> kMethods{{
     {"set_view_mode", bindOp<&opSetViewMode>},
     {"set_show_hidden", bindOp<&opSetShowHidden>},
     {"get_config", bindOp<&opGetConfig>},
-    {"get_drives", nullptr},
+    {"get_drives", bindOp<&opGetDrives>},
     {"get_downloads", nullptr},
     {"cancel_download", nullptr},
     {"pause_download", nullptr},
@@ -55,7 +56,7 @@ const std::array<Method, kMethodCount> kMethods{{
     {"check_updates", nullptr},
     {"download_update", nullptr},
     {"search_directory", nullptr},
-    {"get_drive_info", nullptr},
+    {"get_drive_info", bindOp<&opGetDriveInfo>},
     {"get_quick_access", bindOp<&opGetQuickAccess>},
     {"pin_folder", bindOp<&opPinFolder>},
     {"unpin_folder", bindOp<&opUnpinFolder>},
