@@ -2,7 +2,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const { openPage, closePage, closeBrowser, makeTempDir } = require("./support/harness");
-const { openApp } = require("./support/page");
+const { openApp, settle } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -168,8 +168,10 @@ test("Persian flips the direction and changes exactly the listed texts", async (
       });
       return out;
     });
-    const before = await texts();
+    // Opening the settings fills its status lines; the snapshot is taken after that.
     await page.click("#settings-btn");
+    await settle(page);
+    const before = await texts();
     await page.click("#lang-btn");
     await page.click('#lang-menu .dd-row:has-text("Persian")');
     assert.strictEqual(await page.getAttribute("html", "dir"), "rtl");

@@ -75,7 +75,7 @@ function refresh() {
   if (isDownloadsView || !backend) return;
   exitSearch();
   listCurrent(currentPath);
-  $("context-menu").style.display = "none";
+  hideContextMenu();
 }
 
 function renderCrumbs() {
@@ -245,18 +245,10 @@ function wireBrowsing() {
   bin.addEventListener("contextmenu", function (e) {
     e.preventDefault();
     if (isDownloadsView) return;
-    const menu = $("context-menu");
-    menu.innerHTML = '<div class="ctx-item" data-act="open">Open</div><div class="ctx-item" data-act="empty">Empty Recycle Bin</div>';
-    menu.onclick = function (ev) {
-      const row = ev.target.closest(".ctx-item");
-      if (!row) return;
-      menu.style.display = "none";
-      if (row.getAttribute("data-act") === "open") backend.shell_open("shell:RecycleBinFolder");
-      else emptyRecycleBinConfirm();
-    };
-    menu.style.left = Math.min(e.clientX, window.innerWidth - 230) + "px";
-    menu.style.top = Math.min(e.clientY, window.innerHeight - 160) + "px";
-    menu.style.display = "block";
+    showContextMenu([
+      { label: "Open", action: function () { backend.shell_open("shell:RecycleBinFolder"); } },
+      { label: "Empty Recycle Bin", action: emptyRecycleBinConfirm },
+    ], e, 160);
   });
 
   $("drive-btn").addEventListener("click", function () {

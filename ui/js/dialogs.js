@@ -1,8 +1,201 @@
-// Dialogs of the file view: sort, new folder, new file, the Recycle Bin confirmation and settings.
+// Dialogs of the file view: rename, new folder, new file, the delete confirmation (also for
+// emptying the Recycle Bin), properties and sort. The settings dialog is in settings.js.
 "use strict";
 
-let deleteConfirmAction = "delete";
+const RENAME_REFRESH_MS = 200;
+const SHAKE_MS = 400;
+
+let renameTarget = null;
+let renameExtEnabled = false;
 let pendingDelete = null;
+let deleteConfirmAction = "delete";
+
+function baseName(path) {
+  const s = String(path);
+  return s.slice(s.lastIndexOf("\\") + 1);
+}
+
+// A final dot and the characters after it that hold no dot or slash; "" when there is none.
+function nameExtension(name) {
+  const m = /\.[^./]+$/.exec(name);
+  return m ? m[0] : "";
+}
+
+// ---- rename ----
+
+function showRenameModal() {
+  const target = selectedFilePath || renameTarget;
+  if (!target) { showToast("No file selected"); return; }
+  const name = baseName(target);
+  const ext = nameExtension(name);
+  renameExtEnabled = $("rename-ext-check").checked;
+  $("rename-input").value = name.slice(0, name.length - ext.length);
+  $("rename-ext-input").value = ext;
+  $("rename-ext-group").style.display = renameExtEnabled ? "" : "none";
+  renameTarget = target;
+  hideContextMenu();
+  openModal("rename-modal");
+}
+
+function closeRenameModal() {
+  closeModal("rename-modal");
+  renameTarget = null;
+}
+
+function submitRename() {
+  const newName = $("rename-input").value.trim();
+  if (!newName) return;
+  const target = selectedFilePath || renameTarget;
+  if (!target) return;
+  let ext;
+  if (renameExtEnabled) {
+    ext = $("rename-ext-input").value.trim();
+    if (ext && ext[0] !== ".") ext = "." + ext;
+  } else {
+    ext = nameExtension(baseName(target));
+  }
+  if (backend) backend.rename_file(target, newName + ext);
+  closeRenameModal();
+  setTimeout(refresh, RENAME_REFRESH_MS);
+}
+
+// ---- new folder and new file ----
+
+function shakeField(field) {
+  field.classList.remove("shake");
+  void field.offsetWidth;   // restart the animation when it is already running
+  field.classList.add("shake");
+  setTimeout(function () { field.classList.remove("shake"); }, SHAKE_MS);
+}
+
+function openCreateModal(id, fieldId) {
+  hideContextMenu();
+  closeMoreMenu();
+  openModal(id);
+  const field = $(fieldId);
+  field.focus();
+  field.select();
+}
+
+function openNewFolderModal() { openCreateModal("newfolder-modal", "newfolder-input"); }
+function openNewFileModal() { openCreateModal("newfile-modal", "newfile-input"); }
+
+// Asks the host to create the named item in the current folder; refusal shakes the field.
+function submitCreate(method, modalId, fieldId, refusedText, emptyOnSuccess) {
+  const field = $(fieldId);
+  const name = field.value.trim();
+  if (!name || !backend) return;
+  backend[method](currentPath, name, function (ok) {
+    if (ok === true) {
+      if (emptyOnSuccess) field.value = "";
+      closeModal(modalId);
+      refresh();
+    } else {
+      shakeField(field);
+      showToast(refusedText);
+    }
+  });
+}
+
+// ---- delete confirmation ----
+
+function deleteTexts(paths, permanent) {
+  if (paths.length === 1) {
+    const name = baseName(paths[0]);
+    return permanent
+      ? ['Permanently delete "' + name + '"? This cannot be undone.', "Delete permanently"]
+      : ['Move "' + name + '" to the Recycle Bin?', "Move to Recycle Bin"];
+  }
+  return permanent
+    ? ["Permanently delete these " + paths.length + " items? This cannot be undone.", "Delete permanently"]
+    : ["Move these " + paths.length + " items to the Recycle Bin?", "Move to Recycle Bin"];
+}
+
+function openDeleteConfirmModal(paths, permanent) {
+  if (!paths || paths.length === 0) return;
+  deleteConfirmAction = "delete";
+  pendingDelete = { paths: paths.slice(), permanent: permanent === true };
+  const texts = deleteTexts(paths, pendingDelete.permanent);
+  $("delete-confirm-text").textContent = texts[0];
+  $("delete-confirm-btn").textContent = texts[1];
+  openModal("delete-confirm-modal");
+  hideContextMenu();
+}
+
+function emptyRecycleBinConfirm() {
+  deleteConfirmAction = "empty";
+  $("delete-confirm-text").textContent = "Permanently delete all items in the Recycle Bin?";
+  $("delete-confirm-btn").textContent = "Empty Recycle Bin";
+  openModal("delete-confirm-modal");
+}
+
+function confirmDelete() {
+  const job = pendingDelete;
+  closeModal("delete-confirm-modal");
+  pendingDelete = null;
+  if (!backend) return;
+  if (deleteConfirmAction === "empty") {
+    backend.empty_recycle_bin(function (ok) {
+      showToast(ok === true ? "Recycle Bin emptied" : "Could not empty the Recycle Bin");
+    });
+    return;
+  }
+  if (!job) return;
+  backend.delete_files(JSON.stringify(job.paths), job.permanent, function (count) {
+    const n = Number(count) || 0;
+    if (n > 0) showToast(job.permanent ? "Deleted " + n + " item(s)" : "Moved " + n + " item(s) to the Recycle Bin");
+    else showToast("Delete failed");
+    clearSelection();
+    exitSelectMode();
+    refresh();
+  });
+}
+
+function cancelDelete() {
+  closeModal("delete-confirm-modal");
+  pendingDelete = null;
+}
+
+// ---- properties ----
+
+function propertyRows(p) {
+  const or = function (v) { return v === undefined || v === null || v === "" ? "-" : String(v); };
+  const rows = [
+    ["Name", or(p.name)],
+    ["Type", p.is_dir ? "Folder" : typeName({ name: p.name || "" })],
+    ["Location", or(p.location)],
+    ["Size", fmtBytes(p.size)],
+  ];
+  if (p.is_dir && p.item_count !== undefined && p.item_count !== null) rows.push(["Contains", p.item_count + " file(s)"]);
+  rows.push(["Created", or(p.created)], ["Modified", or(p.modified)], ["Accessed", or(p.accessed)]);
+  if (p.attributes !== undefined && p.attributes !== null) rows.push(["Attributes", String(p.attributes)]);
+  return rows;
+}
+
+function openProperties(path) {
+  if (!path || !backend) return;
+  hideContextMenu();
+  backend.get_properties(path, function (text) {
+    const body = $("properties-body");
+    body.textContent = "";
+    propertyRows(parseObject(text)).forEach(function (r) {
+      const row = document.createElement("div");
+      row.className = "prop-row";
+      const k = document.createElement("span");
+      k.className = "k";
+      k.textContent = r[0];
+      const v = document.createElement("span");
+      v.className = "v";
+      v.textContent = r[1];
+      row.appendChild(k);
+      row.appendChild(v);
+      body.appendChild(row);
+    });
+    openModal("properties-modal");
+  });
+}
+
+// ---- sort ----
 
 function markSortOption() {
   document.querySelectorAll("#sort-modal .sort-option").forEach(function (o) {
@@ -18,6 +211,12 @@ function openSortModal() {
   markSortOption();
 }
 
+function chooseSortOption(field) {
+  if (field === selectedSortField) selectedSortDirection = selectedSortDirection === "desc" ? "asc" : "desc";
+  else { selectedSortField = field; selectedSortDirection = "desc"; }
+  markSortOption();
+}
+
 function applySort() {
   sortField = selectedSortField;
   sortDirection = selectedSortDirection;
@@ -27,62 +226,31 @@ function applySort() {
   if (!isDownloadsView && backend) listCurrent(currentPath);
 }
 
-function openNewFolderModal() {
-  $("context-menu").style.display = "none";
-  closeMoreMenu();
-  openModal("newfolder-modal");
-}
-
-function openNewFileModal() {
-  $("context-menu").style.display = "none";
-  closeMoreMenu();
-  openModal("newfile-modal");
-}
-
-function emptyRecycleBinConfirm() {
-  deleteConfirmAction = "empty";
-  $("delete-confirm-text").textContent = "Permanently delete all items in the Recycle Bin?";
-  $("delete-confirm-btn").textContent = "Empty Recycle Bin";
-  openModal("delete-confirm-modal");
-}
-
-function openSettingsModal() { openModal("settings-modal"); }
-function closeSettingsModal() { closeModal("settings-modal"); }
-
-function buildSetDriveMenu() {
-  $("set-drive-menu").innerHTML = drives.map(function (d) {
-    return '<div class="dd-row" data-drive="' + attr(d) + '">' + escapeHtml(d) + "</div>";
-  }).join("");
-}
-
 function wireDialogs() {
   const closers = {
-    rename: "rename-modal", newfolder: "newfolder-modal", newfile: "newfile-modal", properties: "properties-modal",
-    sort: "sort-modal", settings: "settings-modal", download: "download-overlay", "dl-newfolder": "dl-newfolder-modal",
+    rename: closeRenameModal,
+    delete: cancelDelete,
+    newfolder: function () { closeModal("newfolder-modal"); },
+    newfile: function () { closeModal("newfile-modal"); },
+    properties: function () { closeModal("properties-modal"); },
+    sort: function () { closeModal("sort-modal"); },
+    settings: closeSettingsModal,
+    download: function () { closeModal("download-overlay"); },
+    "dl-newfolder": function () { closeModal("dl-newfolder-modal"); },
   };
   document.querySelectorAll("[data-close]").forEach(function (b) {
-    const key = b.getAttribute("data-close");
-    b.addEventListener("click", function () {
-      if (key === "delete") { pendingDelete = null; closeModal("delete-confirm-modal"); return; }
-      closeModal(closers[key]);
-    });
+    b.addEventListener("click", closers[b.getAttribute("data-close")]);
   });
+  $("rename-submit-btn").addEventListener("click", submitRename);
+  $("newfolder-create-btn").addEventListener("click", function () {
+    submitCreate("create_folder_check", "newfolder-modal", "newfolder-input", t("folderExists"), false);
+  });
+  $("newfile-create-btn").addEventListener("click", function () {
+    submitCreate("create_file_check", "newfile-modal", "newfile-input", "File already exists", true);
+  });
+  $("delete-confirm-btn").addEventListener("click", confirmDelete);
   document.querySelectorAll("#sort-modal .sort-option").forEach(function (o) {
-    o.addEventListener("click", function () {
-      const field = o.getAttribute("data-field");
-      if (field === selectedSortField) selectedSortDirection = selectedSortDirection === "desc" ? "asc" : "desc";
-      else { selectedSortField = field; selectedSortDirection = "desc"; }
-      markSortOption();
-    });
+    o.addEventListener("click", function () { chooseSortOption(o.getAttribute("data-field")); });
   });
   $("sort-apply-btn").addEventListener("click", applySort);
-  $("settings-btn").addEventListener("click", openSettingsModal);
-  $("set-drive-menu").addEventListener("click", function (e) {
-    const row = e.target.closest(".dd-row");
-    if (!row) return;
-    currentDrive = row.getAttribute("data-drive");
-    $("set-drive-btn").textContent = currentDrive + " ▾";
-    closeMenu($("set-drive-menu"));
-    if (backend) backend.set_download_drive(currentDrive);
-  });
 }

@@ -109,7 +109,7 @@ function entryHtml(entry, index) {
 function entryMarks(path) {
   let s = "";
   if (path === selectedFilePath) s += " selected";
-  if (selectMode && selectedFiles.indexOf(path) >= 0) s += " select-mode-selected";
+  if (selectMode && inSelectSet(path)) s += " select-mode-selected";
   return s;
 }
 
@@ -118,7 +118,7 @@ function refreshEntryMarks() {
   fv.drawn.forEach(function (el, i) {
     const path = lastEntries[i].path;
     el.classList.toggle("selected", path === selectedFilePath);
-    el.classList.toggle("select-mode-selected", selectMode && selectedFiles.indexOf(path) >= 0);
+    el.classList.toggle("select-mode-selected", selectMode && inSelectSet(path));
   });
 }
 

@@ -1,37 +1,187 @@
-// Selection: the single selection and select mode with its set of paths.
+// Selection: the single selection, select mode with its set of paths, Shift ranges, the long
+// press, the page-wide click handler, the page's own file clipboard and deleting.
+// Selection lives on the data (paths and indices into lastEntries), not on drawn elements,
+// because a large folder only has its visible part in the document.
 "use strict";
+
+const LONG_PRESS_MS = 800;
 
 let selectedFilePath = null;
 let selectMode = false;
-let selectedFiles = [];
-let selectAnchor = -1;
+let selectedFiles = [];              // paths in the order added
+let selectedLookup = new Set();      // the same paths, for lookups while drawing
+let shiftAnchor = null;
+let clipboard = { files: [], operation: null };
+
+const longPress = { timer: null, fired: false };
+
+function inSelectSet(path) { return selectedLookup.has(path); }
+
+function setSelectSet(paths) {
+  selectedFiles = paths;
+  selectedLookup = new Set(paths);
+}
+
+function toggleInSelectSet(path) {
+  if (selectedLookup.has(path)) {
+    selectedLookup.delete(path);
+    selectedFiles.splice(selectedFiles.indexOf(path), 1);
+  } else {
+    selectedLookup.add(path);
+    selectedFiles.push(path);
+  }
+}
+
+function showButton(id, on) { $(id).style.display = on ? "" : "none"; }
+
+function updateSelectUI() {
+  refreshEntryMarks();
+  showButton("cancel-select-btn", selectMode);
+  showButton("copy-btn", selectMode);
+  showButton("cut-btn", selectMode);
+  showButton("paste-btn", selectMode && clipboard.files.length > 0);
+  showButton("rename-btn", !selectMode);
+  updateStatusBar();
+}
+
+function enterSelectMode(path) {
+  if (selectMode) return;
+  selectMode = true;
+  setSelectSet(path ? [path] : []);
+  updateSelectUI();
+}
+
+function exitSelectMode() {
+  shiftAnchor = null;
+  if (!selectMode) return;
+  selectMode = false;
+  setSelectSet([]);
+  updateSelectUI();
+}
+
+function selectAllShown() {
+  selectMode = true;
+  setSelectSet(lastEntries.map(function (e) { return e.path; }));
+  updateSelectUI();
+}
+
+function setSingleSelection(path) {
+  selectedFilePath = path;
+  refreshEntryMarks();
+}
+
+function clearSelection() {
+  setSingleSelection(null);
+  updateStatusBar();
+}
 
 function itemClick(event, entry, index) {
-  selectAnchor = index;
+  if (isDownloadsView) return;
+  if (event.ctrlKey || event.metaKey) {
+    shiftAnchor = index;
+    if (!selectMode) { selectMode = true; setSelectSet([]); }
+    toggleInSelectSet(entry.path);
+    if (selectedFiles.length === 0) exitSelectMode();
+    else updateSelectUI();
+    return;
+  }
+  if (event.shiftKey && shiftAnchor !== null) {
+    selectMode = true;
+    const lo = Math.min(shiftAnchor, index), hi = Math.max(shiftAnchor, index);
+    setSelectSet(lastEntries.slice(lo, hi + 1).map(function (e) { return e.path; }));
+    updateSelectUI();
+    return;
+  }
+  shiftAnchor = index;
   if (selectMode) return;
-  selectedFilePath = entry.path;
-  refreshEntryMarks();
+  setSingleSelection(entry.path);
   if (previewEnabled) showPreview(entry.path);
   updateStatusBar();
 }
 
-function clearSelection() {
-  selectedFilePath = null;
-  refreshEntryMarks();
-  updateStatusBar();
+// Runs after the clicked element's own handlers (it listens on the document).
+function pageClick(e) {
+  const hit = e.target.closest ? entryAt(e.target) : null;
+  const inList = !!(e.target.closest && e.target.closest("#file-list"));
+  if (selectMode) {
+    if (!hit || !inList) { exitSelectMode(); return; }
+    if (e.ctrlKey || e.metaKey || e.shiftKey) return;
+    if (longPress.fired) { longPress.fired = false; return; }
+    toggleInSelectSet(hit.entry.path);
+    updateSelectUI();
+    return;
+  }
+  if (inList && !hit && !e.target.closest(".details-header")) clearSelection();
 }
 
-function exitSelectMode() {
-  if (!selectMode) return;
-  selectMode = false;
-  selectedFiles = [];
-  refreshEntryMarks();
-  updateStatusBar();
+function cancelLongPress() {
+  if (longPress.timer !== null) { clearTimeout(longPress.timer); longPress.timer = null; }
+}
+
+function startLongPress(e) {
+  longPress.fired = false;
+  if (e.button !== 0 || isDownloadsView) return;
+  const hit = entryAt(e.target);
+  if (!hit) return;
+  cancelLongPress();
+  const path = hit.entry.path;
+  longPress.timer = setTimeout(function () {
+    longPress.timer = null;
+    if (selectMode) return;
+    enterSelectMode(path);
+    longPress.fired = true;
+  }, LONG_PRESS_MS);
+}
+
+// ---- the page's file clipboard ----
+
+function placeOnClipboard(paths, operation) {
+  clipboard = { files: paths.slice(), operation: operation };
+  if (backend) backend.set_clipboard(paths.slice());
+  showToast(t(operation === "copy" ? "copySuccess" : "cutSuccess").replace("{count}", paths.length));
+}
+
+function clipSelected(operation) {
+  if (!selectMode || selectedFiles.length === 0) { showToast(t("noFiles")); return; }
+  placeOnClipboard(selectedFiles, operation);
+  updateSelectUI();
+}
+
+function copySelected() { clipSelected("copy"); }
+function cutSelected() { clipSelected("cut"); }
+
+function pasteFiles() {
+  if (clipboard.files.length === 0 || !backend) return;
+  const operation = clipboard.operation;
+  backend.paste_files(JSON.stringify(clipboard.files), operation, currentPath, function (count) {
+    showToast(t("pasteSuccess").replace("{count}", Number(count) || 0));
+    if (operation === "cut") clipboard.files = [];
+    updateSelectUI();
+    exitSelectMode();
+    refresh();
+    hideContextMenu();
+  });
+}
+
+function deleteSelected(permanent) {
+  const paths = selectMode ? selectedFiles.slice() : (selectedFilePath ? [selectedFilePath] : []);
+  if (paths.length === 0) return;
+  openDeleteConfirmModal(paths, permanent);
+}
+
+function onArchiveDone(ok) {
+  if (ok === true) refresh();
 }
 
 function wireSelection() {
-  // A click on the empty background of the file list clears the single selection.
-  $("file-list").addEventListener("click", function (e) {
-    if (!selectMode && !e.target.closest(".file-item, .details-row, .details-header")) clearSelection();
-  });
+  document.addEventListener("click", pageClick);
+  const fl = $("file-list");
+  fl.addEventListener("mousedown", startLongPress);
+  document.addEventListener("mouseup", cancelLongPress);
+  document.addEventListener("mousemove", cancelLongPress, { passive: true });
+  $("cancel-select-btn").addEventListener("click", exitSelectMode);
+  $("copy-btn").addEventListener("click", copySelected);
+  $("cut-btn").addEventListener("click", cutSelected);
+  $("paste-btn").addEventListener("click", pasteFiles);
+  $("rename-btn").addEventListener("click", showRenameModal);
 }

@@ -135,6 +135,16 @@ function toggleSettingsMenu(menuId) {
   if (!wasOpen) openMenuAt($(SETTINGS_MENUS.find(function (p) { return p[1] === menuId; })[0]), menu, false);
 }
 
+// A dropdown button: its text on the start side and the caret on the end side, while its text
+// content stays "<text> ▾".
+function setDropdownButton(button, text) {
+  button.textContent = text + " ";
+  const caret = document.createElement("span");
+  caret.className = "dd-caret";
+  caret.textContent = "▾";
+  button.appendChild(caret);
+}
+
 function swatchHtml(color) { return '<span class="swatch" style="background:' + color + '"></span>'; }
 
 function applyTheme(id) {
@@ -175,7 +185,7 @@ function applyLanguage(code) {
 }
 
 function showLanguageButton(code) {
-  $("lang-btn").textContent = (Object.prototype.hasOwnProperty.call(LANG_NAMES, code) ? LANG_NAMES[code] : code) + " ▾";
+  setDropdownButton($("lang-btn"), Object.prototype.hasOwnProperty.call(LANG_NAMES, code) ? LANG_NAMES[code] : code);
 }
 
 function buildLangMenu() {

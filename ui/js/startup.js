@@ -98,7 +98,10 @@ function startUp() {
   wireBrowsing();
   wireFolderView();
   wireSelection();
+  wireContextMenus();
+  wireKeyboard();
   wireDialogs();
+  wireSettings();
   wireSearch();
   setTimeout(function () {
     if ($("loading-overlay").style.display === "none") return;

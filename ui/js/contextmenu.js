@@ -1,0 +1,228 @@
+// Context menus: the item and background menus of the file list, the text-field menu, and the
+// suppression of the browser's own menu everywhere else.
+"use strict";
+
+const MOUSE_REST_MS = 100;
+const MENU_ROOM_RIGHT = 230;
+const MENU_ROOM_BOTTOM = 320;
+
+let contextTarget = null;
+let mouseMoved = false;
+let mouseMovedTimer = null;
+let activeInput = null;
+
+// A menu is a list of entries { label, action } and the text "sep" for a separator. Labels are
+// set as plain text.
+function fillMenu(menu, entries) {
+  menu.textContent = "";
+  const actions = [];
+  entries.forEach(function (entry) {
+    const el = document.createElement("div");
+    if (entry === "sep") {
+      el.className = "ctx-sep";
+    } else {
+      el.className = "ctx-item";
+      el.textContent = entry.label;
+      el.setAttribute("data-act", String(actions.length));
+      actions.push(entry.action);
+    }
+    menu.appendChild(el);
+  });
+  menu.onclick = function (e) {
+    const row = e.target.closest(".ctx-item");
+    if (!row) return;
+    menu.classList.remove("visible");
+    actions[Number(row.getAttribute("data-act"))]();
+  };
+}
+
+// Shows a menu at (x, y), kept at least roomRight and roomBottom pixels from the window's right
+// and bottom edges when those are given.
+function showMenuAt(menu, x, y, roomRight, roomBottom) {
+  if (roomRight !== undefined) x = Math.max(0, Math.min(x, window.innerWidth - roomRight));
+  if (roomBottom !== undefined) y = Math.max(0, Math.min(y, window.innerHeight - roomBottom));
+  menu.style.left = x + "px";
+  menu.style.top = y + "px";
+  menu.classList.add("visible");
+}
+
+function showContextMenu(entries, e, roomBottom) {
+  const menu = $("context-menu");
+  fillMenu(menu, entries);
+  showMenuAt(menu, e.clientX, e.clientY, MENU_ROOM_RIGHT, roomBottom === undefined ? MENU_ROOM_BOTTOM : roomBottom);
+}
+
+function hideContextMenu() { $("context-menu").classList.remove("visible"); }
+function hideInputMenu() { $("input-context-menu").classList.remove("visible"); activeInput = null; }
+
+function shownEntry(path) {
+  for (let i = 0; i < lastEntries.length; i++) if (lastEntries[i].path === path) return lastEntries[i];
+  return null;
+}
+
+function openPath(path) {
+  const entry = shownEntry(path);
+  if (entry) openEntry(entry);
+  else if (backend) backend.open_file(path);
+}
+
+function clipOne(path, operation) { placeOnClipboard([path], operation); }
+
+function compress(paths) { if (backend) backend.compress_to_zip(JSON.stringify(paths), ""); }
+
+function countLabel(key, n) { return t(key) + " (" + n + ")"; }
+
+function itemMenuEntries(path) {
+  const entry = shownEntry(path);
+  const isFolder = !!(entry && entry.is_dir);
+  const inSet = selectMode && selectedFiles.length > 0;
+  const hasClip = clipboard.files.length > 0;
+  const list = [{ label: "Open", action: function () { openPath(path); } }];
+  if (!inSet) {
+    if (!isFolder) list.push({ label: "Open with…", action: function () { backend.open_with(path); } });
+    if (isFolder) {
+      list.push({ label: "Open in new window", action: function () { backend.open_in_new_window(path); } });
+      list.push({ label: "Pin to Quick access", action: function () { backend.pin_folder(path); } });
+    }
+  }
+  list.push("sep");
+  if (inSet) {
+    const n = selectedFiles.length;
+    list.push({ label: countLabel("copy", n), action: copySelected });
+    list.push({ label: countLabel("cut", n), action: cutSelected });
+    if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
+    list.push({ label: "Compress to ZIP…", action: function () { compress(selectedFiles.slice()); } });
+    list.push("sep");
+    list.push({ label: countLabel("delete", n), action: function () { openDeleteConfirmModal(selectedFiles.slice(), false); } });
+    return list;
+  }
+  list.push({ label: t("rename"), action: function () { renameTarget = path; showRenameModal(); } });
+  list.push({ label: t("delete"), action: function () { openDeleteConfirmModal([path], false); } });
+  list.push("sep");
+  list.push({ label: t("copy"), action: function () { clipOne(path, "copy"); } });
+  list.push({ label: t("cut"), action: function () { clipOne(path, "cut"); } });
+  if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
+  if (/\.zip$/i.test(path)) list.push({ label: "Extract here", action: function () { if (backend) backend.extract_zip(path, ""); } });
+  list.push({ label: "Compress to ZIP…", action: function () { compress([path]); } });
+  list.push("sep");
+  list.push({ label: "Copy as path", action: function () {
+    if (backend) backend.set_clipboard_text('"' + path + '"');
+    showToast("Path copied to clipboard");
+  } });
+  list.push({ label: t("properties"), action: function () { openProperties(path); } });
+  return list;
+}
+
+function backgroundMenuEntries() {
+  const list = [];
+  if (clipboard.files.length > 0) list.push({ label: t("paste"), action: pasteFiles });
+  list.push({ label: t("newFolder"), action: openNewFolderModal });
+  list.push({ label: t("newFile"), action: openNewFileModal });
+  list.push("sep");
+  list.push({ label: "Open in Terminal", action: function () { if (backend) backend.open_terminal(currentPath); } });
+  list.push({ label: t("refresh"), action: refresh });
+  return list;
+}
+
+// The right-click moves the selection to the entry under the pointer (the preview stays).
+function selectForMenu(path) {
+  if (selectMode) {
+    if (inSelectSet(path)) return;
+    exitSelectMode();
+    setSingleSelection(path);
+  } else if (selectedFilePath !== path) {
+    setSingleSelection(path);
+  }
+  updateStatusBar();
+}
+
+function fileListMenu(e) {
+  if (mouseMoved) { mouseMoved = false; return; }
+  const hit = entryAt(e.target);
+  contextTarget = hit ? hit.entry.path : null;
+  if (hit && !isDownloadsView) selectForMenu(contextTarget);
+  let entries;
+  if (isDownloadsView) entries = typeof downloadsMenuEntries === "function" ? downloadsMenuEntries(e) : [];
+  else entries = hit ? itemMenuEntries(contextTarget) : backgroundMenuEntries();
+  if (entries.length) showContextMenu(entries, e);
+}
+
+// ---- text fields ----
+
+const TEXT_INPUT_TYPES = new Set(["text", "search", "url", "email", "password", "tel", "number"]);
+
+function isTextField(el) {
+  if (!el || !el.tagName) return false;
+  if (el.tagName === "TEXTAREA") return true;
+  return el.tagName === "INPUT" && TEXT_INPUT_TYPES.has(el.type);
+}
+
+function fieldSelection(field) {
+  try {
+    return { start: field.selectionStart, end: field.selectionEnd };
+  } catch (e) {
+    return { start: field.value.length, end: field.value.length };
+  }
+}
+
+// Replaces the field's text between start and end, leaves the caret after the new text and
+// tells the page's own handlers that the field changed.
+function replaceInField(field, text, start, end) {
+  field.setRangeText(text, start, end, "end");
+  field.dispatchEvent(new Event("input", { bubbles: true }));
+}
+
+function inputMenu(e, field) {
+  activeInput = field;
+  const sel = fieldSelection(field);
+  const list = [];
+  if (sel.end > sel.start) {
+    const text = field.value.slice(sel.start, sel.end);
+    const copy = function () {
+      if (backend) backend.set_clipboard_text(text);
+      field.focus();
+    };
+    list.push({ label: "Copy", action: copy });
+    list.push({ label: "Cut", action: function () { copy(); replaceInField(field, "", sel.start, sel.end); } });
+  }
+  list.push({ label: "Paste", action: function () {
+    if (!backend) return;
+    backend.get_clipboard_text(function (text) {
+      field.focus();
+      const now = fieldSelection(field);
+      replaceInField(field, typeof text === "string" ? text : "", now.start, now.end);
+    });
+  } });
+  const menu = $("input-context-menu");
+  fillMenu(menu, list);
+  showMenuAt(menu, e.clientX, e.clientY);
+}
+
+function onContextMenu(e) {
+  e.preventDefault();
+  if (isTextField(e.target)) { hideContextMenu(); inputMenu(e, e.target); return; }
+  hideInputMenu();
+  if (e.target.closest("#file-list")) { fileListMenu(e); return; }
+  // The Recycle Bin and pinned items handle their own right-click.
+  if (e.target.closest("#context-menu, #input-context-menu, #recycle-bin-item, #quick-access-list")) return;
+  hideContextMenu();
+}
+
+function noteMouseMoved() {
+  mouseMoved = true;
+  if (mouseMovedTimer !== null) clearTimeout(mouseMovedTimer);
+  mouseMovedTimer = setTimeout(function () { mouseMoved = false; mouseMovedTimer = null; }, MOUSE_REST_MS);
+}
+
+function wireContextMenus() {
+  document.addEventListener("contextmenu", onContextMenu);
+  document.addEventListener("mousemove", noteMouseMoved, { passive: true });
+  // Pressing an entry of the text-field menu must not take the focus (and the selection) away
+  // from the field.
+  $("input-context-menu").addEventListener("mousedown", function (e) { e.preventDefault(); });
+  // Any click outside a menu closes it; entries close it themselves.
+  document.addEventListener("click", function (e) {
+    if (!e.target.closest("#context-menu")) hideContextMenu();
+    if (!e.target.closest("#input-context-menu")) hideInputMenu();
+  }, true);
+}

@@ -1,0 +1,74 @@
+// The page-wide keyboard shortcuts of the file view.
+"use strict";
+
+// Letters by key or, for other keyboard layouts (a Persian one, say), by physical key.
+function isLetter(e, letter) {
+  return String(e.key).toLowerCase() === letter || e.code === "Key" + letter.toUpperCase();
+}
+
+function isTyping() {
+  const el = document.activeElement;
+  return isTextField(el) || !!(el && el.isContentEditable);
+}
+
+function enterTarget() {
+  return selectedFilePath === null ? null : shownEntry(selectedFilePath);
+}
+
+// Each row: does the event match, and what it does. `always` rows act whenever the page is not
+// in a text field; the others need the file view with no dialog open. A row with `when` acts
+// (and cancels the browser's default) only when that test passes.
+const KEY_ROWS = [
+  { ctrl: true, letter: "c", run: function () { copySelected(); } },
+  { ctrl: true, letter: "x", run: function () { cutSelected(); } },
+  { ctrl: true, letter: "v", run: function () { if (clipboard.files.length > 0) pasteFiles(); } },
+  { ctrl: true, letter: "f", run: function () { $("search-box").focus(); } },
+  { ctrl: true, letter: "l", run: function () { openAddressEditor(); } },
+  { ctrl: true, shift: true, letter: "n", run: function () { openNewFolderModal(); } },
+  { key: "Delete", shift: false, run: function () { deleteSelected(false); } },
+  { key: "Delete", shift: true, run: function () { deleteSelected(true); } },
+  { key: "F2", run: function () { showRenameModal(); } },
+  { key: "F5", run: function () { refresh(); } },
+  { key: "Backspace", run: function () { navigateUp(); } },
+  { key: "Enter", when: function () { return enterTarget() !== null; }, run: function () { openEntry(enterTarget()); } },
+  { alt: true, key: "ArrowLeft", when: function () { return true; }, run: function () { navigateBack(); } },
+  { alt: true, key: "ArrowRight", when: function () { return true; }, run: function () { navigateForward(); } },
+  { alt: true, key: "ArrowUp", when: function () { return true; }, run: function () { navigateUp(); } },
+];
+
+function rowMatches(row, e) {
+  const ctrl = e.ctrlKey || e.metaKey;
+  if (ctrl !== !!row.ctrl || e.altKey !== !!row.alt) return false;
+  // Letter rows name their Shift state; other rows without one take Shift either way.
+  const shift = row.letter ? !!row.shift : row.shift;
+  if (shift !== undefined && e.shiftKey !== shift) return false;
+  return row.letter ? isLetter(e, row.letter) : e.key === row.key;
+}
+
+function onKeyDown(e) {
+  if (e.key === "Escape") { exitSelectMode(); return; }
+  // Reloading would throw away the whole page state, also while typing.
+  if (e.key === "F5") e.preventDefault();
+  if (isTyping()) return;
+  const ctrl = e.ctrlKey || e.metaKey;
+  if (ctrl && !e.altKey && !e.shiftKey && isLetter(e, "a")) {
+    e.preventDefault();
+    if (!isDownloadsView && lastEntries.length > 0) selectAllShown();
+    return;
+  }
+  const row = KEY_ROWS.find(function (r) { return rowMatches(r, e); });
+  if (!row) return;
+  const open = !isDownloadsView && !anyModalOpen();
+  if (row.when) {
+    if (!open || !row.when()) return;
+    e.preventDefault();
+    row.run();
+    return;
+  }
+  e.preventDefault();
+  if (open) row.run();
+}
+
+function wireKeyboard() {
+  document.addEventListener("keydown", onKeyDown);
+}
