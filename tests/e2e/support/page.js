@@ -48,4 +48,47 @@ async function go(page, p) {
   await settle(page);
 }
 
-module.exports = { winPath, makeTree, PNG, settle, openApp, go };
+// The drawn entry whose file name is `name`.
+function entry(name) {
+  return `#file-list [data-path$="\\\\${name}"]`;
+}
+
+// A right-click with the mouse at rest: the page ignores right-clicks made while the pointer
+// is still moving. `at` is a selector or a { x, y } point.
+async function rightClick(page, at) {
+  let x, y;
+  if (typeof at === "string") {
+    const box = await page.locator(at).first().boundingBox();
+    x = box.x + box.width / 2; y = box.y + box.height / 2;
+  } else {
+    ({ x, y } = at);
+  }
+  await page.mouse.move(x, y);
+  await page.waitForTimeout(150);
+  await page.mouse.down({ button: "right" });
+  await page.mouse.up({ button: "right" });
+}
+
+// The labels of an open menu, "—" for a separator; null when the menu is not shown.
+function menuLabels(page, id = "context-menu") {
+  return page.evaluate((id) => {
+    const menu = document.getElementById(id);
+    if (!menu.classList.contains("visible")) return null;
+    return Array.from(menu.children).map((el) => (el.classList.contains("ctx-sep") ? "—" : el.textContent));
+  }, id);
+}
+
+async function chooseMenu(page, label, id = "context-menu") {
+  await page.click(`#${id} .ctx-item:text-is("${label}")`);
+}
+
+// Texts of the toasts on screen, oldest first.
+function toasts(page) {
+  return page.$$eval("#toast-container .toast", (els) => els.map((e) => e.textContent));
+}
+
+async function clearToasts(page) {
+  await page.evaluate(() => { document.getElementById("toast-container").textContent = ""; });
+}
+
+module.exports = { winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, menuLabels, chooseMenu, toasts, clearToasts };

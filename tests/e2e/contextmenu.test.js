@@ -1,0 +1,219 @@
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const { closePage, closeBrowser } = require("./support/harness");
+const { winPath, makeTree, openApp, go, settle, entry, rightClick, menuLabels, chooseMenu, toasts, clearToasts } = require("./support/page");
+
+test.after(closeBrowser);
+
+const FILE_TAIL = ["—", "Copy as path", "Properties"];
+const BACKGROUND = ["New Folder", "New File", "—", "Open in Terminal", "Refresh"];
+
+// [case, set-up run in the page, where to right-click, labels]
+const MENUS = [
+  ["a file", null, "doc.txt",
+    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", ...FILE_TAIL]],
+  ["a folder", null, "dir",
+    ["Open", "Open in new window", "Pin to Quick access", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", ...FILE_TAIL]],
+  ["a zip, in any case", null, "pack.ZIP",
+    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Extract here", "Compress to ZIP…", ...FILE_TAIL]],
+  ["a file with the page clipboard filled", "clip", "doc.txt",
+    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Paste", "Compress to ZIP…", ...FILE_TAIL]],
+  ["an entry of the select-mode set", "set", "dir",
+    ["Open", "—", "Copy (2)", "Cut (2)", "Compress to ZIP…", "—", "Delete (2)"]],
+  ["the set with the clipboard filled", "set+clip", "doc.txt",
+    ["Open", "—", "Copy (2)", "Cut (2)", "Paste", "Compress to ZIP…", "—", "Delete (2)"]],
+  ["the background", null, { x: 1000, y: 690 }, BACKGROUND],
+  ["the background with the clipboard filled", "clip", { x: 1000, y: 690 }, ["Paste", ...BACKGROUND]],
+  ["a file in Persian", "fa", "doc.txt",
+    ["Open", "Open with…", "—", "تغییر نام", "حذف", "—", "کپی", "برش", "Compress to ZIP…", "—", "Copy as path", "مشخصات"]],
+  ["the set in Persian", "fa+set", "dir", ["Open", "—", "کپی (2)", "برش (2)", "Compress to ZIP…", "—", "حذف (2)"]],
+];
+
+function fixture() {
+  return winPath(makeTree({ "doc.txt": "d", "pack.ZIP": "z", "dir/": { "inner.txt": "i" }, "my file.txt": "m" }));
+}
+
+test("context menus: entries for a file, a folder, a zip, select mode and the background", async () => {
+  const R = fixture();
+  const s = await openApp();
+  try {
+    const { page } = s;
+    for (const [name, setup, at, want] of MENUS) {
+      await go(page, R);
+      await page.evaluate((setup) => {
+        exitSelectMode();
+        clipboard = { files: [], operation: null };
+        applyLanguage(setup && setup.startsWith("fa") ? "fa" : "en");
+        const p = (n) => lastEntries.find((e) => e.name === n).path;
+        if (setup && setup.includes("clip")) clipboard = { files: [p("my file.txt")], operation: "copy" };
+        if (setup && setup.includes("set")) { enterSelectMode(p("dir")); toggleInSelectSet(p("doc.txt")); }
+      }, setup);
+      await rightClick(page, typeof at === "string" ? entry(at) : at);
+      assert.deepStrictEqual(await menuLabels(page), want, name);
+      await page.mouse.click(1000, 690);
+      assert.strictEqual(await menuLabels(page), null, name + ": an outside click closes the menu");
+    }
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("context menus: the selection follows the right-click, the guard, clamping and the browser menu", async () => {
+  const R = fixture();
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, R);
+    const state = () => page.evaluate(() => ({
+      mode: selectMode, single: selectedFilePath && selectedFilePath.split("\\").pop(),
+      marked: Array.from(document.querySelectorAll("#file-list .selected")).map((e) => e.getAttribute("data-path").split("\\").pop()),
+      target: contextTarget && contextTarget.split("\\").pop(),
+    }));
+    // Outside select mode the highlight moves to the entry under the pointer.
+    await page.click(entry("doc.txt"));
+    await rightClick(page, entry("dir"));
+    assert.deepStrictEqual(await state(), { mode: false, single: "dir", marked: ["dir"], target: "dir" });
+    // In select mode, an entry outside the set ends select mode and becomes the single selection.
+    await page.click("#statusbar");
+    await page.click(entry("doc.txt"), { modifiers: ["Control"] });
+    await rightClick(page, entry("pack.ZIP"));
+    assert.deepStrictEqual(await state(), { mode: false, single: "pack.ZIP", marked: ["pack.ZIP"], target: "pack.ZIP" });
+    await page.keyboard.press("Escape");
+    assert.notStrictEqual(await menuLabels(page), null, "Escape does not close menus");
+
+    // A right-click made while the mouse is moving opens no menu; one made at rest does.
+    await page.mouse.click(1000, 690);
+    const box = await page.locator(entry("doc.txt")).boundingBox();
+    await page.mouse.move(box.x + 10, box.y + 10);
+    await page.mouse.move(box.x + 40, box.y + 40, { steps: 4 });
+    await page.mouse.down({ button: "right" });
+    await page.mouse.up({ button: "right" });
+    assert.strictEqual(await menuLabels(page), null, "moving");
+    await page.waitForTimeout(150);
+    await page.mouse.down({ button: "right" });
+    await page.mouse.up({ button: "right" });
+    assert.strictEqual((await menuLabels(page))[0], "Open", "at rest");
+
+    // Near the bottom-right corner the menu keeps 230 px and 320 px of room.
+    await rightClick(page, { x: 1250, y: 700 });
+    const pos = await page.$eval("#context-menu", (m) => [m.style.left, m.style.top, getComputedStyle(m).opacity === "1" || m.classList.contains("visible")]);
+    assert.deepStrictEqual(pos, [1280 - 230 + "px", 820 - 320 + "px", true]);
+
+    // The browser's menu is suppressed everywhere; outside the file list and fields nothing opens.
+    await page.evaluate(() => { window.addEventListener("contextmenu", (e) => { window.__prevented = e.defaultPrevented; }); });
+    for (const sel of ["header.topbar", "#statusbar", "#nav-bar", "#sidebar .sidebar-section"]) {
+      await page.evaluate(() => { window.__prevented = null; });
+      await rightClick(page, sel);
+      assert.strictEqual(await page.evaluate(() => window.__prevented), true, sel);
+      assert.strictEqual(await menuLabels(page), null, sel);
+      assert.strictEqual(await menuLabels(page, "input-context-menu"), null, sel);
+    }
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("context menu actions: open, copy as path, pin, archive calls, open in select mode", async () => {
+  const R = fixture();
+  const s = await openApp();
+  const errors = [];
+  s.page.on("pageerror", (e) => errors.push(String(e)));
+  try {
+    const { page } = s;
+    await go(page, R);
+    await rightClick(page, entry("my file.txt"));
+    await clearToasts(page);
+    await chooseMenu(page, "Copy as path");
+    await settle(page);
+    assert.deepStrictEqual(await toasts(page), ["Path copied to clipboard"]);
+    assert.strictEqual(await page.evaluate(() => backend.get_clipboard_text()), `"${R}\\my file.txt"`);
+
+    await rightClick(page, entry("dir"));
+    await chooseMenu(page, "Pin to Quick access");
+    await settle(page);
+    assert.deepStrictEqual(await page.$$eval("#quick-access-list .sb-label", (els) => els.map((e) => e.textContent)), ["dir"]);
+
+    // Archive methods are called with the host choosing the destination; nothing breaks while
+    // they are not there, and a finished archive job refreshes the folder.
+    for (const [at, label] of [["pack.ZIP", "Extract here"], ["doc.txt", "Compress to ZIP…"]]) {
+      await rightClick(page, entry(at));
+      await chooseMenu(page, label);
+    }
+    await page.click(entry("doc.txt"), { modifiers: ["Control"] });
+    await rightClick(page, entry("doc.txt"));
+    await chooseMenu(page, "Compress to ZIP…");
+    assert.strictEqual(await page.evaluate(() => selectMode), false, "a menu entry is a click outside the entries");
+    require("node:fs").writeFileSync(require("node:path").join(R.slice(2).replace(/\\/g, "/"), "new.zip"), "z");
+    await page.evaluate(() => window.__emit("archive_done", false, ""));
+    await settle(page);
+    assert.strictEqual(await page.$$eval(entry("new.zip"), (els) => els.length), 0, "no refresh after a failure");
+    await page.evaluate(() => window.__emit("archive_done", true, ""));
+    await settle(page);
+    assert.strictEqual(await page.$$eval(entry("new.zip"), (els) => els.length), 1, "refresh after success");
+
+    // In select mode "Open" opens the entry under the pointer.
+    await page.click(entry("doc.txt"), { modifiers: ["Control"] });
+    await page.click(entry("dir"), { modifiers: ["Control"] });
+    await rightClick(page, entry("dir"));
+    await chooseMenu(page, "Open");
+    await settle(page);
+    assert.strictEqual(await page.evaluate(() => currentPath), R + "\\dir");
+    assert.strictEqual(await page.evaluate(() => selectMode), false);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("text-field menu: copy, cut and paste through the host clipboard", async () => {
+  const s = await openApp();
+  try {
+    const { page } = s;
+    const field = "#search-box";
+    await page.fill(field, "hello world");
+    await page.evaluate(() => { backend.set_clipboard_text("unchanged"); document.getElementById("search-box").setSelectionRange(6, 11); });
+    await rightClick(page, field);
+    assert.deepStrictEqual(await menuLabels(page, "input-context-menu"), ["Copy", "Cut", "Paste"]);
+    await chooseMenu(page, "Cut", "input-context-menu");
+    await settle(page);
+    const after = await page.evaluate(() => {
+      const f = document.getElementById("search-box");
+      return [f.value, f.selectionStart, document.activeElement === f];
+    });
+    assert.deepStrictEqual(after, ["hello ", 6, true]);
+    assert.strictEqual(await page.evaluate(() => backend.get_clipboard_text()), "world");
+    assert.strictEqual(await menuLabels(page, "input-context-menu"), null, "an entry closes the menu");
+
+    // Without a selection only Paste is offered. Paste replaces the field's selection at the
+    // time it is chosen (or inserts at the caret) and leaves the caret after the text.
+    const paste = async (from, to) => {
+      await page.evaluate(() => document.getElementById("search-box").setSelectionRange(2, 2));
+      await rightClick(page, field);
+      assert.deepStrictEqual(await menuLabels(page, "input-context-menu"), ["Paste"]);
+      await page.evaluate(([a, b]) => document.getElementById("search-box").setSelectionRange(a, b), [from, to]);
+      await chooseMenu(page, "Paste", "input-context-menu");
+      await settle(page);
+      return page.evaluate(() => {
+        const f = document.getElementById("search-box");
+        return [f.value, f.selectionStart, f.selectionEnd];
+      });
+    };
+    assert.deepStrictEqual(await paste(0, 0), ["worldhello ", 5, 5]);
+    assert.deepStrictEqual(await paste(5, 10), ["worldworld ", 10, 10]);
+
+    // Copy leaves the field alone; the address field keeps its editor open through the menu.
+    await page.click("#breadcrumb");
+    await rightClick(page, "#addr-input");
+    assert.deepStrictEqual(await menuLabels(page, "input-context-menu"), ["Copy", "Cut", "Paste"]);
+    const addr = await page.inputValue("#addr-input");
+    await chooseMenu(page, "Copy", "input-context-menu");
+    await settle(page);
+    await page.waitForTimeout(200);
+    assert.strictEqual(await page.evaluate(() => backend.get_clipboard_text()), addr);
+    assert.strictEqual(await page.isVisible("#addr-input"), true);
+    assert.strictEqual(await page.inputValue("#addr-input"), addr);
+  } finally {
+    await closePage(s);
+  }
+});

@@ -1,0 +1,184 @@
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const path = require("node:path");
+const { closePage, closeBrowser } = require("./support/harness");
+const { winPath, makeTree, openApp, go, settle, entry, toasts, clearToasts } = require("./support/page");
+
+test.after(closeBrowser);
+
+const NAMES = ["e1.txt", "e2.txt", "e3.txt", "e4.txt", "e5.txt", "e6.txt", "e7.txt"];
+
+// What the page holds and shows: select mode, the set (names, in the order added), the single
+// selection, the drawn marks, the toolbar buttons shown and the status bar's selection text.
+function selectionState(page) {
+  return page.evaluate(() => {
+    const name = (p) => (p === null ? null : p.split("\\").pop());
+    const marked = (cls) => Array.from(document.querySelectorAll("#file-list ." + cls)).map((e) => name(e.getAttribute("data-path")));
+    const shown = (id) => document.getElementById(id).style.display !== "none";
+    return {
+      mode: selectMode,
+      set: selectedFiles.map(name),
+      single: name(selectedFilePath),
+      warn: marked("select-mode-selected").sort(),
+      sel: marked("selected"),
+      buttons: ["rename-btn", "cancel-select-btn", "copy-btn", "cut-btn", "paste-btn"].filter(shown),
+      status: document.getElementById("sb-sel").textContent,
+    };
+  });
+}
+
+async function act(page, step) {
+  const [kind, target, mods] = step;
+  if (kind === "click") await page.click(entry(target), { modifiers: mods || [] });
+  else if (kind === "background") await page.mouse.click(1000, 690);
+  else if (kind === "button") await page.click("#" + target);
+  else if (kind === "press") {
+    // A long press: the button held without moving for `mods` milliseconds.
+    const box = await page.locator(entry(target)).boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.waitForTimeout(mods);
+    await page.mouse.up();
+  }
+  await settle(page);
+}
+
+const TOOLBAR_PLAIN = ["rename-btn"];
+const TOOLBAR_SELECT = ["cancel-select-btn", "copy-btn", "cut-btn"];
+
+const CASES = [
+  {
+    name: "a plain click, then a Ctrl-click on another file: only the Ctrl-clicked one is in the set",
+    steps: [
+      [["click", "e1.txt"], { mode: false, set: [], single: "e1.txt", sel: ["e1.txt"], warn: [], buttons: TOOLBAR_PLAIN, status: "1 selected (1 B)" }],
+      [["click", "e2.txt", ["Control"]], { mode: true, set: ["e2.txt"], single: "e1.txt", sel: ["e1.txt"], warn: ["e2.txt"], buttons: TOOLBAR_SELECT, status: "1 selected (2 B)" }],
+      [["click", "e4.txt", ["Control"]], { mode: true, set: ["e2.txt", "e4.txt"], single: "e1.txt", warn: ["e2.txt", "e4.txt"], status: "2 selected (6 B)" }],
+      [["click", "e2.txt", ["Control"]], { mode: true, set: ["e4.txt"], warn: ["e4.txt"] }],
+      // Ctrl-clicking the only entry of the set again ends select mode.
+      [["click", "e4.txt", ["Control"]], { mode: false, set: [], single: "e1.txt", sel: ["e1.txt"], warn: [], buttons: TOOLBAR_PLAIN }],
+    ],
+  },
+  {
+    name: "Shift ranges run from the anchor, which stays put",
+    steps: [
+      [["click", "e3.txt"], { mode: false, single: "e3.txt" }],
+      [["click", "e6.txt", ["Shift"]], { mode: true, set: ["e3.txt", "e4.txt", "e5.txt", "e6.txt"], single: "e3.txt" }],
+      [["click", "e1.txt", ["Shift"]], { mode: true, set: ["e1.txt", "e2.txt", "e3.txt"], warn: ["e1.txt", "e2.txt", "e3.txt"] }],
+      // A plain click in select mode toggles the entry.
+      [["click", "e2.txt"], { mode: true, set: ["e1.txt", "e3.txt"] }],
+      [["click", "e5.txt"], { mode: true, set: ["e1.txt", "e3.txt", "e5.txt"] }],
+      // A click on the background ends select mode; the single selection stays.
+      [["background"], { mode: false, set: [], single: "e3.txt", warn: [], buttons: TOOLBAR_PLAIN }],
+      // Outside select mode it clears the single selection.
+      [["background"], { mode: false, single: null, sel: [], status: "" }],
+    ],
+  },
+  {
+    name: "a Shift-click without an anchor is a plain click",
+    steps: [[["click", "e5.txt", ["Shift"]], { mode: false, set: [], single: "e5.txt" }]],
+  },
+  {
+    name: "a long press starts select mode with the entry, and the releasing click keeps it",
+    steps: [
+      [["press", "e4.txt", 400], { mode: false, single: "e4.txt" }],
+      [["press", "e6.txt", 950], { mode: true, set: ["e6.txt"], single: "e4.txt", warn: ["e6.txt"] }],
+      [["button", "cancel-select-btn"], { mode: false, set: [], warn: [] }],
+    ],
+  },
+];
+
+test("selection semantics: plain, Ctrl, Shift, long press, background and Cancel", async () => {
+  const tree = {};
+  NAMES.forEach((n, i) => { tree[n] = "x".repeat(i + 1); });
+  const R = winPath(makeTree(tree));
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await page.evaluate(() => backend.set_sort("name", "asc"));
+    for (const c of CASES) {
+      await go(page, R);
+      await page.evaluate(() => clearSelection());
+      for (const [i, [step, want]] of c.steps.entries()) {
+        await act(page, step);
+        const got = await selectionState(page);
+        for (const key of Object.keys(want)) assert.deepStrictEqual(got[key], want[key], `${c.name}, step ${i + 1}: ${key}`);
+      }
+    }
+    // A long press that moves the mouse is no long press.
+    await page.evaluate(() => exitSelectMode());
+    const box = await page.locator(entry("e2.txt")).boundingBox();
+    await page.mouse.move(box.x + 50, box.y + 50);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 52, box.y + 52);
+    await page.waitForTimeout(950);
+    await page.mouse.up();
+    assert.strictEqual(await page.evaluate(() => selectMode), false, "moved press");
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("toolbar Copy copies the set and ends select mode; the single selection is not part of it", async () => {
+  const R = winPath(makeTree({ "a.txt": "a", "b.txt": "b", "c.txt": "c" }));
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, R);
+    await page.click(entry("a.txt"));
+    await clearToasts(page);
+    await page.keyboard.press("Control+c");
+    assert.deepStrictEqual(await toasts(page), ["No files selected"], "a single selection does not count");
+    await page.click(entry("b.txt"), { modifiers: ["Control"] });
+    await page.click(entry("c.txt"), { modifiers: ["Control"] });
+    assert.strictEqual(await page.isVisible("#paste-btn"), false);
+    await clearToasts(page);
+    await page.click("#copy-btn");
+    assert.deepStrictEqual(await toasts(page), ["Copied 2 item(s)"]);
+    const st = await page.evaluate(() => ({ mode: selectMode, clip: clipboard.files.map((p) => p.split("\\").pop()), op: clipboard.operation }));
+    assert.deepStrictEqual(st, { mode: false, clip: ["b.txt", "c.txt"], op: "copy" });
+    // Back in select mode, Paste is offered while the page clipboard holds files.
+    await page.click(entry("a.txt"), { modifiers: ["Control"] });
+    assert.strictEqual(await page.isVisible("#paste-btn"), true);
+    assert.strictEqual(await page.isVisible("#rename-btn"), false);
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("large folders: Ctrl+A and Shift ranges select on the data, drawn entries carry the marks", async () => {
+  const root = makeTree({});
+  const N = 5000;
+  for (let i = 0; i < N; i++) fs.writeFileSync(path.join(root, "f" + String(i).padStart(5, "0") + ".txt"), "");
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await page.evaluate(() => { backend.set_sort("name", "asc"); setViewMode("details"); });
+    await go(page, winPath(root));
+    await page.click(entry("f00002.txt"));
+    await page.evaluate(() => { document.getElementById("file-list").scrollTop = 36 * 4000; });
+    await page.waitForSelector(entry("f04000.txt"));
+    await page.click(entry("f04000.txt"), { modifiers: ["Shift"] });
+    const st = await page.evaluate(() => ({
+      n: selectedFiles.length, first: selectedFiles[0], drawn: document.querySelectorAll("#file-list .details-row").length,
+      unmarked: document.querySelectorAll("#file-list .details-row:not(.select-mode-selected)").length,
+      status: document.getElementById("sb-sel").textContent,
+    }));
+    assert.strictEqual(st.n, 3999);
+    assert.match(st.first, /f00002\.txt$/);
+    assert.ok(st.drawn < 200, "only the visible part is drawn");
+    assert.ok(st.unmarked > 0 && st.unmarked < st.drawn, "entries past the range are drawn unmarked");
+    assert.strictEqual(st.status, "3999 selected");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Control+a");
+    await page.evaluate(() => { document.getElementById("file-list").scrollTop = 0; });
+    await page.waitForSelector(entry("f00000.txt"));
+    const all = await page.evaluate(() => ({
+      n: selectedFiles.length, unmarked: document.querySelectorAll("#file-list .details-row:not(.select-mode-selected)").length,
+    }));
+    assert.deepStrictEqual(all, { n: N, unmarked: 0 });
+  } finally {
+    await closePage(s);
+  }
+});
