@@ -3,6 +3,7 @@
 #include <set>
 
 #include "host/operations.h"
+#include "host/ops_downloads.h"
 
 // Rows in page order. A row with a null handler is an operation that is not built yet: it stays
 // unregistered and the page's call resolves undefined.
@@ -25,7 +26,7 @@ const std::array<Method, kMethodCount> kMethods{{
     {"create_file_check", nullptr},
     {"get_properties", nullptr},
     {"rename_file", nullptr},
-    {"delete_file", nullptr},
+    {"delete_file", bindOp<&opDeleteFile>},
     {"delete_files", nullptr},
     {"empty_recycle_bin", nullptr},
     {"set_sort", bindOp<&opSetSort>},
@@ -36,12 +37,12 @@ const std::array<Method, kMethodCount> kMethods{{
     {"set_show_hidden", bindOp<&opSetShowHidden>},
     {"get_config", bindOp<&opGetConfig>},
     {"get_drives", nullptr},
-    {"get_downloads", nullptr},
-    {"cancel_download", nullptr},
-    {"pause_download", nullptr},
-    {"retry_download", nullptr},
-    {"clear_completed_downloads", nullptr},
-    {"start_external_download_fast", nullptr},
+    {"get_downloads", bindOp<&opGetDownloads>},
+    {"cancel_download", bindOp<&opCancelDownload>},
+    {"pause_download", bindOp<&opPauseDownload>},
+    {"retry_download", bindOp<&opRetryDownload>},
+    {"clear_completed_downloads", bindOp<&opClearCompletedDownloads>},
+    {"start_external_download_fast", bindOp<&opStartExternalDownloadFast>},
     {"set_default_explorer", nullptr},
     {"unset_default_explorer", nullptr},
     {"is_default_explorer", nullptr},
