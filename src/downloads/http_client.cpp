@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <mutex>
 
@@ -13,8 +14,12 @@ struct Call {
     Hooks* hooks;
     Response* resp;
     CURL* easy;
+    long stallSeconds;
     bool headersDelivered = false;
     bool stoppedByHook = false;
+    bool stalled = false;
+    curl_off_t lastNow = -1;  // bytes received at the last sign of life
+    std::chrono::steady_clock::time_point lastLife = std::chrono::steady_clock::now();
 
     void noteHeaders() {
         long code = 0;
@@ -67,8 +72,17 @@ size_t onBodyPiece(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// Called often while data flows and about once a second while the connection is silent.
+int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t) {
     auto* call = static_cast<Call*>(user);
+    auto now = std::chrono::steady_clock::now();
+    if (dlnow != call->lastNow) {
+        call->lastNow = dlnow;
+        call->lastLife = now;
+    } else if (call->stallSeconds > 0 && now - call->lastLife >= std::chrono::seconds(call->stallSeconds)) {
+        call->stalled = true;
+        return 1;
+    }
     if (call->hooks->stop && call->hooks->stop()) {
         call->stoppedByHook = true;
         return 1;
@@ -88,7 +102,7 @@ End perform(const Request& req, Hooks& hooks, Response& resp) {
     resp = Response{};
     CURL* easy = curl_easy_init();
     if (!easy) return End::Failed;
-    Call call{&hooks, &resp, easy};
+    Call call{&hooks, &resp, easy, req.stallSeconds};
     curl_slist* list = nullptr;
     for (const auto& h : req.headers) list = curl_slist_append(list, h.c_str());
 
@@ -102,11 +116,7 @@ End perform(const Request& req, Hooks& hooks, Response& resp) {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     if (req.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, req.timeoutMs);
-    if (req.stallSeconds > 0) {
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, req.stallSeconds);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, req.stallSeconds);
-    }
+    if (req.stallSeconds > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, req.stallSeconds);
     if (req.bufferBytes) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(req.bufferBytes));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeaderLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &call);
@@ -118,7 +128,10 @@ End perform(const Request& req, Hooks& hooks, Response& resp) {
 
     CURLcode rc = curl_easy_perform(easy);
     End end;
-    if (call.stoppedByHook) {
+    if (call.stalled) {
+        if (!call.headersDelivered) call.noteHeaders();
+        end = End::Failed;
+    } else if (call.stoppedByHook) {
         if (!call.headersDelivered) call.noteHeaders();
         end = End::Stopped;
     } else if (rc == CURLE_OK) {

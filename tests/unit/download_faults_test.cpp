@@ -56,7 +56,9 @@ TEST(Faults, FileIsRightOrFailedNeverCorrupt) {
         f.dl->tuning.stallSeconds = 1;
         std::string id = f.add(srv.url(), "f.bin");
         bool completed = c.completes ? f.waitCompleted(id) : false;
-        if (!c.completes) ASSERT_TRUE(f.waitStatus(id, "failed")) << c.what;
+        if (!c.completes) {
+            ASSERT_TRUE(f.waitStatus(id, "failed")) << c.what;
+        }
         ASSERT_TRUE(f.waitIdle()) << c.what;
         std::string file = f.home.read("dl/f.bin");
         if (c.completes) {
@@ -77,8 +79,9 @@ TEST(Faults, FileIsRightOrFailedNeverCorrupt) {
             EXPECT_LT(done, 10 * MB) << c.what;
         }
         // Progress never counted past the file's size.
-        for (auto& s : f.rec.got)
+        for (auto& s : f.rec.got) {
             if (s.name == "download_progress") EXPECT_LE(s.args[6].get<int64_t>(), 10 * MB) << c.what;
+        }
     }
 }
 
