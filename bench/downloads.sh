@@ -12,6 +12,7 @@ cmake --build "$BUILD" --target download_one >/dev/null
 ENGINE=$(realpath "$BUILD/download_one")
 
 WORK=$(mktemp -d /tmp/oskeli-bench-XXXXXX)
+chmod 755 "$WORK"  # nginx workers read the file as another user
 PORT=${PORT:-18093}
 cleanup() {
   [ -f "$WORK/nginx.pid" ] && kill "$(cat "$WORK/nginx.pid")" 2>/dev/null || true

@@ -80,7 +80,9 @@ TEST(Faults, FileIsRightOrFailedNeverCorrupt) {
         }
         // Progress never counted past the file's size.
         for (auto& s : f.rec.got) {
-            if (s.name == "download_progress") EXPECT_LE(s.args[6].get<int64_t>(), 10 * MB) << c.what;
+            if (s.name == "download_progress") {
+                EXPECT_LE(s.args[6].get<int64_t>(), 10 * MB) << c.what;
+            }
         }
     }
 }
