@@ -58,7 +58,7 @@ struct TransferTuning {
     long stallSeconds = 30;          // a connection that delivers nothing this long fails its attempt
     long probeTimeoutMs = 20000;     // whole probe request
     std::chrono::milliseconds stopPoll{100};  // how often a waiting transfer tests the stop condition
-    int saveEvery = 64;              // resume file saved on every n-th recording of a worker
+    int saveEvery = 64;              // resume file saved each time a worker recorded this many buffers' worth
     size_t bufferBytes = 512 * 1024;
 };
 

@@ -12,16 +12,15 @@ std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
+}  // namespace
 
-// A whole decimal number, or -1.
 int64_t parseDecimal(const std::string& s) {
     size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
     if (b == std::string::npos) return -1;
     std::string t = s.substr(b, e - b + 1);
-    if (t.empty() || t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos) return -1;
+    if (t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos) return -1;
     return std::stoll(t);
 }
-}  // namespace
 
 int64_t contentRangeTotal(const std::string& value) {
     auto slash = value.rfind('/');

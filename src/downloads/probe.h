@@ -11,5 +11,7 @@ struct ProbeResult {
 // HEAD first; when that does not tell both, a one-byte ranged GET.
 ProbeResult probeTotalRange(const std::string& url, long timeoutMs);
 
+// A whole decimal number (blanks around it allowed), or -1.
+int64_t parseDecimal(const std::string& s);
 // The size after the last "/" of a Content-Range value; -1 when it is not a number.
 int64_t contentRangeTotal(const std::string& value);

@@ -12,13 +12,12 @@ bool contentRangeMatches(const std::string& value, int64_t from, int64_t total) 
     auto dash = value.find('-', unit.size());
     auto slash = value.find('/', unit.size());
     if (dash == std::string::npos || slash == std::string::npos || dash > slash) return false;
-    auto number = [](const std::string& s) -> int64_t {
-        if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string::npos) return -1;
-        return std::stoll(s);
-    };
-    int64_t a = number(value.substr(unit.size(), dash - unit.size()));
-    int64_t b = number(value.substr(dash + 1, slash - dash - 1));
-    if (a != from || b < a) return false;
+    // No blanks inside the numbers: the bounds must read exactly.
+    std::string first = value.substr(unit.size(), dash - unit.size());
+    std::string last = value.substr(dash + 1, slash - dash - 1);
+    if (first.find(' ') != std::string::npos || last.find(' ') != std::string::npos) return false;
+    int64_t a = parseDecimal(first), b = parseDecimal(last);
+    if (a < 0 || a != from || b < a) return false;
     return value.substr(slash + 1) == "*" || contentRangeTotal(value) == total;
 }
 

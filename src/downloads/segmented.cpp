@@ -33,7 +33,10 @@ struct SegmentedRun {
         run.saveResume(p);
     }
 
-    void record(size_t i, int64_t n, int& recordings) {
+    // The resume file is saved each time a worker has recorded another saveEvery full buffers'
+    // worth (64 x 512 KiB = 32 MiB): reads from a socket often give far less than a buffer, and a
+    // save per 64 small reads would flush the disk every few megabytes.
+    void record(size_t i, int64_t n, int64_t& sinceSave) {
         int64_t done = 0;
         {
             std::lock_guard lk(segMu);
@@ -45,12 +48,17 @@ struct SegmentedRun {
             for (const auto& s : segs) done += s.Done;
         }
         reportProgress(run.dl, run.e, run.id, done, total, received.load(), start);
-        if (++recordings % run.dl.tuning.saveEvery == 0) save();
+        sinceSave += n;
+        const TransferTuning& t = run.dl.tuning;
+        if (sinceSave >= static_cast<int64_t>(t.saveEvery) * static_cast<int64_t>(t.bufferBytes)) {
+            sinceSave = 0;
+            save();
+        }
     }
 
     void worker(size_t i) {
         const TransferTuning& t = run.dl.tuning;
-        int recordings = 0;
+        int64_t sinceSave = 0;
         auto stop = [this] { return run.stopRequested(); };
         for (int k = 1; k <= t.maxAttempts; ++k) {
             if (stop()) return;
@@ -61,7 +69,7 @@ struct SegmentedRun {
             }
             if (s.Start + s.Done > s.End) return;
             RangeRequest r{run.url, run.native, s.Start + s.Done, s.End, total};
-            if (downloadRange(r, t, [&](int64_t n) { record(i, n, recordings); }, stop)) return;
+            if (downloadRange(r, t, [&](int64_t n) { record(i, n, sinceSave); }, stop)) return;
             for (int w = 0; w < k; ++w) {
                 if (stop()) return;
                 std::this_thread::sleep_for(t.retryUnit);
