@@ -103,12 +103,13 @@ End perform(const Request& req, Hooks& hooks, Response& resp) {
     CURL* easy = curl_easy_init();
     if (!easy) return End::Failed;
     Call call{&hooks, &resp, easy, req.stallSeconds};
-    curl_slist* list = nullptr;
+    // Only the listed headers (and Host): the library's default "Accept" is taken out.
+    curl_slist* list = curl_slist_append(nullptr, "Accept:");
     for (const auto& h : req.headers) list = curl_slist_append(list, h.c_str());
 
     curl_easy_setopt(easy, CURLOPT_URL, req.url.c_str());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, req.userAgent.c_str());
-    if (list) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     if (req.head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);

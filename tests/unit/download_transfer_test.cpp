@@ -40,11 +40,11 @@ TEST(Transfer, SegmentedDownloadCompletesByteExact) {
     EXPECT_EQ(srv.bodyBytesSent(), static_cast<int64_t>(payload.size()));
 
     std::vector<std::string> ranges;
-    for (auto& r : srv.requests())
-        if (r.method == "GET") {
-            ranges.push_back(r.headers["range"]);
-            EXPECT_EQ(r.headers["user-agent"], "Mozilla/5.0");
-        }
+    for (auto& r : srv.requests()) {
+        EXPECT_EQ(r.headers["user-agent"], "Mozilla/5.0");
+        EXPECT_EQ(r.headers.count("accept"), 0u);
+        if (r.method == "GET") ranges.push_back(r.headers["range"]);
+    }
     std::sort(ranges.begin(), ranges.end());
     EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=0-2621439", "bytes=2621440-5242879",
                                                 "bytes=5242880-7864319", "bytes=7864320-10485762"}));
@@ -109,6 +109,31 @@ TEST(Transfer, PauseThenRestartResumesWithOnlyMissingBytes) {
         for (const auto& s : part->Segs) atResumePoint |= reqs[i].from == s.Start + s.Done;
         EXPECT_TRUE(atResumePoint) << reqs[i].headers["range"];
     }
+}
+
+TEST(Transfer, RetryRightAfterPauseWaitsForTheStoppingRun) {
+    std::string payload = makePayload(10 * MB, 31);
+    TestServer srv(payload);
+    srv.setPlan([](const TestRequest&) { return slow(MB); });
+    DownloadFixture f;
+    std::string id = f.add(srv.url(), "rp.bin");
+    ASSERT_TRUE(f.waitFor([&] { return f.job(id).done >= MB; }));
+    pauseDownload(*f.dl, f.rec.emitter, id);
+    retryDownload(*f.dl, f.rec.emitter, id);  // the first run is still stopping
+    // The first run steps aside and a new run takes the job over, probing again.
+    auto heads = [&] {
+        int n = 0;
+        for (auto& r : srv.requests()) n += r.method == "HEAD";
+        return n;
+    };
+    ASSERT_TRUE(f.waitFor([&] { return heads() == 2 && f.job(id).status == "downloading"; }));
+    ASSERT_TRUE(f.waitCompleted(id));
+    ASSERT_TRUE(f.waitIdle());
+    EXPECT_EQ(sha256Hex(f.home.read("dl/rp.bin")), sha256Hex(payload));
+    int completions = 0;
+    for (auto& s : f.rec.got) completions += s.name == "download_complete";
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(f.home.exists("dl/rp.bin.oskdl"));
 }
 
 TEST(Transfer, ResumeFileLeftByAKilledProgram) {
