@@ -265,9 +265,3 @@ std::string deleteFile(Downloads& dl, const util::Emitter& e, const std::string&
     emitDownloads(dl, e);
     return downloadsJSON(dl);
 }
-
-Downloads::~Downloads() {
-    std::unique_lock lk(dlMu);
-    closing = true;
-    runEnded.wait(lk, [this] { return runs == 0; });
-}
