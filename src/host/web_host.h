@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell.h"
+
 struct WindowOptions {
     std::string title;
     std::string appId;
@@ -62,6 +64,11 @@ public:
     virtual std::vector<std::string> clipboardFiles() = 0;
     virtual void setClipboardText(const std::string& text) = 0;
     virtual std::string clipboardText() = 0;
+
+    // Lets the user choose the application that opens the native file (the desktop window shows
+    // the system's application chooser). Without a chooser the file opens with its default
+    // application. Returns without waiting for the choice.
+    virtual void chooseApplication(const std::string& nativePath) { platform::openDefault(nativePath); }
 
     // Base URL that the page prefixes to a percent-encoded native path to show a local picture.
     virtual std::string pictureBase() = 0;

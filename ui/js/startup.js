@@ -1,17 +1,111 @@
-function logLine(text) {
-  document.getElementById("log").textContent += text + "\n";
+// Start-up: builds the menus, wires every area, finds the host object, subscribes the signals
+// and runs the handshake with the host.
+"use strict";
+
+const STARTUP_FALLBACK_MS = 6000;
+const BACKEND_POLL_MS = 50;
+
+// Handlers of areas that may not be present call through by name.
+function optional(name) {
+  return function () {
+    const f = window[name];
+    if (typeof f === "function") f.apply(null, arguments);
+  };
+}
+
+function parseObject(value) {
+  if (value && typeof value === "object") return value;
+  try {
+    const v = JSON.parse(value);
+    return v && typeof v === "object" ? v : {};
+  } catch (e) {
+    return {};
+  }
+}
+
+function applyConfig(text) {
+  const cfg = parseObject(text);
+  if (cfg.theme) applyTheme(cfg.theme);
+  if (cfg.language) {
+    currentLang = cfg.language;
+    applyLanguage(currentLang);
+    showLanguageButton(currentLang);
+  }
+  setPreviewEnabled(cfg.preview_enabled === true);
+  applyViewSettings(cfg);
+}
+
+function applyDrives(list) {
+  drives = Array.isArray(list) && list.length ? list : ["C:\\"];
+  buildDriveMenu();
+  buildSetDriveMenu();
+  currentDrive = drives[0];
+  const args = startupArgs;
+  if (args.length === 0) navigateTo(currentDrive);
+  hideLoadingOverlay();
+  startupArgs = [];
+  args.forEach(handleArg);
+}
+
+// The page's copy of the host's start-up arguments; consumed once at the end of start-up.
+let startupArgs = Array.isArray(window._pendingArgs) ? window._pendingArgs.slice() : [];
+
+function onInitFinished() {
+  applyLanguage(currentLang);
+  backend.get_config(applyConfig);
+  backend.get_drives(function (list) {
+    if (typeof list === "string") { try { list = JSON.parse(list); } catch (e) { list = null; } }
+    applyDrives(list);
+  });
+}
+
+function connectSignals() {
+  backend.download_progress.connect(optional("onDownloadProgress"));
+  backend.download_complete.connect(optional("onDownloadComplete"));
+  backend.theme_changed.connect(applyTheme);
+  backend.language_changed.connect(onLanguageChanged);
+  backend.view_mode_changed.connect(onViewModeChanged);
+  backend.show_hidden_changed.connect(applyShowHidden);
+  backend.quick_access_changed.connect(renderQuickAccess);
+  backend.search_results.connect(onSearchResults);
+  backend.archive_done.connect(optional("onArchiveDone"));
+  backend.init_finished.connect(onInitFinished);
+  backend.frequent_file_updated.connect(onFrequentFile);
+  backend.directory_listing.connect(onDirectoryListing);
+  backend.dl_directory_listing.connect(optional("onDlDirectoryListing"));
+  backend.downloads_list_updated.connect(optional("onDownloadsListUpdated"));
+  backend.error_toast.connect(showToast);
+}
+
+function findBackend() {
+  if (!window.backend) { setTimeout(findBackend, BACKEND_POLL_MS); return; }
+  backend = window.backend;
+  backend.get_version(function (v) {
+    const text = "v" + (v === undefined ? "" : v);
+    $("app-version").textContent = text;
+    $("about-version").textContent = text;
+  });
+  connectSignals();
+  backend.initialize();
 }
 
 function startUp() {
-  if (!window.backend) {
-    logLine("no backend");
-    return;
-  }
-  backend.theme_changed.connect(function (id) { document.getElementById("theme").textContent = id; });
-  backend.language_changed.connect(function (code) { document.getElementById("language").textContent = code; });
-  backend.init_finished.connect(function () { logLine("init_finished"); });
-  backend.initialize();
-  backend.get_version(function (v) { document.getElementById("version").textContent = v; });
+  buildThemeMenu();
+  applyTheme(currentTheme);
+  buildLangMenu();
+  buildSetDriveMenu();
+  wireShell();
+  wireBrowsing();
+  wireFolderView();
+  wireSelection();
+  wireDialogs();
+  wireSearch();
+  setTimeout(function () {
+    if ($("loading-overlay").style.display === "none") return;
+    hideLoadingOverlay();
+    showToast("Backend connection timed out – some features may not work.");
+  }, STARTUP_FALLBACK_MS);
+  findBackend();
 }
 
-document.addEventListener("DOMContentLoaded", startUp);
+startUp();

@@ -56,10 +56,17 @@ public:
         scripts_.push_back(js);
     }
 
+    // Frames are tagged by their first character: "s" + a signal script, sent as it is (it is
+    // valid UTF-8 already, and re-escaping a large listing would cost as much as building it), or
+    // "r" + the JSON of a call's reply.
     void evaluate(const std::string& js) override {
-        std::string msg = "{\"s\":" + util::jsonString(js) + "}";
+        std::string msg;
+        msg.reserve(js.size() + 1);
+        msg += 's';
+        msg += js;
         std::lock_guard lk(peersMu_);
-        for (auto& p : peers_) p->send(msg);
+        size_t left = peers_.size();
+        for (auto& p : peers_) p->send(--left == 0 ? std::move(msg) : msg);
     }
 
     void dispatch(std::function<void()> action) override {
@@ -154,11 +161,12 @@ private:
       q.forEach(function (m) { ws.send(m); });
     };
     ws.onmessage = function (ev) {
-      var m = JSON.parse(ev.data);
-      if (typeof m.s === "string") {
-        try { (0, eval)(m.s); } catch (e) { console.log(e); }
+      var data = ev.data;
+      if (data.charAt(0) === "s") {
+        try { (0, eval)(data.slice(1)); } catch (e) { console.log(e); }
         return;
       }
+      var m = JSON.parse(data.slice(1));
       var p = pending[m.id];
       if (!p) return;
       delete pending[m.id];
@@ -222,7 +230,7 @@ private:
             }
         }
         // Behind the signals that the call emitted, which are already queued.
-        dispatch([peer, r = std::move(reply)] { peer->send(r); });
+        dispatch([peer, r = "r" + reply] { peer->send(r); });
     }
 
     int port_;

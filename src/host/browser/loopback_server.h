@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "host/content_type.h"
+
 class WsPeer {
 public:
     virtual ~WsPeer() = default;
@@ -39,4 +41,3 @@ private:
 // Helpers, exposed for tests.
 bool constantTimeEqual(const std::string& a, const std::string& b);
 std::string queryParam(const std::string& target, const std::string& key);  // percent-decoded
-std::string contentTypeFor(const std::string& path);

@@ -1,4 +1,171 @@
-// Desktop window host (GTK 3 + WebKitGTK 4.1). Not built yet: start-up falls back to browser mode.
+// Desktop window host: a GTK 3 window filled by a WebKitGTK 4.1 web view. The UI thread is the
+// thread that runs the GTK main loop.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <vector>
+
+#include "host/gtk/app_chooser.h"
+#include "host/gtk/binding_channel.h"
+#include "host/gtk/file_clipboard.h"
+#include "host/gtk/page_policy.h"
+#include "host/gtk/picture_scheme.h"
+#include "host/gtk/ui_queue.h"
+#include "host/gtk/window_frame.h"
 #include "host/web_host.h"
 
-std::unique_ptr<WebHost> makeGtkHost() { return nullptr; }
+namespace {
+
+class GtkHost : public WebHost {
+public:
+    GtkHost() : queue_(g_main_context_default()), channel_(queue_, [this] { evaluate(";"); }) {}
+
+    bool create(const WindowOptions& opts) override {
+        // WM_CLASS and the program name come from the application id, to match the desktop entry.
+        g_set_prgname(opts.appId.c_str());
+        gdk_set_program_class(opts.appId.c_str());
+        g_set_application_name(opts.title.c_str());
+
+        WebKitWebContext* context = webkit_web_context_get_default();
+        static bool schemeRegistered = false;
+        if (!schemeRegistered) {
+            registerPictureScheme(context);
+            schemeRegistered = true;
+        }
+        manager_ = webkit_user_content_manager_new();
+        if (!manager_ || !channel_.attach(manager_)) return false;
+        GObject* view = static_cast<GObject*>(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager_, nullptr));
+        if (!view || !WEBKIT_IS_WEB_VIEW(view)) return false;
+        view_ = WEBKIT_WEB_VIEW(view);
+
+        WebKitSettings* settings = webkit_web_view_get_settings(view_);
+        webkit_settings_set_enable_developer_extras(settings, FALSE);
+        webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+        policy_.attach(view_);
+
+        window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+        gtk_window_set_title(window_, opts.title.c_str());
+        frame_.setUp(window_, GTK_WIDGET(view_), opts.width, opts.height, opts.minWidth, opts.minHeight);
+        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+        g_signal_connect(window_, "destroy", G_CALLBACK(&GtkHost::onDestroyed), this);
+        g_signal_connect(window_, "notify::is-active", G_CALLBACK(&GtkHost::onActiveChanged), this);
+        refreshScripts();
+        gtk_widget_show_all(GTK_WIDGET(window_));
+        return true;
+    }
+
+    uintptr_t nativeHandle() override {
+        if (!window_) return 0;
+        GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window_));
+        if (w && GDK_IS_X11_WINDOW(w)) return static_cast<uintptr_t>(gdk_x11_window_get_xid(w));
+        return reinterpret_cast<uintptr_t>(window_);
+    }
+
+    void bind(const std::string& name, Binding fn) override {
+        channel_.bind(name, std::move(fn));
+        refreshScripts();
+    }
+
+    void addPageLoadScript(const std::string& js) override {
+        scripts_.push_back(js);
+        refreshScripts();
+    }
+
+    void evaluate(const std::string& js) override {
+        if (view_)
+            webkit_web_view_evaluate_javascript(view_, js.data(), static_cast<gssize>(js.size()), nullptr, nullptr,
+                                                nullptr, nullptr, nullptr);
+    }
+
+    void dispatch(std::function<void()> action) override { queue_.push(std::move(action)); }
+
+    void navigate(const std::string& url) override {
+        if (!view_) return;
+        policy_.allow(url);
+        webkit_web_view_load_uri(view_, url.c_str());
+    }
+
+    void setHtml(const std::string& html) override {
+        if (!view_) return;
+        // A local base, so that the page may show pictures through the local picture scheme.
+        policy_.allow("file:///");
+        webkit_web_view_load_html(view_, html.c_str(), "file:///");
+    }
+
+    void run() override {
+        if (window_) gtk_main();
+    }
+
+    void destroy() override {
+        queue_.push([this] {
+            if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+        });
+    }
+
+    void minimize() override { frame_.minimize(); }
+    void toggleWorkArea() override { frame_.toggleWorkArea(); }
+    void beginMove() override { frame_.beginMove(); }
+    void beginResize(const std::string& edge) override { frame_.beginResize(edge); }
+    bool setIcon(const std::string& nativePath) override { return frame_.setIcon(nativePath); }
+
+    void setClipboardFiles(const std::vector<std::string>& nativePaths, bool cut) override {
+        putClipboardFiles(nativePaths, cut);
+    }
+    std::vector<std::string> clipboardFiles() override { return takeClipboardFiles(); }
+    void setClipboardText(const std::string& text) override { putClipboardText(text); }
+    std::string clipboardText() override { return takeClipboardText(); }
+
+    std::string pictureBase() override { return pictureSchemeBase(); }
+
+    void chooseApplication(const std::string& nativePath) override {
+        if (window_) showAppChooser(window_, nativePath);
+    }
+
+private:
+    // User scripts run in the order added: the binding functions first, then the page-load scripts.
+    void refreshScripts() {
+        if (!manager_) return;
+        webkit_user_content_manager_remove_all_scripts(manager_);
+        addUserScript(channel_.transportScript());
+        for (const auto& s : scripts_) addUserScript(s);
+    }
+
+    void addUserScript(const std::string& js) {
+        WebKitUserScript* script =
+            webkit_user_script_new(js.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager_, script);
+        webkit_user_script_unref(script);
+    }
+
+    static void onDestroyed(GtkWidget*, gpointer self) {
+        auto* host = static_cast<GtkHost*>(self);
+        host->window_ = nullptr;
+        host->view_ = nullptr;
+        if (gtk_main_level() > 0) gtk_main_quit();
+    }
+
+    // The web view takes the keyboard focus whenever the window becomes active.
+    static void onActiveChanged(GtkWindow* window, GParamSpec*, gpointer self) {
+        auto* host = static_cast<GtkHost*>(self);
+        if (gtk_window_is_active(window) && host->view_) gtk_widget_grab_focus(GTK_WIDGET(host->view_));
+    }
+
+    UiQueue queue_;
+    BindingChannel channel_;
+    PagePolicy policy_;
+    WindowFrame frame_;
+    WebKitUserContentManager* manager_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    GtkWindow* window_ = nullptr;
+    std::vector<std::string> scripts_;
+};
+
+}  // namespace
+
+std::unique_ptr<WebHost> makeGtkHost() {
+    if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    return std::make_unique<GtkHost>();
+}

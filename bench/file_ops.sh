@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Paste and properties against the tools a user would otherwise run, warm cache, interleaved:
+#   - "paste_files" copy of a 1 GiB file against cp, and of a 10,000-file tree against cp -a;
+#   - "get_properties" of a large tree against du -sb.
+#   bench/file_ops.sh [ROUNDS=5] [PROPERTIES_TREE=/usr]
+# Whole processes are timed (the bench binary runs exactly the host operation). Fixtures are
+# built under $TMPDIR/oskeli-bench and kept; copies go to a scratch folder next to them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROUNDS=${1:-5}
+TREE=${2:-/usr}
+BUILD=${BUILD:-build}
+BASE="${TMPDIR:-/tmp}/oskeli-bench"
+BIG="$BASE/big-1GiB.bin"
+SMALL="$BASE/tree-10000"
+OUT="$BASE/paste-out"
+
+cmake --build "$BUILD" --target file_ops_bench >/dev/null
+BENCH="$BUILD/file_ops_bench"
+mkdir -p "$BASE"
+if [ ! -f "$BIG" ]; then
+  echo "building $BIG"
+  head -c $((1 << 30)) /dev/urandom > "$BIG.tmp" && mv "$BIG.tmp" "$BIG"
+fi
+if [ ! -f "$SMALL/.complete" ]; then
+  echo "building $SMALL"
+  rm -rf "$SMALL"
+  python3 - "$SMALL" <<'PY'
+import os, random, sys
+root = sys.argv[1]
+rnd = random.Random(7)
+for d in range(100):
+    folder = os.path.join(root, f"dir{d:03d}", "inner" if d % 3 == 0 else "")
+    os.makedirs(folder, exist_ok=True)
+    for f in range(100):
+        with open(os.path.join(folder, f"file{f:03d}.dat"), "wb") as out:
+            out.write(rnd.randbytes(rnd.randint(200, 16000)))
+PY
+  touch "$SMALL/.complete"
+fi
+
+now() { date +%s%N; }
+ms() { echo $(( ($2 - $1) / 1000000 )); }
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+fresh() { rm -rf "$OUT"; mkdir -p "$OUT"; sync; }
+
+run_pair() {  # label source cp-args...
+  local label=$1 src=$2; shift 2
+  local ours=() theirs=()
+  for ((r = 0; r < ROUNDS; r++)); do
+    if ((r % 2 == 0)); then  # alternate who goes first: writeback of the other's copy interferes
+      fresh; t0=$(now); "$BENCH" paste "$src" "$OUT" >/dev/null; t1=$(now)
+      fresh; t2=$(now); cp "$@" "$src" "$OUT/"; t3=$(now)
+    else
+      fresh; t2=$(now); cp "$@" "$src" "$OUT/"; t3=$(now)
+      fresh; t0=$(now); "$BENCH" paste "$src" "$OUT" >/dev/null; t1=$(now)
+    fi
+    ours+=("$(ms "$t0" "$t1")"); theirs+=("$(ms "$t2" "$t3")")
+    echo "  round $((r + 1)): paste_files ${ours[-1]} ms, cp $* ${theirs[-1]} ms"
+  done
+  local mo mt; mo=$(median "${ours[@]}"); mt=$(median "${theirs[@]}")
+  awk -v l="$label" -v o="$mo" -v t="$mt" -v a="cp $*" 'BEGIN { printf "%s: paste_files %d ms, %s %d ms, ratio %.2fx\n", l, o, a, t, o / t }'
+}
+
+cat "$BIG" >/dev/null; du -sb "$SMALL" >/dev/null
+echo "1 GiB file"; run_pair "1 GiB file" "$BIG"
+echo "10,000-file tree"; run_pair "10,000-file tree" "$SMALL" -a
+rm -rf "$OUT"
+
+echo "properties of $TREE"
+du -sb "$TREE" >/dev/null 2>&1 || true
+ours=() theirs=()
+for ((r = 0; r < ROUNDS; r++)); do
+  t0=$(now); answer=$("$BENCH" properties "$TREE"); t1=$(now)
+  du -sb "$TREE" >/dev/null 2>&1 || true; t2=$(now)
+  ours+=("$(ms "$t0" "$t1")"); theirs+=("$(ms "$t1" "$t2")")
+  echo "  round $((r + 1)): get_properties ${ours[-1]} ms, du -sb ${theirs[-1]} ms"
+done
+echo "  ${answer#*answer }"
+echo "  du -sb: $(du -sb "$TREE" 2>/dev/null | cut -f1) bytes"
+mo=$(median "${ours[@]}"); mt=$(median "${theirs[@]}")
+awk -v o="$mo" -v t="$mt" 'BEGIN { printf "properties: get_properties %d ms, du -sb %d ms, ratio %.2fx\n", o, t, o / t }'

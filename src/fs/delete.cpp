@@ -1,0 +1,57 @@
+#include "fs/delete.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "fs/path_parts.h"
+#include "platform/trash.h"
+#include "util/json.h"
+
+namespace {
+
+bool trashOne(const std::string& path) {
+    std::string native = nativePath(path);
+    return !native.empty() && platform::moveToTrash(native);
+}
+
+int64_t recycle(const std::vector<std::string>& paths) {
+    std::vector<const std::string*> refused;
+    for (const auto& p : paths)
+        if (!trashOne(p)) refused.push_back(&p);
+    int64_t count = static_cast<int64_t>(paths.size() - refused.size());
+    for (const auto* p : refused)
+        if (trashOne(*p)) ++count;
+    return count;
+}
+
+int64_t removeForever(const std::vector<std::string>& paths) {
+    int64_t count = 0;
+    for (const auto& p : paths) {
+        std::string native = nativePath(p);
+        if (native.empty()) continue;
+        std::error_code ec;
+        std::filesystem::remove_all(native, ec);
+        if (!ec) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+int64_t deletePaths(const std::string& pathsJson, bool permanent, const Relist& relist,
+                    const std::function<void(const std::string& path)>& forget) {
+    util::Json list = util::parseJson(pathsJson);
+    if (!list.is_array() || list.empty() ||
+        !std::all_of(list.begin(), list.end(), [](const util::Json& j) { return j.is_string(); }))
+        return 0;
+    std::vector<std::string> paths;
+    for (const auto& j : list) paths.push_back(j.get<std::string>());
+    int64_t count = permanent ? removeForever(paths) : recycle(paths);
+    if (count > 0 && forget)
+        for (const auto& p : paths) forget(p);
+    relist(parentFolder(paths.front()));
+    return count;
+}
+
+bool emptyRecycleBin() { return platform::emptyTrash(); }

@@ -1,0 +1,32 @@
+#pragma once
+// One folder entry as the page receives it; listings and search hits are JSON arrays of it.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/attributes.h"
+#include "util/json.h"
+
+struct fileEntry {
+    std::string Name;    // as the folder enumeration reports it
+    std::string Path;    // Windows form: the folder and Name joined
+    bool IsDir = false;
+    int64_t Size = 0;    // always 0 for a folder
+    double MTime = 0;    // whole seconds since 1970-01-01 UTC, negative before
+    bool Hidden = false; // the hidden attribute bit, nothing else
+};
+
+fileEntry newFileEntry(std::string path, std::string name, const platform::FileInfo& info);
+
+// The entry as a JSON object, members in record order.
+void writeFileEntry(util::JsonWriter& w, const fileEntry& e);
+
+// JSON text of the entries picked by `order` (indices into `entries`), "[]" when none.
+std::string encodeEntries(const std::vector<fileEntry>& entries, std::span<const uint32_t> order);
+
+// The signal script that util::emit(e, signal, encodeEntries(entries, order)) would queue, built
+// straight into one string: a large listing is neither held twice nor escaped in a second pass.
+std::string entriesSignalScript(std::string_view signal, const std::vector<fileEntry>& entries,
+                                std::span<const uint32_t> order);

@@ -1,0 +1,62 @@
+#include "fs/item_edits.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "fs/path_parts.h"
+#include "platform/copy.h"
+#include "platform/paths.h"
+
+namespace {
+
+bool exists(const std::string& native) {
+    struct stat st;
+    return ::stat(native.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+void renameFile(const std::string& path, const std::string& newName, const Relist& relist) {
+    const std::string folder = parentFolder(path);
+    std::string from = nativePath(path);
+    std::string to = nativePath(platform::joinPath(folder, newName));
+    if (from.empty() || to.empty() || newName.empty()) return;
+    if (platform::renameNoReplace(from, to) == 0) relist(folder);
+}
+
+bool createFolderCheck(const std::string& parent, const std::string& name, const Relist& relist) {
+    std::string native = nativePath(platform::joinPath(parent, name));
+    if (native.empty() || exists(native)) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(native, ec);
+    if (ec) return false;
+    relist(parent);
+    return true;
+}
+
+bool createFileCheck(const std::string& parent, const std::string& name, const Relist& relist) {
+    std::string native = nativePath(platform::joinPath(parent, name));
+    if (native.empty() || exists(native)) return false;
+    // O_EXCL: an item created in the meantime is never truncated.
+    int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    ::close(fd);
+    relist(parent);
+    return true;
+}
+
+std::string readTextFile(const std::string& path) {
+    std::string native = nativePath(path);
+    if (native.empty()) return "";
+    // Non-blocking: opening a named pipe must not wait for a writer.
+    int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "";
+    std::string buf(2500, '\0');
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    ::close(fd);
+    buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return buf;
+}

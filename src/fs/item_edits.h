@@ -1,0 +1,21 @@
+#pragma once
+// Renaming and creating single items. Paths are Windows-form (see platform/paths.h).
+#include <string>
+
+#include "fs/relist.h"
+
+// Renames the item to `newName` in its folder, then shows that folder again. A name that is
+// already taken is never replaced: the rename fails and nothing changes. Failures are silent.
+void renameFile(const std::string& path, const std::string& newName, const Relist& relist);
+
+// Creates the folder `name` (a name holding "\" creates the chain) in `parent`; false when an
+// item of that name exists or the creation fails. On success shows `parent` again.
+bool createFolderCheck(const std::string& parent, const std::string& name, const Relist& relist);
+
+// Creates the empty file `name` in `parent`; false when an item of that name exists or the file
+// cannot be created (missing folders above it are not created).
+bool createFileCheck(const std::string& parent, const std::string& name, const Relist& relist);
+
+// The bytes of one read of up to 2500 bytes from the start of the file; "" for a missing,
+// unreadable or empty file and for a folder. The bytes are not decoded or checked.
+std::string readTextFile(const std::string& path);

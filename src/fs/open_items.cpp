@@ -1,0 +1,41 @@
+#include "fs/open_items.h"
+
+#include <sys/stat.h>
+
+#include "fs/path_parts.h"
+#include "platform/paths.h"
+#include "platform/shell.h"
+#include "settings/quick_access.h"
+
+namespace {
+
+bool isShellLocation(const std::string& path) { return path.size() > 6 && path.compare(0, 6, "shell:") == 0; }
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+void shellOpen(const std::string& path) {
+    if (isShellLocation(path)) {
+        if (equalsIgnoringAsciiCase(path, "shell:RecycleBinFolder")) platform::openDefault(platform::kTrashLocation);
+        return;
+    }
+    std::string native = nativePath(path);
+    if (!native.empty()) platform::openDefault(native);
+}
+
+void openFile(Settings& s, const util::Emitter& e, const std::string& path) {
+    std::string native = nativePath(path);
+    struct stat st;
+    if (native.empty() || ::stat(native.c_str(), &st) != 0) {
+        util::emit(e, "error_toast", "File not found");
+        return;
+    }
+    shellOpen(path);
+    updateFrequent(s, e, path);
+}

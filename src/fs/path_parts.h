@@ -1,0 +1,15 @@
+#pragma once
+// The parts of a Windows-form path, as the operations name them.
+#include <string>
+#include <string_view>
+
+// The folder holding the item, cleaned: "C:\a\b" -> "C:\a", "C:\a" -> "C:\", a drive root is its
+// own parent. A trailing separator is dropped first ("C:\a\b\" -> "C:\a\b").
+std::string parentFolder(std::string_view path);
+
+// The item's own name, trailing separators ignored: "C:\a\b\" -> "b"; a drive root gives "\".
+std::string lastElement(std::string_view path);
+
+// The native form of a page path; "" when it has none (unmappable, or holding a NUL character,
+// which no file name can hold and which the C calls would silently cut at).
+std::string nativePath(std::string_view path);

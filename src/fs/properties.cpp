@@ -1,0 +1,49 @@
+#include "fs/properties.h"
+
+#include "fs/path_parts.h"
+#include "platform/attributes.h"
+#include "platform/item_properties.h"
+#include "util/json.h"
+#include "util/time_text.h"
+
+namespace {
+
+std::string attributeNames(uint32_t a) {
+    static const std::pair<uint32_t, const char*> kNames[] = {
+        {platform::kAttrReadOnly, "Read-only"},
+        {platform::kAttrHidden, "Hidden"},
+        {platform::kAttrArchive, "Archive"},
+        {platform::kAttrSystem, "System"},
+    };
+    std::string out;
+    for (const auto& [bit, name] : kNames)
+        if (a & bit) out += (out.empty() ? "" : ", ") + std::string(name);
+    return out.empty() ? "Normal" : out;
+}
+
+}  // namespace
+
+std::string getProperties(const std::string& path) {
+    std::string native = nativePath(path);
+    platform::ItemProperties p;
+    std::string out;
+    util::JsonWriter w(out);
+    if (!platform::itemProperties(native, p)) {
+        w.beginObject().member("error", "not found").endObject();
+        return out;
+    }
+    platform::TreeTotals totals;
+    if (p.isDir) totals = platform::sumTree(native);
+    w.beginObject();
+    w.member("accessed", p.hasAccessed ? util::localDateTime(p.accessed) : std::string(util::kZeroDateTime));
+    w.member("attributes", attributeNames(p.attributes));
+    w.member("created", p.hasCreated ? util::localDateTime(p.created) : std::string(util::kZeroDateTime));
+    w.member("is_dir", p.isDir);
+    if (p.isDir) w.member("item_count", totals.files);
+    w.member("location", parentFolder(path));
+    w.member("modified", util::localDateTime(p.modified));
+    w.member("name", lastElement(path));
+    w.member("size", p.isDir ? totals.bytes : p.size);
+    w.endObject();
+    return out;
+}

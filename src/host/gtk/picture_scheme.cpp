@@ -1,0 +1,62 @@
+#include "host/gtk/picture_scheme.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gio/gunixinputstream.h>
+#include <webkit2/webkit2.h>
+
+#include "host/content_type.h"
+#include "platform/paths.h"
+
+namespace {
+
+void refuse(WebKitURISchemeRequest* request) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+void servePicture(WebKitURISchemeRequest* request, gpointer) {
+    std::string native = picturePathOf(webkit_uri_scheme_request_get_uri(request));
+    if (native.empty()) return refuse(request);
+    // O_NONBLOCK: opening a FIFO must not hang the UI thread; the type check below refuses it.
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return refuse(request);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(request);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    GInputStream* stream = g_unix_input_stream_new(fd, TRUE);
+    webkit_uri_scheme_request_finish(request, stream, st.st_size, contentTypeFor(native).c_str());
+    g_object_unref(stream);
+}
+
+}  // namespace
+
+std::string pictureSchemeBase() { return std::string(kPictureScheme) + "://local/"; }
+
+std::string picturePathOf(const std::string& uri) {
+    std::string base = pictureSchemeBase();
+    if (uri.compare(0, base.size(), base) != 0) return "";
+    std::string encoded = uri.substr(base.size());
+    // A query or fragment (a cache-busting suffix) is not part of the path, which arrives encoded.
+    encoded = encoded.substr(0, encoded.find_first_of("?#"));
+    char* decoded = g_uri_unescape_string(encoded.c_str(), nullptr);
+    if (!decoded) return "";  // malformed escapes, or an escaped NUL
+    std::string windowsPath = decoded;
+    g_free(decoded);
+    if (windowsPath.empty()) return "";
+    std::string native = platform::toNative(windowsPath);
+    if (native.empty() || native[0] != '/') return "";  // only absolute paths name a picture
+    return native;
+}
+
+void registerPictureScheme(WebKitWebContext* context) {
+    webkit_web_context_register_uri_scheme(context, kPictureScheme, &servePicture, nullptr, nullptr);
+    webkit_security_manager_register_uri_scheme_as_local(webkit_web_context_get_security_manager(context),
+                                                         kPictureScheme);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The custom URI scheme through which the page shows local pictures. A picture's URL is the base
+// followed by the percent-encoded Windows path; only regular files are served.
+#include <string>
+
+typedef struct _WebKitWebContext WebKitWebContext;
+
+constexpr const char* kPictureScheme = "oskeli-picture";
+
+// Registers the scheme on the context, as a local scheme (only local documents may load it).
+void registerPictureScheme(WebKitWebContext* context);
+// The base the page appends encodeURIComponent(windowsPath) to.
+std::string pictureSchemeBase();
+// The native path that a picture URL names, or "" when it names none.
+std::string picturePathOf(const std::string& uri);

@@ -1,0 +1,66 @@
+#include "host/ops_files.h"
+
+#include "downloads/history.h"
+#include "fs/delete.h"
+#include "fs/handoffs.h"
+#include "fs/item_edits.h"
+#include "fs/listing.h"
+#include "fs/open_items.h"
+#include "fs/paste.h"
+#include "fs/path_parts.h"
+#include "fs/properties.h"
+
+namespace {
+
+Relist relistIn(App& app) {
+    return [&app](const std::string& folder) { listDirectory(app.settings, app.signals, folder); };
+}
+
+// The system clipboard takes native paths; paths without one are left out. An empty list
+// empties the clipboard, text included.
+void setClipboardFiles(App& app, const std::vector<std::string>& paths) {
+    if (!app.w) return;
+    std::vector<std::string> native;
+    for (const auto& p : paths)
+        if (std::string n = nativePath(p); !n.empty()) native.push_back(std::move(n));
+    app.w->setClipboardFiles(native, false);
+}
+
+}  // namespace
+
+void opOpenFile(App& app, std::string path) { openFile(app.settings, app.signals, path); }
+void opShellOpen(App&, std::string path) { shellOpen(path); }
+void opRenameFile(App& app, std::string path, std::string newName) { renameFile(path, newName, relistIn(app)); }
+bool opCreateFolderCheck(App& app, std::string parent, std::string name) {
+    return createFolderCheck(parent, name, relistIn(app));
+}
+bool opCreateFileCheck(App& app, std::string parent, std::string name) {
+    return createFileCheck(parent, name, relistIn(app));
+}
+std::string opReadTextFile(App&, std::string path) { return readTextFile(path); }
+
+int64_t opPasteFiles(App& app, std::string sourcesJson, std::string operation, std::string destination) {
+    return pasteFiles(sourcesJson, operation, destination, [&app] { setClipboardFiles(app, {}); });
+}
+
+int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent) {
+    return deletePaths(pathsJson, permanent, relistIn(app),
+                       [&app](const std::string& path) { removeFromHistory(app.dl, path); });
+}
+
+bool opEmptyRecycleBin(App&) { return emptyRecycleBin(); }
+std::string opGetProperties(App&, std::string path) { return getProperties(path); }
+
+void opOpenWith(App& app, std::string path) {
+    std::string native = nativePath(path);
+    if (app.w && !native.empty()) app.w->chooseApplication(native);
+}
+
+void opOpenTerminal(App&, std::string path) { openTerminal(path); }
+void opOpenInNewWindow(App&, std::string path) { openInNewWindow(path); }
+void opSetClipboard(App& app, std::vector<std::string> paths) { setClipboardFiles(app, paths); }
+std::string opGetClipboardText(App& app) { return app.w ? app.w->clipboardText() : ""; }
+
+void opSetClipboardText(App& app, std::string text) {
+    if (app.w && text.find('\0') == std::string::npos) app.w->setClipboardText(text);
+}

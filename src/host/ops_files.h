@@ -1,0 +1,25 @@
+#pragma once
+// Page methods for working with files: open, rename, create, read, paste, delete, properties,
+// hand-offs to other programs and the clipboard.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/app.h"
+
+void opOpenFile(App& app, std::string path);
+void opShellOpen(App& app, std::string path);
+void opRenameFile(App& app, std::string path, std::string newName);
+bool opCreateFolderCheck(App& app, std::string parent, std::string name);
+bool opCreateFileCheck(App& app, std::string parent, std::string name);
+std::string opReadTextFile(App& app, std::string path);
+int64_t opPasteFiles(App& app, std::string sourcesJson, std::string operation, std::string destination);
+int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent);
+bool opEmptyRecycleBin(App& app);
+std::string opGetProperties(App& app, std::string path);
+void opOpenWith(App& app, std::string path);
+void opOpenTerminal(App& app, std::string path);
+void opOpenInNewWindow(App& app, std::string path);
+void opSetClipboard(App& app, std::vector<std::string> paths);
+std::string opGetClipboardText(App& app);
+void opSetClipboardText(App& app, std::string text);

@@ -1,0 +1,10 @@
+#include "host/ops_locations.h"
+
+#include "fs/listing.h"
+#include "fs/locations.h"
+
+void opListDirectory(App& app, std::string folder) { listDirectory(app.settings, app.signals, folder); }
+void opListDlDirectory(App& app, std::string folder) { listDlDirectory(app.settings, app.signals, folder); }
+std::vector<std::string> opGetDrives(App&) { return getDrives(); }
+std::string opGetSpecialFolder(App&, std::string key) { return getSpecialFolder(key); }
+RawJson opGetDriveInfo(App&, std::string path) { return {encodeDriveInfo(getDriveInfo(path))}; }

@@ -1,0 +1,13 @@
+#pragma once
+// Page methods for listing folders and finding locations.
+#include <string>
+#include <vector>
+
+#include "host/app.h"
+#include "host/bind.h"
+
+void opListDirectory(App& app, std::string folder);
+void opListDlDirectory(App& app, std::string folder);
+std::vector<std::string> opGetDrives(App& app);
+std::string opGetSpecialFolder(App& app, std::string key);
+RawJson opGetDriveInfo(App& app, std::string path);

@@ -1,0 +1,28 @@
+#pragma once
+// What the file system reports about one entry, in the Windows terms the host speaks: a directory
+// flag, a length, a last-write time and the file attribute bits.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum FileAttribute : uint32_t {
+    kAttrReadOnly = 0x1,
+    kAttrHidden = 0x2,
+    kAttrSystem = 0x4,
+    kAttrDirectory = 0x10,
+    kAttrArchive = 0x20,
+};
+
+struct FileInfo {
+    bool isDir = false;
+    int64_t size = 0;        // bytes, as reported (a link: the link itself)
+    int64_t mtime = 0;       // last write, whole seconds since 1970-01-01 UTC, rounded down
+    uint32_t attributes = 0; // FileAttribute bits
+};
+
+// The entry at a native path: a link described as itself, or with `followLinks` what it points
+// to. False when it cannot be queried.
+bool fileInfo(const std::string& nativePath, FileInfo& out, bool followLinks = false);
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+// The facts the properties dialog shows about one item, and the totals of a folder tree.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct ItemProperties {
+    bool isDir = false;
+    int64_t size = 0;          // bytes
+    int64_t modified = 0;      // seconds since 1970-01-01 UTC
+    bool hasAccessed = false;  // false where the file system stores no access time (zero)
+    int64_t accessed = 0;
+    bool hasCreated = false;   // false where the file system keeps no creation (birth) time, or zero
+    int64_t created = 0;
+    uint32_t attributes = 0;   // FileAttribute bits of platform/attributes.h
+};
+
+// The item at a native path, links followed; the attributes judge the name the path gives it.
+// False when it cannot be queried.
+bool itemProperties(const std::string& nativePath, ItemProperties& out);
+
+struct TreeTotals {
+    int64_t bytes = 0;  // sum of the lengths of every non-folder entry below the folder
+    int64_t files = 0;  // their number
+};
+
+// Walks everything below a native folder without following links; what cannot be read is
+// skipped, so the totals are lower bounds.
+TreeTotals sumTree(const std::string& nativeFolder);
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+#include "platform/copy.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace platform {
+namespace {
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+int copyThroughBuffer(int in, int out) {
+    constexpr size_t kChunk = 1 << 20;
+    std::unique_ptr<char[]> buf(new char[kChunk]);
+    for (;;) {
+        ssize_t n = ::read(in, buf.get(), kChunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buf.get() + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            done += w;
+        }
+    }
+}
+
+// In-kernel copy from the current offsets; -1 when the call is not usable for this pair of files
+// (the caller then goes on through a buffer from where it stopped).
+int copyInKernel(int in, int out) {
+    for (;;) {
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n > 0) continue;
+        if (n == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
+            return -1;
+        return errno;
+    }
+}
+
+}  // namespace
+
+int copyFileContents(const std::string& source, const std::string& target) {
+    // Non-blocking open: a named pipe must not stall the copy; only regular files are copied.
+    Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (in.fd < 0) return errno;
+    struct stat sst;
+    if (::fstat(in.fd, &sst) != 0) return errno;
+    if (S_ISDIR(sst.st_mode)) return EISDIR;
+    if (!S_ISREG(sst.st_mode)) return EINVAL;
+    // Not truncated on open: the target may turn out to be the source itself.
+    Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (out.fd < 0) return errno;
+    struct stat tst;
+    if (::fstat(out.fd, &tst) != 0) return errno;
+    if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) return EEXIST;
+    if (S_ISDIR(tst.st_mode)) return EISDIR;
+    if (tst.st_size > 0 && ::ftruncate(out.fd, 0) != 0) return errno;
+    if (::ioctl(out.fd, FICLONE, in.fd) == 0) return 0;
+    ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    int rc = copyInKernel(in.fd, out.fd);
+    return rc >= 0 ? rc : copyThroughBuffer(in.fd, out.fd);
+}
+
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // File systems without the flag: a hard link fails on a taken name and never replaces it.
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::link(from.c_str(), to.c_str()) != 0) return errno;
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// Turning a Linux status record into the Windows-terms description of platform/attributes.h.
+#include <sys/stat.h>
+
+#include <string_view>
+
+#include "platform/attributes.h"
+
+namespace platform {
+
+// Hidden when the name starts with "." (the Linux convention), read-only when the owner may not
+// write, archive for regular files, directory for folders, never system.
+inline uint32_t attributesOf(std::string_view name, const struct stat& st) {
+    uint32_t a = 0;
+    if (!name.empty() && name.front() == '.') a |= kAttrHidden;
+    if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
+    if (S_ISDIR(st.st_mode)) a |= kAttrDirectory;
+    if (S_ISREG(st.st_mode)) a |= kAttrArchive;
+    return a;
+}
+
+inline FileInfo fileInfoOf(std::string_view name, const struct stat& st) {
+    FileInfo f;
+    f.isDir = S_ISDIR(st.st_mode);
+    f.size = static_cast<int64_t>(st.st_size);
+    f.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);  // tv_nsec >= 0: already rounded down
+    f.attributes = attributesOf(name, st);
+    return f;
+}
+
+}  // namespace platform

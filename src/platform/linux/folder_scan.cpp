@@ -1,0 +1,67 @@
+#include "platform/folder_scan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+#include "platform/linux/file_status.h"
+#include "platform/memory.h"
+#include "platform/paths.h"
+
+namespace platform {
+namespace {
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+bool isDotOrDotDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+
+}  // namespace
+
+// getdents64 in large batches and one fstatat per entry relative to the folder's descriptor:
+// no path is built or resolved per entry.
+bool scanFolder(const std::string& nativeFolder, std::vector<FolderItem>& out) {
+    out.clear();
+    if (nativeFolder.empty()) return false;
+    Fd dir{open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) return false;
+    // A folder's own size grows with its entries (by about 20 to 40 bytes each on the common file
+    // systems): reserve for that many at once. Reserved pages that stay unused are never touched.
+    struct stat self;
+    if (fstat(dir.fd, &self) == 0 && self.st_size > 4096) {
+        out.reserve(std::min<size_t>(static_cast<size_t>(self.st_size) / 16, size_t{1} << 24));
+        adviseLargeBuffer(out.data(), out.capacity() * sizeof(FolderItem));
+    }
+    constexpr size_t kBuf = 256 * 1024;
+    std::unique_ptr<char[]> buf(new char[kBuf]);
+    for (;;) {
+        ssize_t n = getdents64(dir.fd, buf.get(), kBuf);
+        if (n == 0) return true;
+        if (n < 0) {
+            out.clear();
+            return false;
+        }
+        for (ssize_t off = 0; off < n;) {
+            auto* d = reinterpret_cast<struct dirent64*>(buf.get() + off);
+            off += d->d_reclen;
+            const char* name = d->d_name;
+            if (isDotOrDotDot(name)) continue;
+            std::string_view nv(name, std::strlen(name));
+            if (!representableName(nv)) continue;
+            struct stat st;
+            if (fstatat(dir.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
+            out.push_back({std::string(nv), fileInfoOf(nv, st)});
+        }
+    }
+}
+
+}  // namespace platform

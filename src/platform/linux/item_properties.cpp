@@ -1,0 +1,73 @@
+#include "platform/item_properties.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/linux/file_status.h"
+
+namespace platform {
+
+bool itemProperties(const std::string& nativePath, ItemProperties& out) {
+    struct statx sx;
+    if (nativePath.empty() || ::statx(AT_FDCWD, nativePath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return false;
+    struct stat st {};
+    st.st_mode = sx.stx_mode;
+    std::string_view p = nativePath;
+    while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+    auto slash = p.rfind('/');
+    out.isDir = S_ISDIR(sx.stx_mode);
+    out.size = static_cast<int64_t>(sx.stx_size);
+    out.modified = sx.stx_mtime.tv_sec;
+    // A time stored as zero is one the file system does not keep.
+    out.hasAccessed = sx.stx_atime.tv_sec != 0 || sx.stx_atime.tv_nsec != 0;
+    out.accessed = sx.stx_atime.tv_sec;
+    out.hasCreated = (sx.stx_mask & STATX_BTIME) && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0);
+    out.created = out.hasCreated ? sx.stx_btime.tv_sec : 0;
+    out.attributes = attributesOf(slash == std::string_view::npos ? p : p.substr(slash + 1), st);
+    return true;
+}
+
+namespace {
+
+// Descriptor-relative, like du: each folder is opened relative to its parent's descriptor, and
+// only entries that are not folders by their directory type need a status call.
+void walk(int folderFd, TreeTotals& t) {
+    DIR* d = ::fdopendir(folderFd);
+    if (!d) {
+        ::close(folderFd);
+        return;
+    }
+    const int fd = ::dirfd(d);
+    while (dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        bool isDir = e->d_type == DT_DIR;
+        if (!isDir) {
+            struct stat st;
+            if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            isDir = S_ISDIR(st.st_mode);
+            if (!isDir) {
+                t.bytes += st.st_size;
+                ++t.files;
+                continue;
+            }
+        }
+        int child = ::openat(fd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0) walk(child, t);
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
+TreeTotals sumTree(const std::string& nativeFolder) {
+    TreeTotals t;
+    int fd = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) walk(fd, t);
+    return t;
+}
+
+}  // namespace platform

@@ -1,0 +1,168 @@
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const path = require("node:path");
+const { closePage, closeBrowser, makeTempDir } = require("./support/harness");
+const { winPath, makeTree, openApp, go, settle } = require("./support/page");
+
+test.after(closeBrowser);
+
+const state = (page) => page.evaluate(() => ({
+  path: currentPath,
+  back: document.getElementById("back-btn").disabled,
+  forward: document.getElementById("forward-btn").disabled,
+}));
+
+test("navigation history: Back/Forward enablement, Up, typed paths with quotes", async () => {
+  const root = makeTree({ "a/": { "b/": {} }, "c/": {} });
+  const R = winPath(root);
+  const s = await openApp();
+  try {
+    const { page } = s;
+    // Start-up opened C:\ only: nothing to go back to.
+    assert.deepStrictEqual(await state(page), { path: "C:\\", back: true, forward: true });
+    const steps = [
+      // [action, argument, expected path, back disabled, forward disabled]
+      ["go", R, R, false, true],
+      ["go", R + "\\a", R + "\\a", false, true],
+      ["go", R + "\\a", R + "\\a", false, true],        // the same folder twice: two history entries
+      ["back", null, R + "\\a", false, false],
+      ["back", null, R, false, false],
+      ["forward", null, R + "\\a", false, false],
+      ["up", null, R, false, true],                    // Up is a navigation: Forward is emptied
+      ["back", null, R + "\\a", false, false],
+      ["type", `  "${R}\\c"  `, R + "\\c", false, true],
+      ["type", "   ", R + "\\c", false, true],          // blank entry only closes the editor
+      ["go", "C:\\", "C:\\", false, true],
+      ["up", null, "C:\\", false, true],               // no parent above a drive root
+      ["go", R + "\\a\\b\\", R + "\\a\\b\\", false, true],
+      ["up", null, R + "\\a", false, true],            // trailing backslash ignored
+      ["back", null, R + "\\a\\b\\", false, false],
+    ];
+    for (const [action, arg, want, back, forward] of steps) {
+      if (action === "go") await go(page, arg);
+      else if (action === "back") await page.click("#back-btn");
+      else if (action === "forward") await page.click("#forward-btn");
+      else if (action === "up") await page.click("#up-btn");
+      else if (action === "type") {
+        await page.click("#breadcrumb");
+        assert.strictEqual(await page.isVisible("#addr-input"), true);
+        await page.fill("#addr-input", arg);
+        await page.press("#addr-input", "Enter");
+        assert.strictEqual(await page.isVisible("#addr-input"), false);
+      }
+      await settle(page);
+      assert.deepStrictEqual(await state(page), { path: want, back, forward }, `${action} ${arg || ""}`);
+    }
+    const parents = await page.evaluate(() =>
+      ["C:\\Users\\Bob", "C:\\Users", "C:\\", "C:", "C:\\Windows\\", "name"].map(parentPath));
+    assert.deepStrictEqual(parents, ["C:\\Users", "C:\\", null, null, "C:\\", null]);
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("breadcrumb segments lead to their targets", async () => {
+  const root = makeTree({ "Users/": { "Bob/": {} } });
+  const R = winPath(root);
+  const rootSegs = R.split("\\").slice(1);
+  const s = await openApp();
+  try {
+    const { page } = s;
+    const crumbs = () => page.evaluate(() => Array.from(document.querySelectorAll("#breadcrumb span")).map(
+      (el) => el.className === "crumb-sep" ? "›" : [el.textContent, el.getAttribute("data-target")]));
+    const prefix = [["C:", "C:\\"], "›"];
+    let acc = "C:\\";
+    rootSegs.forEach((seg) => { acc += seg + "\\"; prefix.push([seg, acc], "›"); });
+    const cases = [
+      ["C:\\", [["C:", "C:\\"], "›", "›"]],
+      [R + "\\Users\\Bob", [...prefix, ["Users", R + "\\Users\\"], "›", ["Bob", R + "\\Users\\Bob"]]],
+      [R + "\\Users\\", [...prefix, ["Users", R + "\\Users"]]],
+    ];
+    for (const [p, want] of cases) {
+      await go(page, p);
+      assert.deepStrictEqual(await crumbs(), want, p);
+    }
+    // A click on a segment opens its target, then the editor with the new path.
+    await go(page, R + "\\Users\\Bob");
+    await page.click('#breadcrumb .crumb-seg:text-is("Users")');
+    await settle(page);
+    assert.strictEqual(await page.evaluate(() => currentPath), R + "\\Users\\");
+    assert.strictEqual(await page.inputValue("#addr-input"), R + "\\Users\\");
+    await page.press("#addr-input", "Escape");
+    assert.strictEqual(await page.isVisible("#breadcrumb"), true);
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("sidebar: special folders open the home's folders, the active mark moves", async () => {
+  const home = makeTempDir("oskeli-home-");
+  const names = ["Desktop", "Downloads", "Documents", "Pictures", "Videos", "Music"];
+  for (const n of names) fs.mkdirSync(path.join(home, n));
+  fs.writeFileSync(path.join(home, "Music", "song.mp3"), "x");
+  const s = await openApp({ home });
+  try {
+    const { page } = s;
+    assert.deepStrictEqual(await page.$$eval("#sidebar .sidebar-item.active", (els) => els.map((e) => e.textContent.trim())), ["🖥️Desktop"]);
+    for (const n of names) {
+      await page.click(`#sidebar .special-item[data-path="${n.toLowerCase()}"]`);
+      await settle(page);
+      await settle(page);
+      assert.strictEqual(await page.evaluate(() => currentPath), winPath(home) + "\\" + n, n);
+      assert.deepStrictEqual(await page.$$eval("#sidebar .active", (els) => els.map((e) => e.getAttribute("data-path"))), [n.toLowerCase()]);
+    }
+    assert.strictEqual(await page.textContent("#sb-items"), "1 item");
+    // The Recycle Bin takes the mark without changing the view.
+    await page.click("#recycle-bin-item");
+    await settle(page);
+    assert.strictEqual(await page.evaluate(() => currentPath), winPath(home) + "\\Music");
+    assert.deepStrictEqual(await page.$$eval("#sidebar .active", (els) => els.map((e) => e.id)), ["recycle-bin-item"]);
+    await page.click("#recycle-bin-item", { button: "right" });
+    assert.deepStrictEqual(await page.$$eval("#context-menu .ctx-item", (els) => els.map((e) => e.textContent)), ["Open", "Empty Recycle Bin"]);
+    // Pinned folders come from the host's list; a drive root is labelled by itself.
+    await page.evaluate(() => window.__emit("quick_access_changed", JSON.stringify(["D:\\", "C:\\Users\\Bob\\"])));
+    assert.deepStrictEqual(await page.$$eval("#quick-access-list .sb-label", (els) => els.map((e) => e.textContent)), ["D:", "Bob"]);
+    await page.evaluate(() => window.__emit("quick_access_changed", "not json"));
+    assert.strictEqual(await page.$$eval("#quick-access-list .sidebar-item", (els) => els.length), 0);
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("status bar: item counts, selection count and size, volume figures", async () => {
+  const root = makeTree({ "one/": { "only.txt": "1" }, "a.bin": Buffer.alloc(1536), "b.bin": Buffer.alloc(1024 * 1024), "sub/": {} });
+  const R = winPath(root);
+  const s = await openApp();
+  try {
+    const { page } = s;
+    const bar = () => page.evaluate(() => ["sb-items", "sb-sel", "sb-drive"].map((id) => document.getElementById(id).textContent));
+    await go(page, R);
+    let [items, sel, drive] = await bar();
+    assert.strictEqual(items, "4 items");
+    assert.strictEqual(sel, "");
+    assert.match(drive, /^\d+\.\d (KB|MB|GB|TB) free of \d+\.\d (KB|MB|GB|TB)$/);
+    const cases = [
+      // [name clicked, selection text]
+      ["a.bin", "1 selected (1.5 KB)"],
+      ["b.bin", "1 selected (1.0 MB)"],
+      ["sub", "1 selected"],
+    ];
+    for (const [name, want] of cases) {
+      await page.click(`#file-list [data-path="${R.replace(/\\/g, "\\\\")}\\\\${name}"]`);
+      [items, sel] = await bar();
+      assert.strictEqual(sel, want, name);
+      assert.strictEqual(await page.$$eval("#file-list .selected", (els) => els.length), 1);
+    }
+    await page.click("#file-list", { position: { x: 600, y: 300 } });
+    assert.strictEqual((await bar())[1], "");
+    await go(page, R + "\\one");
+    assert.strictEqual((await bar())[0], "1 item");
+    await go(page, R + "\\missing");
+    assert.strictEqual((await bar())[0], "0 items");
+    assert.strictEqual(await page.evaluate(() => currentPath), R + "\\missing");
+  } finally {
+    await closePage(s);
+  }
+});

@@ -1,0 +1,96 @@
+"use strict";
+// Listing and locations as the page calls them, against the real program in browser mode.
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const path = require("node:path");
+const { openPage, closePage, closeBrowser } = require("./support/harness");
+
+test.after(closeBrowser);
+
+const win = (p) => "C:" + p.replaceAll("/", "\\");
+
+// A folder in the home: one sub-folder, a recycle bin, a hidden file, a file written before 1970.
+function makeFixture(home) {
+  const folder = path.join(home, "fixture");
+  fs.mkdirSync(path.join(folder, "Sub"), { recursive: true });
+  fs.mkdirSync(path.join(folder, "$RECYCLE.BIN"));
+  fs.writeFileSync(path.join(folder, "b.txt"), "12345");
+  fs.writeFileSync(path.join(folder, ".hidden"), "");
+  fs.writeFileSync(path.join(folder, "a <&> \"q\".md"), "1");
+  fs.utimesSync(path.join(folder, "b.txt"), new Date(2000e3), new Date(2000e3));
+  fs.utimesSync(path.join(folder, "a <&> \"q\".md"), new Date(-5e3), new Date(-5e3));
+  return folder;
+}
+
+test("listing and locations answer through the bridge", async () => {
+  const s = await openPage();
+  try {
+    const { page, host } = s;
+    const folder = makeFixture(host.home);
+    fs.mkdirSync(path.join(host.home, "Documents"));
+    await page.waitForFunction(() => window.backend && typeof window.b_list_directory === "function");
+
+    const r = await page.evaluate(async (dir) => {
+      const out = { order: [] };
+      backend.directory_listing.connect((text) => { out.order.push("directory_listing"); out.listing = JSON.parse(text); });
+      backend.dl_directory_listing.connect((text) => { out.order.push("dl_directory_listing"); out.dl = JSON.parse(text); });
+      out.listResult = await backend.list_directory(dir);
+      out.order.push("result");
+      out.first = out.listing;
+      await backend.list_dl_directory(dir);
+      await backend.list_directory(dir + "\\missing");
+      out.missing = out.listing;
+      out.drives = await backend.get_drives();
+      out.documents = await backend.get_special_folder("documents");
+      out.downloads = await backend.get_special_folder("downloads");
+      out.info = await backend.get_drive_info(dir);
+      out.relative = await backend.get_drive_info("relative");
+      return out;
+    }, win(folder));
+
+    assert.deepStrictEqual(r.order, ["directory_listing", "result", "dl_directory_listing", "directory_listing"]);
+    assert.strictEqual(r.listResult, null);
+    // Default sort: date, descending; folders first; hidden and system entries left out.
+    assert.deepStrictEqual(r.first.map((e) => e.name), ["Sub", "b.txt", "a <&> \"q\".md"]);
+    assert.deepStrictEqual(r.missing, []);
+    assert.deepStrictEqual(r.dl.map((e) => e.name), ["Sub"]);
+    assert.deepStrictEqual(r.drives[0], "C:\\");
+    assert.strictEqual(r.documents, win(path.join(host.home, "Documents")));
+    assert.strictEqual(r.downloads, win(path.join(host.home, "Downloads")));
+    assert.ok(r.info.total > 0 && r.info.free > 0 && r.info.free <= r.info.total, JSON.stringify(r.info));
+    assert.deepStrictEqual(r.relative, { total: 0, free: 0 });
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("the listing's entries, sorted by the saved sort", async () => {
+  const s = await openPage();
+  try {
+    const { page, host } = s;
+    const folder = makeFixture(host.home);
+    await page.waitForFunction(() => window.backend && typeof window.b_list_directory === "function");
+
+    const r = await page.evaluate(async (dir) => {
+      const got = [];
+      backend.directory_listing.connect((text) => got.push(JSON.parse(text)));
+      await backend.list_directory(dir);
+      await backend.set_sort("name", "asc");
+      await backend.set_show_hidden(true);
+      await backend.list_directory(dir);
+      return got;
+    }, win(folder));
+
+    const W = win(folder);
+    assert.deepStrictEqual(r[0], [
+      { name: "Sub", path: W + "\\Sub", is_dir: true, size: 0, mtime: r[0][0].mtime, hidden: false },
+      { name: "b.txt", path: W + "\\b.txt", is_dir: false, size: 5, mtime: 2000, hidden: false },
+      { name: "a <&> \"q\".md", path: W + "\\a <&> \"q\".md", is_dir: false, size: 1, mtime: -5, hidden: false },
+    ]);
+    assert.deepStrictEqual(r[1].map((e) => e.name), ["Sub", ".hidden", "a <&> \"q\".md", "b.txt"]);
+    assert.strictEqual(r[1][1].hidden, true);
+  } finally {
+    await closePage(s);
+  }
+});

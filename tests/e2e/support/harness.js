@@ -1,0 +1,91 @@
+// Starts the real executable in browser mode with a temporary home folder and drives Debian's
+// Chromium against it with playwright-core.
+"use strict";
+const { spawn } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { chromium } = require("playwright-core");
+
+const BIN = process.env.OSKELI_BIN || path.resolve(__dirname, "../../../build/oskeli-file-explorer");
+
+const CHROMIUM_ARGS = [
+  "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+];
+
+function makeTempDir(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+// Starts the host. Options: args (page arguments), home (profile folder; a new temporary one by
+// default), env (extra environment), tmp (TMPDIR for the host).
+// Resolves { proc, url, port, token, home, tmp, output(), exited, stop() }.
+function startHost(opts = {}) {
+  const home = opts.home || makeTempDir("oskeli-home-");
+  const tmp = opts.tmp || makeTempDir("oskeli-tmp-");
+  const env = Object.assign({}, process.env, {
+    USERPROFILE: home, HOME: home, TMPDIR: tmp,
+    XDG_CONFIG_HOME: path.join(home, ".config"), XDG_DATA_HOME: path.join(home, ".local/share"),
+  }, opts.env || {});
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const proc = spawn(BIN, ["--serve", ...(opts.args || [])], { env, stdio: ["ignore", "pipe", "pipe"] });
+  let out = "";
+  const exited = new Promise((resolve) => proc.on("exit", (code, signal) => resolve({ code, signal })));
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("host did not print its URL:\n" + out)), 15000);
+    proc.stdout.on("data", (d) => {
+      out += d;
+      const m = out.match(/http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{32})/);
+      if (m) {
+        clearTimeout(timer);
+        resolve({
+          proc, url: m[0], port: Number(m[1]), token: m[2], home, tmp, exited,
+          output: () => out,
+          stop: async () => {
+            if (proc.exitCode === null && proc.signalCode === null) proc.kill("SIGTERM");
+            await exited;
+          },
+        });
+      }
+    });
+    proc.stderr.on("data", (d) => { out += d; });
+    proc.on("exit", () => reject(new Error("host exited early:\n" + out)));
+  });
+}
+
+let browserPromise = null;
+function browser() {
+  if (!browserPromise) {
+    browserPromise = chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: CHROMIUM_ARGS });
+  }
+  return browserPromise;
+}
+
+async function closeBrowser() {
+  if (browserPromise) {
+    const b = await browserPromise;
+    browserPromise = null;
+    await b.close();
+  }
+}
+
+// Opens the host's page; resolves { host, page, context, logs }. `logs` collects console lines.
+async function openPage(opts = {}) {
+  const host = await startHost(opts);
+  const b = await browser();
+  const context = await b.newContext({ viewport: opts.viewport || { width: 1280, height: 820 } });
+  const page = await context.newPage();
+  const logs = [];
+  page.on("console", (m) => logs.push(m.text()));
+  await page.goto(host.url);
+  return { host, page, context, logs };
+}
+
+async function closePage(session) {
+  await session.context.close();
+  await session.host.stop();
+}
+
+module.exports = { BIN, startHost, openPage, closePage, closeBrowser, makeTempDir };

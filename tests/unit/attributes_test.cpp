@@ -1,0 +1,54 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/attributes.h"
+#include "platform/folder_scan.h"
+#include "support/temp_dir.h"
+
+using namespace platform;
+
+TEST(Attributes, LinuxStandIns) {
+    TempDir d;
+    d.write(".dotfile", "x");
+    d.write("plain", "abc");
+    d.write("locked", "x");
+    chmod(d.native("locked").c_str(), 0444);
+    std::filesystem::create_directory(d.path / "folder");
+    std::filesystem::create_symlink("plain", d.path / "link");
+    struct Case {
+        const char* name;
+        uint32_t attributes;
+        bool isDir;
+    } cases[] = {
+        {".dotfile", kAttrHidden | kAttrArchive, false},
+        {"plain", kAttrArchive, false},
+        {"locked", kAttrReadOnly | kAttrArchive, false},
+        {"folder", kAttrDirectory, true},
+        {"link", 0, false},  // the link itself: neither a regular file nor a folder
+    };
+    std::vector<FolderItem> items;
+    ASSERT_TRUE(scanFolder(d.native(), items));
+    ASSERT_EQ(items.size(), std::size(cases));
+    for (const auto& c : cases) {
+        FileInfo info;
+        ASSERT_TRUE(fileInfo(d.native(c.name), info)) << c.name;
+        EXPECT_EQ(info.attributes, c.attributes) << c.name;
+        EXPECT_EQ(info.isDir, c.isDir) << c.name;
+        auto it = std::find_if(items.begin(), items.end(), [&](const FolderItem& i) { return i.name == c.name; });
+        ASSERT_NE(it, items.end()) << c.name;
+        EXPECT_EQ(it->info.attributes, info.attributes) << c.name;
+        EXPECT_EQ(it->info.size, info.size) << c.name;
+        EXPECT_EQ(it->info.mtime, info.mtime) << c.name;
+    }
+    FileInfo followed;
+    ASSERT_TRUE(fileInfo(d.native("link"), followed, true));
+    EXPECT_EQ(followed.attributes, kAttrArchive);
+    EXPECT_EQ(followed.size, 3);
+    FileInfo none;
+    EXPECT_FALSE(fileInfo(d.native("missing"), none));
+    EXPECT_FALSE(scanFolder(d.native("plain"), items));
+    EXPECT_TRUE(items.empty());
+}

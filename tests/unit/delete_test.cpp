@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "fs/delete.h"
+#include "platform/paths.h"
+#include "support/gio_sandbox.h"
+#include "support/loop_volume.h"
+#include "support/temp_dir.h"
+#include "util/json.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string win(const fs::path& p) { return platform::toWindows(p.string()); }
+
+std::string jsonList(const std::vector<fs::path>& paths) {
+    util::Json list = util::Json::array();
+    for (const auto& p : paths) list.push_back(win(p));
+    return util::dumpJson(list);
+}
+
+struct DeleteRun {
+    std::vector<std::string> relisted, forgotten;
+    int64_t operator()(const std::string& json, bool permanent) {
+        return deletePaths(
+            json, permanent, [this](const std::string& f) { relisted.push_back(f); },
+            [this](const std::string& p) { forgotten.push_back(p); });
+    }
+};
+
+bool inTrash(const fs::path& trash, const std::string& name) {
+    return fs::exists(trash / "files" / name) && fs::exists(trash / "info" / (name + ".trashinfo"));
+}
+
+// A folder on another volume (the machine's /dev/shm), or empty when there is none.
+fs::path otherVolumeFolder(const fs::path& here) {
+    struct stat a, b;
+    if (::stat("/dev/shm", &a) != 0 || ::stat(here.c_str(), &b) != 0 || a.st_dev == b.st_dev) return {};
+    std::string tmpl = "/dev/shm/oskeli-test-XXXXXX";
+    return mkdtemp(tmpl.data());
+}
+
+}  // namespace
+
+TEST(Delete, RejectedListsAnswerZeroAndShowNothing) {
+    for (const char* json : {"[]", "not json", "{}", "[1]", "\"C:\\\\x\""}) {
+        DeleteRun run;
+        EXPECT_EQ(run(json, true), 0) << json;
+        EXPECT_EQ(run(json, false), 0) << json;
+        EXPECT_TRUE(run.relisted.empty()) << json;
+    }
+}
+
+TEST(Delete, RecyclesToHomeTrash) {
+    TempDir t;
+    t.write("d/a.txt", "a");
+    t.write("d/b.txt", "b");
+    t.write("d/sub/c.txt", "c");
+    DeleteRun run;
+    auto json = jsonList({t.path / "d/a.txt", t.path / "d/b.txt", t.path / "d/sub"});
+    EXPECT_EQ(run(json, false), 3);
+    fs::path trash = gio_sandbox::homeTrash();
+    EXPECT_TRUE(inTrash(trash, "a.txt"));
+    EXPECT_TRUE(inTrash(trash, "b.txt"));
+    EXPECT_TRUE(fs::exists(trash / "files/sub/c.txt"));
+    EXPECT_FALSE(t.exists("d/a.txt"));
+    EXPECT_EQ(run.relisted, std::vector<std::string>{win(t.path / "d")});
+    EXPECT_EQ(run.forgotten.size(), 3u);
+}
+
+TEST(Delete, RefusedItemIsRetriedAloneAndOthersCount) {
+    TempDir t;
+    // Refused: a path that does not exist, and (where the machine has it) a file on a system mount
+    // such as /dev/shm, which has no trash.
+    fs::path refused = t.path / "missing.txt";
+    fs::path shm = otherVolumeFolder(t.path);
+    if (!shm.empty()) {
+        refused = shm / "kept.txt";
+        std::ofstream(refused) << "kept";
+    }
+    t.write("one.txt", "1");
+    t.write("three.txt", "3");
+    DeleteRun run;
+    EXPECT_EQ(run(jsonList({t.path / "one.txt", refused, t.path / "three.txt"}), false), 2);
+    EXPECT_FALSE(t.exists("one.txt"));
+    EXPECT_FALSE(t.exists("three.txt"));
+    if (!shm.empty()) {
+        EXPECT_TRUE(fs::exists(refused));
+    }
+    EXPECT_EQ(run.forgotten.size(), 3u);  // every path of the request, the failed one included
+    if (!shm.empty()) fs::remove_all(shm);
+}
+
+TEST(Delete, NothingDeletedForgetsNothingButShowsFolder) {
+    TempDir t;
+    DeleteRun run;
+    EXPECT_EQ(run(jsonList({t.path / "missing.txt"}), false), 0);
+    EXPECT_TRUE(run.forgotten.empty());
+    EXPECT_EQ(run.relisted, std::vector<std::string>{win(t.path)});
+}
+
+TEST(Delete, ItemOnAnotherVolumeGoesToThatVolumesTrash) {
+    LoopVolume vol;
+    if (!vol.ok) GTEST_SKIP() << "cannot mount a second volume here";
+    std::ofstream(vol.mountPoint / "far.txt") << "far";
+    DeleteRun run;
+    EXPECT_EQ(run(jsonList({vol.mountPoint / "far.txt"}), false), 1);
+    fs::path volumeTrash = vol.mountPoint / (".Trash-" + std::to_string(::getuid()));
+    EXPECT_TRUE(inTrash(volumeTrash, "far.txt"));
+    EXPECT_FALSE(inTrash(gio_sandbox::homeTrash(), "far.txt"));
+}
+
+TEST(Delete, PermanentRemovesTreesAndCountsMissingPaths) {
+    TempDir t;
+    t.write("tree/a/b/c.txt", "c");
+    t.write("tree/d.txt", "d");
+    t.write("single.txt", "s");
+    DeleteRun run;
+    EXPECT_EQ(run(jsonList({t.path / "tree", t.path / "missing", t.path / "single.txt"}), true), 3);
+    EXPECT_FALSE(t.exists("tree"));
+    EXPECT_FALSE(t.exists("single.txt"));
+    EXPECT_FALSE(inTrash(gio_sandbox::homeTrash(), "single.txt"));
+}
+
+TEST(Delete, EmptyingClearsEveryTrashOfTheUser) {
+    TempDir t;
+    t.write("x.txt", "x");
+    LoopVolume vol;
+    std::vector<fs::path> victims{t.path / "x.txt"};
+    if (vol.ok) {
+        std::ofstream(vol.mountPoint / "y.txt") << "y";
+        victims.push_back(vol.mountPoint / "y.txt");
+    }
+    DeleteRun run;
+    ASSERT_EQ(run(jsonList(victims), false), static_cast<int64_t>(victims.size()));
+    EXPECT_TRUE(emptyRecycleBin());
+    std::vector<fs::path> trashes{gio_sandbox::homeTrash()};
+    if (vol.ok) trashes.push_back(vol.mountPoint / (".Trash-" + std::to_string(::getuid())));
+    for (const auto& trash : trashes) {
+        SCOPED_TRACE(trash.string());
+        EXPECT_TRUE(fs::is_empty(trash / "files"));
+        EXPECT_TRUE(fs::is_empty(trash / "info"));
+    }
+    EXPECT_TRUE(emptyRecycleBin());  // an empty trash counts as emptied
+}

@@ -1,0 +1,274 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unicode/uchar.h>
+
+#include <filesystem>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "fs/listing.h"
+#include "fs/sort.h"
+#include "platform/paths.h"
+#include "support/recorder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A real folder with entries of chosen size and last-write time.
+struct Folder : TempDir {
+    std::string win() const { return platform::toWindows(native()); }
+    void file(const std::string& name, int64_t size, int64_t mtime) const {
+        write(name, "");
+        std::filesystem::resize_file(path / name, static_cast<uintmax_t>(size));
+        touch(name, mtime);
+    }
+    void dir(const std::string& name, int64_t mtime) const {
+        std::filesystem::create_directory(path / name);
+        touch(name, mtime);
+    }
+    void touch(const std::string& name, int64_t mtime) const {
+        timespec t[2] = {{mtime, 0}, {mtime, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, native(name).c_str(), t, AT_SYMLINK_NOFOLLOW), 0) << name;
+    }
+};
+
+struct Listed {
+    std::string signal;
+    std::string text;  // the signal's one argument
+    util::Json json;
+};
+
+Listed list(void (*op)(Settings&, const util::Emitter&, const std::string&), const std::string& folder,
+            bool showHidden = false, std::string field = "date", std::string direction = "desc") {
+    Settings s;
+    s.cfg.ShowHidden = showHidden;
+    s.cfg.SortField = field;
+    s.cfg.SortDirection = direction;
+    SignalRecorder rec;
+    op(s, rec.emitter, folder);
+    EXPECT_EQ(rec.got.size(), 1u);
+    if (rec.got.size() != 1 || rec.got[0].args.size() != 1) return {};
+    std::string text = rec.got[0].args[0].get<std::string>();
+    return {rec.got[0].name, text, util::parseJson(text)};
+}
+
+std::vector<std::string> names(const util::Json& listing) {
+    std::vector<std::string> out;
+    for (const auto& e : listing) out.push_back(e.at("name").get<std::string>());
+    return out;
+}
+
+using V = std::vector<std::string>;
+
+}  // namespace
+
+TEST(Listing, EntryShapeAndValues) {
+    Folder f;
+    f.file("a.txt", 5, 1000000000);
+    f.dir("sub", 1700000000);
+    f.file("old", 3, -86400);  // before 1970
+    Listed l = list(listDirectory, f.win(), false, "name", "asc");
+    EXPECT_EQ(l.signal, "directory_listing");
+    const std::string base = util::jsonString(f.win() + "\\").substr(1);  // escaped, no quotes
+    const std::string prefix = base.substr(0, base.size() - 1);
+    EXPECT_EQ(l.text, "[{\"name\":\"sub\",\"path\":\"" + prefix + "sub\",\"is_dir\":true,\"size\":0,\"mtime\":1700000000,\"hidden\":false},"
+                      "{\"name\":\"a.txt\",\"path\":\"" + prefix + "a.txt\",\"is_dir\":false,\"size\":5,\"mtime\":1000000000,\"hidden\":false},"
+                      "{\"name\":\"old\",\"path\":\"" + prefix + "old\",\"is_dir\":false,\"size\":3,\"mtime\":-86400,\"hidden\":false}]");
+}
+
+TEST(Listing, PathsAreJoinedAndCleanedWhateverTheFolderForm) {
+    Folder f;
+    f.file("x.bin", 1, 0);
+    std::string expected = f.win() + "\\x.bin";
+    std::string posix = f.native(), slashes = f.win();
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    for (const std::string& form : {f.win(), f.win() + "\\", slashes + "/", f.win() + "\\.\\sub\\.."}) {
+        Listed l = list(listDirectory, form);
+        ASSERT_EQ(l.json.size(), 1u) << form;
+        EXPECT_EQ(l.json[0]["path"], expected) << form;
+    }
+    // A rooted folder without a drive is listed from C: and joined as given.
+    Listed rooted = list(listDirectory, posix);
+    ASSERT_EQ(rooted.json.size(), 1u);
+    EXPECT_EQ(rooted.json[0]["path"], platform::joinPath(posix, "x.bin"));
+}
+
+TEST(Listing, FailuresGiveAnEmptyListingAndStillSignal) {
+    Folder f;
+    f.file("plain.txt", 1, 0);
+    for (const std::string& folder : {f.win(), f.win() + "\\missing", f.win() + "\\plain.txt", std::string(""),
+                                      std::string("\\\\server\\share")}) {
+        if (folder == f.win()) std::filesystem::remove(f.path / "plain.txt");  // first case: empty folder
+        for (auto op : {listDirectory, listDlDirectory}) {
+            Listed l = list(op, folder);
+            EXPECT_EQ(l.text, "[]") << folder;
+        }
+    }
+    EXPECT_EQ(list(listDlDirectory, f.win()).signal, "dl_directory_listing");
+}
+
+TEST(Listing, SortTable) {
+    Folder f;
+    // Enumeration (byte) order: B.txt README Zdir a.TXT adir c.md
+    f.dir("Zdir", 50);
+    f.dir("adir", 60);
+    f.file("a.TXT", 10, 100);
+    f.file("README", 20, 200);
+    f.file("B.txt", 30, 300);
+    f.file("c.md", 40, 400);
+    struct Case {
+        const char *field, *direction;
+        V want;
+    } cases[] = {
+        {"name", "asc", {"adir", "Zdir", "a.TXT", "B.txt", "c.md", "README"}},
+        {"name", "desc", {"Zdir", "adir", "README", "c.md", "B.txt", "a.TXT"}},
+        {"size", "asc", {"Zdir", "adir", "a.TXT", "README", "B.txt", "c.md"}},
+        {"size", "desc", {"Zdir", "adir", "c.md", "B.txt", "README", "a.TXT"}},  // folders tie: byte order
+        {"type", "asc", {"Zdir", "adir", "README", "c.md", "B.txt", "a.TXT"}},   // .TXT and .txt tie
+        {"type", "desc", {"Zdir", "adir", "B.txt", "a.TXT", "c.md", "README"}},
+        {"date", "asc", {"Zdir", "adir", "a.TXT", "README", "B.txt", "c.md"}},
+        {"date", "desc", {"adir", "Zdir", "c.md", "B.txt", "README", "a.TXT"}},
+        {"date", "DESC", {"Zdir", "adir", "a.TXT", "README", "B.txt", "c.md"}},  // only exact "desc" reverses
+        {"date", "", {"Zdir", "adir", "a.TXT", "README", "B.txt", "c.md"}},
+        {"Name", "desc", {"adir", "Zdir", "c.md", "B.txt", "README", "a.TXT"}},  // unknown field: date
+        {"", "desc", {"adir", "Zdir", "c.md", "B.txt", "README", "a.TXT"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names(list(listDirectory, f.win(), false, c.field, c.direction).json), c.want)
+            << c.field << " " << c.direction;
+}
+
+TEST(Listing, EqualKeysKeepByteOrderOfNamesInBothDirections) {
+    Folder f;
+    for (const char* n : {"b", "a", "C", "_", "B"}) f.file(n, 7, 500);
+    f.file("z.txt", 7, 500);
+    f.file("Y.TXT", 7, 500);
+    const V byBytes{"B", "C", "Y.TXT", "_", "a", "b", "z.txt"};
+    for (const char* field : {"date", "size"})
+        for (const char* dir : {"asc", "desc"})
+            EXPECT_EQ(names(list(listDirectory, f.win(), false, field, dir).json), byBytes) << field << dir;
+    // Within one extension the tie also keeps byte order.
+    EXPECT_EQ(names(list(listDirectory, f.win(), false, "type", "desc").json),
+              (V{"Y.TXT", "z.txt", "B", "C", "_", "a", "b"}));
+}
+
+TEST(Listing, NameSortLowerCasesWithTheUnicodeSimpleMapping) {
+    Folder f;
+    for (const char* n : {"\xC3\x89mile", "\xC3\xA9" "clair", "Zoe", "adam", "\xC4\xB0" "z", "ia", "ja"})  // Émile éclair İz
+        f.file(n, 1, 1);
+    EXPECT_EQ(names(list(listDirectory, f.win(), false, "name", "asc").json),
+              (V{"adam", "ia", "\xC4\xB0z", "ja", "Zoe", "\xC3\xA9" "clair", "\xC3\x89mile"}));
+}
+
+TEST(Listing, SkippedNamesInAnyCaseAndAnyFolder) {
+    Folder f;
+    f.dir("$Recycle.Bin", 1);
+    f.dir("SYSTEM VOLUME INFORMATION", 1);
+    f.file("$recycle.bin", 1, 1);              // a file of that name too
+    f.dir("\xC5\xBFystem volume information", 1);  // long s folds to s
+    f.file("Sy\xC5\xBFtem Volume Information", 1, 1);
+    f.dir("System Volume Info", 1);
+    f.file("$RECYCLE.BIN.old", 1, 1);
+    f.dir("sub", 1);
+    f.dir("sub/system volume information", 1);
+    const V kept{"$RECYCLE.BIN.old", "System Volume Info", "sub"};
+    EXPECT_EQ(names(list(listDirectory, f.win(), true, "name", "asc").json), (V{"sub", "System Volume Info", "$RECYCLE.BIN.old"}));
+    EXPECT_EQ(names(list(listDlDirectory, f.win(), true).json), (V{"System Volume Info", "sub"}));
+    EXPECT_EQ(list(listDirectory, f.win() + "\\sub", true).text, "[]");
+}
+
+TEST(Listing, SkippedNameGateCoversEveryCodePointThatFoldsToItsFirstLetter) {
+    // isSkippedName folds only names whose first byte can start "$" or "s" once folded.
+    for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+        UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        if (f == '$') {
+            EXPECT_EQ(c, '$');
+        }
+        if (f == 's') {
+            EXPECT_TRUE(c == 'S' || c == 's' || c == 0x17F) << c;
+        }
+    }
+}
+
+TEST(Listing, HiddenEntriesFollowTheSetting) {
+    Folder f;
+    f.file(".profile", 1, 1);
+    f.dir(".cache", 1);
+    f.file("visible", 1, 1);
+    f.dir("shown", 1);
+    Listed hidden = list(listDirectory, f.win(), false, "name", "asc");
+    EXPECT_EQ(names(hidden.json), (V{"shown", "visible"}));
+    Listed all = list(listDirectory, f.win(), true, "name", "asc");
+    EXPECT_EQ(names(all.json), (V{".cache", "shown", ".profile", "visible"}));
+    for (const auto& e : all.json) EXPECT_EQ(e["hidden"], e["name"].get<std::string>()[0] == '.');
+    EXPECT_EQ(names(list(listDlDirectory, f.win(), false).json), (V{"shown"}));
+    EXPECT_EQ(names(list(listDlDirectory, f.win(), true).json), (V{".cache", "shown"}));
+}
+
+TEST(Listing, PickerListsFoldersOnlyInByteOrderWhateverTheSort) {
+    Folder f;
+    f.dir("b", 1);
+    f.dir("A", 3);
+    f.dir("a", 2);
+    f.file("file.txt", 9, 9);
+    for (const char* field : {"name", "date", "size"})
+        EXPECT_EQ(names(list(listDlDirectory, f.win(), false, field, "desc").json), (V{"A", "a", "b"}));
+    Folder files;
+    files.file("only.txt", 1, 1);
+    EXPECT_EQ(list(listDlDirectory, files.win()).text, "[]");
+}
+
+TEST(Listing, LinksAreDescribedAsThemselvesAndBackslashNamesLeftOut) {
+    Folder f;
+    f.dir("real", 1);
+    std::filesystem::create_directory_symlink(f.path / "real", f.path / "link");
+    std::filesystem::create_symlink(f.path / "nowhere", f.path / "dangling");
+    f.file("a\\b", 1, 1);
+    util::Json l = list(listDirectory, f.win(), false, "name", "asc").json;
+    EXPECT_EQ(names(l), (V{"real", "dangling", "link"}));
+    EXPECT_EQ(l[2]["is_dir"], false);
+}
+
+TEST(Listing, SignalTextEqualsTheEncodedListingWhateverTheNames) {
+    Folder f;
+    for (const char* n : {"say \"hi\"", "<b>&amp;", "tab\there", "line\xE2\x80\xA8sep", "bad \xFF byte", "\xC3\xA9t\xC3\xA9"})
+        f.file(n, 1, 1);
+    f.dir("dir \"q\"", 2);
+    std::vector<fileEntry> entries = listDir(f.win(), false);
+    ASSERT_EQ(entries.size(), 7u);
+    std::vector<uint32_t> order = sortOrder(entries, "name", "desc");
+    std::string plain = encodeEntries(entries, order);
+    EXPECT_EQ(entriesSignalScript("directory_listing", entries, order), util::signalScript("directory_listing", plain));
+    util::Json parsed = util::parseJson(plain);
+    ASSERT_TRUE(parsed.is_array());
+    EXPECT_EQ(parsed[0]["name"], "dir \"q\"");
+    EXPECT_EQ(encodeEntries(entries, {}), "[]");
+}
+
+TEST(Listing, SortItemsSortsInPlaceAsTheOrderSays) {
+    Folder f;
+    f.file("b.txt", 3, 30);
+    f.file("a.jpg", 1, 20);
+    f.dir("d", 10);
+    f.file("c", 2, 40);
+    for (const char* field : {"name", "size", "type", "date"}) {
+        std::vector<fileEntry> entries = listDir(f.win(), false);
+        std::vector<uint32_t> order = sortOrder(entries, field, "desc");
+        V want;
+        for (uint32_t i : order) want.push_back(entries[i].Name);
+        sortItems(entries, field, "desc");
+        V got;
+        for (const auto& e : entries) got.push_back(e.Name);
+        EXPECT_EQ(got, want) << field;
+        EXPECT_EQ(got.front(), "d") << field;
+    }
+}
+
+TEST(Listing, ExtensionIsFromTheLastDot) {
+    struct Case {
+        const char *name, *ext;
+    } cases[] = {{"x.tar.gz", ".gz"}, {".gitignore", ".gitignore"}, {"README", ""}, {"a.", "."}, {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(extensionOf(c.name), c.ext) << c.name;
+}

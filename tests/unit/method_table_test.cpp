@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "host/embedded.h"
+#include "host/methods.h"
+
+namespace {
+// The quoted names of one `var <list> = [...]` array in the bridge script.
+std::vector<std::string> bridgeList(const std::string& var) {
+    std::string src(embedded::embeddedBridgeScript());
+    auto start = src.find("var " + var + " = [");
+    auto end = src.find("];", start);
+    std::string body = src.substr(start, end - start);
+    std::vector<std::string> names;
+    std::regex quoted("\"([a-z_]+)\"");
+    for (std::sregex_iterator it(body.begin(), body.end(), quoted), stop; it != stop; ++it) names.push_back((*it)[1]);
+    return names;
+}
+}  // namespace
+
+TEST(MethodTable, MatchesTheBridgeScriptInOrder) {
+    EXPECT_TRUE(methodTableValid());
+    auto methods = bridgeList("methods");
+    ASSERT_EQ(methods.size(), kMethodCount);
+    for (size_t i = 0; i < kMethodCount; ++i) EXPECT_EQ(methods[i], kMethods[i].name) << i;
+    auto signals = bridgeList("signals");
+    ASSERT_EQ(signals.size(), kSignalCount);
+    for (size_t i = 0; i < kSignalCount; ++i) EXPECT_EQ(signals[i], kSignals[i]) << i;
+}
+
+TEST(MethodTable, HandlersDecodeStrictly) {
+    App app;
+    auto handler = [](std::string_view name) {
+        for (const auto& m : kMethods)
+            if (m.name == name) return m.handler;
+        return Handler{nullptr};
+    };
+    Handler version = handler("get_version");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version(app, util::Json::array()), "\"2.0.0\"");
+    EXPECT_THROW(version(app, util::Json::array({1})), BindError);
+    Handler sort = handler("set_sort");
+    EXPECT_THROW(sort(app, util::Json::array({"name"})), BindError);
+    EXPECT_THROW(sort(app, util::Json::array({"name", 3})), BindError);
+    Handler hidden = handler("set_show_hidden");
+    EXPECT_THROW(hidden(app, util::Json::array({"true"})), BindError);
+}

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "fs/paste.h"
+#include "platform/paths.h"
+#include "util/json.h"
+#include "support/temp_dir.h"
+#include "support/tree_snapshot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string win(const fs::path& p) { return platform::toWindows(p.string()); }
+
+std::string jsonList(std::initializer_list<fs::path> paths) {
+    util::Json list = util::Json::array();
+    for (const auto& p : paths) list.push_back(win(p));
+    return util::dumpJson(list);
+}
+
+struct PasteRun {
+    int clears = 0;
+    int64_t operator()(const std::string& json, const std::string& op, const fs::path& dest) {
+        return pasteFiles(json, op, win(dest), [this] { ++clears; });
+    }
+};
+
+// A second volume for moves that cannot be renames, when the machine has one.
+bool otherVolume(const fs::path& a, const fs::path& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev != sb.st_dev;
+}
+
+}  // namespace
+
+TEST(Paste, CopiesWhatExistsAndCountsIt) {
+    TempDir t;
+    t.write("src/a.txt", "alpha");
+    t.write("src/tree/sub/b.txt", "beta");
+    fs::create_directories(t.path / "src/tree/empty/deeper");
+    fs::create_directories(t.path / "dst");
+    PasteRun run;
+    EXPECT_EQ(run(jsonList({t.path / "src/a.txt", t.path / "src/gone.txt", t.path / "src/tree"}), "copy", t.path / "dst"), 2);
+    EXPECT_EQ(t.read("dst/a.txt"), "alpha");
+    EXPECT_EQ(t.read("dst/tree/sub/b.txt"), "beta");
+    EXPECT_TRUE(fs::is_directory(t.path / "dst/tree/empty/deeper"));
+    EXPECT_EQ(t.read("src/a.txt"), "alpha");
+    EXPECT_EQ(run.clears, 0);
+}
+
+TEST(Paste, CopyOfReadOnlyFileIsWritableAndNew) {
+    TempDir t;
+    t.write("src/ro.txt", "x");
+    fs::permissions(t.path / "src/ro.txt", fs::perms::owner_read);
+    fs::last_write_time(t.path / "src/ro.txt", fs::file_time_type::clock::now() - std::chrono::hours(48));
+    fs::create_directories(t.path / "dst");
+    PasteRun run;
+    EXPECT_EQ(run(jsonList({t.path / "src/ro.txt"}), "copy", t.path / "dst"), 1);
+    auto perms = fs::status(t.path / "dst/ro.txt").permissions();
+    EXPECT_NE(perms & fs::perms::owner_write, fs::perms::none);
+    EXPECT_LT(fs::file_time_type::clock::now() - fs::last_write_time(t.path / "dst/ro.txt"), std::chrono::minutes(5));
+}
+
+TEST(Paste, CopiesLargeContentsExactly) {
+    TempDir t;
+    std::string big(5 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+    t.write("src/big.bin", big);
+    fs::create_directories(t.path / "dst");
+    PasteRun run;
+    EXPECT_EQ(run(jsonList({t.path / "src/big.bin"}), "copy", t.path / "dst"), 1);
+    EXPECT_EQ(t.read("dst/big.bin"), big);
+}
+
+TEST(Paste, CutWithinVolumeRenamesInPlace) {
+    TempDir t;
+    t.write("src/a.txt", "alpha");
+    fs::create_directories(t.path / "dst");
+    struct stat before;
+    ::stat((t.path / "src/a.txt").c_str(), &before);
+    PasteRun run;
+    EXPECT_EQ(run(jsonList({t.path / "src/a.txt"}), "cut", t.path / "dst"), 1);
+    struct stat after;
+    ASSERT_EQ(::stat((t.path / "dst/a.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_FALSE(t.exists("src/a.txt"));
+    EXPECT_EQ(run.clears, 1);
+}
+
+TEST(Paste, CutAcrossVolumesCopiesThenDeletesSource) {
+    TempDir t;
+    fs::path shm = "/dev/shm";
+    if (!otherVolume(shm, t.path)) GTEST_SKIP() << "no second volume";
+    std::string tmpl = (shm / "oskeli-test-XXXXXX").string();
+    fs::path other = mkdtemp(tmpl.data());
+    std::ofstream(other / "moved.txt") << "contents";
+    fs::create_directories(other / "folder/inner");
+    std::ofstream(other / "folder/inner/f.txt") << "deep";
+    fs::create_directories(t.path / "dst");
+    PasteRun run;
+    EXPECT_EQ(run(jsonList({other / "moved.txt", other / "folder"}), "cut", t.path / "dst"), 2);
+    EXPECT_EQ(t.read("dst/moved.txt"), "contents");
+    EXPECT_EQ(t.read("dst/folder/inner/f.txt"), "deep");
+    EXPECT_FALSE(fs::exists(other / "moved.txt"));
+    EXPECT_FALSE(fs::exists(other / "folder"));
+    fs::remove_all(other);
+}
+
+TEST(Paste, CutWhoseCopyBreaksOffLeavesSourceUntouched) {
+    TempDir t;
+    t.write("src/X/a.txt", "a");
+    fs::create_symlink(t.path / "nowhere", t.path / "src/X/b-broken");  // cannot be copied
+    t.write("src/X/c.txt", "c");
+    t.write("dst/X/existing.txt", "keeps the rename from succeeding");
+    auto before = snapshotTree(t.path / "src");
+    PasteRun run;
+    EXPECT_EQ(run(jsonList({t.path / "src/X"}), "cut", t.path / "dst"), 0);
+    EXPECT_EQ(snapshotTree(t.path / "src"), before);
+    EXPECT_EQ(t.read("dst/X/a.txt"), "a");  // the part copied before the break stays
+    EXPECT_FALSE(t.exists("dst/X/c.txt"));
+    EXPECT_EQ(run.clears, 1);
+}
+
+TEST(Paste, FolderMergesIntoExistingFolder) {
+    TempDir t;
+    t.write("src/X/same.txt", "new");
+    t.write("src/X/added.txt", "added");
+    t.write("dst/X/same.txt", "old contents");
+    t.write("dst/X/kept.txt", "kept");
+    PasteRun run;
+    EXPECT_EQ(run(jsonList({t.path / "src/X"}), "copy", t.path / "dst"), 1);
+    EXPECT_EQ(t.read("dst/X/same.txt"), "new");
+    EXPECT_EQ(t.read("dst/X/added.txt"), "added");
+    EXPECT_EQ(t.read("dst/X/kept.txt"), "kept");
+}
+
+// Pastes that would write into their own source fail and leave the source exactly as it was.
+TEST(Paste, NeverWritesIntoItsOwnSource) {
+    struct Case {
+        const char* name;
+        const char* source;  // relative to the temp folder
+        const char* dest;
+        void (*prepare)(const fs::path& root);
+    };
+    const Case cases[] = {
+        {"file into its own folder", "src/f.txt", "src", nullptr},
+        {"file onto a link to itself", "src/f.txt", "dst",
+         [](const fs::path& r) { fs::create_symlink(r / "src/f.txt", r / "dst/f.txt"); }},
+        {"file onto a hard link of itself", "src/f.txt", "dst",
+         [](const fs::path& r) { fs::create_hard_link(r / "src/f.txt", r / "dst/f.txt"); }},
+        {"folder into its own parent", "src/X", "src", nullptr},
+        {"folder into itself", "src/X", "src/X", nullptr},
+        {"folder into its sub-folder", "src/X", "src/X/sub", nullptr},
+        {"folder into a link to its sub-folder", "src/X", "dst/in",
+         [](const fs::path& r) { fs::create_directory_symlink(r / "src/X/sub", r / "dst/in"); }},
+        {"folder onto a link to itself", "src/X", "dst",
+         [](const fs::path& r) { fs::create_directory_symlink(r / "src/X", r / "dst/X"); }},
+    };
+    for (const char* op : {"copy", "cut"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(op) + ": " + c.name);
+            TempDir t;
+            t.write("src/f.txt", "file");
+            t.write("src/X/sub/deep.txt", "deep");
+            t.write("src/X/top.txt", "top");
+            fs::create_directories(t.path / "dst");
+            if (c.prepare) c.prepare(t.path);
+            auto before = snapshotTree(t.path / "src");
+            PasteRun run;
+            EXPECT_EQ(run(jsonList({t.path / c.source}), op, t.path / c.dest), 0);
+            EXPECT_EQ(snapshotTree(t.path / "src"), before);
+        }
+    }
+}
+
+TEST(Paste, LinkInDestinationIsNotWrittenThrough) {
+    TempDir t;
+    t.write("src/X/a.txt", "new");
+    t.write("victim.txt", "must stay");
+    fs::create_directories(t.path / "dst/X");
+    fs::create_symlink(t.path / "victim.txt", t.path / "dst/X/a.txt");
+    PasteRun run;
+    EXPECT_EQ(run(jsonList({t.path / "src/X"}), "copy", t.path / "dst"), 0);
+    EXPECT_EQ(t.read("victim.txt"), "must stay");
+}
+
+TEST(Paste, RejectedRequestsTouchNothing) {
+    struct Case {
+        const char* json;
+        const char* op;
+    };
+    const Case cases[] = {
+        {"not json", "cut"}, {"{\"a\":1}", "cut"}, {"[1, 2]", "cut"}, {"\"text\"", "copy"},
+        {nullptr, "move"},   {nullptr, ""},        {nullptr, "Copy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.json ? c.json : "(valid list)") + " / " + c.op);
+        TempDir t;
+        t.write("src/a.txt", "alpha");
+        fs::create_directories(t.path / "dst");
+        auto before = snapshotTree(t.path);
+        PasteRun run;
+        std::string json = c.json ? c.json : jsonList({t.path / "src/a.txt"});
+        EXPECT_EQ(run(json, c.op, t.path / "dst"), 0);
+        EXPECT_EQ(snapshotTree(t.path), before);
+        EXPECT_EQ(run.clears, 0);
+    }
+}
+
+TEST(Paste, CutOfAnEmptyListStillEmptiesClipboard) {
+    TempDir t;
+    PasteRun run;
+    EXPECT_EQ(run("[]", "cut", t.path), 0);
+    EXPECT_EQ(run.clears, 1);
+}

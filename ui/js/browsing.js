@@ -1,0 +1,280 @@
+// Browsing: history, parent folder, breadcrumb, address editor, sidebar, drive picker,
+// status bar, volume figures and the hero banner.
+"use strict";
+
+let currentPath = "";
+let historyStack = [];
+let forwardStack = [];
+let drives = ["C:\\"];
+let currentDrive = "C:\\";
+let quickAccess = [];
+
+function listCurrent(path) {
+  backend.list_directory(path);
+}
+
+function navigateTo(path) {
+  if (!backend || isDownloadsView) return;
+  exitSearch();
+  exitSelectMode();
+  stopPreviewAudio();
+  currentPath = path;
+  historyStack.push(path);
+  forwardStack = [];
+  updateNavButtons();
+  updateDriveInfo();
+  listCurrent(path);
+}
+
+function navigateBack() {
+  if (!backend || isDownloadsView || selectMode) return;
+  exitSearch();
+  if (historyStack.length <= 1) return;
+  forwardStack.push(historyStack.pop());
+  currentPath = historyStack[historyStack.length - 1];
+  updateNavButtons();
+  updateDriveInfo();
+  listCurrent(currentPath);
+}
+
+function navigateForward() {
+  if (!backend || isDownloadsView || selectMode) return;
+  exitSearch();
+  if (forwardStack.length === 0) return;
+  currentPath = forwardStack.pop();
+  historyStack.push(currentPath);
+  updateNavButtons();
+  updateDriveInfo();
+  listCurrent(currentPath);
+}
+
+function updateNavButtons() {
+  $("back-btn").disabled = historyStack.length <= 1;
+  $("forward-btn").disabled = forwardStack.length === 0;
+}
+
+function isBareDrive(p) { return /^[A-Za-z]:$/.test(p); }
+
+// The folder above p, or null for a drive root or a path without a backslash.
+function parentPath(p) {
+  const s = String(p).replace(/\\+$/, "");
+  if (isBareDrive(s)) return null;
+  const cut = s.lastIndexOf("\\");
+  if (cut < 0) return null;
+  const head = s.slice(0, cut);
+  return isBareDrive(head) ? head + "\\" : head;
+}
+
+function navigateUp() {
+  if (isDownloadsView) return;
+  const parent = parentPath(currentPath);
+  if (parent !== null && parent !== currentPath) navigateTo(parent);
+}
+
+function refresh() {
+  if (isDownloadsView || !backend) return;
+  exitSearch();
+  listCurrent(currentPath);
+  $("context-menu").style.display = "none";
+}
+
+function renderCrumbs() {
+  const bc = $("breadcrumb");
+  if (searchMode) {
+    bc.innerHTML = "Search results in <b>" + escapeHtml(currentPath) + "</b>";
+    return;
+  }
+  let p = String(currentPath).replace(/\\+$/, "");
+  if (isBareDrive(p)) p += "\\";
+  const segs = p.split("\\");
+  let target = "";
+  let html = "";
+  segs.forEach(function (seg, i) {
+    const last = i === segs.length - 1;
+    if (i === 0) target = seg + (segs.length > 1 ? "\\" : "");
+    else target = target + seg + (last ? "" : "\\");
+    if (seg === "") { html += '<span class="crumb-sep">›</span>'; return; }
+    html += '<span class="crumb-seg" data-target="' + escapeHtml(target).replace(/"/g, "&quot;") + '">' + escapeHtml(seg) + "</span>";
+    if (!last) html += '<span class="crumb-sep">›</span>';
+  });
+  bc.innerHTML = html;
+}
+
+function openAddressEditor() {
+  if (isDownloadsView) return;
+  const input = $("addr-input");
+  $("breadcrumb").style.display = "none";
+  input.style.display = "block";
+  input.value = currentPath;
+  input.focus();
+  input.select();
+}
+
+function closeAddressEditor() {
+  $("addr-input").style.display = "none";
+  $("breadcrumb").style.display = "";
+}
+
+// Typed addresses may come pasted with one pair of surrounding double quotes.
+function cleanTypedPath(text) {
+  return text.trim().replace(/^"/, "").replace(/"$/, "");
+}
+
+function setActiveSidebarItem(item) {
+  document.querySelectorAll("#sidebar .sidebar-item").forEach(function (el) { el.classList.remove("active"); });
+  item.classList.add("active");
+}
+
+function pinLabel(path) {
+  const parts = String(path).split("\\").filter(function (s) { return s !== ""; });
+  return parts.length ? parts[parts.length - 1] : String(path);
+}
+
+function renderQuickAccess(json) {
+  let list;
+  try { list = JSON.parse(json); } catch (e) { list = []; }
+  quickAccess = Array.isArray(list) ? list.filter(function (p) { return typeof p === "string"; }) : [];
+  const box = $("quick-access-list");
+  box.textContent = "";
+  quickAccess.forEach(function (path) {
+    const item = document.createElement("div");
+    item.className = "sidebar-item qa-item";
+    item.title = path;
+    item.innerHTML = '<span class="sb-icon">📌</span><span class="sb-label">' + escapeHtml(pinLabel(path)) +
+      '</span><span class="qa-unpin" title="Unpin">✕</span>';
+    item.addEventListener("click", function (e) {
+      if (isDownloadsView) return;
+      if (e.target.closest(".qa-unpin")) { backend.unpin_folder(path); return; }
+      setActiveSidebarItem(item);
+      navigateTo(path);
+    });
+    item.addEventListener("contextmenu", function (e) {
+      e.preventDefault();
+      backend.unpin_folder(path);
+      showToast("Removed from Quick access");
+    });
+    box.appendChild(item);
+  });
+}
+
+function buildDriveMenu() {
+  $("drive-menu").innerHTML = drives.map(function (d) {
+    return '<div class="dd-row" data-drive="' + escapeHtml(d).replace(/"/g, "&quot;") + '">' + escapeHtml(d) + "</div>";
+  }).join("");
+  $("drive-btn").textContent = currentDrive + " ▾";
+}
+
+function updateDriveInfo() {
+  if (!backend || typeof backend.get_drive_info !== "function" || !currentPath) return;
+  backend.get_drive_info(currentPath, function (info) {
+    if (typeof info === "string") { try { info = JSON.parse(info); } catch (e) { info = null; } }
+    $("sb-drive").textContent = info && Number(info.total) > 0
+      ? fmtBytes(info.free) + " free of " + fmtBytes(info.total) : "";
+  });
+}
+
+function plural(n, one, many) { return n + (n === 1 ? one : many); }
+
+function updateStatusBar() {
+  if (isDownloadsView) return;
+  const n = lastEntries.length;
+  if (searchMode) {
+    $("sb-items").textContent = plural(n, " result", " results");
+    $("sb-search").innerHTML = "in <span>" + escapeHtml(currentPath) + "</span>";
+  } else {
+    $("sb-items").textContent = plural(n, " item", " items");
+    $("sb-search").textContent = "";
+  }
+  const sel = selectMode ? selectedFiles : (selectedFilePath ? [selectedFilePath] : []);
+  if (sel.length === 0) { $("sb-sel").textContent = ""; return; }
+  let bytes = 0;
+  if (sel.length) {
+    const wanted = new Set(sel);
+    for (let i = 0; i < n; i++) {
+      const e = lastEntries[i];
+      if (!e.is_dir && wanted.has(e.path)) bytes += Number(e.size) || 0;
+    }
+  }
+  $("sb-sel").textContent = sel.length + " selected" + (bytes > 0 ? " (" + fmtBytes(bytes) + ")" : "");
+}
+
+function onFrequentFile(name, path) {
+  $("hero-title").textContent = name;
+  $("hero-path").textContent = path;
+  $("hero-bg").style.backgroundImage = isImage(path) ? "url(" + JSON.stringify(localFileUrl(path)) + ")" : "";
+}
+
+function wireBrowsing() {
+  $("back-btn").addEventListener("click", navigateBack);
+  $("forward-btn").addEventListener("click", navigateForward);
+  $("up-btn").addEventListener("click", navigateUp);
+  $("refresh-btn").addEventListener("click", refresh);
+
+  $("breadcrumb").addEventListener("click", function (e) {
+    const seg = e.target.closest(".crumb-seg");
+    if (seg) navigateTo(seg.getAttribute("data-target"));
+    openAddressEditor();
+  });
+  const input = $("addr-input");
+  input.addEventListener("keydown", function (e) {
+    if (e.key === "Enter") {
+      const path = cleanTypedPath(input.value);
+      if (path) navigateTo(path);
+      closeAddressEditor();
+    } else if (e.key === "Escape") {
+      closeAddressEditor();
+    }
+  });
+  input.addEventListener("blur", function () { setTimeout(closeAddressEditor, 150); });
+
+  document.querySelectorAll("#sidebar .special-item").forEach(function (item) {
+    item.addEventListener("click", function () {
+      if (isDownloadsView || selectMode) return;
+      setActiveSidebarItem(item);
+      backend.get_special_folder(item.getAttribute("data-path"), function (path) {
+        if (typeof path === "string" && path !== "") navigateTo(path);
+      });
+    });
+  });
+  const bin = $("recycle-bin-item");
+  bin.addEventListener("click", function () {
+    if (isDownloadsView) return;
+    setActiveSidebarItem(bin);
+    backend.shell_open("shell:RecycleBinFolder");
+  });
+  bin.addEventListener("contextmenu", function (e) {
+    e.preventDefault();
+    if (isDownloadsView) return;
+    const menu = $("context-menu");
+    menu.innerHTML = '<div class="ctx-item" data-act="open">Open</div><div class="ctx-item" data-act="empty">Empty Recycle Bin</div>';
+    menu.onclick = function (ev) {
+      const row = ev.target.closest(".ctx-item");
+      if (!row) return;
+      menu.style.display = "none";
+      if (row.getAttribute("data-act") === "open") backend.shell_open("shell:RecycleBinFolder");
+      else emptyRecycleBinConfirm();
+    };
+    menu.style.left = Math.min(e.clientX, window.innerWidth - 230) + "px";
+    menu.style.top = Math.min(e.clientY, window.innerHeight - 160) + "px";
+    menu.style.display = "block";
+  });
+
+  $("drive-btn").addEventListener("click", function () {
+    const menu = $("drive-menu");
+    if (isMenuOpen(menu)) closeMenu(menu);
+    else openMenuAt($("drive-btn"), menu, true);
+  });
+  $("drive-menu").addEventListener("click", function (e) {
+    const row = e.target.closest(".dd-row");
+    if (!row) return;
+    currentDrive = row.getAttribute("data-drive");
+    $("drive-btn").textContent = currentDrive + " ▾";
+    closeMenu($("drive-menu"));
+    if (!isDownloadsView) navigateTo(currentDrive);
+  });
+
+  $("hero").addEventListener("click", function () {
+    const path = $("hero-path").textContent;
+    if (path && backend) backend.open_file(path);
+  });
+}

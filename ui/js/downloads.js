@@ -1,0 +1,4 @@
+// Downloads view: shown in place of the file view.
+"use strict";
+
+let isDownloadsView = false;

@@ -1,0 +1,396 @@
+// Folder view: icon tiles and the details table, type names, dates, display names, sorting,
+// view mode and the More menu. Only the tiles or rows on screen (plus a margin) are in the
+// document, so very large folders draw and scroll as fast as small ones.
+"use strict";
+
+let lastEntries = [];
+let viewMode = "icons";
+let hideExtensions = false;
+let limitName = false;
+let showHidden = false;
+let sortField = "date";
+let sortDirection = "desc";
+let selectedSortField = "date";
+let selectedSortDirection = "desc";
+
+const EXT_NAMES = {};
+[
+  ["Text Document", "txt"], ["Markdown Document", "md"], ["Log File", "log"], ["PDF Document", "pdf"],
+  ["Word Document", "doc docx"], ["Excel Worksheet", "xls xlsx"], ["PowerPoint Presentation", "ppt pptx"],
+  ["Application", "exe"], ["Installer", "msi"], ["System File", "dll"], ["Batch File", "bat"],
+  ["PowerShell Script", "ps1"], ["Compressed (zipped) Folder", "zip"], ["WinRAR Archive", "rar"],
+  ["7-Zip Archive", "7z"], ["Archive", "gz tar"], ["JPG Image", "jpg jpeg"], ["PNG Image", "png"],
+  ["GIF Image", "gif"], ["Bitmap Image", "bmp"], ["WebP Image", "webp"], ["SVG Image", "svg"], ["Icon", "ico"],
+  ["MP4 Video", "mp4"], ["Matroska Video", "mkv"], ["AVI Video", "avi"], ["QuickTime Movie", "mov"],
+  ["WMV Video", "wmv"], ["WebM Video", "webm"], ["MP3 Audio", "mp3"], ["WAV Audio", "wav"],
+  ["FLAC Audio", "flac"], ["Ogg Audio", "ogg"], ["Audio File", "m4a aac"], ["WMA Audio", "wma"],
+  ["Opus Audio", "opus"], ["HTML Document", "html htm"], ["Style Sheet", "css"], ["JavaScript File", "js"],
+  ["JSON File", "json"], ["XML File", "xml"], ["Python Script", "py"], ["Java Source", "java"],
+  ["C++ Source", "cpp"], ["C Source", "c"], ["C# Source", "cs"], ["Go Source", "go"],
+  ["Configuration File", "ini cfg"], ["Disc Image", "iso"], ["Shortcut", "lnk"],
+].forEach(function (row) { row[1].split(" ").forEach(function (ext) { EXT_NAMES[ext] = row[0]; }); });
+
+function typeName(entry) {
+  if (entry.is_dir) return "Folder";
+  const name = String(entry.name || "");
+  const dot = name.lastIndexOf(".");
+  if (dot <= 0) return "File";
+  const ext = name.slice(dot + 1).toLowerCase();
+  return Object.prototype.hasOwnProperty.call(EXT_NAMES, ext) ? EXT_NAMES[ext] : ext.toUpperCase() + " File";
+}
+
+function pad2(n) { return n < 10 ? "0" + n : String(n); }
+
+function fmtDate(seconds) {
+  if (!seconds) return "";
+  const d = new Date(Number(seconds) * 1000);
+  if (isNaN(d.getTime())) return "";
+  return d.getFullYear() + "/" + pad2(d.getMonth() + 1) + "/" + pad2(d.getDate()) + " " +
+    pad2(d.getHours()) + ":" + pad2(d.getMinutes());
+}
+
+function fileEmoji(name) {
+  if (isImage(name)) return "🖼️";
+  if (isVideo(name)) return "🎬";
+  if (isAudio(name)) return "💿";
+  return "📄";
+}
+
+function getDisplayName(entry) {
+  let name = String(entry.name || "");
+  if (hideExtensions && !entry.is_dir) name = name.replace(/\.[^./]+$/, "");
+  if (limitName) {
+    const chars = Array.from(name);
+    if (chars.length > 14) name = chars.slice(0, 14).join("") + "..";
+  }
+  return name;
+}
+
+// ---- drawing ----
+
+const TILE_SIZE = 112;        // 100 px tile plus a 6 px margin on each side
+const ROW_HEIGHT = 36;        // details row: 22 px content, 5 px padding and 2 px border on each side
+const DRAW_ALL_UP_TO = 400;   // folders up to this size are drawn whole
+const DRAW_MARGIN = 800;      // pixels drawn above and below the visible part
+
+const fv = {
+  space: null,          // the element whose height is that of the whole list
+  drawn: new Map(),     // index -> element currently in the document
+  columns: 1,
+  failedThumbs: new Set(),
+};
+
+function attr(text) { return escapeHtml(text).replace(/"/g, "&quot;"); }
+
+function entryPicture(entry, details) {
+  if (entry.is_dir) return details ? '<span class="details-icon">📁</span>' : '<span class="file-icon">📁</span>';
+  if (isImage(entry.name)) {
+    if (fv.failedThumbs.has(entry.path)) return "";
+    return '<img class="' + (details ? "details-thumb" : "file-thumb") + '" loading="lazy" decoding="async" draggable="false" alt="" src="' +
+      attr(localFileUrl(entry.path)) + '">';
+  }
+  const icon = fileEmoji(entry.name);
+  return details ? '<span class="details-icon">' + icon + "</span>" : '<span class="file-icon">' + icon + "</span>";
+}
+
+function entryHtml(entry, index) {
+  const marks = entryMarks(entry.path);
+  if (viewMode === "details") {
+    return '<div class="details-row' + marks + '" data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
+      '<div class="dc-name">' + entryPicture(entry, true) + '<span class="dn">' + escapeHtml(getDisplayName(entry)) + "</span></div>" +
+      '<div class="dc-date">' + fmtDate(entry.mtime) + "</div>" +
+      '<div class="dc-type">' + escapeHtml(typeName(entry)) + "</div>" +
+      '<div class="dc-size">' + (entry.is_dir ? "" : fmtBytes(entry.size)) + "</div></div>";
+  }
+  return '<div class="file-item' + marks + '" data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
+    entryPicture(entry, false) + '<div class="file-name">' + escapeHtml(getDisplayName(entry)) + "</div></div>";
+}
+
+function entryMarks(path) {
+  let s = "";
+  if (path === selectedFilePath) s += " selected";
+  if (selectMode && selectedFiles.indexOf(path) >= 0) s += " select-mode-selected";
+  return s;
+}
+
+// Re-applies the selection classes to the drawn entries after the selection changed.
+function refreshEntryMarks() {
+  fv.drawn.forEach(function (el, i) {
+    const path = lastEntries[i].path;
+    el.classList.toggle("selected", path === selectedFilePath);
+    el.classList.toggle("select-mode-selected", selectMode && selectedFiles.indexOf(path) >= 0);
+  });
+}
+
+function placeEntry(el, index) {
+  if (viewMode === "details") {
+    el.style.top = index * ROW_HEIGHT + "px";
+  } else {
+    el.style.top = Math.floor(index / fv.columns) * TILE_SIZE + "px";
+    el.style.insetInlineStart = (index % fv.columns) * TILE_SIZE + "px";
+  }
+}
+
+function makeEntries(from, to) {
+  const holder = document.createElement("div");
+  let html = "";
+  for (let i = from; i < to; i++) html += entryHtml(lastEntries[i], i);
+  holder.innerHTML = html;
+  const frag = document.createDocumentFragment();
+  let i = from;
+  while (holder.firstChild) {
+    const el = holder.firstChild;
+    placeEntry(el, i);
+    fv.drawn.set(i, el);
+    frag.appendChild(el);
+    i++;
+  }
+  return frag;
+}
+
+function layoutSpace() {
+  const list = $("file-list");
+  const n = lastEntries.length;
+  if (viewMode === "details") {
+    fv.space.style.height = n * ROW_HEIGHT + "px";
+  } else {
+    const width = list.clientWidth - 16;
+    fv.columns = Math.max(1, Math.floor(width / TILE_SIZE));
+    fv.space.style.height = Math.ceil(n / fv.columns) * TILE_SIZE + "px";
+  }
+}
+
+function visibleRange() {
+  const n = lastEntries.length;
+  if (n <= DRAW_ALL_UP_TO) return [0, n];
+  const list = $("file-list");
+  const top = list.scrollTop - fv.space.offsetTop - DRAW_MARGIN;
+  const bottom = list.scrollTop + list.clientHeight - fv.space.offsetTop + DRAW_MARGIN;
+  if (viewMode === "details") {
+    return [Math.max(0, Math.floor(top / ROW_HEIGHT)), Math.min(n, Math.ceil(bottom / ROW_HEIGHT))];
+  }
+  const c = fv.columns;
+  return [Math.max(0, Math.floor(top / TILE_SIZE) * c), Math.min(n, Math.ceil(bottom / TILE_SIZE) * c)];
+}
+
+// Brings the drawn entries to the visible range, keeping them in list order in the document.
+function drawVisible() {
+  if (!fv.space) return;
+  const range = visibleRange(), first = range[0], end = range[1];
+  let keepFirst = Infinity, keepEnd = -Infinity;
+  fv.drawn.forEach(function (el, i) {
+    if (i < first || i >= end) { el.remove(); fv.drawn.delete(i); return; }
+    if (i < keepFirst) keepFirst = i;
+    if (i + 1 > keepEnd) keepEnd = i + 1;
+  });
+  if (fv.drawn.size === 0) {
+    if (end > first) fv.space.appendChild(makeEntries(first, end));
+    return;
+  }
+  if (first < keepFirst) fv.space.insertBefore(makeEntries(first, keepFirst), fv.drawn.get(keepFirst));
+  if (keepEnd < end) fv.space.appendChild(makeEntries(keepEnd, end));
+}
+
+function redrawAll() {
+  fv.drawn.forEach(function (el) { el.remove(); });
+  fv.drawn.clear();
+  layoutSpace();
+  drawVisible();
+}
+
+function detailsHeaderHtml() {
+  const cols = [["name", "Name"], ["date", "Date modified"], ["type", "Type"], ["size", "Size"]];
+  return '<div class="details-header">' + cols.map(function (c) {
+    const mark = sortField === c[0] ? (sortDirection === "asc" ? " ▲" : " ▼") : "";
+    return '<div class="dcol dcol-' + c[0] + '" data-field="' + c[0] + '">' + c[1] + mark + "</div>";
+  }).join("") + "</div>";
+}
+
+function renderEntries(list) {
+  if (isDownloadsView) return;
+  lastEntries = Array.isArray(list) ? list : [];
+  const fl = $("file-list");
+  fl.textContent = "";
+  fv.drawn.clear();
+  fl.classList.toggle("details", viewMode === "details");
+  if (viewMode === "details") fl.insertAdjacentHTML("beforeend", detailsHeaderHtml());
+  fv.space = document.createElement("div");
+  fv.space.className = "vl-space";
+  fl.appendChild(fv.space);
+  fl.scrollTop = 0;
+  layoutSpace();
+  drawVisible();
+  renderCrumbs();
+  updateStatusBar();
+}
+
+function onDirectoryListing(json) {
+  if (backend && typeof backend._previewCallback === "function") {
+    const receiver = backend._previewCallback;
+    backend._previewCallback = null;
+    receiver(json);
+    return;
+  }
+  let list;
+  try { list = JSON.parse(json); } catch (e) { list = []; }
+  renderEntries(list);
+}
+
+function entryAt(el) {
+  const item = el.closest(".file-item, .details-row");
+  if (!item) return null;
+  const index = Number(item.getAttribute("data-index"));
+  return { entry: lastEntries[index], index: index };
+}
+
+function openEntry(entry) {
+  if (entry.is_dir) navigateTo(entry.path);
+  else if (backend) backend.open_file(entry.path);
+}
+
+function sortByColumn(field) {
+  const direction = (field === sortField && sortDirection === "asc") ? "desc" : "asc";
+  sortField = selectedSortField = field;
+  sortDirection = selectedSortDirection = direction;
+  if (!backend) return;
+  backend.set_sort(field, direction);
+  listCurrent(currentPath);
+}
+
+// ---- view mode and options ----
+
+function setViewRadio(mode) {
+  $("view-icons-opt").style.borderColor = mode === "icons" ? "var(--success)" : "var(--border)";
+  $("view-details-opt").style.borderColor = mode === "details" ? "var(--success)" : "var(--border)";
+}
+
+function setViewMode(mode) {
+  viewMode = mode;
+  $("file-list").classList.toggle("details", mode === "details");
+  setViewRadio(mode);
+  if (backend) backend.set_view_mode(mode);
+  renderEntries(lastEntries);
+}
+
+function onViewModeChanged(mode) {
+  viewMode = mode === "details" ? "details" : "icons";
+  $("file-list").classList.toggle("details", viewMode === "details");
+  setViewRadio(viewMode);
+  if (lastEntries.length) renderEntries(lastEntries);
+}
+
+function syncCheck(id, on) {
+  $(id).checked = on;
+  $(id + "-label").classList.toggle("checked", on);
+  $(id + "-label").classList.toggle("unchecked", !on);
+}
+
+function applyShowHidden(flag) {
+  showHidden = flag === true;
+  syncCheck("show-hidden-check", showHidden);
+}
+
+function relistAfterOption() {
+  if (!isDownloadsView && currentPath) listCurrent(currentPath);
+}
+
+function toggleHideExtensions() {
+  hideExtensions = $("hide-ext-check").checked;
+  syncCheck("hide-ext-check", hideExtensions);
+  if (!backend) return;
+  backend.set_hide_extensions(hideExtensions);
+  relistAfterOption();
+}
+
+function toggleLimitName() {
+  limitName = $("limit-name-check").checked;
+  syncCheck("limit-name-check", limitName);
+  if (!backend) return;
+  backend.set_limit_name(limitName);
+  relistAfterOption();
+}
+
+function toggleShowHidden() {
+  showHidden = $("show-hidden-check").checked;
+  syncCheck("show-hidden-check", showHidden);
+  if (!backend) return;
+  backend.set_show_hidden(showHidden);
+  relistAfterOption();
+}
+
+// The saved settings at start-up, shown without calling the host back.
+function applyViewSettings(cfg) {
+  sortField = selectedSortField = cfg.sort_field || "date";
+  sortDirection = selectedSortDirection = cfg.sort_direction || "desc";
+  hideExtensions = cfg.hide_extensions === true;
+  limitName = cfg.limit_name === true;
+  syncCheck("hide-ext-check", hideExtensions);
+  syncCheck("limit-name-check", limitName);
+  applyShowHidden(cfg.show_hidden);
+  viewMode = cfg.view_mode === "details" ? "details" : "icons";
+  $("file-list").classList.toggle("details", viewMode === "details");
+  setViewRadio(viewMode);
+}
+
+function closeMoreMenu() { closeMenu($("more-menu")); }
+
+function toggleMoreMenu() {
+  if (isDownloadsView || selectMode) return;
+  const menu = $("more-menu");
+  if (isMenuOpen(menu)) closeMenu(menu);
+  else openMenuAt($("more-btn"), menu, false);
+}
+
+function wireFolderView() {
+  const fl = $("file-list");
+  fl.addEventListener("scroll", drawVisible, { passive: true });
+  fl.addEventListener("click", function (e) {
+    const col = e.target.closest(".dcol");
+    if (col) { sortByColumn(col.getAttribute("data-field")); return; }
+    const hit = entryAt(e.target);
+    if (hit) itemClick(e, hit.entry, hit.index);
+  });
+  fl.addEventListener("dblclick", function (e) {
+    const hit = entryAt(e.target);
+    if (hit) openEntry(hit.entry);
+  });
+  // A picture that cannot be loaded is dropped, and not asked for again when redrawn.
+  fl.addEventListener("error", function (e) {
+    const img = e.target;
+    if (!(img instanceof HTMLImageElement)) return;
+    const item = img.closest("[data-path]");
+    if (item) fv.failedThumbs.add(item.getAttribute("data-path"));
+    img.remove();
+  }, true);
+  let lastWidth = 0;
+  new ResizeObserver(function () {
+    if (!fv.space) return;
+    const w = fl.clientWidth;
+    if (viewMode === "icons" && w !== lastWidth && lastEntries.length) redrawAll();
+    else drawVisible();
+    lastWidth = w;
+  }).observe(fl);
+
+  $("more-btn").addEventListener("click", toggleMoreMenu);
+  document.addEventListener("click", function (e) {
+    if (!isMenuOpen($("more-menu"))) return;
+    if (e.target.closest("#more-menu, #more-btn")) return;
+    closeMoreMenu();
+  });
+  $("preview-check").addEventListener("change", function () {
+    syncCheck("preview-check", $("preview-check").checked);
+    togglePreview();
+  });
+  $("rename-ext-check").addEventListener("change", function () {
+    syncCheck("rename-ext-check", $("rename-ext-check").checked);
+  });
+  $("hide-ext-check").addEventListener("change", toggleHideExtensions);
+  $("limit-name-check").addEventListener("change", toggleLimitName);
+  $("show-hidden-check").addEventListener("change", toggleShowHidden);
+  $("view-icons-opt").addEventListener("click", function () { setViewMode("icons"); });
+  $("view-details-opt").addEventListener("click", function () { setViewMode("details"); });
+  $("more-newfolder-opt").addEventListener("click", openNewFolderModal);
+  $("more-newfile-opt").addEventListener("click", openNewFileModal);
+  $("more-sort-opt").addEventListener("click", openSortModal);
+  setViewRadio(viewMode);
+}

@@ -1,0 +1,245 @@
+// Page shell: shared helpers, themes, languages, toasts, dropdowns, dialogs and window chrome.
+"use strict";
+
+// The host object; stays null until the bridge is found (see startup.js). A lexical binding,
+// so declaring it never overwrites window.backend.
+let backend = null;
+let currentTheme = "oskeli";
+let currentLang = "en";
+let LANG = "en";
+
+const THEMES = ["oskeli", "dark", "light", "purple", "pink", "black", "claude", "ocean", "forest"];
+const THEME_NAMES = {
+  oskeli: "Oskeli", dark: "Dark", light: "Light", purple: "Purple", pink: "Pink",
+  black: "Black", claude: "Claude", ocean: "Ocean", forest: "Forest",
+};
+const THEME_SWATCH = {
+  oskeli: "#e10a17", dark: "#6d7cff", light: "#5663ff", purple: "#b57cec", pink: "#ff7eb3",
+  black: "#9ca3af", claude: "#d65a00", ocean: "#38bdf8", forest: "#4ade80",
+};
+const LANGS = ["en", "fa"];
+const LANG_NAMES = { en: "English", fa: "Persian (فارسی)" };
+
+const UI = {
+  en: {
+    statusReady: "Ready to explore and download", downloadsBtn: "Downloads", fileExplorerBtn: "File Explorer",
+    addDownload: "Add Download", settingsBtn: "Settings", heroTitle: "Frequent File", rename: "Rename",
+    delete: "Delete", cancel: "Cancel", copy: "Copy", cut: "Cut", paste: "Paste", more: "More ▾",
+    refresh: "Refresh", newFolder: "New Folder", newFile: "New File", properties: "Properties",
+    noFiles: "No files selected", copySuccess: "Copied {count} item(s)", cutSuccess: "Cut {count} item(s)",
+    pasteSuccess: "Pasted {count} item(s)", sortApplied: "Sort applied", folderExists: "Folder already exists",
+    largeText: "File is too large to preview",
+  },
+  fa: {
+    statusReady: "آماده برای کاوش و دانلود", downloadsBtn: "دانلودها", fileExplorerBtn: "فایل منیجر",
+    addDownload: "افزودن دانلود", settingsBtn: "تنظیمات", heroTitle: "فایل پرتکرار", rename: "تغییر نام",
+    delete: "حذف", cancel: "لغو", copy: "کپی", cut: "برش", paste: "جایگذاری", more: "بیشتر ▾",
+    // U+200C (zero-width non-joiner) keeps the two halves of these compounds apart.
+    refresh: "تازه\u200cسازی", newFolder: "پوشه جدید", newFile: "فایل جدید", properties: "مشخصات",
+    noFiles: "فایلی انتخاب نشده", copySuccess: "{count} مورد کپی شد", cutSuccess: "{count} مورد برش داده شد",
+    pasteSuccess: "{count} مورد جایگذاری شد", sortApplied: "مرتب\u200cسازی اعمال شد",
+    folderExists: "پوشه از قبل وجود دارد", largeText: "فایل برای پیش\u200cنمایش بیش از حد بزرگ است",
+  },
+};
+
+function $(id) { return document.getElementById(id); }
+
+function t(key) {
+  const table = UI[LANG] || UI.en;
+  return Object.prototype.hasOwnProperty.call(table, key) ? table[key] : key;
+}
+
+function escapeHtml(value) {
+  return String(value).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+}
+
+function fmtBytes(n) {
+  if (n === undefined || n === null || n === "" || isNaN(Number(n))) return "-";
+  n = Number(n);
+  if (n < 1024) return n + " B";
+  const units = ["KB", "MB", "GB", "TB"];
+  let v = n / 1024, i = 0;
+  while (v >= 1024 && i < units.length - 1) { v /= 1024; i++; }
+  return v.toFixed(1) + " " + units[i];
+}
+
+// The lower-cased text after the last dot of a name or full path ("" when there is none).
+function lastExtension(name) {
+  const m = /\.([^.\\/]+)$/.exec(String(name || ""));
+  return m ? m[1].toLowerCase() : "";
+}
+function kindTest(list) {
+  const set = new Set(list);
+  return function (name) { return set.has(lastExtension(name)); };
+}
+const isImage = kindTest(["jpg", "jpeg", "png", "gif", "bmp", "webp"]);
+const isVideo = kindTest(["mp4", "mkv", "avi", "mov", "wmv", "flv", "webm", "m4v", "mpg", "mpeg"]);
+const isAudio = kindTest(["mp3", "wav", "flac", "ogg", "m4a", "aac", "wma", "opus"]);
+const isText = kindTest(["txt", "log", "md", "py", "js", "html", "css", "json", "xml", "cfg", "ini", "java", "cpp", "c", "readme"]);
+
+// URL of a local picture. The host gives the base in a page-load script; a plain file URL
+// base takes the path with forward slashes, any other base the percent-encoded path.
+function localFileUrl(path) {
+  const base = window.__localFileBase;
+  if (typeof base !== "string" || base === "" || base === "file:///") {
+    return "file:///" + String(path).replace(/\\/g, "/");
+  }
+  return base + encodeURIComponent(path);
+}
+
+function showToast(text) {
+  const el = document.createElement("div");
+  el.className = "toast";
+  el.textContent = text;
+  $("toast-container").appendChild(el);
+  setTimeout(function () { el.remove(); }, 3000);
+}
+
+function positionDropdown(button, menu, preferTop) {
+  const r = button.getBoundingClientRect();
+  const W = window.innerWidth, H = window.innerHeight, m = 8;
+  const w = menu.offsetWidth || r.width || 160;
+  const h = menu.offsetHeight || 200;
+  const below = r.bottom + 6, above = r.top - 6 - h;
+  const belowFits = below + h <= H - m, aboveFits = above >= m;
+  let top;
+  if (preferTop && aboveFits) top = above;
+  else if (belowFits) top = below;
+  else if (aboveFits) top = above;
+  else top = (H - r.bottom > r.top) ? below : above;
+  top = Math.max(m, Math.min(top, H - m - h));
+  let left = r.left;
+  if (left + w > W - m) left = W - m - w;
+  left = Math.max(m, left);
+  menu.style.top = top + "px";
+  menu.style.left = left + "px";
+  menu.style.bottom = "";
+  menu.style.minWidth = r.width + "px";
+  menu.style.maxWidth = (W - 16) + "px";
+}
+
+function isMenuOpen(menu) { return menu.classList.contains("open"); }
+function closeMenu(menu) { menu.classList.remove("open"); }
+function openMenuAt(button, menu, preferTop) {
+  menu.classList.add("open");
+  positionDropdown(button, menu, preferTop);
+}
+
+// The settings dropdowns: each toggled by its own button, opening one closes the others,
+// no closing on outside clicks.
+const SETTINGS_MENUS = [["theme-btn", "theme-menu"], ["lang-btn", "lang-menu"], ["set-drive-btn", "set-drive-menu"]];
+function toggleSettingsMenu(menuId) {
+  const menu = $(menuId);
+  const wasOpen = isMenuOpen(menu);
+  SETTINGS_MENUS.forEach(function (p) { closeMenu($(p[1])); });
+  if (!wasOpen) openMenuAt($(SETTINGS_MENUS.find(function (p) { return p[1] === menuId; })[0]), menu, false);
+}
+
+function swatchHtml(color) { return '<span class="swatch" style="background:' + color + '"></span>'; }
+
+function applyTheme(id) {
+  currentTheme = id;
+  document.documentElement.setAttribute("data-theme", id);
+  document.body.setAttribute("data-theme", id);
+  const known = Object.prototype.hasOwnProperty.call(THEME_NAMES, id);
+  $("theme-btn").innerHTML = swatchHtml(known ? THEME_SWATCH[id] : "#888") +
+    "<span>" + escapeHtml(known ? THEME_NAMES[id] : id) + '</span><span class="dd-caret">▾</span>';
+}
+
+function buildThemeMenu() {
+  $("theme-menu").innerHTML = THEMES.map(function (id) {
+    return '<div class="theme-menu-item" data-theme-id="' + id + '">' + swatchHtml(THEME_SWATCH[id]) +
+      "<span>" + THEME_NAMES[id] + "</span></div>";
+  }).join("");
+  $("theme-menu").addEventListener("click", function (e) {
+    const row = e.target.closest(".theme-menu-item");
+    if (!row) return;
+    const id = row.getAttribute("data-theme-id");
+    closeMenu($("theme-menu"));
+    applyTheme(id);
+    if (backend) backend.set_theme(id);
+  });
+}
+
+const LANG_TEXTS = [
+  ["status-text", "statusReady"], ["settings-btn", "settingsBtn"], ["hero-title", "heroTitle"],
+  ["rename-btn", "rename"], ["cancel-select-btn", "cancel"], ["copy-btn", "copy"], ["cut-btn", "cut"],
+  ["paste-btn", "paste"], ["more-btn", "more"], ["add-download-btn", "addDownload"],
+];
+
+function applyLanguage(code) {
+  LANG = code;
+  document.documentElement.setAttribute("dir", code === "fa" ? "rtl" : "ltr");
+  LANG_TEXTS.forEach(function (p) { $(p[0]).textContent = t(p[1]); });
+  $("downloads-btn").textContent = t(isDownloadsView ? "fileExplorerBtn" : "downloadsBtn");
+}
+
+function showLanguageButton(code) {
+  $("lang-btn").textContent = (Object.prototype.hasOwnProperty.call(LANG_NAMES, code) ? LANG_NAMES[code] : code) + " ▾";
+}
+
+function buildLangMenu() {
+  $("lang-menu").innerHTML = LANGS.map(function (code) {
+    return '<div class="dd-row" data-lang="' + code + '">' + escapeHtml(LANG_NAMES[code]) + "</div>";
+  }).join("");
+  $("lang-menu").addEventListener("click", function (e) {
+    const row = e.target.closest(".dd-row");
+    if (!row) return;
+    const code = row.getAttribute("data-lang");
+    currentLang = code;
+    showLanguageButton(code);
+    closeMenu($("lang-menu"));
+    if (backend) backend.set_language(code);
+    applyLanguage(code);
+  });
+}
+
+function onLanguageChanged(code) {
+  currentLang = code;
+  showLanguageButton(code);
+  applyLanguage(code);
+}
+
+// Dialogs: overlays shown with display "flex"; a click on the backdrop itself closes the overlay.
+function openModal(id) { $(id).style.display = "flex"; }
+function closeModal(id) { $(id).style.display = "none"; }
+function anyModalOpen() {
+  return Array.prototype.some.call(document.querySelectorAll(".custom-modal-overlay"),
+    function (o) { return o.style.display === "flex"; });
+}
+
+function hideLoadingOverlay() {
+  $("loading-overlay").style.display = "none";
+  $("app").style.display = "grid";
+}
+
+function wireShell() {
+  document.querySelectorAll(".custom-modal-overlay").forEach(function (overlay) {
+    overlay.addEventListener("click", function (e) { if (e.target === overlay) overlay.style.display = "none"; });
+  });
+  $("wf-min").addEventListener("click", function () { if (backend) backend.win_minimize(); });
+  $("wf-max").addEventListener("click", function () { if (backend) backend.win_maximize(); });
+  $("wf-close").addEventListener("click", function () { if (backend) backend.win_close(); });
+
+  const dragExempt = "button, input, textarea, a, select, .controls, .wf-btn";
+  [$("winframe"), document.querySelector("header.topbar")].forEach(function (el) {
+    el.addEventListener("mousedown", function (e) {
+      if (e.button !== 0 || e.detail > 1 || e.target.closest(dragExempt)) return;
+      if (backend) backend.win_drag();
+    });
+    el.addEventListener("dblclick", function (e) {
+      if (e.target.closest(dragExempt)) return;
+      if (backend) backend.win_maximize();
+    });
+  });
+  document.querySelectorAll("#resizers .rsz").forEach(function (h) {
+    h.addEventListener("mousedown", function (e) {
+      if (e.button !== 0) return;
+      e.preventDefault();
+      if (backend) backend.win_resize(h.getAttribute("data-edge"));
+    });
+  });
+  SETTINGS_MENUS.forEach(function (p) {
+    $(p[0]).addEventListener("click", function () { toggleSettingsMenu(p[1]); });
+  });
+}
