@@ -29,6 +29,8 @@ const url = await new Promise((resolve, reject) => {
 });
 const [, port, token] = url;
 const ws = new WebSocket(`ws://127.0.0.1:${port}/ws?token=${token}`, { headers: { Origin: `http://127.0.0.1:${port}` } });
+ws.binaryType = "arraybuffer";  // the host sends UTF-8 in binary frames
+const decoder = new TextDecoder();
 await new Promise((resolve, reject) => {
   ws.onopen = resolve;
   ws.onerror = reject;
@@ -40,7 +42,7 @@ function listOnce(winPath) {
     const start = process.hrtime.bigint();
     let signalMs = 0, bytes = 0;
     ws.onmessage = (ev) => {
-      const data = ev.data;
+      const data = typeof ev.data === "string" ? ev.data : decoder.decode(ev.data);
       if (data.startsWith("s") && data.includes("directory_listing")) {
         signalMs = Number(process.hrtime.bigint() - start) / 1e6;
         bytes = data.length;

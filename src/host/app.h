@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "downloads/download.h"
 #include "host/web_host.h"
 #include "settings/config.h"
 #include "util/emit.h"
@@ -15,6 +16,7 @@ struct App {
     std::atomic<WebHost*> live{nullptr};  // w, published for emit on other threads
     uintptr_t hwnd = 0;
     Settings settings;  // cfg, cfgMu, frequent, freqMu
+    Downloads dl;       // downloads, dlMu, history
     int videoPort = 0;
     util::Emitter signals;  // emit() sink: queues signal scripts onto the UI thread
     std::vector<std::string> tempFiles;  // removed at exit

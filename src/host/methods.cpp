@@ -3,6 +3,7 @@
 #include <set>
 
 #include "host/operations.h"
+#include "host/ops_downloads.h"
 #include "host/ops_files.h"
 #include "host/ops_locations.h"
 
@@ -27,7 +28,7 @@ const std::array<Method, kMethodCount> kMethods{{
     {"create_file_check", bindOp<&opCreateFileCheck>},
     {"get_properties", bindOp<&opGetProperties>},
     {"rename_file", bindOp<&opRenameFile>},
-    {"delete_file", nullptr},
+    {"delete_file", bindOp<&opDeleteFile>},
     {"delete_files", bindOp<&opDeleteFiles>},
     {"empty_recycle_bin", bindOp<&opEmptyRecycleBin>},
     {"set_sort", bindOp<&opSetSort>},
@@ -38,12 +39,12 @@ const std::array<Method, kMethodCount> kMethods{{
     {"set_show_hidden", bindOp<&opSetShowHidden>},
     {"get_config", bindOp<&opGetConfig>},
     {"get_drives", bindOp<&opGetDrives>},
-    {"get_downloads", nullptr},
-    {"cancel_download", nullptr},
-    {"pause_download", nullptr},
-    {"retry_download", nullptr},
-    {"clear_completed_downloads", nullptr},
-    {"start_external_download_fast", nullptr},
+    {"get_downloads", bindOp<&opGetDownloads>},
+    {"cancel_download", bindOp<&opCancelDownload>},
+    {"pause_download", bindOp<&opPauseDownload>},
+    {"retry_download", bindOp<&opRetryDownload>},
+    {"clear_completed_downloads", bindOp<&opClearCompletedDownloads>},
+    {"start_external_download_fast", bindOp<&opStartExternalDownloadFast>},
     {"set_default_explorer", nullptr},
     {"unset_default_explorer", nullptr},
     {"is_default_explorer", nullptr},

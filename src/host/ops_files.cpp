@@ -1,5 +1,6 @@
 #include "host/ops_files.h"
 
+#include "downloads/history.h"
 #include "fs/delete.h"
 #include "fs/handoffs.h"
 #include "fs/item_edits.h"
@@ -43,8 +44,8 @@ int64_t opPasteFiles(App& app, std::string sourcesJson, std::string operation, s
 }
 
 int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent) {
-    // Deleted paths leave the download history once the download service provides removeFromHistory.
-    return deletePaths(pathsJson, permanent, relistIn(app), nullptr);
+    return deletePaths(pathsJson, permanent, relistIn(app),
+                       [&app](const std::string& path) { removeFromHistory(app.dl, path); });
 }
 
 bool opEmptyRecycleBin(App&) { return emptyRecycleBin(); }

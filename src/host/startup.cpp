@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "downloads/history.h"
 #include "host/app.h"
 #include "host/embedded.h"
 #include "host/methods.h"
@@ -51,6 +52,7 @@ int runApp(const HostOptions& opts) {
     });
 
     loadConfig(app.settings);
+    loadHistory(app.dl);
     loadFrequent(app.settings);
 
     WindowOptions wo;

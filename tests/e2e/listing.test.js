@@ -4,7 +4,9 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { openPage, closePage, closeBrowser } = require("./support/harness");
+const { closePage, closeBrowser } = require("./support/harness");
+// openApp waits until the page has drawn its start folder, so its listing cannot mix with ours.
+const { openApp } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -24,7 +26,7 @@ function makeFixture(home) {
 }
 
 test("listing and locations answer through the bridge", async () => {
-  const s = await openPage();
+  const s = await openApp();
   try {
     const { page, host } = s;
     const folder = makeFixture(host.home);
@@ -66,7 +68,7 @@ test("listing and locations answer through the bridge", async () => {
 });
 
 test("the listing's entries, sorted by the saved sort", async () => {
-  const s = await openPage();
+  const s = await openApp();
   try {
     const { page, host } = s;
     const folder = makeFixture(host.home);

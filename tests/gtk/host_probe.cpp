@@ -4,6 +4,8 @@
 //       eval JS | clip-set-files copy|cut PATH<TAB>PATH... | clip-get-files | clip-set-text TEXT |
 //       clip-get-text (answers the text as a JSON string) | quit
 #include <gdk/gdkx.h>
+// Xlib defines Status as a macro; the download job record (via host/app.h) has a field of that name.
+#undef Status
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -153,6 +153,7 @@ private:
   var names = )JS" + names + R"JS(;
   var url = "ws://" + location.host + "/ws?token=)JS" + token_ + R"JS(";
   var ws = null, open = false, queue = [], pending = {}, next = 1;
+  var decoder = new TextDecoder("utf-8");
   function connect() {
     ws = new WebSocket(url);
     ws.onopen = function () {
@@ -160,8 +161,9 @@ private:
       var q = queue; queue = [];
       q.forEach(function (m) { ws.send(m); });
     };
+    ws.binaryType = "arraybuffer";
     ws.onmessage = function (ev) {
-      var data = ev.data;
+      var data = typeof ev.data === "string" ? ev.data : decoder.decode(ev.data);
       if (data.charAt(0) === "s") {
         try { (0, eval)(data.slice(1)); } catch (e) { console.log(e); }
         return;

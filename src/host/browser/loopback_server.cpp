@@ -80,6 +80,7 @@ public:
 
     void accept(http::request<http::string_body> req) {
         ws_.read_message_max(64 * 1024 * 1024);
+        ws_.auto_fragment(false);  // one frame per message: the browser reassembles fragments slowly
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
             if (ec) return;
@@ -110,7 +111,7 @@ private:
     }
 
     void write() {
-        ws_.text(true);
+        ws_.binary(true);  // the page decodes UTF-8 itself: far cheaper than text frames for large listings
         ws_.async_write(net::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec) {
                 self->outbox_.clear();

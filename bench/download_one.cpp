@@ -1,0 +1,39 @@
+// Downloads one URL with the program's engine, as "start_external_download_fast" would, and waits
+// for the end. Usage: download_one URL FOLDER NAME. Prints the final status; exit 0 when completed.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "downloads/download.h"
+#include "downloads/jobs.h"
+#include "platform/paths.h"
+#include "util/emit.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s URL FOLDER NAME\n", argv[0]);
+        return 2;
+    }
+    static Downloads dl;  // never destroyed: the process ends when the job does
+    std::string status;
+    util::Emitter quiet;
+    startExternalDownloadFast(dl, quiet, argv[1], argv[3], platform::toWindows(argv[2]));
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard lk(dl.dlMu);
+        if (!dl.history.empty()) {
+            status = "completed";
+            break;
+        }
+        if (dl.downloads.empty()) return 1;
+        const Download& d = *dl.downloads.begin()->second;
+        if (d.Status == "failed" || d.Status == "cancelled") {
+            status = d.Status;
+            break;
+        }
+    }
+    std::printf("%s\n", status.c_str());
+    std::fflush(stdout);
+    std::_Exit(status == "completed" ? 0 : 1);
+}

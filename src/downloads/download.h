@@ -1,0 +1,84 @@
+#pragma once
+// The download job record, its history entry and the download manager's share of the
+// application record.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// One job. The table owns it; a running transfer keeps a shared reference for as long as the run
+// lasts, even after the job has left the table. Every field but `paused` is guarded by dlMu.
+struct Download {
+    std::string ID;
+    std::string URL;
+    std::string Path;
+    std::string Name;
+    std::string Status;
+    int64_t Progress = 0;
+    std::string Info;
+    int64_t Total = 0;
+    int64_t Done = 0;
+    double Speed = 0;
+    std::string ETA;
+    int64_t Segments = 0;
+    bool Resumable = false;
+    bool canceled = false;
+    std::atomic<int32_t> paused{0};
+    SteadyTime lastEmit{};
+    double smooth = 0;
+
+    // Run bookkeeping. `runGen` changes on every retry so that a run still winding down after a
+    // pause or cancel stops and leaves the job to the next run; `runActive` makes the next run
+    // wait for it before touching the files. `deleted`: delete_file took the job, and its run
+    // must leave no file behind.
+    uint64_t runGen = 0;
+    bool runActive = false;
+    bool deleted = false;
+};
+
+// One finished download.
+struct HistItem {
+    std::string ID;
+    std::string Name;
+    std::string Path;
+    std::string Date;
+};
+
+// Timings of the transfer engine; tests shorten them.
+struct TransferTuning {
+    std::chrono::milliseconds retryUnit{1000};  // attempt k waits k of these
+    int maxAttempts = 8;
+    long stallSeconds = 30;          // a connection that delivers nothing this long fails its attempt
+    long probeTimeoutMs = 20000;     // whole probe request
+    std::chrono::milliseconds stopPoll{100};  // how often a waiting transfer tests the stop condition
+    int saveEvery = 64;              // resume file saved each time a worker recorded this many buffers' worth
+    size_t bufferBytes = 512 * 1024;
+};
+
+// The download manager's part of the application record.
+struct Downloads {
+    std::map<std::string, std::shared_ptr<Download>> downloads;  // by ID; order carries no meaning
+    std::mutex dlMu;
+    std::vector<HistItem> history;  // in completion order
+    std::condition_variable runEnded;  // with dlMu: a run has ended
+    int runs = 0;                      // runs in progress, under dlMu
+    bool closing = false;              // under dlMu: the record is going away, runs stop and start none
+    TransferTuning tuning;
+    // History saves may come from several threads; the newest encoding wins.
+    std::mutex historySaveMu;
+    uint64_t historySeq = 0;      // under dlMu: encodings made
+    uint64_t historyWritten = 0;  // under historySaveMu: newest encoding written
+
+    Downloads() = default;
+    Downloads(const Downloads&) = delete;
+    Downloads& operator=(const Downloads&) = delete;
+    // Stops every run and waits for them: a run holds references into this record.
+    ~Downloads();
+};

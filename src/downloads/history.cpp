@@ -1,0 +1,65 @@
+#include "downloads/history.h"
+
+#include "platform/paths.h"
+#include "settings/config.h"
+#include "util/atomic_file.h"
+#include "util/json.h"
+
+std::string encodeHistory(const std::vector<HistItem>& items) {
+    if (items.empty()) return "null";
+    util::Json arr = util::Json::array();
+    for (const auto& h : items) {
+        util::Json o = util::Json::object();
+        o["id"] = h.ID;
+        o["name"] = h.Name;
+        o["path"] = h.Path;
+        o["date"] = h.Date;
+        arr.push_back(std::move(o));
+    }
+    return util::dumpJson(arr, 4);
+}
+
+std::vector<HistItem> decodeHistory(const std::string& text) {
+    std::vector<HistItem> out;
+    util::Json j = util::parseJson(text);
+    if (!j.is_array()) return out;
+    auto text_of = [](const util::Json& o, const char* key) {
+        auto it = o.find(key);
+        return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    for (const auto& e : j) {
+        if (!e.is_object()) continue;
+        out.push_back({text_of(e, "id"), text_of(e, "name"), text_of(e, "path"), text_of(e, "date")});
+    }
+    return out;
+}
+
+void loadHistory(Downloads& dl) {
+    std::vector<HistItem> items;
+    if (auto text = util::readFile(platform::toNative(historyPath()))) items = decodeHistory(*text);
+    std::lock_guard lk(dl.dlMu);
+    dl.history = std::move(items);
+}
+
+void saveHistory(Downloads& dl) {
+    std::string bytes;
+    uint64_t seq;
+    {
+        std::lock_guard lk(dl.dlMu);
+        bytes = encodeHistory(dl.history);
+        seq = ++dl.historySeq;
+    }
+    std::lock_guard lk(dl.historySaveMu);
+    if (seq < dl.historyWritten) return;  // a newer list is already on disk
+    util::writeFileAtomic(platform::toNative(historyPath()), bytes);
+    dl.historyWritten = seq;
+}
+
+void removeFromHistory(Downloads& dl, const std::string& path) {
+    size_t removed = 0;
+    {
+        std::lock_guard lk(dl.dlMu);
+        removed = std::erase_if(dl.history, [&](const HistItem& h) { return h.Path == path; });
+    }
+    if (removed) saveHistory(dl);
+}

@@ -1,0 +1,149 @@
+#include "downloads/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cctype>
+#include <mutex>
+
+namespace http {
+namespace {
+
+struct Call {
+    Hooks* hooks;
+    Response* resp;
+    CURL* easy;
+    long stallSeconds;
+    bool headersDelivered = false;
+    bool stoppedByHook = false;
+    bool stalled = false;
+    curl_off_t lastNow = -1;  // bytes received at the last sign of life
+    std::chrono::steady_clock::time_point lastLife = std::chrono::steady_clock::now();
+
+    void noteHeaders() {
+        long code = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        curl_off_t len = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &len);
+        resp->status = code;
+        resp->contentLength = len;
+    }
+
+    bool deliverHeaders() {
+        if (headersDelivered) return true;
+        headersDelivered = true;
+        noteHeaders();
+        if (hooks->onHeaders && !hooks->onHeaders(*resp)) {
+            stoppedByHook = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+std::string trim(std::string s) {
+    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+    return s;
+}
+
+size_t onHeaderLine(char* data, size_t size, size_t n, void* user) {
+    auto* call = static_cast<Call*>(user);
+    std::string line(data, size * n);
+    if (line.rfind("HTTP/", 0) == 0) {
+        call->resp->headers.clear();  // a new response (after a redirect or a 100 Continue)
+    } else if (auto colon = line.find(':'); colon != std::string::npos) {
+        std::string name = line.substr(0, colon);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        call->resp->headers[trim(name)] = trim(line.substr(colon + 1));
+    }
+    return size * n;
+}
+
+size_t onBodyPiece(char* data, size_t size, size_t n, void* user) {
+    auto* call = static_cast<Call*>(user);
+    if (!call->deliverHeaders()) return 0;
+    if (call->hooks->onBody && !call->hooks->onBody(data, size * n)) {
+        call->stoppedByHook = true;
+        return 0;
+    }
+    return size * n;
+}
+
+// Called often while data flows and about once a second while the connection is silent.
+int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t) {
+    auto* call = static_cast<Call*>(user);
+    auto now = std::chrono::steady_clock::now();
+    if (dlnow != call->lastNow) {
+        call->lastNow = dlnow;
+        call->lastLife = now;
+    } else if (call->stallSeconds > 0 && now - call->lastLife >= std::chrono::seconds(call->stallSeconds)) {
+        call->stalled = true;
+        return 1;
+    }
+    if (call->hooks->stop && call->hooks->stop()) {
+        call->stoppedByHook = true;
+        return 1;
+    }
+    return 0;
+}
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+End perform(const Request& req, Hooks& hooks, Response& resp) {
+    globalInit();
+    resp = Response{};
+    CURL* easy = curl_easy_init();
+    if (!easy) return End::Failed;
+    Call call{&hooks, &resp, easy, req.stallSeconds};
+    // Only the listed headers (and Host): the library's default "Accept" is taken out.
+    curl_slist* list = curl_slist_append(nullptr, "Accept:");
+    for (const auto& h : req.headers) list = curl_slist_append(list, h.c_str());
+
+    curl_easy_setopt(easy, CURLOPT_URL, req.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, req.userAgent.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    if (req.head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    if (req.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, req.timeoutMs);
+    if (req.stallSeconds > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, req.stallSeconds);
+    if (req.bufferBytes) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(req.bufferBytes));
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeaderLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &call);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBodyPiece);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &call);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &call);
+
+    CURLcode rc = curl_easy_perform(easy);
+    End end;
+    if (call.stalled) {
+        if (!call.headersDelivered) call.noteHeaders();
+        end = End::Failed;
+    } else if (call.stoppedByHook) {
+        if (!call.headersDelivered) call.noteHeaders();
+        end = End::Stopped;
+    } else if (rc == CURLE_OK) {
+        end = call.deliverHeaders() ? End::Complete : End::Stopped;
+    } else {
+        if (!call.headersDelivered) call.noteHeaders();
+        end = End::Failed;
+    }
+    curl_slist_free_all(list);
+    curl_easy_cleanup(easy);
+    return end;
+}
+
+}  // namespace http

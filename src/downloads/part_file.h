@@ -1,0 +1,33 @@
+#pragma once
+// The resume file kept next to an unfinished segmented download: the target path + ".oskdl",
+// compact JSON {"url":...,"total":...,"segs":[{"start":...,"end":...,"done":...},...]}.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct segState {
+    int64_t Start = 0;
+    int64_t End = 0;   // inclusive
+    int64_t Done = 0;  // bytes written from Start
+    bool complete() const { return Done >= End - Start + 1; }
+};
+
+struct partInfo {
+    std::string URL;
+    int64_t Total = 0;
+    std::vector<segState> Segs;
+};
+
+// Number of ranges for a size: below 8 MB one, below 32 MB four, below 256 MB eight, else twelve.
+int segmentCount(int64_t total);
+// The ranges of a fresh start: equal parts, the last one taking the remainder.
+std::vector<segState> planSegments(int64_t total);
+
+std::string encodePart(const partInfo& p);
+std::optional<partInfo> decodePart(const std::string& text);
+
+// `nativeTarget` is the target file's native path; the resume file sits beside it.
+std::string partPath(const std::string& nativeTarget);
+std::optional<partInfo> loadPart(const std::string& nativeTarget);
+void savePart(const std::string& nativeTarget, const partInfo& p);

@@ -1,0 +1,49 @@
+#include "downloads/probe.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "downloads/http_client.h"
+
+namespace {
+constexpr const char* kAgent = "Mozilla/5.0";
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+}  // namespace
+
+int64_t parseDecimal(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+    if (b == std::string::npos) return -1;
+    std::string t = s.substr(b, e - b + 1);
+    if (t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoll(t);
+}
+
+int64_t contentRangeTotal(const std::string& value) {
+    auto slash = value.rfind('/');
+    if (slash == std::string::npos) return -1;
+    return parseDecimal(value.substr(slash + 1));
+}
+
+ProbeResult probeTotalRange(const std::string& url, long timeoutMs) {
+    http::Hooks none;
+    http::Response r;
+    http::Request head{url, kAgent, {}, true, timeoutMs};
+    http::perform(head, none, r);
+    if (r.status != 0 && r.contentLength > 0 && lower(r.header("accept-ranges")) == "bytes")
+        return {r.contentLength, true};
+
+    http::Hooks unread;
+    unread.onBody = [](const char*, size_t) { return false; };  // the body is closed unread
+    http::Request get{url, kAgent, {"Range: bytes=0-0"}, false, timeoutMs};
+    http::perform(get, unread, r);
+    if (r.status == 0) return {0, false};
+    if (r.status == 206) {
+        int64_t total = contentRangeTotal(r.header("content-range"));
+        if (total > 0) return {total, true};
+    }
+    return {r.contentLength, false};
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Asks a server for a file's size and whether it serves byte ranges.
+#include <cstdint>
+#include <string>
+
+struct ProbeResult {
+    int64_t size = 0;     // -1 or 0 when unknown
+    bool ranges = false;  // byte ranges accepted
+};
+
+// HEAD first; when that does not tell both, a one-byte ranged GET.
+ProbeResult probeTotalRange(const std::string& url, long timeoutMs);
+
+// A whole decimal number (blanks around it allowed), or -1.
+int64_t parseDecimal(const std::string& s);
+// The size after the last "/" of a Content-Range value; -1 when it is not a number.
+int64_t contentRangeTotal(const std::string& value);

@@ -1,0 +1,60 @@
+#include "downloads/range_fetch.h"
+
+
+#include "downloads/http_client.h"
+#include "downloads/probe.h"
+#include "platform/file_io.h"
+
+bool contentRangeMatches(const std::string& value, int64_t from, int64_t total) {
+    // "bytes a-b/t"
+    const std::string unit = "bytes ";
+    if (value.rfind(unit, 0) != 0) return false;
+    auto dash = value.find('-', unit.size());
+    auto slash = value.find('/', unit.size());
+    if (dash == std::string::npos || slash == std::string::npos || dash > slash) return false;
+    // No blanks inside the numbers: the bounds must read exactly.
+    std::string first = value.substr(unit.size(), dash - unit.size());
+    std::string last = value.substr(dash + 1, slash - dash - 1);
+    if (first.find(' ') != std::string::npos || last.find(' ') != std::string::npos) return false;
+    int64_t a = parseDecimal(first), b = parseDecimal(last);
+    if (a < 0 || a != from || b < a) return false;
+    return value.substr(slash + 1) == "*" || contentRangeTotal(value) == total;
+}
+
+bool downloadRange(const RangeRequest& r, const TransferTuning& t, const std::function<void(int64_t)>& onBytes,
+                   const std::function<bool()>& stop) {
+    platform::FileHandle fd = platform::kNoFile;
+    int64_t pos = r.from;
+    bool writeFailed = false, stopped = false;
+    PolledStop polled{stop, t.stopPoll};
+
+    http::Hooks hooks;
+    hooks.onHeaders = [&](const http::Response& resp) {
+        bool ok = (resp.status == 206 && contentRangeMatches(resp.header("content-range"), r.from, r.total)) ||
+                  (resp.status == 200 && r.from == 0);
+        if (!ok) return false;
+        fd = platform::openForWrite(r.nativePath);
+        return fd != platform::kNoFile;
+    };
+    // Each piece is what one read from the connection gave (at most the receive buffer).
+    hooks.onBody = [&](const char* data, size_t n) {
+        if (stopped || polled()) return !(stopped = true);
+        // Bytes beyond the range's end (a server sending more than asked) are dropped.
+        int64_t take = std::min<int64_t>(r.to - pos + 1, static_cast<int64_t>(n));
+        if (!platform::writeAt(fd, data, static_cast<size_t>(take), pos)) return !(writeFailed = true);
+        pos += take;
+        onBytes(take);
+        return pos <= r.to;  // past the end: the range is complete
+    };
+    hooks.stop = [&] { return stopped = stopped || polled(); };
+
+    http::Request req{r.url, "Mozilla/5.0",
+                      {"Range: bytes=" + std::to_string(r.from) + "-" + std::to_string(r.to)},
+                      false, 0, t.stallSeconds, t.bufferBytes};
+    http::Response resp;
+    http::perform(req, hooks, resp);
+    platform::closeFile(fd);
+    if (writeFailed) return false;
+    if (stopped) return true;
+    return pos > r.to;
+}

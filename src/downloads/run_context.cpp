@@ -1,0 +1,82 @@
+#include "downloads/run_context.h"
+
+#include <cstdio>
+
+#include "downloads/history.h"
+#include "downloads/ids.h"
+#include "downloads/jobs.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+bool RunContext::ownsJobLocked() const {
+    auto it = dl.downloads.find(id);
+    return it != dl.downloads.end() && it->second == job && job->runGen == gen;
+}
+
+bool RunContext::stopRequested() {
+    if (job->paused.load() == 1) return true;
+    std::lock_guard lk(dl.dlMu);
+    return dl.closing || !ownsJobLocked() || job->canceled;
+}
+
+void RunContext::endQuietly() {
+    emitDownloads(dl, e);
+    startNextQueued(dl, e);
+}
+
+void RunContext::finish(const std::string& status, int64_t probedSize) {
+    bool owned;
+    {
+        std::lock_guard lk(dl.dlMu);
+        owned = ownsJobLocked();
+        if (owned) {
+            job->Status = status;
+            job->Speed = 0;
+            job->ETA.clear();
+            if (status == "failed") {
+                char buf[128];
+                std::snprintf(buf, sizeof buf, "Failed \u2014 %.1f of %.1f MB downloaded", job->Done / 1048576.0,
+                              probedSize / 1048576.0);
+                job->Info = buf;
+            }
+        }
+    }
+    if (!owned) {  // a newer run has the job, or it was removed: nothing to announce
+        startNextQueued(dl, e);
+        return;
+    }
+    emitDownloads(dl, e);
+    util::emit(e, "download_complete", id, status, lastPathElement(path));
+    startNextQueued(dl, e);
+}
+
+void RunContext::complete() {
+    platform::removeFile(partPath(native));
+    std::string name;
+    bool recorded = false;
+    {
+        std::lock_guard lk(dl.dlMu);
+        auto it = dl.downloads.find(id);
+        if (it != dl.downloads.end() && it->second == job) {
+            dl.history.push_back({job->ID, job->Name, path, nowStamp()});
+            dl.downloads.erase(it);
+            name = job->Name;
+            recorded = true;
+        } else {
+            name = lastPathElement(path);
+        }
+    }
+    if (recorded) saveHistory(dl);
+    emitDownloads(dl, e);
+    util::emit(e, "download_complete", id, "completed", name);
+    startNextQueued(dl, e);
+}
+
+void RunContext::saveResume(const partInfo& p) {
+    {
+        std::lock_guard lk(dl.dlMu);
+        if (job->deleted) return;
+    }
+    savePart(native, p);
+}

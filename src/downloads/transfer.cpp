@@ -1,0 +1,93 @@
+#include "downloads/transfer.h"
+
+#include "downloads/jobs.h"
+#include "downloads/probe.h"
+#include "downloads/run_context.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace {
+
+// Counts the run out of dl.runs and, when delete_file took the job meanwhile, removes whatever
+// the run may have written after the deletion.
+struct RunGuard {
+    Downloads& dl;
+    std::shared_ptr<Download> job;
+    std::string native;
+    bool active = false;  // this run holds job->runActive
+    ~RunGuard() {
+        bool deleted = false;
+        if (job) {
+            std::lock_guard lk(dl.dlMu);
+            deleted = job->deleted;
+        }
+        if (deleted && !native.empty()) {
+            platform::removeFile(partPath(native));
+            platform::removeFile(native);
+        }
+        std::lock_guard lk(dl.dlMu);
+        if (active) job->runActive = false;
+        --dl.runs;
+        dl.runEnded.notify_all();
+    }
+};
+
+}  // namespace
+
+void fastDownload(Downloads& dl, const util::Emitter& e, const std::string& id, const std::string& url,
+                  const std::string& path) {
+    RunGuard guard{dl, nullptr, platform::toNative(path)};
+    RunContext run{dl, e, nullptr, id, url, path, guard.native};
+
+    bool begins = false;
+    {
+        std::unique_lock lk(dl.dlMu);
+        auto it = dl.downloads.find(id);
+        if (it != dl.downloads.end()) {
+            run.job = guard.job = it->second;
+            Download& d = *run.job;
+            // A run of this job that is still stopping must be out of the files first.
+            dl.runEnded.wait(lk, [&] { return !d.runActive || dl.closing; });
+            it = dl.downloads.find(id);
+            if (dl.closing || it == dl.downloads.end() || it->second != run.job) {
+                // shutting down, or the job left the table meanwhile: the run does not begin
+            } else if (d.canceled) {
+                d.Status = "cancelled";
+            } else if (d.paused.load() == 1) {
+                d.Status = "paused";
+            } else {
+                d.Status = "downloading";
+                d.lastEmit = SteadyTime{};
+                d.runActive = guard.active = true;
+                run.gen = d.runGen;
+                begins = true;
+            }
+        }
+    }
+    if (!begins) {
+        run.endQuietly();
+        return;
+    }
+    emitDownloads(dl, e);
+
+    ProbeResult probe = probeTotalRange(url, dl.tuning.probeTimeoutMs);
+    {
+        std::lock_guard lk(dl.dlMu);
+        if (run.ownsJobLocked()) {
+            run.job->Total = probe.size;
+            run.job->Resumable = probe.size > 0 && probe.ranges;
+        }
+    }
+    if (run.stopRequested()) {
+        bool cancelled;
+        {
+            std::lock_guard lk(dl.dlMu);
+            cancelled = !run.ownsJobLocked() || run.job->canceled;
+        }
+        if (cancelled) run.finish("cancelled", probe.size);
+        else run.endQuietly();
+        return;
+    }
+    if (probe.size > 0 && probe.ranges) segmentedTransfer(run, probe.size);
+    else singleStream(run, probe.size);
+}

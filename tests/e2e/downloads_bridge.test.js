@@ -1,0 +1,132 @@
+// The download methods through the real program in browser mode: a segmented download from a
+// loopback server completes byte-exact, and a paused one resumes after the program restarts.
+const { test } = require('node:test');
+const assert = require('node:assert');
+const http = require('node:http');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawn } = require('node:child_process');
+const { chromium } = require('playwright-core');
+
+const BIN = process.env.OSKELI_BIN;
+
+// Serves one payload with byte ranges; `delayMs` slows every 64 KiB piece of a body.
+function startServer(payload, opts = {}) {
+  const server = http.createServer(async (req, res) => {
+    let from = 0, to = payload.length - 1, status = 200;
+    const m = /^bytes=(\d+)-(\d*)$/.exec(req.headers.range || '');
+    if (m) {
+      from = Number(m[1]);
+      if (m[2]) to = Math.min(Number(m[2]), to);
+      status = 206;
+    }
+    const headers = { 'Accept-Ranges': 'bytes', 'Content-Length': String(to - from + 1) };
+    if (status === 206) headers['Content-Range'] = `bytes ${from}-${to}/${payload.length}`;
+    res.writeHead(status, headers);
+    if (req.method === 'HEAD') return res.end();
+    for (let p = from; p <= to && !res.destroyed; p += 65536) {
+      if (opts.delayMs) await new Promise((r) => setTimeout(r, opts.delayMs));
+      res.write(payload.subarray(p, Math.min(p + 65536, to + 1)));
+    }
+    res.end();
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function startProgram(home) {
+  const proc = spawn(BIN, ['--serve'], { env: { ...process.env, USERPROFILE: home, DISPLAY: '' } });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    proc.stdout.on('data', (d) => {
+      out += d;
+      const m = /(http:\/\/127\.0\.0\.1:\d+\/\?token=\w+)/.exec(out);
+      if (m) resolve(m[1]);
+    });
+    proc.on('exit', () => reject(new Error('program ended: ' + out)));
+  });
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.backend && window.backend.get_downloads);
+  await page.evaluate(() => {
+    window.__got = [];
+    for (const s of ['downloads_list_updated', 'download_progress', 'download_complete', 'error_toast'])
+      window.backend[s].connect((...args) => window.__got.push([s, ...args]));
+  });
+  return {
+    page,
+    async stop() {
+      await browser.close();
+      proc.kill('SIGTERM');
+      await new Promise((r) => proc.once('exit', r));
+    },
+  };
+}
+
+const winPath = (p) => 'C:' + p.replace(/\//g, '\\');
+const sha = (b) => crypto.createHash('sha256').update(b).digest('hex');
+
+test('a download completes through the bridge', { skip: !BIN }, async () => {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'oskeli-e2e-'));
+  const payload = crypto.randomBytes(9 * 1048576);
+  const server = await startServer(payload);
+  const app = await startProgram(home);
+  try {
+    const url = `http://127.0.0.1:${server.address().port}/a.bin`;
+    await app.page.evaluate(([u, f]) => window.backend.start_external_download_fast(u, 'a.bin', f),
+      [url, winPath(path.join(home, 'dl'))]);
+    await app.page.waitForFunction(() => window.__got.some((s) => s[0] === 'download_complete'), null, { timeout: 20000 });
+    const done = await app.page.evaluate(() => window.__got.find((s) => s[0] === 'download_complete'));
+    assert.strictEqual(done[2], 'completed');
+    assert.strictEqual(done[3], 'a.bin');
+    assert.strictEqual(sha(fs.readFileSync(path.join(home, 'dl', 'a.bin'))), sha(payload));
+    await app.page.evaluate(() => window.backend.get_downloads());
+    const rows = await app.page.evaluate(() => JSON.parse(window.__got.filter((s) => s[0] === 'downloads_list_updated').pop()[1]));
+    assert.deepStrictEqual(rows.map((r) => [r.name, r.status]), [['a.bin', 'completed']]);
+  } finally {
+    await app.stop();
+    server.close();
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+});
+
+test('a paused download resumes after a restart', { skip: !BIN }, async () => {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'oskeli-e2e-'));
+  const payload = crypto.randomBytes(10 * 1048576);
+  const slow = await startServer(payload, { delayMs: 40 });
+  const folder = winPath(path.join(home, 'dl'));
+  let app = await startProgram(home);
+  try {
+    const url = `http://127.0.0.1:${slow.address().port}/b.bin`;
+    await app.page.evaluate(([u, f]) => window.backend.start_external_download_fast(u, 'b.bin', f), [url, folder]);
+    await app.page.waitForFunction(() => window.__got.some((s) => s[0] === 'download_progress' && s[7] > 1048576), null, { timeout: 20000 });
+    const id = await app.page.evaluate(() => window.__got.find((s) => s[0] === 'download_progress')[1]);
+    await app.page.evaluate((i) => window.backend.pause_download(i), id);
+    await app.page.waitForFunction(() => {
+      const lists = window.__got.filter((s) => s[0] === 'downloads_list_updated');
+      return lists.length && JSON.parse(lists.pop()[1]).some((r) => r.status === 'paused');
+    });
+    await new Promise((r) => setTimeout(r, 1500));  // the run saves the resume file as it stops
+    await app.stop();
+    const part = JSON.parse(fs.readFileSync(path.join(home, 'dl', 'b.bin.oskdl'), 'utf8'));
+    assert.strictEqual(part.url, url);
+    assert.strictEqual(part.total, payload.length);
+    assert.strictEqual(part.segs.length, 4);
+
+    app = await startProgram(home);
+    await app.page.evaluate(([u, f]) => window.backend.start_external_download_fast(u, 'b.bin', f), [url, folder]);
+    await app.page.waitForFunction(() => window.__got.some((s) => s[0] === 'download_complete'), null, { timeout: 30000 });
+    assert.strictEqual(sha(fs.readFileSync(path.join(home, 'dl', 'b.bin'))), sha(payload));
+    assert.ok(!fs.existsSync(path.join(home, 'dl', 'b.bin.oskdl')));
+  } finally {
+    await app.stop();
+    slow.close();
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,99 @@
+#pragma once
+// A download manager over a temporary profile folder, with short timings, recording its signals.
+#include <chrono>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "downloads/download.h"
+#include "downloads/jobs.h"
+#include "platform/paths.h"
+#include "support/recorder.h"
+#include "support/temp_dir.h"
+
+struct JobView {
+    bool present = false;
+    std::string status, info, eta;
+    int64_t done = 0, total = 0, segments = 0, progress = 0;
+    bool resumable = false;
+};
+
+struct DownloadFixture {
+    TempHome home;
+    SignalRecorder rec;  // declared before dl: runs hold a reference to its emitter
+    std::unique_ptr<Downloads> dl = make();
+
+    static std::unique_ptr<Downloads> make() {
+        auto d = std::make_unique<Downloads>();
+        d->tuning.retryUnit = std::chrono::milliseconds(20);
+        d->tuning.stallSeconds = 2;
+        d->tuning.probeTimeoutMs = 5000;
+        d->tuning.stopPoll = std::chrono::milliseconds(20);
+        return d;
+    }
+    // Stops every run (as at program exit) and starts a new, empty download manager.
+    void restart() {
+        dl.reset();
+        dl = make();
+    }
+
+    std::string folder() const { return platform::toWindows(home.native("dl")); }
+    std::string nativeTarget(const std::string& name) const { return home.native("dl/" + name); }
+
+    // Adds a download and returns its id ("" when none was added).
+    std::string add(const std::string& url, const std::string& name, const std::string& folderPath = "") {
+        std::vector<std::string> before = ids();
+        startExternalDownloadFast(*dl, rec.emitter, url, name, folderPath.empty() ? folder() : folderPath);
+        for (const auto& id : ids())
+            if (std::find(before.begin(), before.end(), id) == before.end()) return id;
+        return "";
+    }
+    std::vector<std::string> ids() {
+        std::lock_guard lk(dl->dlMu);
+        std::vector<std::string> v;
+        for (const auto& [id, d] : dl->downloads) v.push_back(id);
+        return v;
+    }
+    JobView job(const std::string& id) {
+        std::lock_guard lk(dl->dlMu);
+        auto it = dl->downloads.find(id);
+        if (it == dl->downloads.end()) return {};
+        const Download& d = *it->second;
+        return {true, d.Status, d.Info, d.ETA, d.Done, d.Total, d.Segments, d.Progress, d.Resumable};
+    }
+    size_t historySize() {
+        std::lock_guard lk(dl->dlMu);
+        return dl->history.size();
+    }
+    int runs() {
+        std::lock_guard lk(dl->dlMu);
+        return dl->runs;
+    }
+
+    static bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (cond()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return cond();
+    }
+    bool waitStatus(const std::string& id, const std::string& status) {
+        return waitFor([&] { return job(id).status == status; });
+    }
+    // Completed: the job left the table for the history.
+    bool waitCompleted(const std::string& id) {
+        return waitFor([&] {
+            std::lock_guard lk(dl->dlMu);
+            for (const auto& h : dl->history)
+                if (h.ID == id) return true;
+            return false;
+        });
+    }
+    bool waitIdle() {
+        return waitFor([&] { return runs() == 0; });
+    }
+};

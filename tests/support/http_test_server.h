@@ -1,0 +1,74 @@
+#pragma once
+// A loopback HTTP server for the download tests. Serves one payload with byte ranges and, per
+// request, whatever fault the test scripts: no ranges, 200 to a range, a wrong Content-Range,
+// more bytes than asked, slow bodies, drops mid-body, stalls, redirects. Listens on 127.0.0.1
+// only; one request per connection.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct TestRequest {
+    std::string method;  // "GET", "HEAD"
+    std::string target;  // "/file"
+    std::map<std::string, std::string> headers;  // names in lower case
+    bool hasRange = false;
+    int64_t from = 0, to = -1;  // the Range asked for; to = -1 for an open end
+};
+
+// How to answer one request; the defaults give a correct answer with range support.
+struct Plan {
+    int status = 0;                   // 0: 200, or 206 for a range
+    bool ignoreRange = false;         // answer a range with 200 and the whole payload
+    bool acceptRanges = true;         // send "Accept-Ranges: bytes"
+    bool sendLength = true;           // send Content-Length (without it the body ends at close)
+    bool unknownTotal = false;        // Content-Range ".../*"
+    std::string contentRange;         // replaces the Content-Range value
+    int64_t extraBytes = 0;           // body goes on this many bytes past the range (next bytes of the payload)
+    int64_t dropAfter = -1;           // close the connection after this many body bytes
+    int64_t stallAfter = -1;          // after this many body bytes send nothing until the server stops
+    int64_t bytesPerSecond = 0;       // slow body: this rate
+    std::string redirectTo;           // answer 302 with this Location
+    std::string body;                 // replaces the payload for this answer (no ranges applied)
+};
+
+class TestServer {
+public:
+    explicit TestServer(std::string payload);
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+
+    std::string url(const std::string& path = "/file") const;
+    void setPlan(std::function<Plan(const TestRequest&)> p);
+    std::vector<TestRequest> requests();
+    // Body bytes sent for GET requests so far.
+    int64_t bodyBytesSent() const { return sent_.load(); }
+
+private:
+    void acceptLoop();
+    void serve(int fd);
+    bool sendAll(int fd, const char* p, size_t n);
+    bool sleepUnlessStopping(std::chrono::milliseconds d);
+
+    std::string payload_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int64_t> sent_{0};
+    std::thread acceptor_;
+    std::mutex mu_;
+    std::function<Plan(const TestRequest&)> plan_;
+    std::vector<TestRequest> log_;
+    std::vector<std::thread> conns_;
+    std::vector<int> fds_;
+};
+
+// Deterministic test payload of n bytes.
+std::string makePayload(size_t n, uint32_t seed = 1);
+// Hex SHA-256 of bytes (for checking whole files).
+std::string sha256Hex(const std::string& bytes);

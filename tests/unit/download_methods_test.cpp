@@ -1,0 +1,40 @@
+// The download methods as the page calls them, through the method table.
+#include <gtest/gtest.h>
+
+#include "downloads/history.h"
+#include "platform/paths.h"
+#include "support/call_method.h"
+#include "support/recorder.h"
+#include "support/temp_dir.h"
+
+using util::Json;
+
+TEST(DownloadMethods, ListDeleteAndHistoryThroughTheTable) {
+    TempHome home;
+    App app;
+    SignalRecorder rec;
+    app.w = makeBrowserHost(0);
+    app.signals = rec.emitter;
+    home.write("a.bin", "a");
+    home.write("b.bin", "b");
+    const std::string a = platform::toWindows(home.native("a.bin"));
+    const std::string b = platform::toWindows(home.native("b.bin"));
+    app.dl.history = {{"00000001", "a.bin", a, "2025-01-01 00:00:00"}, {"00000002", "b.bin", b, "2025-01-01 00:00:01"}};
+
+    EXPECT_EQ(callMethod(app, "get_downloads", Json::array()), "null");
+    ASSERT_EQ(rec.names(), std::vector<std::string>{"downloads_list_updated"});
+    EXPECT_EQ(Json::parse(rec.got[0].args[0].get<std::string>()).size(), 2u);
+
+    // Deleting through the file operations forgets the download too.
+    EXPECT_EQ(callMethod(app, "delete_files", Json::array({Json::array({a}).dump(), true})), "1");
+    ASSERT_EQ(app.dl.history.size(), 1u);
+    EXPECT_EQ(app.dl.history[0].Path, b);
+
+    std::string list = Json::parse(callMethod(app, "delete_file", Json::array({b}))).get<std::string>();
+    EXPECT_EQ(list, "[]");
+    EXPECT_FALSE(home.exists("b.bin"));
+    EXPECT_EQ(home.read(".oskelifile_downloads.json"), "null");
+
+    EXPECT_THROW(callMethod(app, "start_external_download_fast", Json::array({"u", "n"})), BindError);
+    EXPECT_THROW(callMethod(app, "cancel_download", Json::array({1})), BindError);
+}

@@ -1,0 +1,111 @@
+// The probe's fallbacks and the single stream they lead to.
+#include <gtest/gtest.h>
+
+#include "downloads/probe.h"
+#include "support/download_fixture.h"
+#include "support/http_test_server.h"
+
+TEST(Probe, FallbacksToTheOneByteGet) {
+    struct Case {
+        const char* what;
+        std::function<Plan(const TestRequest&)> plan;
+        int64_t size;
+        bool ranges;
+    } cases[] = {
+        {"HEAD tells both", [](const TestRequest&) { return Plan{}; }, 5000, true},
+        {"no Accept-Ranges, 206 to the one-byte GET",
+         [](const TestRequest&) {
+             Plan p;
+             p.acceptRanges = false;
+             return p;
+         },
+         5000, true},
+        {"bytes 0-0/*: size is the one-byte answer's length",
+         [](const TestRequest& r) {
+             Plan p;
+             p.acceptRanges = r.method == "GET";
+             p.unknownTotal = true;
+             return p;
+         },
+         1, false},
+        {"no ranges, no length",
+         [](const TestRequest&) {
+             Plan p;
+             p.acceptRanges = false;
+             p.ignoreRange = true;
+             p.sendLength = false;
+             return p;
+         },
+         -1, false},
+    };
+    for (auto& c : cases) {
+        TestServer srv(makePayload(5000));
+        srv.setPlan(c.plan);
+        ProbeResult r = probeTotalRange(srv.url(), 5000);
+        EXPECT_EQ(r.size, c.size) << c.what;
+        EXPECT_EQ(r.ranges, c.ranges) << c.what;
+        auto reqs = srv.requests();
+        ASSERT_FALSE(reqs.empty());
+        EXPECT_EQ(reqs[0].method, "HEAD");
+        EXPECT_EQ(reqs[0].headers["user-agent"], "Mozilla/5.0");
+        if (reqs.size() > 1) {
+            EXPECT_EQ(reqs[1].headers["range"], "bytes=0-0") << c.what;
+            EXPECT_EQ(reqs[1].headers["user-agent"], "Mozilla/5.0");
+        }
+    }
+    EXPECT_EQ(probeTotalRange("http://127.0.0.1:9/", 2000).size, 0);  // nothing answers
+}
+
+TEST(SingleStream, ServersWithoutRangesGetThePlainStream) {
+    struct Case {
+        const char* what;
+        std::function<Plan(const TestRequest&)> plan;
+        std::string expected;  // empty: the payload
+    } cases[] = {
+        {"no ranges, no length",
+         [](const TestRequest&) {
+             Plan p;
+             p.acceptRanges = false;
+             p.ignoreRange = true;
+             p.sendLength = false;
+             return p;
+         },
+         ""},
+        {"bytes 0-0/*",
+         [](const TestRequest& r) {
+             Plan p;
+             p.acceptRanges = false;
+             p.unknownTotal = true;
+             if (!r.hasRange) p.ignoreRange = true;
+             return p;
+         },
+         ""},
+        {"an error status with a body",
+         [](const TestRequest& r) {
+             Plan p;
+             p.acceptRanges = false;
+             if (r.method == "GET" && !r.hasRange) {
+                 p.status = 404;
+                 p.body = "not here";
+             } else {
+                 p.ignoreRange = true;
+             }
+             return p;
+         },
+         "not here"},
+    };
+    for (auto& c : cases) {
+        DownloadFixture f;
+        std::string payload = makePayload(3 * 1048576 + 17, 7);
+        TestServer srv(payload);
+        srv.setPlan(c.plan);
+        std::string id = f.add(srv.url(), "plain.bin");
+        ASSERT_TRUE(f.waitCompleted(id)) << c.what;
+        EXPECT_EQ(sha256Hex(f.home.read("dl/plain.bin")), sha256Hex(c.expected.empty() ? payload : c.expected))
+            << c.what;
+        EXPECT_FALSE(f.home.exists("dl/plain.bin.oskdl"));
+        auto reqs = srv.requests();
+        EXPECT_EQ(reqs.back().headers["user-agent"], "Mozilla/5.0 (Windows NT 10.0; Win64; x64)");
+        EXPECT_EQ(reqs.back().headers.count("range"), 0u);
+    }
+}

@@ -1,0 +1,311 @@
+// Whole transfer runs against the loopback server: completion, pause and resume across a restart,
+// the resume check, cancel, the retry schedule, the queue rule, stopping, deleting.
+#include <gtest/gtest.h>
+
+#include "downloads/part_file.h"
+#include "support/download_fixture.h"
+#include "support/http_test_server.h"
+
+namespace {
+constexpr int64_t MB = 1048576;
+
+Plan slow(int64_t bytesPerSecond) {
+    Plan p;
+    p.bytesPerSecond = bytesPerSecond;
+    return p;
+}
+
+int64_t doneIn(const partInfo& p) {
+    int64_t d = 0;
+    for (const auto& s : p.Segs) d += s.Done;
+    return d;
+}
+
+// Every range's recorded bytes equal the payload's: what the resume file claims is on disk.
+void expectRecordedBytesRight(const std::string& file, const partInfo& p, const std::string& payload) {
+    for (const auto& s : p.Segs)
+        EXPECT_EQ(file.substr(s.Start, s.Done), payload.substr(s.Start, s.Done)) << "range at " << s.Start;
+}
+}  // namespace
+
+TEST(Transfer, SegmentedDownloadCompletesByteExact) {
+    DownloadFixture f;
+    std::string payload = makePayload(10 * MB + 3);
+    TestServer srv(payload);
+    std::string id = f.add(srv.url(), "big.bin");
+    ASSERT_TRUE(f.waitCompleted(id));
+    EXPECT_EQ(sha256Hex(f.home.read("dl/big.bin")), sha256Hex(payload));
+    EXPECT_FALSE(f.home.exists("dl/big.bin.oskdl"));
+    EXPECT_FALSE(f.job(id).present);
+    EXPECT_EQ(srv.bodyBytesSent(), static_cast<int64_t>(payload.size()));
+
+    std::vector<std::string> ranges;
+    for (auto& r : srv.requests()) {
+        EXPECT_EQ(r.headers["user-agent"], "Mozilla/5.0");
+        EXPECT_EQ(r.headers.count("accept"), 0u);
+        if (r.method == "GET") ranges.push_back(r.headers["range"]);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=0-2621439", "bytes=2621440-5242879",
+                                                "bytes=5242880-7864319", "bytes=7864320-10485762"}));
+    ASSERT_TRUE(f.waitIdle());
+    auto names = f.rec.names();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2], "downloads_list_updated");
+    EXPECT_EQ(names.back(), "download_complete");
+    auto done = std::find_if(f.rec.got.begin(), f.rec.got.end(), [](auto& s) { return s.name == "download_complete"; });
+    ASSERT_NE(done, f.rec.got.end());
+    EXPECT_EQ(done->args.dump(), util::Json::array({id, "completed", "big.bin"}).dump());
+    util::Json hist = util::parseJson(f.home.read(".oskelifile_downloads.json"));
+    EXPECT_EQ(hist[0]["id"], id);
+    EXPECT_EQ(hist[0]["path"], f.folder() + "\\big.bin");
+}
+
+TEST(Transfer, FollowsRedirects) {
+    DownloadFixture f;
+    std::string payload = makePayload(300000);
+    TestServer srv(payload);
+    srv.setPlan([&](const TestRequest& r) {
+        Plan p;
+        if (r.target == "/old") p.redirectTo = srv.url("/file");
+        return p;
+    });
+    std::string id = f.add(srv.url("/old"), "r.bin");
+    ASSERT_TRUE(f.waitCompleted(id));
+    EXPECT_EQ(f.home.read("dl/r.bin"), payload);
+}
+
+TEST(Transfer, PauseThenRestartResumesWithOnlyMissingBytes) {
+    std::string payload = makePayload(10 * MB, 3);
+    TestServer srv(payload);
+    srv.setPlan([](const TestRequest&) { return slow(2 * MB); });
+    DownloadFixture f;
+    std::string id = f.add(srv.url(), "p.bin");
+    ASSERT_TRUE(f.waitFor([&] { return f.job(id).done >= 2 * MB; }));
+    pauseDownload(*f.dl, f.rec.emitter, id);
+    EXPECT_EQ(f.job(id).status, "paused");
+    ASSERT_TRUE(f.waitIdle());
+    EXPECT_EQ(f.job(id).info.rfind("Paused \u2014 ", 0), 0u);
+
+    f.restart();  // a new engine over the same files
+    auto part = loadPart(f.nativeTarget("p.bin"));
+    ASSERT_TRUE(part);
+    int64_t had = doneIn(*part);
+    ASSERT_GT(had, 0);
+    ASSERT_LT(had, 10 * MB);
+    expectRecordedBytesRight(f.home.read("dl/p.bin"), *part, payload);
+
+    srv.setPlan(nullptr);
+    int64_t sentBefore = srv.bodyBytesSent();
+    size_t reqBefore = srv.requests().size();
+    std::string again = f.add(srv.url(), "p.bin");
+    ASSERT_TRUE(f.waitCompleted(again));
+    EXPECT_EQ(sha256Hex(f.home.read("dl/p.bin")), sha256Hex(payload));
+    EXPECT_EQ(srv.bodyBytesSent() - sentBefore, 10 * MB - had);
+    auto reqs = srv.requests();
+    for (size_t i = reqBefore; i < reqs.size(); ++i) {
+        if (reqs[i].method != "GET") continue;
+        bool atResumePoint = false;
+        for (const auto& s : part->Segs) atResumePoint |= reqs[i].from == s.Start + s.Done;
+        EXPECT_TRUE(atResumePoint) << reqs[i].headers["range"];
+    }
+}
+
+TEST(Transfer, RetryRightAfterPauseWaitsForTheStoppingRun) {
+    std::string payload = makePayload(10 * MB, 31);
+    TestServer srv(payload);
+    srv.setPlan([](const TestRequest&) { return slow(MB); });
+    DownloadFixture f;
+    std::string id = f.add(srv.url(), "rp.bin");
+    ASSERT_TRUE(f.waitFor([&] { return f.job(id).done >= MB; }));
+    pauseDownload(*f.dl, f.rec.emitter, id);
+    retryDownload(*f.dl, f.rec.emitter, id);  // the first run is still stopping
+    // The first run steps aside and a new run takes the job over, probing again.
+    auto heads = [&] {
+        int n = 0;
+        for (auto& r : srv.requests()) n += r.method == "HEAD";
+        return n;
+    };
+    ASSERT_TRUE(f.waitFor([&] { return heads() == 2 && f.job(id).status == "downloading"; }));
+    ASSERT_TRUE(f.waitCompleted(id));
+    ASSERT_TRUE(f.waitIdle());
+    EXPECT_EQ(sha256Hex(f.home.read("dl/rp.bin")), sha256Hex(payload));
+    int completions = 0;
+    for (auto& s : f.rec.got) completions += s.name == "download_complete";
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(f.home.exists("dl/rp.bin.oskdl"));
+}
+
+TEST(Transfer, ResumeFileLeftByAKilledProgram) {
+    // As a killed program leaves things: the file at full length, the resume file from its last save.
+    std::string payload = makePayload(10 * MB, 5);
+    TestServer srv(payload);
+    DownloadFixture f;
+    partInfo part{srv.url(), 10 * MB, planSegments(10 * MB)};
+    std::string file(10 * MB, '\0');
+    for (auto& s : part.Segs) {
+        s.Done = (s.End - s.Start + 1) / 3;
+        file.replace(s.Start, s.Done, payload.substr(s.Start, s.Done));
+    }
+    f.home.write("dl/k.bin", file);
+    f.home.write("dl/k.bin.oskdl", encodePart(part));
+    std::string id = f.add(srv.url(), "k.bin");
+    ASSERT_TRUE(f.waitCompleted(id));
+    EXPECT_EQ(sha256Hex(f.home.read("dl/k.bin")), sha256Hex(payload));
+    EXPECT_EQ(srv.bodyBytesSent(), 10 * MB - doneIn(part));
+}
+
+TEST(Transfer, ResumeFileOfAnotherUrlOrSizeGivesFreshStart) {
+    struct Case {
+        const char* what;
+        std::string urlSuffix;
+        int64_t total;
+    } cases[] = {{"another url", "x", 10 * MB}, {"another size", "", 10 * MB + 1}};
+    for (auto& c : cases) {
+        std::string payload = makePayload(10 * MB, 9);
+        TestServer srv(payload);
+        DownloadFixture f;
+        partInfo part{srv.url() + c.urlSuffix, c.total, planSegments(c.total)};
+        for (auto& s : part.Segs) s.Done = 1000;
+        f.home.write("dl/o.bin", std::string(10 * MB + 5, 'z'));
+        f.home.write("dl/o.bin.oskdl", encodePart(part));
+        std::string id = f.add(srv.url(), "o.bin");
+        ASSERT_TRUE(f.waitCompleted(id)) << c.what;
+        EXPECT_EQ(sha256Hex(f.home.read("dl/o.bin")), sha256Hex(payload)) << c.what;  // emptied, then sized
+        EXPECT_EQ(srv.bodyBytesSent(), 10 * MB) << c.what;
+    }
+}
+
+TEST(Transfer, CancelKeepsSegmentedFilesAndDropsSingleStreamFiles) {
+    struct Case {
+        const char* what;
+        bool ranges;
+    } cases[] = {{"segmented", true}, {"single stream", false}};
+    for (auto& c : cases) {
+        std::string payload = makePayload(10 * MB, 11);
+        TestServer srv(payload);
+        srv.setPlan([&](const TestRequest&) {
+            Plan p = slow(MB);
+            p.acceptRanges = c.ranges;
+            p.ignoreRange = !c.ranges;
+            return p;
+        });
+        DownloadFixture f;
+        std::string id = f.add(srv.url(), "c.bin");
+        ASSERT_TRUE(f.waitFor([&] { return f.job(id).done > 0; })) << c.what;
+        cancelDownload(*f.dl, f.rec.emitter, id);
+        ASSERT_TRUE(f.waitStatus(id, "cancelled")) << c.what;
+        ASSERT_TRUE(f.waitIdle());
+        EXPECT_EQ(f.home.exists("dl/c.bin"), c.ranges) << c.what;
+        EXPECT_EQ(f.home.exists("dl/c.bin.oskdl"), c.ranges) << c.what;
+        if (c.ranges) {
+            auto part = loadPart(f.nativeTarget("c.bin"));
+            ASSERT_TRUE(part);
+            expectRecordedBytesRight(f.home.read("dl/c.bin"), *part, payload);
+        }
+    }
+}
+
+TEST(Transfer, RangeFailingEightTimesFailsTheJobAndRetryContinues) {
+    std::string payload = makePayload(MB, 13);
+    TestServer srv(payload);
+    srv.setPlan([](const TestRequest&) {
+        Plan p;
+        p.dropAfter = 100000;
+        return p;
+    });
+    DownloadFixture f;
+    std::string id = f.add(srv.url(), "e.bin");
+    ASSERT_TRUE(f.waitStatus(id, "failed"));
+    ASSERT_TRUE(f.waitIdle());
+    int gets = 0;
+    for (auto& r : srv.requests()) gets += r.method == "GET";
+    EXPECT_EQ(gets, 8);
+    EXPECT_EQ(f.job(id).info, "Failed \u2014 0.8 of 1.0 MB downloaded");
+    auto part = loadPart(f.nativeTarget("e.bin"));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(doneIn(*part), 800000);
+    auto fin = std::find_if(f.rec.got.begin(), f.rec.got.end(), [](auto& s) { return s.name == "download_complete"; });
+    ASSERT_NE(fin, f.rec.got.end());
+    EXPECT_EQ(fin->args.dump(), util::Json::array({id, "failed", "e.bin"}).dump());
+
+    srv.setPlan(nullptr);
+    int64_t sentBefore = srv.bodyBytesSent();
+    retryDownload(*f.dl, f.rec.emitter, id);
+    ASSERT_TRUE(f.waitCompleted(id));
+    EXPECT_EQ(f.home.read("dl/e.bin"), payload);
+    EXPECT_EQ(srv.bodyBytesSent() - sentBefore, MB - 800000);
+    EXPECT_EQ(srv.requests().back().headers["range"], "bytes=800000-1048575");
+}
+
+TEST(Transfer, QueueRunsAtMostThree) {
+    std::string payload = makePayload(MB, 17);
+    TestServer srv(payload);
+    srv.setPlan([](const TestRequest& r) {
+        Plan p;
+        if (r.method == "GET") p.stallAfter = 1000;
+        return p;
+    });
+    DownloadFixture f;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 4; ++i) ids.push_back(f.add(srv.url("/f" + std::to_string(i)), "q" + std::to_string(i)));
+    auto count = [&](std::initializer_list<const char*> states) {
+        int n = 0;
+        for (auto& id : ids)
+            for (auto s : states) n += f.job(id).status == s;
+        return n;
+    };
+    ASSERT_TRUE(f.waitFor([&] { return count({"downloading"}) == 3; }));
+    EXPECT_EQ(count({"queued"}), 1);
+    std::string waiting;
+    for (auto& id : ids)
+        if (f.job(id).status == "queued") waiting = id;
+    std::string running = ids[0] == waiting ? ids[1] : ids[0];
+    cancelDownload(*f.dl, f.rec.emitter, running);
+    ASSERT_TRUE(f.waitFor([&] { return f.job(waiting).status == "downloading"; }));
+    EXPECT_EQ(count({"starting", "downloading"}), 3);
+}
+
+TEST(Transfer, PauseAndCancelStopAStalledConnectionPromptly) {
+    std::string payload = makePayload(10 * MB, 19);
+    TestServer srv(payload);
+    srv.setPlan([](const TestRequest& r) {
+        Plan p;
+        if (r.method == "GET") p.stallAfter = 200000;  // then silence until the server stops
+        return p;
+    });
+    DownloadFixture f;
+    f.dl->tuning.stallSeconds = 30;
+    f.dl->tuning.stopPoll = std::chrono::milliseconds(100);
+    std::string id = f.add(srv.url(), "s.bin");
+    ASSERT_TRUE(f.waitFor([&] { return f.job(id).done >= 4 * 200000; }));
+    pauseDownload(*f.dl, f.rec.emitter, id);
+    EXPECT_TRUE(f.waitFor([&] { return f.runs() == 0; }, std::chrono::seconds(3)));
+    retryDownload(*f.dl, f.rec.emitter, id);
+    ASSERT_TRUE(f.waitFor([&] { return f.job(id).status == "downloading"; }));
+    cancelDownload(*f.dl, f.rec.emitter, id);
+    EXPECT_TRUE(f.waitFor([&] { return f.job(id).status == "cancelled" && f.runs() == 0; }, std::chrono::seconds(3)));
+}
+
+TEST(Transfer, DeletingAJobWhileItTransfersLeavesNoFile) {
+    for (bool ranges : {true, false}) {
+        std::string payload = makePayload(10 * MB, 23);
+        TestServer srv(payload);
+        srv.setPlan([&](const TestRequest&) {
+            Plan p = slow(MB);
+            p.acceptRanges = ranges;
+            p.ignoreRange = !ranges;
+            return p;
+        });
+        DownloadFixture f;
+        std::string id = f.add(srv.url(), "d.bin");
+        ASSERT_TRUE(f.waitFor([&] { return f.job(id).done > 0; }));
+        std::string list = deleteFile(*f.dl, f.rec.emitter, f.folder() + "\\d.bin");
+        EXPECT_EQ(list, "[]");
+        ASSERT_TRUE(f.waitIdle());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(f.home.exists("dl/d.bin")) << ranges;
+        EXPECT_FALSE(f.home.exists("dl/d.bin.oskdl")) << ranges;
+        EXPECT_EQ(f.historySize(), 0u);
+    }
+}
