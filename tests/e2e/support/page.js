@@ -58,7 +58,14 @@ function entry(name) {
 async function rightClick(page, at) {
   let x, y;
   if (typeof at === "string") {
-    const box = await page.locator(at).first().boundingBox();
+    // The list may be redrawn under us (a language switch redraws it): look again until the
+    // entry stands still on screen.
+    let box = null;
+    for (let i = 0; i < 40 && !box; i++) {
+      box = await page.locator(at).first().boundingBox({ timeout: 2000 }).catch(() => null);
+      if (!box) await page.waitForTimeout(50);
+    }
+    if (!box) throw new Error("not on screen: " + at);
     x = box.x + box.width / 2; y = box.y + box.height / 2;
   } else {
     ({ x, y } = at);
