@@ -164,6 +164,9 @@ test("copy and cut, then paste: the files on disk", async () => {
     assert.deepStrictEqual(await toasts(page), ["Pasted 2 item(s)"]);
     assert.deepStrictEqual(ls("dst1"), ["a.txt", "c"]);
     assert.strictEqual(fs.readFileSync(path.join(root, "dst1", "c", "deep.txt"), "utf8"), "deep");
+    // The paste lists the folder, and the page then refreshes it once more: wait for the drawing.
+    await page.waitForFunction(() => document.querySelectorAll("#file-list .file-item").length === 2, null, { timeout: 5000 })
+      .catch(() => {});
     assert.deepStrictEqual(await page.$$eval("#file-list .file-item", (els) => els.length), 2, "the folder is listed again");
     assert.strictEqual(await pasteOffered(), true, "a copied list can be pasted again");
     await go(page, W("dst2"));
