@@ -53,8 +53,10 @@ struct Level {
     size_t next = 0;
 };
 
-bool openLevel(Level& lv) {
-    if (!platform::scanFolder(lv.nativeFolder, lv.items)) return false;
+// Only names that match are described in full: the others are needed for their folder flag alone.
+bool openLevel(Level& lv, NameMatcher& matcher) {
+    if (!platform::scanFolderFor(lv.nativeFolder, lv.items, [&](std::string_view n) { return matcher.matches(n); }))
+        return false;
     lv.byName.resize(lv.items.size());
     std::iota(lv.byName.begin(), lv.byName.end(), 0u);
     std::sort(lv.byName.begin(), lv.byName.end(),
@@ -88,7 +90,7 @@ std::vector<fileEntry> searchTree(const std::string& root, const std::string& pr
 
     std::vector<Level> stack;
     stack.push_back({childPrefix(root), nativeRoot, {}, {}, 0});
-    if (!openLevel(stack.back())) return hits;
+    if (!openLevel(stack.back(), matcher)) return hits;
 
     while (!stack.empty()) {
         Level& lv = stack.back();
@@ -101,10 +103,10 @@ std::vector<fileEntry> searchTree(const std::string& root, const std::string& pr
         if (isSkippedName(item.name)) continue;
         std::string path = lv.prefix + item.name;
         if (matcher.matches(item.name)) hits.push_back(newFileEntry(path, item.name, item.info));
-        // scanFolder describes links as themselves, so a link to a folder is not a folder here.
+        // Entries are described as themselves, so a link to a folder is not a folder here.
         if (!item.info.isDir) continue;
         Level child{childPrefix(path), lv.nativeFolder + "/" + item.name, {}, {}, 0};
-        if (openLevel(child)) stack.push_back(std::move(child));
+        if (openLevel(child, matcher)) stack.push_back(std::move(child));
     }
     return hits;
 }

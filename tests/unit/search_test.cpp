@@ -129,6 +129,7 @@ TEST(Search, DoesNotEnterLinksOrUnreadableFolders) {
     t.files({"top/real/inside.txt"});
     ASSERT_EQ(symlink(t.native("top/real").c_str(), t.native("top/link").c_str()), 0);
     EXPECT_EQ(find(t, "in", "top"), (V{"top/link", "top/real/inside.txt"}));
+    EXPECT_EQ(find(t, "inside", "top"), (V{"top/real/inside.txt"}));  // the link itself not matched
     if (geteuid() != 0) {  // root reads every folder
         std::filesystem::permissions(t.path / "top/real", std::filesystem::perms::none);
         EXPECT_EQ(find(t, "in", "top"), (V{"top/link"}));
