@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "downloads/download.h"
+#include "fs/search.h"
 #include "host/web_host.h"
 #include "settings/config.h"
 #include "util/emit.h"
@@ -17,6 +18,7 @@ struct App {
     uintptr_t hwnd = 0;
     Settings settings;  // cfg, cfgMu, frequent, freqMu
     Downloads dl;       // downloads, dlMu, history
+    SearchState search; // searchGen, searchMu
     int videoPort = 0;
     util::Emitter signals;  // emit() sink: queues signal scripts onto the UI thread
     std::vector<std::string> tempFiles;  // removed at exit

@@ -6,6 +6,7 @@
 #include "host/ops_downloads.h"
 #include "host/ops_files.h"
 #include "host/ops_locations.h"
+#include "host/ops_search.h"
 
 // Rows in page order. A row with a null handler is an operation that is not built yet: it stays
 // unregistered and the page's call resolves undefined.
@@ -57,7 +58,7 @@ const std::array<Method, kMethodCount> kMethods{{
     {"get_version", bindOp<&getVersion>},
     {"check_updates", nullptr},
     {"download_update", nullptr},
-    {"search_directory", nullptr},
+    {"search_directory", bindOp<&opSearchDirectory>},
     {"get_drive_info", bindOp<&opGetDriveInfo>},
     {"get_quick_access", bindOp<&opGetQuickAccess>},
     {"pin_folder", bindOp<&opPinFolder>},

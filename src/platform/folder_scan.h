@@ -1,7 +1,9 @@
 #pragma once
 // Reading a whole folder with the status of every entry, in as few system calls as the platform
 // allows.
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/attributes.h"
@@ -18,5 +20,12 @@ struct FolderItem {
 // (removed in between) are left out, and so are names that have no Windows form. False, with `out`
 // emptied, when the folder cannot be read completely (missing, denied, not a folder).
 bool scanFolder(const std::string& nativeFolder, std::vector<FolderItem>& out);
+
+// As scanFolder, but only the entries whose name `wanted` accepts are described in full (and left
+// out when their status can no longer be read); the others carry only `isDir`, taken from the
+// folder entry's type where the file system reports it. For walks that need the status of few
+// entries: most are then never queried.
+bool scanFolderFor(const std::string& nativeFolder, std::vector<FolderItem>& out,
+                   const std::function<bool(std::string_view name)>& wanted);
 
 }  // namespace platform

@@ -7,4 +7,6 @@ namespace util {
 std::string toLowerSimple(std::string_view s);
 std::string foldCaseSimple(std::string_view s);
 bool equalFoldSimple(std::string_view a, std::string_view b);
+// The text without Unicode white space (the White_Space property) at either end.
+std::string_view trimWhiteSpace(std::string_view s);
 }  // namespace util

@@ -27,9 +27,10 @@ bool isDotOrDotDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] ==
 
 }  // namespace
 
-// getdents64 in large batches and one fstatat per entry relative to the folder's descriptor:
-// no path is built or resolved per entry.
-bool scanFolder(const std::string& nativeFolder, std::vector<FolderItem>& out) {
+// getdents64 in large batches and one fstatat per described entry relative to the folder's
+// descriptor: no path is built or resolved per entry.
+static bool scan(const std::string& nativeFolder, std::vector<FolderItem>& out,
+                 const std::function<bool(std::string_view)>* wanted) {
     out.clear();
     if (nativeFolder.empty()) return false;
     Fd dir{open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
@@ -57,11 +58,26 @@ bool scanFolder(const std::string& nativeFolder, std::vector<FolderItem>& out) {
             if (isDotOrDotDot(name)) continue;
             std::string_view nv(name, std::strlen(name));
             if (!representableName(nv)) continue;
+            if (wanted && !(*wanted)(nv) && d->d_type != DT_UNKNOWN) {
+                FolderItem item{std::string(nv), {}};
+                item.info.isDir = d->d_type == DT_DIR;
+                out.push_back(std::move(item));
+                continue;
+            }
             struct stat st;
             if (fstatat(dir.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
             out.push_back({std::string(nv), fileInfoOf(nv, st)});
         }
     }
+}
+
+bool scanFolder(const std::string& nativeFolder, std::vector<FolderItem>& out) {
+    return scan(nativeFolder, out, nullptr);
+}
+
+bool scanFolderFor(const std::string& nativeFolder, std::vector<FolderItem>& out,
+                   const std::function<bool(std::string_view)>& wanted) {
+    return scan(nativeFolder, out, &wanted);
 }
 
 }  // namespace platform

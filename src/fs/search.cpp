@@ -1,0 +1,153 @@
+#include "fs/search.h"
+
+#include <algorithm>
+#include <numeric>
+#include <system_error>
+#include <thread>
+
+#include "fs/listing.h"
+#include "fs/path_parts.h"
+#include "platform/folder_scan.h"
+#include "platform/paths.h"
+#include "util/unicode.h"
+
+namespace {
+
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Case-insensitive containment of the prepared (lower-cased) query in a name. ASCII names are
+// lowered in place without a round trip through the Unicode tables.
+class NameMatcher {
+public:
+    explicit NameMatcher(const std::string& query) : query_(query) {}
+
+    bool matches(std::string_view name) {
+        if (query_.empty()) return true;
+        if (!isAscii(name)) return util::toLowerSimple(name).find(query_) != std::string::npos;
+        lowered_.assign(name);
+        for (char& c : lowered_)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return lowered_.find(query_) != std::string::npos;
+    }
+
+private:
+    const std::string& query_;
+    std::string lowered_;
+};
+
+// The prefix that, followed by a plain name, gives the joined path (see listDir).
+std::string childPrefix(const std::string& folder) {
+    std::string prefix = platform::joinPath(folder, "a");
+    prefix.pop_back();
+    return prefix;
+}
+
+// One folder being walked: its sorted entries and the next one to visit.
+struct Level {
+    std::string prefix;        // Windows form, ends with a separator
+    std::string nativeFolder;  // native form
+    std::vector<platform::FolderItem> items;
+    std::vector<uint32_t> byName;
+    size_t next = 0;
+};
+
+// Only names that match are described in full: the others are needed for their folder flag alone.
+bool openLevel(Level& lv, NameMatcher& matcher) {
+    if (!platform::scanFolderFor(lv.nativeFolder, lv.items, [&](std::string_view n) { return matcher.matches(n); }))
+        return false;
+    lv.byName.resize(lv.items.size());
+    std::iota(lv.byName.begin(), lv.byName.end(), 0u);
+    std::sort(lv.byName.begin(), lv.byName.end(),
+              [&](uint32_t a, uint32_t b) { return lv.items[a].name < lv.items[b].name; });
+    return true;
+}
+
+}  // namespace
+
+void SearchState::waitIdle() {
+    std::unique_lock lk(searchMu);
+    idle.wait(lk, [&] { return running == 0; });
+}
+
+std::string prepareSearchQuery(std::string_view query) { return util::toLowerSimple(util::trimWhiteSpace(query)); }
+
+std::vector<fileEntry> searchTree(const std::string& root, const std::string& preparedQuery,
+                                  const SearchLimits& limits) {
+    const auto deadline = std::chrono::steady_clock::now() + limits.budget;
+    std::vector<fileEntry> hits;
+    NameMatcher matcher(preparedQuery);
+    auto stop = [&] { return std::chrono::steady_clock::now() > deadline || hits.size() >= limits.maxHits; };
+
+    // The root is visited under its own name and never skipped.
+    std::string nativeRoot = nativePath(root);
+    platform::FileInfo rootInfo;
+    if (nativeRoot.empty() || !platform::fileInfo(nativeRoot, rootInfo)) return hits;
+    if (stop()) return hits;
+    std::string rootName = lastElement(root);
+    if (matcher.matches(rootName)) hits.push_back(newFileEntry(root, rootName, rootInfo));
+
+    std::vector<Level> stack;
+    stack.push_back({childPrefix(root), nativeRoot, {}, {}, 0});
+    if (!openLevel(stack.back(), matcher)) return hits;
+
+    while (!stack.empty()) {
+        Level& lv = stack.back();
+        if (lv.next == lv.byName.size()) {
+            stack.pop_back();
+            continue;
+        }
+        platform::FolderItem& item = lv.items[lv.byName[lv.next++]];
+        if (stop()) break;
+        if (isSkippedName(item.name)) continue;
+        std::string path = lv.prefix + item.name;
+        if (matcher.matches(item.name)) hits.push_back(newFileEntry(path, item.name, item.info));
+        // Entries are described as themselves, so a link to a folder is not a folder here.
+        if (!item.info.isDir) continue;
+        Level child{childPrefix(path), lv.nativeFolder + "/" + item.name, {}, {}, 0};
+        if (openLevel(child, matcher)) stack.push_back(std::move(child));
+    }
+    return hits;
+}
+
+int64_t beginSearch(SearchState& st) {
+    std::lock_guard lk(st.searchMu);
+    return ++st.searchGen;
+}
+
+void runSearch(SearchState& st, const util::Emitter& e, const std::string& root, const std::string& preparedQuery,
+               int64_t generation, const SearchLimits& limits) {
+    std::vector<fileEntry> hits = searchTree(root, preparedQuery, limits);
+    std::vector<uint32_t> order(hits.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::string json = encodeEntries(hits, order);
+    bool newest;
+    {
+        std::lock_guard lk(st.searchMu);
+        newest = st.searchGen == generation;
+    }
+    if (newest) util::emit(e, "search_results", json, root);
+}
+
+void searchDirectory(SearchState& st, const util::Emitter& e, std::string root, std::string_view query) {
+    std::string prepared = prepareSearchQuery(query);
+    int64_t generation = beginSearch(st);
+    {
+        std::lock_guard lk(st.searchMu);
+        ++st.running;
+    }
+    try {
+        std::thread([&st, &e, root = std::move(root), prepared = std::move(prepared), generation] {
+            runSearch(st, e, root, prepared, generation);
+            // Notified under the lock: a waiter may destroy the state as soon as it sees zero.
+            std::lock_guard lk(st.searchMu);
+            --st.running;
+            st.idle.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {  // no thread to be had: the search is dropped
+        std::lock_guard lk(st.searchMu);
+        --st.running;
+        st.idle.notify_all();
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Finding items by name below a folder, on a background task per search. Paths are Windows-form.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fs/file_entry.h"
+#include "util/emit.h"
+
+// The searches of one process: the generation counter that lets only the newest search deliver,
+// and the number of search tasks still running.
+struct SearchState {
+    std::mutex searchMu;      // guards searchGen and running
+    int64_t searchGen = 0;    // only grows; a search's generation is the value after its increment
+    int running = 0;
+    std::condition_variable idle;
+
+    // Blocks until no search task is running. A state that is destroyed waits for its tasks first.
+    void waitIdle();
+    ~SearchState() { waitIdle(); }
+};
+
+struct SearchLimits {
+    std::chrono::steady_clock::duration budget = std::chrono::seconds(5);
+    size_t maxHits = 3000;
+};
+
+// The query as names are matched against it: white space trimmed, simple lower-case mapping.
+std::string prepareSearchQuery(std::string_view query);
+
+// The hits of a walk below `root` in visiting order: the root first, then depth-first in pre-order,
+// each folder's entries in ascending byte order of names. Links are not entered; the skipped
+// system folders (see isSkippedName) are left out with everything below them, except as the root.
+// Stops at the first entry visited after the budget or once maxHits are collected.
+std::vector<fileEntry> searchTree(const std::string& root, const std::string& preparedQuery,
+                                  const SearchLimits& limits = {});
+
+// Takes the next generation under searchMu.
+int64_t beginSearch(SearchState& st);
+
+// The walk of search `generation`, on the calling thread: emits "search_results" with the JSON text
+// of the hits and `root` as passed in, unless a newer search began meanwhile.
+void runSearch(SearchState& st, const util::Emitter& e, const std::string& root, const std::string& preparedQuery,
+               int64_t generation, const SearchLimits& limits = {});
+
+// Prepares the query, takes a generation and starts the walk on a background task; returns at once.
+// `st` and `e` must outlive the task (waitIdle, or state that lives until the process ends).
+void searchDirectory(SearchState& st, const util::Emitter& e, std::string root, std::string_view query);

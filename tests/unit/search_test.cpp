@@ -1,0 +1,190 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "fs/path_parts.h"
+#include "fs/search.h"
+#include "platform/paths.h"
+#include "support/recorder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using V = std::vector<std::string>;
+
+// A real folder tree searched through the Windows form of its path.
+struct Tree : TempDir {
+    std::string win(const std::string& rel = "") const { return platform::toWindows(native(rel)); }
+    void files(std::initializer_list<const char*> rels) const {
+        for (const char* r : rels) write(r, "x");
+    }
+    void dirs(std::initializer_list<const char*> rels) const {
+        for (const char* r : rels) std::filesystem::create_directories(path / r);
+    }
+    // The hit paths relative to this tree ("" for the tree itself), in the order given.
+    V rel(const std::vector<fileEntry>& hits) const {
+        const std::string base = win();
+        V out;
+        for (const auto& h : hits) {
+            std::string r = h.Path == base ? "" : h.Path.substr(base.size() + 1);
+            std::replace(r.begin(), r.end(), '\\', '/');
+            out.push_back(r);
+        }
+        return out;
+    }
+};
+
+V find(const Tree& t, const std::string& query, const std::string& rootRel = "", SearchLimits limits = {}) {
+    return t.rel(searchTree(t.win(rootRel), prepareSearchQuery(query), limits));
+}
+
+}  // namespace
+
+TEST(Search, WalksDepthFirstInNameOrderThroughNestedFolders) {
+    Tree t;
+    t.files({"b/deep/x_match.txt", "a_match", "b/match2.log", "c.txt", "b/deep/zz.txt", "B_MATCH/in.txt"});
+    // Pre-order, each folder's entries in byte order: "B_MATCH" < "a_match" < "b" < "c.txt".
+    EXPECT_EQ(find(t, "match"), (V{"B_MATCH", "a_match", "b/deep/x_match.txt", "b/match2.log"}));
+    // An empty or blank query matches everything, the root first.
+    V all{"", "B_MATCH", "B_MATCH/in.txt", "a_match", "b", "b/deep", "b/deep/x_match.txt", "b/deep/zz.txt",
+          "b/match2.log", "c.txt"};
+    EXPECT_EQ(find(t, ""), all);
+    EXPECT_EQ(find(t, " \t\u3000"), all);
+}
+
+TEST(Search, HitsCarryTheEntryRecord) {
+    Tree t;
+    t.files({"sub/.Hidden_Note.txt"});
+    std::vector<fileEntry> hits = searchTree(t.win(), prepareSearchQuery("note"));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].Name, ".Hidden_Note.txt");
+    EXPECT_EQ(hits[0].Path, t.win() + "\\sub\\.Hidden_Note.txt");
+    EXPECT_FALSE(hits[0].IsDir);
+    EXPECT_EQ(hits[0].Size, 1);
+    EXPECT_TRUE(hits[0].Hidden);  // hidden items are found whatever the listing shows
+}
+
+TEST(Search, MatchesCaseInsensitivelyIncludingNonAscii) {
+    Tree t;
+    t.files({"myfoo.txt", "FOO.TXT", "bar.txt", "ÄPFEL.txt", "apfel.doc", "ΣΟΦΙΑ.md", "Straße.txt", "STRASSE.txt"});
+    struct Case {
+        const char* query;
+        V hits;
+    } cases[] = {
+        {" Foo ", {"FOO.TXT", "myfoo.txt"}},
+        {"äpf", {"ÄPFEL.txt"}},
+        {"ÄPF", {"ÄPFEL.txt"}},
+        {"σοφ", {"ΣΟΦΙΑ.md"}},
+        {"ß", {"Straße.txt"}},  // simple mappings only: "SS" is not "ß"
+        {"nothing", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(find(t, c.query), c.hits) << c.query;
+}
+
+TEST(Search, StopsAtTheHitLimitInWalkOrder) {
+    Tree t;
+    for (int i = 0; i < 3005; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "f%05d", i);
+        t.write(name, "");
+    }
+    V hits = find(t, "f");
+    ASSERT_EQ(hits.size(), 3000u);
+    EXPECT_EQ(hits.front(), "f00000");
+    EXPECT_EQ(hits.back(), "f02999");
+    EXPECT_EQ(find(t, "f", "", {std::chrono::seconds(5), 2}), (V{"f00000", "f00001"}));
+}
+
+TEST(Search, EndsTheWalkOnceTheBudgetIsSpent) {
+    Tree t;
+    t.files({"a", "b"});
+    EXPECT_EQ(find(t, "", "", {std::chrono::seconds(-1), 3000}), V{});
+}
+
+TEST(Search, SkipsSystemFoldersBelowTheRootOnly) {
+    Tree t;
+    t.files({"$Recycle.Bin/old.txt", "system volume information/old.txt", "keep/old.txt"});
+    EXPECT_EQ(find(t, "old"), (V{"keep/old.txt"}));
+    EXPECT_EQ(find(t, "", "$Recycle.Bin"), (V{"$Recycle.Bin", "$Recycle.Bin/old.txt"}));
+}
+
+TEST(Search, RootIsTheFirstHitWhenItsNameMatches) {
+    Tree t;
+    t.files({"Reports/reports-2024.txt"});
+    EXPECT_EQ(find(t, "report", "Reports"), (V{"Reports", "Reports/reports-2024.txt"}));
+    EXPECT_EQ(lastElement("C:\\"), "\\");  // a drive root takes part under this name
+}
+
+TEST(Search, LeavesOutNamesWithoutAWindowsForm) {
+    Tree t;
+    t.files({"a\\b.txt", "b.txt"});
+    EXPECT_EQ(find(t, "b"), (V{"b.txt"}));
+}
+
+TEST(Search, DoesNotEnterLinksOrUnreadableFolders) {
+    Tree t;
+    t.files({"top/real/inside.txt"});
+    ASSERT_EQ(symlink(t.native("top/real").c_str(), t.native("top/link").c_str()), 0);
+    EXPECT_EQ(find(t, "in", "top"), (V{"top/link", "top/real/inside.txt"}));
+    EXPECT_EQ(find(t, "inside", "top"), (V{"top/real/inside.txt"}));  // the link itself not matched
+    if (geteuid() != 0) {  // root reads every folder
+        std::filesystem::permissions(t.path / "top/real", std::filesystem::perms::none);
+        EXPECT_EQ(find(t, "in", "top"), (V{"top/link"}));
+        std::filesystem::permissions(t.path / "top/real", std::filesystem::perms::owner_all);
+    }
+}
+
+TEST(Search, MissingRootAnswersEmptyWithThatRoot) {
+    Tree t;
+    SearchState st;
+    SignalRecorder rec;
+    const std::string root = t.win("does-not-exist");
+    searchDirectory(st, rec.emitter, root, "x");
+    st.waitIdle();
+    ASSERT_EQ(rec.got.size(), 1u);
+    EXPECT_EQ(rec.got[0].name, "search_results");
+    EXPECT_EQ(rec.got[0].args, util::parseJson("[\"[]\"," + util::jsonString(root) + "]"));
+}
+
+TEST(Search, BackgroundSearchSendsHitsAsEntryListing) {
+    Tree t;
+    t.files({"sub/Match.txt", "other.txt"});
+    SearchState st;
+    SignalRecorder rec;
+    searchDirectory(st, rec.emitter, t.win(), "match");
+    st.waitIdle();
+    ASSERT_EQ(rec.got.size(), 1u);
+    ASSERT_EQ(rec.got[0].args.size(), 2u);
+    EXPECT_EQ(rec.got[0].args[1].get<std::string>(), t.win());
+    util::Json hits = util::parseJson(rec.got[0].args[0].get<std::string>());
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].at("name").get<std::string>(), "Match.txt");
+    EXPECT_EQ(hits[0].at("path").get<std::string>(), t.win() + "\\sub\\Match.txt");
+}
+
+TEST(Search, NewerSearchSupersedesAnOlderOne) {
+    Tree t;
+    t.files({"one.txt", "two.txt"});
+    SearchState st;
+    SignalRecorder rec;
+    // The older search finishes after the newer one began: its hits are dropped.
+    int64_t older = beginSearch(st);
+    int64_t newer = beginSearch(st);
+    EXPECT_EQ(newer, older + 1);
+    runSearch(st, rec.emitter, t.win(), "one", older);
+    EXPECT_TRUE(rec.got.empty());
+    runSearch(st, rec.emitter, t.win(), "two", newer);
+    ASSERT_EQ(rec.got.size(), 1u);
+    EXPECT_NE(rec.got[0].args[0].get<std::string>().find("two.txt"), std::string::npos);
+
+    // Two background searches in quick succession: the last signal is the newer one's.
+    searchDirectory(st, rec.emitter, t.win(), "one");
+    searchDirectory(st, rec.emitter, t.win(), "two");
+    st.waitIdle();
+    EXPECT_EQ(st.searchGen, newer + 2);
+    ASSERT_GE(rec.got.size(), 2u);
+    EXPECT_NE(rec.got.back().args[0].get<std::string>().find("two.txt"), std::string::npos);
+}
