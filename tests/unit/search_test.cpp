@@ -88,14 +88,14 @@ TEST(Search, StopsAtTheHitLimitInWalkOrder) {
     Tree t;
     for (int i = 0; i < 3005; ++i) {
         char name[16];
-        snprintf(name, sizeof name, "f%05d", i);
+        snprintf(name, sizeof name, "f_%05d", i);  // "_" never occurs in the temporary root's name
         t.write(name, "");
     }
-    V hits = find(t, "f");
+    V hits = find(t, "f_");
     ASSERT_EQ(hits.size(), 3000u);
-    EXPECT_EQ(hits.front(), "f00000");
-    EXPECT_EQ(hits.back(), "f02999");
-    EXPECT_EQ(find(t, "f", "", {std::chrono::seconds(5), 2}), (V{"f00000", "f00001"}));
+    EXPECT_EQ(hits.front(), "f_00000");
+    EXPECT_EQ(hits.back(), "f_02999");
+    EXPECT_EQ(find(t, "f_", "", {std::chrono::seconds(5), 2}), (V{"f_00000", "f_00001"}));
 }
 
 TEST(Search, EndsTheWalkOnceTheBudgetIsSpent) {
@@ -120,8 +120,8 @@ TEST(Search, RootIsTheFirstHitWhenItsNameMatches) {
 
 TEST(Search, LeavesOutNamesWithoutAWindowsForm) {
     Tree t;
-    t.files({"a\\b.txt", "b.txt"});
-    EXPECT_EQ(find(t, "b"), (V{"b.txt"}));
+    t.files({"a\\b_x.txt", "b_x.txt"});
+    EXPECT_EQ(find(t, "b_"), (V{"b_x.txt"}));
 }
 
 TEST(Search, DoesNotEnterLinksOrUnreadableFolders) {
