@@ -6,6 +6,7 @@
 # Whole processes are timed. Fixtures live under $TMPDIR/oskeli-bench and are kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/make_tree.sh
 ROUNDS=${1:-5}
 BUILD=${BUILD:-build}
 BASE="${TMPDIR:-/tmp}/oskeli-bench"
@@ -14,22 +15,7 @@ OUT="$BASE/zip-out"
 
 cmake --build "$BUILD" --target archives_bench >/dev/null
 BENCH="$BUILD/archives_bench"
-if [ ! -f "$TREE/.complete" ]; then
-  echo "building $TREE"
-  rm -rf "$TREE"
-  python3 - "$TREE" <<'PY'
-import os, random, sys
-root = sys.argv[1]
-rnd = random.Random(7)
-for d in range(100):
-    folder = os.path.join(root, f"dir{d:03d}", "inner" if d % 3 == 0 else "")
-    os.makedirs(folder, exist_ok=True)
-    for f in range(100):
-        with open(os.path.join(folder, f"file{f:03d}.dat"), "wb") as out:
-            out.write(rnd.randbytes(rnd.randint(200, 16000)))
-PY
-  touch "$TREE/.complete"
-fi
+make_tree "$TREE"
 
 now() { date +%s%N; }
 ms() { echo $(( ($2 - $1) / 1000000 )); }

@@ -8,6 +8,7 @@
 
 #include "fs/archives.h"
 #include "platform/paths.h"
+#include "support/path_lists.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
 #include "util/json.h"
@@ -15,14 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string win(const fs::path& p) { return platform::toWindows(p.string()); }
-
-std::string jsonList(const std::vector<fs::path>& paths) {
-    util::Json list = util::Json::array();
-    for (const auto& p : paths) list.push_back(win(p));
-    return util::dumpJson(list);
-}
 
 // One job: its signals in order, the folder listed again shown as a "directory_listing" signal.
 struct ArchiveRun {
