@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -38,6 +40,15 @@ struct Utf8Names {
         ::freelocale(utf8);
     }
 };
+
+// libarchive sets up and frees a deflate state (about 256 KiB) for every entry; with the default
+// trim threshold each free hands the pages back and the next entry faults them in again, which
+// made packing many small files five times slower than Info-ZIP. Keeping up to 32 MiB of freed
+// memory per heap avoids that.
+void keepFreedMemory() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::mallopt(M_TRIM_THRESHOLD, 32 << 20); });
+}
 
 ZipOutcome failed(std::string message) { return {false, std::move(message)}; }
 
@@ -176,6 +187,7 @@ ZipOutcome copyData(archive* r, archive* w) {
 
 ZipOutcome writeZip(const std::vector<std::string>& sources, const std::string& archivePath) {
     Utf8Names names;
+    keepFreedMemory();
     ArchivePtr a(archive_write_new(), archive_write_free);
     if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK ||
         archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8") < ARCHIVE_WARN)
