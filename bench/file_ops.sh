@@ -7,6 +7,7 @@
 # built under $TMPDIR/oskeli-bench and kept; copies go to a scratch folder next to them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/make_tree.sh
 ROUNDS=${1:-5}
 TREE=${2:-/usr}
 BUILD=${BUILD:-build}
@@ -22,22 +23,7 @@ if [ ! -f "$BIG" ]; then
   echo "building $BIG"
   head -c $((1 << 30)) /dev/urandom > "$BIG.tmp" && mv "$BIG.tmp" "$BIG"
 fi
-if [ ! -f "$SMALL/.complete" ]; then
-  echo "building $SMALL"
-  rm -rf "$SMALL"
-  python3 - "$SMALL" <<'PY'
-import os, random, sys
-root = sys.argv[1]
-rnd = random.Random(7)
-for d in range(100):
-    folder = os.path.join(root, f"dir{d:03d}", "inner" if d % 3 == 0 else "")
-    os.makedirs(folder, exist_ok=True)
-    for f in range(100):
-        with open(os.path.join(folder, f"file{f:03d}.dat"), "wb") as out:
-            out.write(rnd.randbytes(rnd.randint(200, 16000)))
-PY
-  touch "$SMALL/.complete"
-fi
+make_tree "$SMALL"
 
 now() { date +%s%N; }
 ms() { echo $(( ($2 - $1) / 1000000 )); }

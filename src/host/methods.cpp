@@ -3,6 +3,7 @@
 #include <set>
 
 #include "host/operations.h"
+#include "host/ops_archives.h"
 #include "host/ops_downloads.h"
 #include "host/ops_files.h"
 #include "host/ops_locations.h"
@@ -67,8 +68,8 @@ const std::array<Method, kMethodCount> kMethods{{
     {"open_terminal", bindOp<&opOpenTerminal>},
     {"open_in_new_window", bindOp<&opOpenInNewWindow>},
     {"shell_open", bindOp<&opShellOpen>},
-    {"compress_to_zip", nullptr},
-    {"extract_zip", nullptr},
+    {"compress_to_zip", bindOp<&opCompressToZip>},
+    {"extract_zip", bindOp<&opExtractZip>},
 }};
 
 const std::array<std::string_view, kSignalCount> kSignals{{

@@ -134,8 +134,9 @@ test("context menu actions: open, copy as path, pin, archive calls, open in sele
     await settle(page);
     assert.deepStrictEqual(await page.$$eval("#quick-access-list .sb-label", (els) => els.map((e) => e.textContent)), ["dir"]);
 
-    // Archive methods are called with the host choosing the destination; nothing breaks while
-    // they are not there, and a finished archive job refreshes the folder.
+    // Archive methods are called with the host choosing the destination, and a finished archive
+    // job refreshes the folder. The real jobs (a failed extraction, two compressions) end first.
+    await page.evaluate(() => { window.archiveJobsDone = 0; backend.archive_done.connect(() => window.archiveJobsDone++); });
     for (const [at, label] of [["pack.ZIP", "Extract here"], ["doc.txt", "Compress to ZIP…"]]) {
       await rightClick(page, entry(at));
       await chooseMenu(page, label);
@@ -144,6 +145,8 @@ test("context menu actions: open, copy as path, pin, archive calls, open in sele
     await rightClick(page, entry("doc.txt"));
     await chooseMenu(page, "Compress to ZIP…");
     assert.strictEqual(await page.evaluate(() => selectMode), false, "a menu entry is a click outside the entries");
+    await page.waitForFunction(() => window.archiveJobsDone === 3, null, { timeout: 10000 });
+    await settle(page);
     require("node:fs").writeFileSync(require("node:path").join(R.slice(2).replace(/\\/g, "/"), "new.zip"), "z");
     await page.evaluate(() => window.__emit("archive_done", false, ""));
     await settle(page);

@@ -9,20 +9,13 @@
 #include "platform/paths.h"
 #include "support/gio_sandbox.h"
 #include "support/loop_volume.h"
+#include "support/path_lists.h"
 #include "support/temp_dir.h"
 #include "util/json.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string win(const fs::path& p) { return platform::toWindows(p.string()); }
-
-std::string jsonList(const std::vector<fs::path>& paths) {
-    util::Json list = util::Json::array();
-    for (const auto& p : paths) list.push_back(win(p));
-    return util::dumpJson(list);
-}
 
 struct DeleteRun {
     std::vector<std::string> relisted, forgotten;

@@ -1,0 +1,33 @@
+// Times one zip job the way the host runs it for "compress_to_zip" and "extract_zip".
+//   archives_bench compress NATIVE_SOURCE NATIVE_ARCHIVE
+//   archives_bench extract NATIVE_ARCHIVE NATIVE_FOLDER
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "fs/archives.h"
+#include "platform/paths.h"
+#include "util/json.h"
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (argc != 4 || (mode != "compress" && mode != "extract")) {
+        std::fprintf(stderr, "usage: %s compress SOURCE ARCHIVE | extract ARCHIVE FOLDER\n", argv[0]);
+        return 2;
+    }
+    std::string last;
+    util::Emitter e{[&last](std::string script) { last = std::move(script); }};
+    auto start = std::chrono::steady_clock::now();
+    std::thread job;
+    if (mode == "compress") {
+        util::Json list = util::Json::array({platform::toWindows(argv[2])});
+        job = compressToZip(util::dumpJson(list), platform::toWindows(argv[3]), e, nullptr);
+    } else {
+        job = extractZip(platform::toWindows(argv[2]), platform::toWindows(argv[3]), e, nullptr);
+    }
+    if (job.joinable()) job.join();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: %.1f ms, last signal %s\n", mode.c_str(), ms, last.c_str());
+    return last.find("true") == std::string::npos;
+}

@@ -1,0 +1,144 @@
+#include "fs/archives.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "fs/path_parts.h"
+#include "platform/paths.h"
+#include "platform/zip_archive.h"
+#include "util/json.h"
+#include "util/unicode.h"
+
+namespace {
+
+constexpr const char* kCompressing = "Compressing\u2026";
+constexpr const char* kExtracting = "Extracting\u2026";
+
+// The extension of the path's last element, from its last "." on; "" when it has none.
+std::string_view extensionOf(std::string_view path) {
+    size_t dot = path.rfind('.');
+    size_t sep = path.find_last_of("\\/");
+    if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return {};
+    return path.substr(dot);
+}
+
+bool taken(const std::string& path) {
+    std::error_code ec;
+    std::string native = nativePath(path);
+    return !native.empty() && std::filesystem::exists(std::filesystem::symlink_status(native, ec));
+}
+
+std::string freeArchivePath(const std::string& first) {
+    std::string_view ext = extensionOf(first);
+    std::string stem = first.substr(0, first.size() - ext.size());
+    std::string candidate = first;
+    for (int n = 2; taken(candidate); ++n) {
+        char number[32];
+        std::snprintf(number, sizeof number, " (%d)", n);
+        candidate = stem + number + std::string(ext);
+    }
+    return candidate;
+}
+
+std::string defaultArchivePath(const std::vector<std::string>& sources) {
+    if (sources.size() > 1) return platform::joinPath(parentFolder(sources[0]), "Archive.zip");
+    std::string name = lastElement(sources[0]);
+    name.resize(name.size() - extensionOf(name).size());
+    return platform::joinPath(parentFolder(sources[0]), name + ".zip");
+}
+
+// The native form of an existing item, or "" with the failure text set.
+std::string existingNative(const std::string& path, std::string& why) {
+    std::string native = nativePath(path);
+    std::error_code ec;
+    if (native.empty() || !std::filesystem::exists(native, ec)) {
+        why = "The path '" + path + "' either does not exist or is not a valid file system path.";
+        return "";
+    }
+    return native;
+}
+
+struct Job {
+    std::string destination;  // archive created or folder extracted into
+    std::string relistFolder;
+    const char* donePrefix;
+    const char* failPrefix;
+    std::function<platform::ZipOutcome()> work;
+};
+
+std::thread start(Job job, const util::Emitter& e, Relist relist) {
+    return std::thread([job = std::move(job), &e, relist = std::move(relist)] {
+        platform::ZipOutcome out = job.work();
+        if (!out.ok) {
+            util::emit(e, "error_toast", job.failPrefix + firstLine(out.message));
+            util::emit(e, "archive_done", false, job.destination);
+            return;
+        }
+        util::emit(e, "error_toast", job.donePrefix + lastElement(job.destination));
+        util::emit(e, "archive_done", true, job.destination);
+        if (relist) relist(job.relistFolder);
+    });
+}
+
+}  // namespace
+
+std::string firstLine(std::string_view text) {
+    constexpr std::string_view space = " \t\r\n\v\f";
+    size_t begin = text.find_first_not_of(space);
+    if (begin == std::string_view::npos) return "";
+    text = text.substr(begin, text.find_last_not_of(space) + 1 - begin);
+    return std::string(text.substr(0, text.find_first_of("\r\n")));
+}
+
+std::thread compressToZip(std::string_view sourcesJson, const std::string& destination, const util::Emitter& e,
+                          Relist relist) {
+    util::Json list = util::parseJson(sourcesJson);
+    if (!list.is_array() || list.empty() ||
+        !std::all_of(list.begin(), list.end(), [](const util::Json& j) { return j.is_string(); })) {
+        util::emit(e, "error_toast", "Nothing to compress");
+        return {};
+    }
+    std::vector<std::string> sources;
+    for (const auto& j : list) sources.push_back(j.get<std::string>());
+    std::string archive = freeArchivePath(destination.empty() ? defaultArchivePath(sources) : destination);
+
+    util::emit(e, "error_toast", kCompressing);
+    auto work = [sources, archive]() -> platform::ZipOutcome {
+        std::vector<std::string> natives;
+        std::string why;
+        for (const auto& s : sources) {
+            natives.push_back(existingNative(s, why));
+            if (natives.back().empty()) return {false, why};
+        }
+        std::string target = nativePath(archive);
+        if (target.empty()) return {false, "The path '" + archive + "' is not a valid file system path."};
+        return platform::writeZip(natives, target);
+    };
+    return start({archive, parentFolder(archive), "Archive created: ", "Compress failed: ", work}, e,
+                 std::move(relist));
+}
+
+std::thread extractZip(const std::string& archive, const std::string& destination, const util::Emitter& e,
+                       Relist relist) {
+    std::string_view ext = extensionOf(archive);
+    if (util::toLowerSimple(ext) != ".zip") {
+        util::emit(e, "error_toast", "Not a zip file");
+        return {};
+    }
+    std::string folder = destination.empty() ? archive.substr(0, archive.size() - ext.size()) : destination;
+
+    util::emit(e, "error_toast", kExtracting);
+    auto work = [archive, folder]() -> platform::ZipOutcome {
+        std::string why;
+        std::string source = existingNative(archive, why);
+        if (source.empty()) return {false, why};
+        std::string target = nativePath(folder);
+        if (target.empty()) return {false, "The path '" + folder + "' is not a valid file system path."};
+        return platform::extractZip(source, target);
+    };
+    return start({folder, parentFolder(archive), "Extracted to ", "Extract failed: ", work}, e, std::move(relist));
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Packing items into a zip archive and unpacking one, each job on its own background thread.
+// Paths are Windows-form (see platform/paths.h). Progress and outcome reach the page as
+// "error_toast" texts and one "archive_done" (success, destination path).
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "fs/relist.h"
+#include "util/emit.h"
+
+// The text trimmed of white space at both ends, cut before its first line break.
+std::string firstLine(std::string_view text);
+
+// Packs the items named by `sourcesJson` (a JSON array of paths) into `destination`, or, when that
+// is empty, into "<name without extension>.zip" (one item) or "Archive.zip" (several) beside the
+// first item; a taken name becomes "name (2).zip", "name (3).zip", .... On success the archive's
+// folder is shown again through `relist`. Returns the job's thread (not joinable when no job started).
+std::thread compressToZip(std::string_view sourcesJson, const std::string& destination, const util::Emitter& e,
+                          Relist relist);
+
+// Unpacks a ".zip" archive into `destination`, or, when that is empty, into the folder named like
+// the archive without its extension (merged into when it exists). On success the archive's folder
+// is shown again through `relist`. Returns the job's thread (not joinable when no job started).
+std::thread extractZip(const std::string& archive, const std::string& destination, const util::Emitter& e,
+                       Relist relist);

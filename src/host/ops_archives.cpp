@@ -1,0 +1,25 @@
+#include "host/ops_archives.h"
+
+#include "fs/archives.h"
+#include "fs/listing.h"
+
+namespace {
+
+// The job lists the folder on its own thread; listDirectory reads the settings under their lock.
+Relist relistFrom(App& app) {
+    return [&app](const std::string& folder) { listDirectory(app.settings, app.signals, folder); };
+}
+
+void letRun(std::thread job) {
+    if (job.joinable()) job.detach();
+}
+
+}  // namespace
+
+void opCompressToZip(App& app, std::string sourcesJson, std::string destination) {
+    letRun(compressToZip(sourcesJson, destination, app.signals, relistFrom(app)));
+}
+
+void opExtractZip(App& app, std::string archive, std::string destination) {
+    letRun(extractZip(archive, destination, app.signals, relistFrom(app)));
+}

@@ -1,0 +1,256 @@
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fs/archives.h"
+#include "platform/paths.h"
+#include "support/path_lists.h"
+#include "support/recorder.h"
+#include "support/temp_dir.h"
+#include "util/json.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One job: its signals in order, the folder listed again shown as a "directory_listing" signal.
+struct ArchiveRun {
+    SignalRecorder rec;
+    Relist relist = [this](const std::string& folder) { util::emit(rec.emitter, "directory_listing", folder); };
+
+    void compress(const std::string& json, const std::string& destination = "") {
+        finish(compressToZip(json, destination, rec.emitter, relist));
+    }
+    void extract(const std::string& archive, const std::string& destination = "") {
+        finish(extractZip(archive, destination, rec.emitter, relist));
+    }
+    void finish(std::thread job) {
+        if (job.joinable()) job.join();
+    }
+    // "name:arg,arg" per signal, for comparing whole sequences.
+    std::vector<std::string> seen() {
+        std::vector<std::string> out;
+        std::lock_guard lk(rec.mu);
+        for (const auto& s : rec.got) {
+            std::string line = s.name;
+            for (size_t i = 0; i < s.args.size(); ++i)
+                line += (i ? "," : ":") + (s.args[i].is_string() ? s.args[i].get<std::string>() : s.args[i].dump());
+            out.push_back(line);
+        }
+        return out;
+    }
+    std::string failureToast() {
+        std::lock_guard lk(rec.mu);
+        return rec.got.size() > 1 ? rec.got[1].args[0].get<std::string>() : "";
+    }
+};
+
+struct RawEntry {
+    std::string name;
+    std::string bytes;
+    std::string linkTarget;  // a symbolic link when not empty
+};
+
+// A zip holding exactly the given entry names, as a hostile or foreign tool may write them.
+void writeRawZip(const fs::path& zip, const std::vector<RawEntry>& entries) {
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    ASSERT_EQ(archive_write_open_filename(a, zip.c_str()), ARCHIVE_OK);
+    for (const auto& r : entries) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, r.name.c_str());
+        if (r.linkTarget.empty()) {
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_perm(e, 0644);
+            archive_entry_set_size(e, static_cast<la_int64_t>(r.bytes.size()));
+        } else {
+            archive_entry_set_filetype(e, AE_IFLNK);
+            archive_entry_set_perm(e, 0777);
+            archive_entry_set_symlink(e, r.linkTarget.c_str());
+        }
+        ASSERT_EQ(archive_write_header(a, e), ARCHIVE_OK);
+        if (!r.bytes.empty()) archive_write_data(a, r.bytes.data(), r.bytes.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+const std::string kBinary("\x00\x01\xff\xfe zip\r\n\x00 end", 15);
+const std::string kCompressing = "error_toast:Compressing\u2026";
+const std::string kExtracting = "error_toast:Extracting\u2026";
+
+}  // namespace
+
+TEST(Archives, FirstLineTrimsAndCutsAtTheFirstBreak) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"  \r\n\t ", ""},
+        {"one line", "one line"},
+        {"\n\n  Access denied.\r\nAt line:1\n", "Access denied."},
+        {"x  \nmore", "x  "},  // trimmed at both ends first, then cut
+        {"first\rsecond", "first"},
+    };
+    for (const auto& [in, want] : cases) EXPECT_EQ(firstLine(in), want) << in;
+}
+
+TEST(Archives, CompressesFilesAndFolderTreeAndExtractsTheSameBytes) {
+    TempDir t;
+    t.write("src/top.txt", "top level\n");
+    t.write("src/tree/a.txt", "alpha");
+    t.write("src/tree/deep/b.bin", kBinary);
+    t.write("src/it's [1] $x \u2019q.txt", "odd name");
+    t.write("src/tree/\u00e9t\u00e9.txt", "accents");
+    fs::create_directories(t.path / "src/tree/empty");
+    const fs::path src = t.path / "src";
+
+    ArchiveRun pack;
+    pack.compress(jsonList({src / "top.txt", src / "tree", src / "it's [1] $x \u2019q.txt"}));
+    const std::string zip = win(src / "Archive.zip");
+    EXPECT_EQ(pack.seen(), (std::vector<std::string>{kCompressing, "error_toast:Archive created: Archive.zip",
+                                                      "archive_done:true," + zip, "directory_listing:" + win(src)}));
+    ASSERT_TRUE(t.exists("src/Archive.zip"));
+
+    ArchiveRun unpack;
+    unpack.extract(zip);
+    const std::string into = win(src / "Archive");
+    EXPECT_EQ(unpack.seen(), (std::vector<std::string>{kExtracting, "error_toast:Extracted to Archive",
+                                                        "archive_done:true," + into, "directory_listing:" + win(src)}));
+    EXPECT_EQ(t.read("src/Archive/top.txt"), "top level\n");
+    EXPECT_EQ(t.read("src/Archive/tree/a.txt"), "alpha");
+    EXPECT_EQ(t.read("src/Archive/tree/deep/b.bin"), kBinary);
+    EXPECT_EQ(t.read("src/Archive/tree/\u00e9t\u00e9.txt"), "accents");
+    EXPECT_EQ(t.read("src/Archive/it's [1] $x \u2019q.txt"), "odd name");
+    EXPECT_TRUE(fs::is_directory(t.path / "src/Archive/tree/empty"));
+}
+
+TEST(Archives, DefaultArchiveNamesAndTakenNames) {
+    struct Case {
+        std::vector<std::string> make;     // files and folders (trailing "/") present beforehand
+        std::vector<std::string> sources;  // relative to the folder
+        std::string destination;           // relative; "" for the default
+        std::string want;                  // archive created, relative
+    } cases[] = {
+        {{"report.pdf"}, {"report.pdf"}, "", "report.zip"},
+        {{"photos/"}, {"photos"}, "", "photos.zip"},
+        {{"my.photos/"}, {"my.photos"}, "", "my.zip"},
+        {{"a.txt", "b.txt"}, {"a.txt", "b.txt"}, "", "Archive.zip"},
+        {{"a.txt", "a.zip", "a (2).zip"}, {"a.txt"}, "", "a (3).zip"},
+        {{"a.txt", "out.zip"}, {"a.txt"}, "out.zip", "out (2).zip"},
+        {{"a.txt"}, {"a.txt"}, "given.zip", "given.zip"},
+    };
+    for (const auto& c : cases) {
+        TempDir t;
+        for (const auto& m : c.make) {
+            if (m.ends_with('/')) fs::create_directories(t.path / m);
+            else t.write(m, "was here");
+        }
+        std::vector<fs::path> sources;
+        for (const auto& s : c.sources) sources.push_back(t.path / s);
+        ArchiveRun run;
+        run.compress(jsonList(sources), c.destination.empty() ? "" : win(t.path / c.destination));
+        const std::string archive = win(t.path / c.want);
+        EXPECT_EQ(run.seen(), (std::vector<std::string>{kCompressing, "error_toast:Archive created: " + c.want,
+                                                         "archive_done:true," + archive,
+                                                         "directory_listing:" + win(t.path)}))
+            << c.want;
+        for (const auto& m : c.make)
+            if (!m.ends_with('/')) EXPECT_EQ(t.read(m), "was here") << m;  // nothing taken is replaced
+    }
+}
+
+TEST(Archives, BadSourceListsOnlyToast) {
+    for (const std::string json : {"[]", "", "not json", "{}", "[1]", "\"C:\\\\a\""}) {
+        ArchiveRun run;
+        run.compress(json);
+        EXPECT_EQ(run.seen(), std::vector<std::string>{"error_toast:Nothing to compress"}) << json;
+    }
+}
+
+TEST(Archives, MissingSourceFailsWithoutListing) {
+    TempDir t;
+    ArchiveRun run;
+    run.compress(jsonList({t.path / "gone.txt"}));
+    EXPECT_EQ(run.seen(),
+              (std::vector<std::string>{
+                  kCompressing,
+                  "error_toast:Compress failed: The path '" + win(t.path / "gone.txt") +
+                      "' either does not exist or is not a valid file system path.",
+                  "archive_done:false," + win(t.path / "gone.zip")}));
+}
+
+TEST(Archives, OnlyZipExtensionsAreExtracted) {
+    TempDir t;
+    writeRawZip(t.path / "b.ZIP", {{"inner.txt", "inside", ""}});
+    t.write("b.rar", "rar");
+    ArchiveRun rar;
+    rar.extract(win(t.path / "b.rar"));
+    EXPECT_EQ(rar.seen(), std::vector<std::string>{"error_toast:Not a zip file"});
+
+    ArchiveRun zip;
+    zip.extract(win(t.path / "b.ZIP"));
+    EXPECT_EQ(zip.seen(), (std::vector<std::string>{kExtracting, "error_toast:Extracted to b",
+                                                     "archive_done:true," + win(t.path / "b"),
+                                                     "directory_listing:" + win(t.path)}));
+    EXPECT_EQ(t.read("b/inner.txt"), "inside");
+}
+
+TEST(Archives, ExtractMergesIntoExistingFolderAndOverwrites) {
+    TempDir t;
+    writeRawZip(t.path / "b.zip", {{"same.txt", "new", ""}, {"sub/added.txt", "added", ""}});
+    t.write("b/same.txt", "old contents, longer");
+    t.write("b/kept.txt", "kept");
+    ArchiveRun run;
+    run.extract(win(t.path / "b.zip"));
+    EXPECT_EQ(run.seen().at(2), "archive_done:true," + win(t.path / "b"));
+    EXPECT_EQ(t.read("b/same.txt"), "new");
+    EXPECT_EQ(t.read("b/sub/added.txt"), "added");
+    EXPECT_EQ(t.read("b/kept.txt"), "kept");
+}
+
+TEST(Archives, DamagedOrMissingArchiveFails) {
+    TempDir t;
+    t.write("junk.zip", "PK\x03\x04 this is not really a zip archive at all");
+    for (const std::string name : {"junk.zip", "absent.zip"}) {
+        ArchiveRun run;
+        run.extract(win(t.path / name));
+        auto seen = run.seen();
+        ASSERT_EQ(seen.size(), 3u) << name;
+        EXPECT_EQ(seen[0], kExtracting);
+        EXPECT_TRUE(run.failureToast().starts_with("Extract failed: ")) << run.failureToast();
+        EXPECT_GT(run.failureToast().size(), std::string("Extract failed: ").size()) << name;
+        EXPECT_EQ(run.failureToast().find('\n'), std::string::npos);
+        EXPECT_EQ(seen[2], "archive_done:false," + win(t.path / fs::path(name).stem()));
+    }
+}
+
+TEST(Archives, EntriesNeverLandOutsideTheDestination) {
+    TempDir t;
+    fs::create_directories(t.path / "box");
+    fs::create_directories(t.path / "outside");
+    const std::string outside = (t.path / "outside").string();
+    const std::vector<RawEntry> hostile[] = {
+        {{"ok.txt", "fine", ""}, {"../evil", "escaped", ""}},
+        {{"..\\evil", "escaped", ""}},
+        {{"sub/../../evil", "escaped", ""}},
+        {{outside + "/evil", "escaped", ""}},
+        {{"link", "", outside}, {"link/evil", "escaped", ""}},
+    };
+    for (size_t i = 0; i < std::size(hostile); ++i) {
+        fs::path zip = t.path / "box" / ("h" + std::to_string(i) + ".zip");
+        writeRawZip(zip, hostile[i]);
+        ArchiveRun run;
+        run.extract(win(zip));
+        auto seen = run.seen();
+        ASSERT_EQ(seen.size(), 3u) << i;
+        EXPECT_TRUE(run.failureToast().starts_with("Extract failed: ")) << i << run.failureToast();
+        EXPECT_EQ(seen[2], "archive_done:false," + win(t.path / "box" / ("h" + std::to_string(i)))) << i;
+        EXPECT_FALSE(fs::exists(t.path / "evil")) << i;
+        EXPECT_FALSE(fs::exists(t.path / "box/evil")) << i;
+        EXPECT_TRUE(fs::is_empty(t.path / "outside")) << i;
+    }
+}
