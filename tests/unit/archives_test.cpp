@@ -37,8 +37,10 @@ struct ArchiveRun {
         std::lock_guard lk(rec.mu);
         for (const auto& s : rec.got) {
             std::string line = s.name;
-            for (size_t i = 0; i < s.args.size(); ++i)
-                line += (i ? "," : ":") + (s.args[i].is_string() ? s.args[i].get<std::string>() : s.args[i].dump());
+            for (size_t i = 0; i < s.args.size(); ++i) {
+                line += i ? ',' : ':';
+                line += s.args[i].is_string() ? s.args[i].get<std::string>() : s.args[i].dump();
+            }
             out.push_back(line);
         }
         return out;
@@ -158,8 +160,11 @@ TEST(Archives, DefaultArchiveNamesAndTakenNames) {
                                                          "archive_done:true," + archive,
                                                          "directory_listing:" + win(t.path)}))
             << c.want;
-        for (const auto& m : c.make)
-            if (!m.ends_with('/')) EXPECT_EQ(t.read(m), "was here") << m;  // nothing taken is replaced
+        for (const auto& m : c.make) {
+            if (!m.ends_with('/')) {
+                EXPECT_EQ(t.read(m), "was here") << m;  // nothing taken is replaced
+            }
+        }
     }
 }
 
@@ -241,14 +246,15 @@ TEST(Archives, EntriesNeverLandOutsideTheDestination) {
         {{"link", "", outside}, {"link/evil", "escaped", ""}},
     };
     for (size_t i = 0; i < std::size(hostile); ++i) {
-        fs::path zip = t.path / "box" / ("h" + std::to_string(i) + ".zip");
+        const std::string base = std::string("h") + std::to_string(i);
+        fs::path zip = t.path / "box" / (base + ".zip");
         writeRawZip(zip, hostile[i]);
         ArchiveRun run;
         run.extract(win(zip));
         auto seen = run.seen();
         ASSERT_EQ(seen.size(), 3u) << i;
         EXPECT_TRUE(run.failureToast().starts_with("Extract failed: ")) << i << run.failureToast();
-        EXPECT_EQ(seen[2], "archive_done:false," + win(t.path / "box" / ("h" + std::to_string(i)))) << i;
+        EXPECT_EQ(seen[2], std::string("archive_done:false,") + win(t.path / "box" / base)) << i;
         EXPECT_FALSE(fs::exists(t.path / "evil")) << i;
         EXPECT_FALSE(fs::exists(t.path / "box/evil")) << i;
         EXPECT_TRUE(fs::is_empty(t.path / "outside")) << i;
