@@ -51,6 +51,7 @@ void WindowFrame::setUp(GtkWindow* window, GtkWidget* content, int width, int he
     }
     gtk_widget_add_events(content, GDK_BUTTON_PRESS_MASK);
     g_signal_connect(content, "button-press-event", G_CALLBACK(&WindowFrame::onPress), this);
+    g_signal_connect(window, "configure-event", G_CALLBACK(&WindowFrame::onConfigure), this);
 }
 
 // Runs before the web view's own handler and lets the press through to the page.
@@ -80,11 +81,33 @@ bool WindowFrame::heldPress(Press& out) const {
     return true;
 }
 
+void WindowFrame::placeAt(const GdkRectangle& r) {
+    target_ = r;
+    retriesLeft_ = 5;
+    gtk_window_move(window_, r.x, r.y);
+    gtk_window_resize(window_, r.width, r.height);
+}
+
+gboolean WindowFrame::onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+    auto* f = static_cast<WindowFrame*>(self);
+    if (f->retriesLeft_ <= 0) return FALSE;
+    int x = 0, y = 0;
+    gtk_window_get_position(f->window_, &x, &y);
+    const GdkRectangle& t = f->target_;
+    if (x == t.x && y == t.y && event->width == t.width && event->height == t.height) {
+        f->retriesLeft_ = 0;
+    } else {
+        --f->retriesLeft_;
+        gtk_window_move(f->window_, t.x, t.y);
+        gtk_window_resize(f->window_, t.width, t.height);
+    }
+    return FALSE;
+}
+
 void WindowFrame::toggleWorkArea() {
     if (!window_) return;
     if (filled_) {
-        gtk_window_move(window_, saved_.x, saved_.y);
-        gtk_window_resize(window_, saved_.width, saved_.height);
+        placeAt(saved_);
         filled_ = false;
         return;
     }
@@ -94,8 +117,7 @@ void WindowFrame::toggleWorkArea() {
     gtk_window_get_size(window_, &saved_.width, &saved_.height);
     GdkRectangle area;
     gdk_monitor_get_workarea(m, &area);
-    gtk_window_move(window_, area.x, area.y);
-    gtk_window_resize(window_, area.width, area.height);
+    placeAt(area);
     filled_ = true;
 }
 

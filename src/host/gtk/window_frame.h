@@ -29,6 +29,9 @@ private:
         guint32 time = 0;
     };
     static gboolean onPress(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+    // Asks for the rectangle and keeps asking, a few times, until the window has it.
+    void placeAt(const GdkRectangle& r);
     // The press that is still held, if any: a move or resize may only start while it is.
     bool heldPress(Press& out) const;
 
@@ -37,4 +40,9 @@ private:
     Press lastPress_;
     bool filled_ = false;         // true while the window fills the work area by the toggle
     GdkRectangle saved_{};        // the rectangle from just before the last fill
+    // The rectangle last asked for by the toggle, while it is not reached yet. A move and a
+    // resize sent together can be answered by a configure that carries only one of them, and
+    // GTK then takes that size as final; asking again settles it.
+    GdkRectangle target_{};
+    int retriesLeft_ = 0;
 };
