@@ -46,7 +46,12 @@ test("navigation history: Back/Forward enablement, Up, typed paths with quotes",
       else if (action === "forward") await page.click("#forward-btn");
       else if (action === "up") await page.click("#up-btn");
       else if (action === "type") {
-        await page.click("#breadcrumb");
+        // Click the breadcrumb's empty end: its centre may be a segment, which would navigate first
+        // and could take the focus from the editor that then opens.
+        {
+          const bc = await page.locator("#breadcrumb").boundingBox();
+          await page.click("#breadcrumb", { position: { x: bc.width - 4, y: bc.height / 2 } });
+        }
         assert.strictEqual(await page.isVisible("#addr-input"), true);
         await page.fill("#addr-input", arg);
         await page.press("#addr-input", "Enter");

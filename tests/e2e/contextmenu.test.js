@@ -206,7 +206,12 @@ test("text-field menu: copy, cut and paste through the host clipboard", async ()
     assert.deepStrictEqual(await paste(5, 10), ["worldworld ", 10, 10]);
 
     // Copy leaves the field alone; the address field keeps its editor open through the menu.
-    await page.click("#breadcrumb");
+    // Click the breadcrumb's empty end: its centre may be a segment, which would navigate first
+    // and could take the focus from the editor that then opens.
+    {
+      const bc = await page.locator("#breadcrumb").boundingBox();
+      await page.click("#breadcrumb", { position: { x: bc.width - 4, y: bc.height / 2 } });
+    }
     await rightClick(page, "#addr-input");
     assert.deepStrictEqual(await menuLabels(page, "input-context-menu"), ["Copy", "Cut", "Paste"]);
     const addr = await page.inputValue("#addr-input");
