@@ -52,6 +52,8 @@ test("navigation history: Back/Forward enablement, Up, typed paths with quotes",
           const bc = await page.locator("#breadcrumb").boundingBox();
           await page.click("#breadcrumb", { position: { x: bc.width - 4, y: bc.height / 2 } });
         }
+        // The editor stays open even when the previous one lost its focus only just now.
+        await page.waitForTimeout(250);
         assert.strictEqual(await page.isVisible("#addr-input"), true);
         await page.fill("#addr-input", arg);
         await page.press("#addr-input", "Enter");

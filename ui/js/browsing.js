@@ -225,7 +225,10 @@ function wireBrowsing() {
       closeAddressEditor();
     }
   });
-  input.addEventListener("blur", function () { setTimeout(closeAddressEditor, 150); });
+  // Losing the focus closes the editor a moment later, unless it was opened again meanwhile.
+  input.addEventListener("blur", function () {
+    setTimeout(function () { if (document.activeElement !== input) closeAddressEditor(); }, 150);
+  });
 
   document.querySelectorAll("#sidebar .special-item").forEach(function (item) {
     item.addEventListener("click", function () {
