@@ -7,6 +7,7 @@
 #include "host/ops_downloads.h"
 #include "host/ops_files.h"
 #include "host/ops_locations.h"
+#include "host/ops_media.h"
 #include "host/ops_search.h"
 
 // Rows in page order. A row with a null handler is an operation that is not built yet: it stays
@@ -19,8 +20,8 @@ const std::array<Method, kMethodCount> kMethods{{
     {"set_theme", bindOp<&opSetTheme>},
     {"set_language", bindOp<&opSetLanguage>},
     {"set_download_drive", bindOp<&opSetDownloadDrive>},
-    {"get_video_server_port", nullptr},
-    {"get_video_thumbnail", nullptr},
+    {"get_video_server_port", bindOp<&opGetVideoServerPort>},
+    {"get_video_thumbnail", bindOp<&opGetVideoThumbnail>},
     {"read_text_file", bindOp<&opReadTextFile>},
     {"set_clipboard", bindOp<&opSetClipboard>},
     {"get_clipboard_text", bindOp<&opGetClipboardText>},

@@ -6,8 +6,10 @@
 #include "host/app.h"
 #include "host/embedded.h"
 #include "host/methods.h"
+#include "host/ops_media.h"
 #include "platform/env.h"
 #include "platform/process.h"
+#include "platform/random.h"
 #include "settings/quick_access.h"
 #include "util/json.h"
 #include "util/temp_file.h"
@@ -54,6 +56,8 @@ int runApp(const HostOptions& opts) {
     loadConfig(app.settings);
     loadHistory(app.dl);
     loadFrequent(app.settings);
+    std::string mediaToken = platform::randomHex(16);
+    app.videoPort = startVideoServer(mediaToken);
 
     WindowOptions wo;
     wo.title = kTitle;
@@ -80,6 +84,7 @@ int runApp(const HostOptions& opts) {
     }
     if (!opts.pageArgs.empty()) app.w->addPageLoadScript(pendingArgsScript(opts.pageArgs));
     app.w->addPageLoadScript("window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";");
+    app.w->addPageLoadScript(mediaTokenScript(mediaToken));
 
     std::string pagePath = util::writeTempFile(tmp, "oskeli-ui-*.html", embedded::embeddedPage());
     if (!pagePath.empty()) {

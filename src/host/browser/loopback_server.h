@@ -38,6 +38,3 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Helpers, exposed for tests.
-bool constantTimeEqual(const std::string& a, const std::string& b);
-std::string queryParam(const std::string& target, const std::string& key);  // percent-decoded

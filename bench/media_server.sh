@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Media server against nginx (sendfile on), both on loopback, same file, same run.
+#   bench/media_server.sh [SIZE_MB] [RANGES]   (defaults 1024 and 2000)
+# Whole file: curl to /dev/null, best of 5 runs each, MiB/s.
+# Seeking: RANGES requests of 256 KiB at random offsets on one kept-alive connection, the way a
+# media element jumps around a file; requests per second.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SIZE_MB=${1:-1024}
+RANGES=${2:-2000}
+BUILD=${BUILD:-build}
+cmake --build "$BUILD" --target media_serve >/dev/null
+SERVE=$(realpath "$BUILD/media_serve")
+
+WORK=$(mktemp -d /tmp/oskeli-bench-XXXXXX)
+chmod 755 "$WORK"  # nginx workers read the file as another user
+PORT=${PORT:-18094}
+TOKEN=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
+cleanup() {
+  [ -f "$WORK/nginx.pid" ] && kill "$(cat "$WORK/nginx.pid")" 2>/dev/null || true
+  [ -n "${SERVE_PID:-}" ] && kill "$SERVE_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+mkdir -p "$WORK/www" "$WORK/logs"
+head -c $((SIZE_MB * 1048576)) /dev/urandom > "$WORK/www/movie.mkv"
+
+cat > "$WORK/nginx.conf" <<CONF
+worker_processes 1;
+pid $WORK/nginx.pid;
+error_log $WORK/logs/error.log;
+events { worker_connections 256; }
+http {
+  access_log off;
+  client_body_temp_path $WORK/logs;
+  proxy_temp_path $WORK/logs;
+  fastcgi_temp_path $WORK/logs;
+  uwsgi_temp_path $WORK/logs;
+  scgi_temp_path $WORK/logs;
+  sendfile on;
+  keepalive_requests 100000;
+  server { listen 127.0.0.1:$PORT; root $WORK/www; }
+}
+CONF
+nginx -c "$WORK/nginx.conf" -p "$WORK"
+
+mkfifo "$WORK/serve.in"
+"$SERVE" "$TOKEN" < "$WORK/serve.in" > "$WORK/serve.out" &
+SERVE_PID=$!
+exec 3>"$WORK/serve.in"  # the server runs while this stays open
+for _ in $(seq 50); do [ -s "$WORK/serve.out" ] && break; sleep 0.1; done
+MPORT=$(head -1 "$WORK/serve.out")
+[ "$MPORT" != "0" ] || { echo "media server: no port"; exit 1; }
+
+MEDIA_URL="http://127.0.0.1:$MPORT/file?path=$(python3 -c 'import sys,urllib.parse;print(urllib.parse.quote(sys.argv[1],safe=""))' "$WORK/www/movie.mkv")&token=$TOKEN"
+NGINX_URL="http://127.0.0.1:$PORT/movie.mkv"
+cat "$WORK/www/movie.mkv" > /dev/null  # both read from the page cache
+
+best() {  # best MiB/s of 5 whole-file runs
+  local url=$1 top=0 s
+  for _ in 1 2 3 4 5; do
+    s=$(curl -s -o /dev/null -w '%{speed_download}' "$url")
+    top=$(awk -v a="$top" -v b="$s" 'BEGIN { print (b > a ? b : a) }')
+  done
+  awk -v s="$top" 'BEGIN { printf "%8.0f MiB/s", s / 1048576 }'
+}
+
+seeks() {  # requests per second for RANGES random 256 KiB ranges on one connection
+  python3 - "$1" "$RANGES" "$SIZE_MB" <<'PY'
+import http.client, random, sys, time, urllib.parse
+url, n, size = urllib.parse.urlsplit(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]) << 20
+target = url.path + ("?" + url.query if url.query else "")
+c = http.client.HTTPConnection(url.hostname, url.port)
+rnd = random.Random(7)
+t = time.perf_counter()
+for _ in range(n):
+    a = rnd.randrange(0, size - 262144)
+    c.request("GET", target, headers={"Range": "bytes=%d-%d" % (a, a + 262143)})
+    r = c.getresponse()
+    body = r.read()
+    assert r.status == 206 and len(body) == 262144, (r.status, len(body))
+print("%8.0f req/s" % (n / (time.perf_counter() - t)), end="")
+PY
+}
+
+echo "== whole file, $SIZE_MB MiB (best of 5, curl) =="
+echo "media server  $(best "$MEDIA_URL")"
+echo "nginx         $(best "$NGINX_URL")"
+echo "== $RANGES random 256 KiB ranges, one connection =="
+echo "media server  $(seeks "$MEDIA_URL")"
+echo "nginx         $(seeks "$NGINX_URL")"
+cmp <(curl -s -r 123456789-123999999 "$MEDIA_URL") <(curl -s -r 123456789-123999999 "$NGINX_URL") && echo "same bytes: ok"

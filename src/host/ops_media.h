@@ -1,0 +1,15 @@
+#pragma once
+// Media preview: the loopback media server and video thumbnails.
+#include <cstdint>
+#include <string>
+
+struct App;
+
+// Starts the media server for the whole run with the per-run token; returns its port, 0 when
+// no port could be opened.
+int startVideoServer(const std::string& token);
+// The page-load script that hands the page the media server's token: "window.__mediaToken = ...;".
+std::string mediaTokenScript(const std::string& token);
+
+int64_t opGetVideoServerPort(App& app);
+std::string opGetVideoThumbnail(App& app, std::string path);

@@ -1,0 +1,35 @@
+#include "media/video_thumbnail.h"
+
+#include "platform/child_process.h"
+#include "platform/env.h"
+#include "platform/process.h"
+#include "util/atomic_file.h"
+#include "util/base64.h"
+#include "util/temp_file.h"
+
+namespace media {
+
+namespace {
+struct RemoveOnExit {
+    std::string path;
+    ~RemoveOnExit() { platform::removeFile(path); }
+};
+}  // namespace
+
+std::string videoThumbnail(const std::string& nativePath, std::chrono::milliseconds limit) {
+    // An absolute path is always read by ffmpeg as a file: it cannot pass for an option or for
+    // another input protocol ("http:", "concat:", ...).
+    if (nativePath.empty() || nativePath.front() != '/') return "";
+    std::string ffmpeg = platform::findProgram("ffmpeg");
+    if (ffmpeg.empty()) return "";
+    RemoveOnExit out{util::writeTempFile(platform::tempDir(), "oskeli-*.jpg", "")};
+    if (out.path.empty()) return "";
+
+    int status = platform::runProgram({ffmpeg, "-y", "-i", nativePath, "-vframes", "1", "-f", "image2", out.path}, limit);
+    if (status != 0) return "";
+    auto jpeg = util::readFile(out.path);
+    if (!jpeg || jpeg->empty()) return "";
+    return "data:image/jpeg;base64," + util::base64Encode(*jpeg);
+}
+
+}  // namespace media

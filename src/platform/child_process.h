@@ -1,0 +1,18 @@
+#pragma once
+// Running an outside program to completion.
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Native path of the executable `name` found on the program search path; "" when there is none.
+std::string findProgram(const std::string& name);
+
+// Runs argv[0] (a native path) with exactly these arguments, never through a shell. The child
+// reads the null device, its output is discarded, it starts with default signal handling and
+// inherits no descriptor of this process. Waits for it at most `limit` and kills it then.
+// Returns its exit status; -1 when it could not be started, was killed or ran out of time.
+int runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
+
+}  // namespace platform
