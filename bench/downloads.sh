@@ -6,6 +6,7 @@
 # Every result is checked by SHA-256. Needs: nginx, aria2c, curl (scripts/setup installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/nginx_loopback.sh
 SIZE_MB=${1:-1024}
 BUILD=${BUILD:-build}
 cmake --build "$BUILD" --target download_one >/dev/null
@@ -24,29 +25,9 @@ mkdir -p "$WORK/www" "$WORK/out" "$WORK/home" "$WORK/logs"
 head -c $((SIZE_MB * 1048576)) /dev/urandom > "$WORK/www/blob.bin"
 WANT=$(sha256sum "$WORK/www/blob.bin" | cut -d' ' -f1)
 
-cat > "$WORK/nginx.conf" <<CONF
-worker_processes 1;
-pid $WORK/nginx.pid;
-error_log $WORK/logs/error.log;
-events { worker_connections 256; }
-http {
-  access_log off;
-  client_body_temp_path $WORK/logs;
-  proxy_temp_path $WORK/logs;
-  fastcgi_temp_path $WORK/logs;
-  uwsgi_temp_path $WORK/logs;
-  scgi_temp_path $WORK/logs;
-  sendfile on;
-  server {
-    listen 127.0.0.1:$PORT;
-    root $WORK/www;
+start_nginx "$WORK" "$PORT" "root $WORK/www;
     location /slow/ { alias $WORK/www/; limit_rate 10m; }
-    location /fast/ { alias $WORK/www/; }
-  }
-}
-CONF
-nginx -c "$WORK/nginx.conf" -p "$WORK"
-sleep 0.5
+    location /fast/ { alias $WORK/www/; }"
 
 # run NAME COMMAND...: prints wall, user+sys CPU seconds and checks the file out/NAME.
 run() {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Media server against nginx (sendfile on), both on loopback, same file, same run.
 #   bench/media_server.sh [SIZE_MB] [RANGES]   (defaults 1024 and 2000)
-# Whole file: curl to /dev/null, best of 5 runs each, MiB/s.
+# Whole file: curl to /dev/null, best of 5 runs each, MiB/s, and the server's CPU per GiB
+# (steadier than speed on a busy machine).
 # Seeking: RANGES requests of 256 KiB at random offsets on one kept-alive connection, the way a
 # media element jumps around a file; requests per second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/nginx_loopback.sh
 SIZE_MB=${1:-1024}
 RANGES=${2:-2000}
 BUILD=${BUILD:-build}
@@ -26,24 +28,7 @@ trap cleanup EXIT
 mkdir -p "$WORK/www" "$WORK/logs"
 head -c $((SIZE_MB * 1048576)) /dev/urandom > "$WORK/www/movie.mkv"
 
-cat > "$WORK/nginx.conf" <<CONF
-worker_processes 1;
-pid $WORK/nginx.pid;
-error_log $WORK/logs/error.log;
-events { worker_connections 256; }
-http {
-  access_log off;
-  client_body_temp_path $WORK/logs;
-  proxy_temp_path $WORK/logs;
-  fastcgi_temp_path $WORK/logs;
-  uwsgi_temp_path $WORK/logs;
-  scgi_temp_path $WORK/logs;
-  sendfile on;
-  keepalive_requests 100000;
-  server { listen 127.0.0.1:$PORT; root $WORK/www; }
-}
-CONF
-nginx -c "$WORK/nginx.conf" -p "$WORK"
+start_nginx "$WORK" "$PORT" "root $WORK/www;"
 
 mkfifo "$WORK/serve.in"
 "$SERVE" "$TOKEN" < "$WORK/serve.in" > "$WORK/serve.out" &
@@ -57,13 +42,20 @@ MEDIA_URL="http://127.0.0.1:$MPORT/file?path=$(python3 -c 'import sys,urllib.par
 NGINX_URL="http://127.0.0.1:$PORT/movie.mkv"
 cat "$WORK/www/movie.mkv" > /dev/null  # both read from the page cache
 
-best() {  # best MiB/s of 5 whole-file runs
-  local url=$1 top=0 s
+ticks() {  # user + system clock ticks a process has used
+  awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+
+best() {  # best MiB/s of 5 whole-file runs, and the server's CPU seconds per GiB sent
+  local url=$1 pid=$2 top=0 s t0 t1
+  t0=$(ticks "$pid")
   for _ in 1 2 3 4 5; do
     s=$(curl -s -o /dev/null -w '%{speed_download}' "$url")
     top=$(awk -v a="$top" -v b="$s" 'BEGIN { print (b > a ? b : a) }')
   done
-  awk -v s="$top" 'BEGIN { printf "%8.0f MiB/s", s / 1048576 }'
+  t1=$(ticks "$pid")
+  awk -v s="$top" -v t=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v mb="$SIZE_MB" \
+    'BEGIN { printf "%8.0f MiB/s   server CPU %5.3f s/GiB", s / 1048576, t / hz / (5 * mb / 1024) }'
 }
 
 seeks() {  # requests per second for RANGES random 256 KiB ranges on one connection
@@ -85,8 +77,9 @@ PY
 }
 
 echo "== whole file, $SIZE_MB MiB (best of 5, curl) =="
-echo "media server  $(best "$MEDIA_URL")"
-echo "nginx         $(best "$NGINX_URL")"
+NGINX_WORKER=$(pgrep -P "$(cat "$WORK/nginx.pid")" | head -1)
+echo "media server  $(best "$MEDIA_URL" "$SERVE_PID")"
+echo "nginx         $(best "$NGINX_URL" "$NGINX_WORKER")"
 echo "== $RANGES random 256 KiB ranges, one connection =="
 echo "media server  $(seeks "$MEDIA_URL")"
 echo "nginx         $(seeks "$NGINX_URL")"

@@ -177,7 +177,7 @@ TEST_F(MediaServerTest, RefusesWithoutTheTokenOrTheLoopbackHost) {
     for (const auto& c : cases) {
         RawReply r = rawRequest(server.port, c.text);
         EXPECT_EQ(r.status, 403) << c.what;
-        EXPECT_EQ(r.body.find("aaa"), std::string::npos) << c.what;
+        EXPECT_EQ(r.body, "forbidden\n") << c.what;
     }
     RawReply local = rawRequest(server.port, "GET " + fileTarget(path) + " HTTP/1.1\r\nHost: localhost:" + port + "\r\n\r\n");
     EXPECT_EQ(local.status, 200);

@@ -1,0 +1,29 @@
+# Sourced by the benches: start_nginx WORK PORT SERVER_BODY starts nginx (one worker, sendfile
+# on, no access log) on 127.0.0.1:PORT with SERVER_BODY inside its server block, every file of
+# its own under WORK (pid in WORK/nginx.pid). The caller stops it by that pid.
+start_nginx() {
+  local work=$1 port=$2 body=$3
+  mkdir -p "$work/logs"
+  cat > "$work/nginx.conf" <<CONF
+worker_processes 1;
+pid $work/nginx.pid;
+error_log $work/logs/error.log;
+events { worker_connections 256; }
+http {
+  access_log off;
+  client_body_temp_path $work/logs;
+  proxy_temp_path $work/logs;
+  fastcgi_temp_path $work/logs;
+  uwsgi_temp_path $work/logs;
+  scgi_temp_path $work/logs;
+  sendfile on;
+  keepalive_requests 100000;
+  server {
+    listen 127.0.0.1:$port;
+    $body
+  }
+}
+CONF
+  nginx -c "$work/nginx.conf" -p "$work"
+  for _ in $(seq 50); do [ -s "$work/nginx.pid" ] && return 0; sleep 0.1; done
+}
