@@ -87,13 +87,6 @@ function localFileUrl(path) {
   return base + encodeURIComponent(path);
 }
 
-// URL of a local audio or video file on the host's loopback media server, which also wants the
-// per-run token that the host gives in a page-load script.
-function mediaUrl(port, path) {
-  return "http://127.0.0.1:" + port + "/file?path=" + encodeURIComponent(path) +
-    "&token=" + encodeURIComponent(window.__mediaToken || "");
-}
-
 function showToast(text) {
   const el = document.createElement("div");
   el.className = "toast";
