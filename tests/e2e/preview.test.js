@@ -165,6 +165,7 @@ function startMediaServer(root) {
     requests.push(req.url);
     const u = new URL(req.url, "http://127.0.0.1");
     const native = (u.searchParams.get("path") || "").replace(/^C:/, "").replace(/\\/g, "/");
+    if (native.includes("stalled")) { res.writeHead(200, { "Content-Type": "audio/mpeg" }); return; }   // never a byte
     let body;
     try { body = require("node:fs").readFileSync(native); } catch (e) { res.writeHead(404); res.end(); return; }
     const type = /\.wav$/.test(native) ? "audio/wav" : /\.mp3$/.test(native) ? "audio/mpeg" : "video/mp4";
@@ -188,7 +189,7 @@ function startMediaServer(root) {
 test("music and video: record view and excerpt, failures, missing server and still frames", async () => {
   const R = makeTree({
     "long song.wav": wav(30), "short.wav": wav(5), "noise.mp3": Buffer.alloc(4000, 7), "clip.mp4": Buffer.alloc(4000, 7),
-    "note.txt": "text",
+    "stalled.mp3": "x", "note.txt": "text",
   });
   const media = await startMediaServer(R);
   const s = await openApp();
@@ -239,6 +240,11 @@ test("music and video: record view and excerpt, failures, missing server and sti
     await click("noise.mp3");
     await expectPane(page, "msg:💿|Cannot preview this audio|noise.mp3", "undecodable music");
     assert.strictEqual(await page.evaluate(() => window._previewAudio || null), null);
+    // Nothing to decode within 8 s.
+    await click("stalled.mp3");
+    await expectPane(page, "record:stalled.mp3", "waiting for the stalled file");
+    await page.waitForFunction(() => !window._previewAudio, null, { timeout: 15000 });
+    await expectPane(page, "msg:💿|Cannot preview this file|(unsupported or wrong format)|stalled.mp3", "stalled music");
 
     // A video the page cannot play falls back to the host's still frame.
     const frame = "data:image/png;base64," + PNG.toString("base64");
@@ -249,6 +255,7 @@ test("music and video: record view and excerpt, failures, missing server and sti
     }
   } finally {
     await closePage(s);
+    media.server.closeAllConnections();
     media.server.close();
   }
 });
