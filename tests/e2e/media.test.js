@@ -1,71 +1,77 @@
 "use strict";
-// The page's media elements against the host's loopback media server, and video thumbnails.
+// The preview pane against the host's own loopback media server and video thumbnails.
 const test = require("node:test");
 const assert = require("node:assert");
 const { execFileSync } = require("node:child_process");
 const path = require("node:path");
 const { closePage, closeBrowser, makeTempDir } = require("./support/harness");
-const { winPath, openApp } = require("./support/page");
+const { winPath, openApp, go, settle, entry } = require("./support/page");
 
 test.after(closeBrowser);
 
-// One second of a 64 x 48 test picture, VP8 in WebM: a format the browser plays.
-function makeClip() {
+// One second of a 64 x 48 test picture: VP8 in WebM, which the browser plays, and MPEG-4 in AVI,
+// which it cannot.
+function makeClips() {
   const dir = makeTempDir("oskeli-media-");
-  const clip = path.join(dir, "tiny clip #1.webm");
-  execFileSync("ffmpeg", ["-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1",
-    "-c:v", "libvpx", "-b:v", "200k", clip]);
-  return clip;
+  const make = (name, codec) => execFileSync("ffmpeg", ["-loglevel", "error", "-f", "lavfi",
+    "-i", "testsrc=size=64x48:rate=10:duration=1", "-c:v", codec, path.join(dir, name)]);
+  make("tiny clip #1.webm", "libvpx");
+  make("old camera.avi", "mpeg4");
+  return dir;
 }
 
-test("media: a video plays and seeks from the media server; a still frame comes from the host", async () => {
-  const clip = makeClip();
+async function turnPreview(page) {
+  await page.click("#more-btn");
+  await page.click("#preview-check-label");
+  await page.click("#statusbar");
+  await settle(page);
+}
+
+test("media: the preview plays a video from the media server, or shows the host's still frame", async () => {
+  const dir = makeClips();
+  const webm = winPath(path.join(dir, "tiny clip #1.webm"));
   const s = await openApp();
   try {
     const { page } = s;
-    const result = await page.evaluate(async (p) => {
-      const port = await backend.get_video_server_port();
-      const v = document.createElement("video");
-      v.muted = true;
-      document.body.appendChild(v);
-      const loaded = new Promise((resolve, reject) => {
-        v.onloadedmetadata = resolve;
-        v.onerror = () => reject(new Error("video error " + (v.error && v.error.code)));
-      });
-      v.src = mediaUrl(port, p);
-      await loaded;
-      const seeked = new Promise((resolve) => { v.onseeked = resolve; });
-      v.currentTime = 0.5;
-      await seeked;
-      const out = { port, width: v.videoWidth, height: v.videoHeight, duration: v.duration, at: v.currentTime };
-      v.remove();
-      return out;
-    }, winPath(clip));
-    assert.ok(result.port >= 19800 && result.port <= 19899, JSON.stringify(result));
-    assert.deepStrictEqual([result.width, result.height], [64, 48]);
-    assert.ok(Math.abs(result.duration - 1) < 0.2, JSON.stringify(result));
-    assert.ok(Math.abs(result.at - 0.5) < 0.2, JSON.stringify(result));
+    await go(page, winPath(dir));
+    await turnPreview(page);
 
-    // Without the run's token the server refuses the same file.
-    const refused = await page.evaluate(async (p) => {
-      const port = await backend.get_video_server_port();
-      const v = document.createElement("video");
-      return new Promise((resolve) => {
-        v.onloadedmetadata = () => resolve("played");
-        v.onerror = () => resolve("refused");
-        v.src = "http://127.0.0.1:" + port + "/file?path=" + encodeURIComponent(p);
-      });
-    }, winPath(clip));
-    assert.strictEqual(refused, "refused");
+    await page.click(entry("tiny clip #1.webm"));
+    const playing = await page.waitForFunction(() => {
+      const v = document.querySelector("#preview-pane video");
+      return v && v.videoWidth > 0 && !v.paused && v.currentTime > 0 &&
+        { src: v.src, width: v.videoWidth, height: v.videoHeight };
+    }, null, { timeout: 15000 });
+    const shown = await playing.jsonValue();
+    assert.deepStrictEqual([shown.width, shown.height], [64, 48]);
+    const port = await page.evaluate(() => backend.get_video_server_port());
+    assert.ok(port >= 19800 && port <= 19899, String(port));
+    assert.ok(shown.src.startsWith(`http://127.0.0.1:${port}/file?path=${encodeURIComponent(webm)}&token=`), shown.src);
 
-    const still = await page.evaluate(async (p) => {
-      const url = await backend.get_video_thumbnail(p);
-      const img = new Image();
-      await new Promise((resolve, reject) => { img.onload = resolve; img.onerror = reject; img.src = url; });
-      return { prefix: url.slice(0, 23), width: img.naturalWidth, height: img.naturalHeight };
-    }, winPath(clip));
-    assert.deepStrictEqual(still, { prefix: "data:image/jpeg;base64,", width: 64, height: 48 });
+    await page.click(entry("old camera.avi"));
+    const still = await page.waitForFunction(() => {
+      const img = document.querySelector("#preview-pane img");
+      return img && img.complete && img.naturalWidth > 0 &&
+        { prefix: img.src.slice(0, 23), width: img.naturalWidth, height: img.naturalHeight };
+    }, null, { timeout: 15000 });
+    assert.deepStrictEqual(await still.jsonValue(), { prefix: "data:image/jpeg;base64,", width: 64, height: 48 });
     assert.strictEqual(await page.evaluate(() => backend.get_video_thumbnail("C:\\no\\such.webm")), "");
+
+    // Seeking asks for byte ranges; without the run's token the same file is refused.
+    const outcome = await page.evaluate(async ({ port, p }) => {
+      const load = (src) => new Promise((resolve) => {
+        const v = document.createElement("video");
+        v.muted = true;
+        v.onloadedmetadata = () => {
+          v.onseeked = () => resolve("seeked to " + v.currentTime.toFixed(1));
+          v.currentTime = 0.5;
+        };
+        v.onerror = () => resolve("refused");
+        v.src = src;
+      });
+      return [await load(mediaUrl(port, p)), await load("http://127.0.0.1:" + port + "/file?path=" + encodeURIComponent(p))];
+    }, { port, p: webm });
+    assert.deepStrictEqual(outcome, ["seeked to 0.5", "refused"]);
   } finally {
     await closePage(s);
   }

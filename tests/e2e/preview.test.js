@@ -230,7 +230,8 @@ test("music and video: record view and excerpt, failures, missing server and sti
         return a && !a.paused && a.currentTime >= start && a.currentTime < start + 10 && /^\d\.\ds \/ 10s preview$/.test(time) &&
           document.querySelector("#preview-pane .vinyl").classList.contains("playing");
       }, start, { timeout: 15000 });
-      assert.ok(media.requests.includes("/file?path=" + encodeURIComponent(W + "\\" + name)), name);
+      const token = await page.evaluate(() => window.__mediaToken);
+      assert.ok(media.requests.includes("/file?path=" + encodeURIComponent(W + "\\" + name) + "&token=" + token), name);
     }
     // Turning the preview off stops the music and empties the pane.
     await turnPreview(page);
