@@ -5,7 +5,7 @@ const assert = require("node:assert");
 const { execFileSync } = require("node:child_process");
 const path = require("node:path");
 const { closePage, closeBrowser, makeTempDir } = require("./support/harness");
-const { winPath, openApp, go, settle, entry } = require("./support/page");
+const { winPath, openApp, go, entry, turnPreview } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -18,13 +18,6 @@ function makeClips() {
   make("tiny clip #1.webm", "libvpx");
   make("old camera.avi", "mpeg4");
   return dir;
-}
-
-async function turnPreview(page) {
-  await page.click("#more-btn");
-  await page.click("#preview-check-label");
-  await page.click("#statusbar");
-  await settle(page);
 }
 
 test("media: the preview plays a video from the media server, or shows the host's still frame", async () => {

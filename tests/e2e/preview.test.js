@@ -4,7 +4,7 @@ const assert = require("node:assert");
 const http = require("node:http");
 const path = require("node:path");
 const { closePage, closeBrowser, makeTempDir } = require("./support/harness");
-const { winPath, makeTree, PNG, openApp, go, settle, entry } = require("./support/page");
+const { winPath, makeTree, PNG, openApp, go, settle, entry, turnPreview } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -33,13 +33,6 @@ function paneSummary() {
 async function expectPane(page, want, label) {
   await page.waitForFunction(`(${paneSummary})() === ${JSON.stringify(want)}`, null, { timeout: 10000 }).catch(() => {});
   assert.strictEqual(await page.evaluate(`(${paneSummary})()`), want, label);
-}
-
-async function turnPreview(page) {
-  await page.click("#more-btn");
-  await page.click("#preview-check-label");
-  await page.click("#statusbar");
-  await settle(page);
 }
 
 test("preview option: More menu entry, previews the selection at once, saved and restored", async () => {

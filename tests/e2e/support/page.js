@@ -98,4 +98,14 @@ async function clearToasts(page) {
   await page.evaluate(() => { document.getElementById("toast-container").textContent = ""; });
 }
 
-module.exports = { winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, menuLabels, chooseMenu, toasts, clearToasts };
+// Turns the preview pane on or off the way a user does: the More menu's check box.
+async function turnPreview(page) {
+  await page.click("#more-btn");
+  await page.click("#preview-check-label");
+  await page.click("#statusbar");
+  await settle(page);
+}
+
+module.exports = {
+  winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, menuLabels, chooseMenu, toasts, clearToasts, turnPreview,
+};
