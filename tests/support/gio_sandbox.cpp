@@ -32,7 +32,9 @@ public:
         std::ofstream(root / "applications" / "mimeapps.list")
             << "[Default Applications]\ntext/plain=oskeli-test-opener.desktop\n"
             << "inode/directory=oskeli-test-opener.desktop\nx-scheme-handler/trash=oskeli-test-opener.desktop\n";
+        fs::create_directories(root / "config");
         setenv("XDG_DATA_HOME", root.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     }
     void TearDown() override {
         std::error_code ec;
@@ -47,6 +49,7 @@ public:
 namespace gio_sandbox {
 
 std::string dataHome() { return root.string(); }
+std::string configHome() { return (root / "config").string(); }
 std::string homeTrash() { return (root / "Trash").string(); }
 
 std::vector<std::string> opened(size_t atLeast, double seconds) {
