@@ -8,6 +8,7 @@
 #include "host/ops_files.h"
 #include "host/ops_locations.h"
 #include "host/ops_search.h"
+#include "host/ops_update.h"
 
 // Rows in page order. A row with a null handler is an operation that is not built yet: it stays
 // unregistered and the page's call resolves undefined.
@@ -57,8 +58,8 @@ const std::array<Method, kMethodCount> kMethods{{
     {"win_resize", bindOp<&winResize>},
     {"initialize", bindOp<&initialize>},
     {"get_version", bindOp<&getVersion>},
-    {"check_updates", nullptr},
-    {"download_update", nullptr},
+    {"check_updates", bindOp<&opCheckUpdates>},
+    {"download_update", bindOp<&opDownloadUpdate>},
     {"search_directory", bindOp<&opSearchDirectory>},
     {"get_drive_info", bindOp<&opGetDriveInfo>},
     {"get_quick_access", bindOp<&opGetQuickAccess>},

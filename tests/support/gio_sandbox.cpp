@@ -28,10 +28,11 @@ public:
         fs::permissions(script, fs::perms::owner_all);
         std::ofstream(root / "applications" / "oskeli-test-opener.desktop")
             << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << script.string() << " %u\n"
-            << "MimeType=text/plain;inode/directory;x-scheme-handler/trash;\n";
+            << "MimeType=text/plain;inode/directory;x-scheme-handler/trash;x-scheme-handler/http;x-scheme-handler/https;\n";
         std::ofstream(root / "applications" / "mimeapps.list")
             << "[Default Applications]\ntext/plain=oskeli-test-opener.desktop\n"
-            << "inode/directory=oskeli-test-opener.desktop\nx-scheme-handler/trash=oskeli-test-opener.desktop\n";
+            << "inode/directory=oskeli-test-opener.desktop\nx-scheme-handler/trash=oskeli-test-opener.desktop\n"
+            << "x-scheme-handler/http=oskeli-test-opener.desktop\nx-scheme-handler/https=oskeli-test-opener.desktop\n";
         fs::create_directories(root / "config");
         setenv("XDG_DATA_HOME", root.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);

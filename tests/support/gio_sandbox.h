@@ -1,8 +1,9 @@
 #pragma once
 // Private XDG data and config folders for the whole test run, set before GLib first reads them:
 // the home trash lives in the data folder, and a recording application is the default for text
-// files, folders and the trash (in the data folder's legacy mimeapps.list, below the user's own
-// choices in the config folder), so that tests can see what the system was asked to open.
+// files, folders, the trash and web pages (in the data folder's legacy mimeapps.list, below the
+// user's own choices in the config folder), so that tests can see what the system was asked to
+// open.
 #include <string>
 #include <vector>
 

@@ -6,26 +6,10 @@
 
 #include "fs/locations.h"
 #include "platform/paths.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// Sets (or, with nullptr, unsets) an environment variable for a test's lifetime.
-struct ScopedEnv {
-    std::string name, saved;
-    bool had;
-    ScopedEnv(const char* n, const char* value) : name(n) {
-        const char* v = std::getenv(n);
-        had = v != nullptr;
-        if (had) saved = v;
-        if (value) setenv(n, value, 1);
-        else unsetenv(n);
-    }
-    ~ScopedEnv() {
-        if (had) setenv(name.c_str(), saved.c_str(), 1);
-        else unsetenv(name.c_str());
-    }
-};
 
 // A temporary profile folder that is also HOME, with an optional user-dirs.dirs.
 struct Home : TempHome {
