@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cctype>
 #include <mutex>
+#include <string_view>
 
 namespace http {
 namespace {
@@ -97,6 +98,24 @@ void globalInit() {
 
 }  // namespace
 
+std::string hostOf(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return "";
+    std::string host;
+    char* scheme = nullptr;
+    char* h = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        (std::string_view(scheme) == "http" || std::string_view(scheme) == "https") &&
+        curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK)
+        host = h;
+    curl_free(scheme);
+    curl_free(h);
+    curl_url_cleanup(u);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return host;
+}
+
 End perform(const Request& req, Hooks& hooks, Response& resp) {
     globalInit();
     resp = Response{};
@@ -111,7 +130,7 @@ End perform(const Request& req, Hooks& hooks, Response& resp) {
     curl_easy_setopt(easy, CURLOPT_USERAGENT, req.userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     if (req.head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

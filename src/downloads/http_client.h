@@ -1,6 +1,6 @@
 #pragma once
-// The HTTP client of the transfer engine, on libcurl: one easy handle per request, redirects
-// followed (at most 10), HTTP and HTTPS only.
+// The HTTP client of the transfer engine and the update check, on libcurl: one easy handle per
+// request, redirects followed (at most 10) unless asked otherwise, HTTP and HTTPS only.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +17,7 @@ struct Request {
     long timeoutMs = 0;       // whole request; 0 = none
     long stallSeconds = 0;    // fail when nothing arrives for this long (connection included); 0 = never
     size_t bufferBytes = 0;   // receive buffer; 0 = the library's default
+    bool followRedirects = true;  // false: a redirect answer is the answer
 };
 
 struct Response {
@@ -44,6 +45,9 @@ struct Hooks {
     // Polled while waiting for the network; returning true ends the request (End::Stopped).
     std::function<bool()> stop;
 };
+
+// The host name of an http or https URL (without port or brackets); "" when the URL is not one.
+std::string hostOf(const std::string& url);
 
 // Sends the request and streams the answer through the hooks. `resp` receives what came of it.
 End perform(const Request& req, Hooks& hooks, Response& resp);

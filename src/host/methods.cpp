@@ -9,6 +9,7 @@
 #include "host/ops_locations.h"
 #include "host/ops_media.h"
 #include "host/ops_search.h"
+#include "host/ops_update.h"
 
 // Rows in page order. A row with a null handler is an operation that is not built yet: it stays
 // unregistered and the page's call resolves undefined.
@@ -48,9 +49,9 @@ const std::array<Method, kMethodCount> kMethods{{
     {"retry_download", bindOp<&opRetryDownload>},
     {"clear_completed_downloads", bindOp<&opClearCompletedDownloads>},
     {"start_external_download_fast", bindOp<&opStartExternalDownloadFast>},
-    {"set_default_explorer", nullptr},
-    {"unset_default_explorer", nullptr},
-    {"is_default_explorer", nullptr},
+    {"set_default_explorer", bindOp<&opSetDefaultExplorer>},
+    {"unset_default_explorer", bindOp<&opUnsetDefaultExplorer>},
+    {"is_default_explorer", bindOp<&opIsDefaultExplorer>},
     {"win_minimize", bindOp<&winMinimize>},
     {"win_maximize", bindOp<&winMaximize>},
     {"win_close", bindOp<&winClose>},
@@ -58,8 +59,8 @@ const std::array<Method, kMethodCount> kMethods{{
     {"win_resize", bindOp<&winResize>},
     {"initialize", bindOp<&initialize>},
     {"get_version", bindOp<&getVersion>},
-    {"check_updates", nullptr},
-    {"download_update", nullptr},
+    {"check_updates", bindOp<&opCheckUpdates>},
+    {"download_update", bindOp<&opDownloadUpdate>},
     {"search_directory", bindOp<&opSearchDirectory>},
     {"get_drive_info", bindOp<&opGetDriveInfo>},
     {"get_quick_access", bindOp<&opGetQuickAccess>},

@@ -29,3 +29,6 @@ std::string opGetConfig(App& app);
 std::string opGetQuickAccess(App& app);
 void opPinFolder(App& app, std::string path);
 void opUnpinFolder(App& app, std::string path);
+std::string opSetDefaultExplorer(App& app);
+std::string opUnsetDefaultExplorer(App& app);
+bool opIsDefaultExplorer(App& app);

@@ -1,4 +1,6 @@
 #include "host/operations.h"
+#include "platform/shell.h"
+#include "settings/default_explorer.h"
 #include "settings/quick_access.h"
 
 void opSetTheme(App& app, std::string id) { setTheme(app.settings, app.signals, id); }
@@ -14,3 +16,6 @@ std::string opGetConfig(App& app) { return getConfig(app.settings); }
 std::string opGetQuickAccess(App& app) { return getQuickAccess(app.settings); }
 void opPinFolder(App& app, std::string path) { pinFolder(app.settings, app.signals, path); }
 void opUnpinFolder(App& app, std::string path) { unpinFolder(app.settings, app.signals, path); }
+std::string opSetDefaultExplorer(App& app) { return setDefaultExplorer(app.settings, platform::selfExecutable()); }
+std::string opUnsetDefaultExplorer(App& app) { return unsetDefaultExplorer(app.settings); }
+bool opIsDefaultExplorer(App& app) { return isDefaultExplorer(app.settings); }

@@ -1,5 +1,6 @@
 #include "host/operations.h"
 #include "settings/quick_access.h"
+#include "update/version.h"
 
 void initialize(App& app) {
     Config snapshot;
@@ -16,7 +17,7 @@ void initialize(App& app) {
     util::emit(app.signals, "init_finished");
 }
 
-std::string getVersion(App&) { return "2.0.0"; }
+std::string getVersion(App&) { return std::string(kCurrentVersion); }
 
 void winClose(App& app) {
     if (app.w) app.w->destroy();

@@ -12,6 +12,10 @@ inline constexpr const char* kTrashLocation = "trash:///";
 // Returns as soon as the application was asked to start; false when none could be started.
 bool openDefault(const std::string& nativePathOrLocation);
 
+// Opens an http or https address in the user's web browser; false for any other address or when
+// no browser could be started.
+bool openWebPage(const std::string& url);
+
 // Starts a program with exactly these arguments (argv[0] found on the executable search path
 // unless it holds a "/"), in the folder `cwd` ("" keeps this process's folder), without a shell
 // and without waiting for it. False when it could not be started.

@@ -271,7 +271,7 @@ test("sort dialog: pending choice and its colours, the order applied", async () 
   }
 });
 
-test("settings: fallback texts, drive choice, and theme and language surviving a restart", async () => {
+test("settings: status texts, drive choice, and theme and language surviving a restart", async () => {
   const home = makeTempDir("oskeli-home-");
   const s = await openApp({ home });
   const errors = [];
@@ -283,7 +283,7 @@ test("settings: fallback texts, drive choice, and theme and language surviving a
     assert.strictEqual(await page.textContent("#default-status"), "Status: Windows default");
     await page.click("#check-updates-btn");
     await settle(page);
-    assert.strictEqual(await page.textContent("#update-status"), "Could not check for updates. (bad response)");
+    assert.strictEqual(await page.textContent("#update-status"), "Could not check for updates. (could not reach 127.0.0.1)");
     assert.deepStrictEqual(await page.evaluate(() => {
       const b = document.getElementById("check-updates-btn");
       return [b.disabled, b.textContent, document.getElementById("dl-update-btn").style.display, document.getElementById("update-status").style.color];

@@ -28,11 +28,14 @@ public:
         fs::permissions(script, fs::perms::owner_all);
         std::ofstream(root / "applications" / "oskeli-test-opener.desktop")
             << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << script.string() << " %u\n"
-            << "MimeType=text/plain;inode/directory;x-scheme-handler/trash;\n";
+            << "MimeType=text/plain;inode/directory;x-scheme-handler/trash;x-scheme-handler/http;x-scheme-handler/https;\n";
         std::ofstream(root / "applications" / "mimeapps.list")
             << "[Default Applications]\ntext/plain=oskeli-test-opener.desktop\n"
-            << "inode/directory=oskeli-test-opener.desktop\nx-scheme-handler/trash=oskeli-test-opener.desktop\n";
+            << "inode/directory=oskeli-test-opener.desktop\nx-scheme-handler/trash=oskeli-test-opener.desktop\n"
+            << "x-scheme-handler/http=oskeli-test-opener.desktop\nx-scheme-handler/https=oskeli-test-opener.desktop\n";
+        fs::create_directories(root / "config");
         setenv("XDG_DATA_HOME", root.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     }
     void TearDown() override {
         std::error_code ec;
@@ -47,6 +50,7 @@ public:
 namespace gio_sandbox {
 
 std::string dataHome() { return root.string(); }
+std::string configHome() { return (root / "config").string(); }
 std::string homeTrash() { return (root / "Trash").string(); }
 
 std::vector<std::string> opened(size_t atLeast, double seconds) {

@@ -173,6 +173,7 @@ void TestServer::serve(int fd) {
         }
         if (plan.sendLength) out += "Content-Length: " + std::to_string(last - from + 1) + "\r\n";
     }
+    if (!plan.contentType.empty()) out += "Content-Type: " + plan.contentType + "\r\n";
     out += "Connection: close\r\n\r\n";
     bool ok = sendAll(fd, out.data(), out.size());
     if (req.method == "HEAD") body = {};

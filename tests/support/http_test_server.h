@@ -35,6 +35,7 @@ struct Plan {
     int64_t bytesPerSecond = 0;       // slow body: this rate
     std::string redirectTo;           // answer 302 with this Location
     std::string body;                 // replaces the payload for this answer (no ranges applied)
+    std::string contentType;          // sent as Content-Type when not empty
 };
 
 class TestServer {

@@ -23,6 +23,15 @@ bool openDefault(const std::string& target) {
     return ok;
 }
 
+bool openWebPage(const std::string& url) {
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+    if (url.find('\0') != std::string::npos) return false;
+    GError* err = nullptr;
+    bool ok = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &err);
+    if (err) g_error_free(err);
+    return ok;
+}
+
 bool spawnDetached(const std::vector<std::string>& argv, const std::string& cwd) {
     if (argv.empty()) return false;
     std::vector<char*> args;

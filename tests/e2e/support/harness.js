@@ -27,6 +27,8 @@ function startHost(opts = {}) {
   const env = Object.assign({}, process.env, {
     USERPROFILE: home, HOME: home, TMPDIR: tmp,
     XDG_CONFIG_HOME: path.join(home, ".config"), XDG_DATA_HOME: path.join(home, ".local/share"),
+    // The update check never leaves the machine: a loopback port where nothing listens.
+    OSKELI_UPDATE_URL: "http://127.0.0.1:9/app/oskeli-file-explorer",
   }, opts.env || {});
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
