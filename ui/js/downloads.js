@@ -9,6 +9,8 @@ let isDownloadsView = false;
 let toggleLock = false;
 let currentDlItems = [];
 let lastDragMark = 0;
+// Jobs whose list was asked for again once their transfer had started (see onDownloadProgress).
+const relistedRuns = new Set();
 
 // Elements shown only in the file view; "Cancel", "Copy", "Cut" and "Paste" are hidden in both
 // (select mode ends with every switch).
@@ -181,10 +183,17 @@ function displayDownloads(json) {
 
 function onDownloadsListUpdated(json) { displayDownloads(json); }
 
-// Patches one drawn row; progress for rows not drawn is dropped.
+// Patches one drawn row; progress for rows not drawn is dropped. The host sends no new list
+// when a transfer has learnt whether the server takes byte ranges, so a running row drawn before
+// that (no connections yet) is refreshed once: it then shows "Pause" and its connections.
 function onDownloadProgress(id, name, percent, info) {
   const row = document.getElementById("dl-" + id);
   if (!row || !isDownloadsView) return;
+  const r = dlFind(id);
+  if (r && RUNNING.has(r.status) && !(Number(r.segments) > 0) && !relistedRuns.has(id) && backend) {
+    relistedRuns.add(id);
+    backend.get_downloads();
+  }
   const fill = row.querySelector(".dl-fill");
   if (fill) fill.style.width = clampPercent(percent) + "%";
   const pct = row.querySelector(".dl-pct");
@@ -308,14 +317,19 @@ function wireDownloads() {
   };
   area.addEventListener("dragenter", over);
   area.addEventListener("dragover", over);
+  // A new drag is marked at once: the throttle only spaces the marks of one drag.
+  const unmark = function () {
+    area.classList.remove("drag-over");
+    lastDragMark = 0;
+  };
   area.addEventListener("dragleave", function (e) {
     if (e.relatedTarget && area.contains(e.relatedTarget)) return;
-    area.classList.remove("drag-over");
+    unmark();
   });
   area.addEventListener("drop", function (e) {
     if (!isDownloadsView) return;
     e.preventDefault();
-    area.classList.remove("drag-over");
+    unmark();
     const link = e.dataTransfer ? droppedLink(e.dataTransfer) : "";
     if (link.startsWith("http")) openDownloadOverlay(link);
   });
