@@ -5,9 +5,9 @@
 // Run by hand after a build:  node bench/page_large_folder.js [entries]
 "use strict";
 const fs = require("node:fs");
-const path = require("node:path");
-const { openPage, closePage, closeBrowser, makeTempDir } = require("../tests/e2e/support/harness");
+const { openPage, closePage, closeBrowser } = require("../tests/e2e/support/harness");
 const { winPath, settle } = require("../tests/e2e/support/page");
+const { makeFlatFolder, scrollFps } = require("./support/large_folder");
 
 const N = Number(process.argv[2] || 100000);
 const RUNS = 5;
@@ -37,32 +37,8 @@ async function timeListing(page, folder) {
   }), folder);
 }
 
-async function scrollFps(page, seconds) {
-  return page.evaluate((seconds) => new Promise((resolve) => {
-    const fl = document.getElementById("file-list");
-    fl.scrollTop = 0;
-    const frames = [];
-    let last = performance.now();
-    const end = last + seconds * 1000;
-    function step(now) {
-      frames.push(now - last);
-      last = now;
-      fl.scrollTop += 90;
-      if (now < end) requestAnimationFrame(step);
-      else {
-        const sorted = frames.slice(1).sort((a, b) => a - b);
-        resolve({ fps: frames.length / seconds, p95FrameMs: sorted[Math.floor(sorted.length * 0.95)], worstMs: sorted[sorted.length - 1] });
-      }
-    }
-    requestAnimationFrame(step);
-  }), seconds);
-}
-
 (async () => {
-  const root = makeTempDir("oskeli-bench-");
-  process.stdout.write(`making ${N} files in ${root}... `);
-  for (let i = 0; i < N; i++) fs.writeFileSync(path.join(root, `file-${String(i).padStart(6, "0")}.txt`), "");
-  console.log("done");
+  const root = makeFlatFolder(N);
   const s = await openPage();
   try {
     const { page } = s;

@@ -4,9 +4,9 @@
 // Run by hand after a build:  node bench/page_selection.js [entries]
 "use strict";
 const fs = require("node:fs");
-const path = require("node:path");
-const { closePage, closeBrowser, makeTempDir } = require("../tests/e2e/support/harness");
+const { closePage, closeBrowser } = require("../tests/e2e/support/harness");
 const { winPath, openApp, go, entry } = require("../tests/e2e/support/page");
+const { makeFlatFolder, scrollFps } = require("./support/large_folder");
 
 const N = Number(process.argv[2] || 100000);
 const RUNS = 5;
@@ -31,27 +31,8 @@ function installActions() {
   };
 }
 
-async function scrollFps(page, seconds) {
-  return page.evaluate((seconds) => new Promise((resolve) => {
-    const fl = document.getElementById("file-list");
-    fl.scrollTop = 0;
-    let frames = 0;
-    const end = performance.now() + seconds * 1000;
-    function step(now) {
-      frames++;
-      fl.scrollTop += 90;
-      if (now < end) requestAnimationFrame(step);
-      else resolve(frames / seconds);
-    }
-    requestAnimationFrame(step);
-  }), seconds);
-}
-
 (async () => {
-  const root = makeTempDir("oskeli-bench-");
-  process.stdout.write(`making ${N} files in ${root}... `);
-  for (let i = 0; i < N; i++) fs.writeFileSync(path.join(root, `file-${String(i).padStart(6, "0")}.txt`), "");
-  console.log("done");
+  const root = makeFlatFolder(N);
   const s = await openApp();
   try {
     const { page } = s;
@@ -74,7 +55,7 @@ async function scrollFps(page, seconds) {
         console.log(`${mode} ${name}: median ${sorted[Math.floor(RUNS / 2)].toFixed(1)} ms, worst ${sorted[RUNS - 1].toFixed(1)} ms`);
       }
       await untilFrame(page, "ctrl+a");
-      console.log(`${mode} scrolling with all ${N} selected: ${(await scrollFps(page, 3)).toFixed(1)} frames/s`);
+      console.log(`${mode} scrolling with all ${N} selected: ${(await scrollFps(page, 3)).fps.toFixed(1)} frames/s`);
       await untilFrame(page, "escape");
     }
   } finally {

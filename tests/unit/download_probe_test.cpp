@@ -5,6 +5,17 @@
 #include "support/download_fixture.h"
 #include "support/http_test_server.h"
 
+namespace {
+// A server that ignores ranges and sends no length: only a plain stream can fetch from it.
+Plan noRangesNoLength(const TestRequest&) {
+    Plan p;
+    p.acceptRanges = false;
+    p.ignoreRange = true;
+    p.sendLength = false;
+    return p;
+}
+}  // namespace
+
 TEST(Probe, FallbacksToTheOneByteGet) {
     struct Case {
         const char* what;
@@ -29,13 +40,7 @@ TEST(Probe, FallbacksToTheOneByteGet) {
          },
          1, false},
         {"no ranges, no length",
-         [](const TestRequest&) {
-             Plan p;
-             p.acceptRanges = false;
-             p.ignoreRange = true;
-             p.sendLength = false;
-             return p;
-         },
+         noRangesNoLength,
          -1, false},
     };
     for (auto& c : cases) {
@@ -63,13 +68,7 @@ TEST(SingleStream, ServersWithoutRangesGetThePlainStream) {
         std::string expected;  // empty: the payload
     } cases[] = {
         {"no ranges, no length",
-         [](const TestRequest&) {
-             Plan p;
-             p.acceptRanges = false;
-             p.ignoreRange = true;
-             p.sendLength = false;
-             return p;
-         },
+         noRangesNoLength,
          ""},
         {"bytes 0-0/*",
          [](const TestRequest& r) {

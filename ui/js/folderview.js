@@ -56,14 +56,16 @@ function fileEmoji(name) {
   return "📄";
 }
 
+// A name cut to its first 14 characters followed by "..", as the "Limit name" option shows it.
+function shortenName(name) {
+  const chars = Array.from(name);
+  return chars.length > 14 ? chars.slice(0, 14).join("") + ".." : name;
+}
+
 function getDisplayName(entry) {
   let name = String(entry.name || "");
   if (hideExtensions && !entry.is_dir) name = name.replace(/\.[^./]+$/, "");
-  if (limitName) {
-    const chars = Array.from(name);
-    if (chars.length > 14) name = chars.slice(0, 14).join("") + "..";
-  }
-  return name;
+  return limitName ? shortenName(name) : name;
 }
 
 // ---- drawing ----

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "host/binding_names.h"
 #include "host/browser/loopback_server.h"
 #include "host/web_host.h"
 #include "platform/paths.h"
@@ -143,12 +144,7 @@ private:
     // The transport: defines window["b_" + name] for every bound name; each returns a promise
     // settled by the host's reply over the page's socket. Signal scripts arrive on the same socket.
     std::string transportScript() const {
-        std::string names = "[";
-        for (const auto& [name, fn] : bindings_) {
-            if (names.size() > 1) names += ',';
-            util::appendJsonString(names, name);
-        }
-        names += "]";
+        const std::string names = bindingNamesJson(bindings_);
         return R"JS((function () {
   var names = )JS" + names + R"JS(;
   var url = "ws://" + location.host + "/ws?token=)JS" + token_ + R"JS(";

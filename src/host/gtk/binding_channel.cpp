@@ -1,6 +1,6 @@
 #include "host/gtk/binding_channel.h"
 
-#include "util/json.h"
+#include "host/binding_names.h"
 
 namespace {
 constexpr const char* kHandlerName = "oskeliHost";
@@ -15,12 +15,7 @@ bool BindingChannel::attach(WebKitUserContentManager* manager) {
 }
 
 std::string BindingChannel::transportScript() const {
-    std::string names = "[";
-    for (const auto& [name, fn] : bindings_) {
-        if (names.size() > 1) names += ',';
-        util::appendJsonString(names, name);
-    }
-    names += "]";
+    const std::string names = bindingNamesJson(bindings_);
     // The reply carries the result as JSON text so that every JSON value, null included, arrives
     // exactly as the host wrote it.
     return R"JS((function () {
