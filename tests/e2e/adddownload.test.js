@@ -24,6 +24,17 @@ const isOpen = (page, id) => page.evaluate((id) => document.getElementById(id).s
 // The chooser's rows, sorted: the host lists folders in the saved sort order.
 const chooserRows = (page) => page.$$eval("#dl-folder-list .dl-folder-row", (els) => els.map((e) => e.textContent).sort());
 
+// Opens the downloads view with the host's start of downloads replaced by a recorder
+// (window.__started); resolves the host's Downloads folder.
+async function recordStarts(page) {
+  await enterDownloads(page);
+  await page.evaluate(() => {
+    window.__started = [];
+    window.backend.start_external_download_fast = (...a) => { window.__started.push(a); return Promise.resolve(); };
+  });
+  return page.evaluate(() => backend.get_special_folder("downloads"));
+}
+
 // Opens a folder row of the chooser by its text and waits for its listing.
 async function openFolderRow(page, label) {
   await page.locator("#dl-folder-list .dl-folder-row").getByText(label, { exact: true }).click();
@@ -41,12 +52,7 @@ test("add-download dialog: proposed names, forced extensions and the refusal of 
   const s = await openApp();
   try {
     const { page } = s;
-    await enterDownloads(page);
-    await page.evaluate(() => {
-      window.__started = [];
-      window.backend.start_external_download_fast = (...a) => { window.__started.push(a); return Promise.resolve(); };
-    });
-    const downloads = await page.evaluate(() => backend.get_special_folder("downloads"));
+    const downloads = await recordStarts(page);
     assert.ok(downloads, "the host names a Downloads folder");
 
     // [case, URL, proposed name, typed name (null keeps it), name sent or null, toasts]
@@ -117,12 +123,7 @@ test("add-download dialog: the folder chooser, Back, folder creation and the sav
   const s = await openApp();
   try {
     const { page } = s;
-    await enterDownloads(page);
-    await page.evaluate(() => {
-      window.__started = [];
-      window.backend.start_external_download_fast = (...a) => { window.__started.push(a); return Promise.resolve(); };
-    });
-    const downloads = await page.evaluate(() => backend.get_special_folder("downloads"));
+    const downloads = await recordStarts(page);
     const rootWin = winPath(root);
 
     await page.click('.dl-tb-btn:text-is("+ Add Download")');
