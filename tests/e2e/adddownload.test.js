@@ -8,7 +8,7 @@ const crypto = require("node:crypto");
 const fs = require("node:fs");
 const path = require("node:path");
 const { closePage, closeBrowser } = require("./support/harness");
-const { winPath, makeTree, openApp, settle, rightClick, chooseMenu, toasts, clearToasts } = require("./support/page");
+const { winPath, makeTree, openApp, settle, openMenu, chooseMenu, toasts, clearToasts } = require("./support/page");
 const { startRangeServer } = require("./support/range_server");
 
 test.after(closeBrowser);
@@ -222,7 +222,7 @@ test("add-download dialog: a pasted link downloads into the chosen folder and ca
         .observe(document.getElementById("toast-container"), { childList: true });
     });
     await page.evaluate((u) => backend.set_clipboard_text(u), `http://127.0.0.1:${server.address().port}/files/data.bin?sig=abc`);
-    await rightClick(page, "#file-list");
+    await openMenu(page, "#file-list");
     await chooseMenu(page, "Paste URL");
     assert.strictEqual(await page.inputValue("#dl-filename"), "data.bin");
     await browseTo(page, path.join(root, "target"));

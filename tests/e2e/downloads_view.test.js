@@ -6,7 +6,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const crypto = require("node:crypto");
 const { closePage, closeBrowser } = require("./support/harness");
-const { winPath, openApp, settle, rightClick, menuLabels, chooseMenu, toasts, clearToasts } = require("./support/page");
+const { winPath, openApp, settle, openMenu, menuLabels, chooseMenu, toasts, clearToasts } = require("./support/page");
 const { startRangeServer } = require("./support/range_server");
 
 test.after(closeBrowser);
@@ -150,16 +150,15 @@ test("downloads view: rows, summaries, menus and the commands they send", async 
 
     for (const [name, r, entries] of MENUS) {
       await showRows(page, [r]);
-      await rightClick(page, `#dl-${r.id} .dl-title`);
+      await openMenu(page, `#dl-${r.id} .dl-title`);
       const want = entries.concat(["—"], BG);
       assert.deepStrictEqual(await menuLabels(page), want, name);
-      await page.keyboard.press("Escape");
-      await page.mouse.click(5, 400);
+      await page.click("#statusbar");
     }
     await showRows(page, [row("x", "queued")]);
-    await rightClick(page, "#file-list");
+    await openMenu(page, "#file-list");
     assert.deepStrictEqual(await menuLabels(page), BG, "the list's background");
-    await page.mouse.click(5, 400);
+    await page.click("#statusbar");
 
     const calls = await recordCalls(page, ["pause_download", "cancel_download", "retry_download", "open_file",
       "shell_open", "delete_file", "set_clipboard_text", "clear_completed_downloads"]);
@@ -168,7 +167,7 @@ test("downloads view: rows, summaries, menus and the commands they send", async 
       await clearToasts(page);
       if (how === "button") await page.click(`#dl-${r.id} .dl-actions button:text-is("${label}")`);
       else if (how === "toolbar") await page.click(`.dl-tb-btn:text-is("${label}")`);
-      else { await rightClick(page, `#dl-${r.id} .dl-title`); await chooseMenu(page, label); }
+      else { await openMenu(page, `#dl-${r.id} .dl-title`); await chooseMenu(page, label); }
       assert.deepStrictEqual(await calls(), [call], name);
       if (label === "Copy URL") assert.deepStrictEqual(await toasts(page), ["URL copied"]);
     }
@@ -252,7 +251,7 @@ test("downloads view: pasted and dropped links open the add-download dialog", as
     for (const [text, want, toast] of PASTES) {
       await page.evaluate((t) => backend.set_clipboard_text(t), text);
       await clearToasts(page);
-      await rightClick(page, "#file-list");
+      await openMenu(page, "#file-list");
       await chooseMenu(page, "Paste URL");
       if (want) await page.waitForFunction(() => document.getElementById("download-overlay").style.display === "flex");
       else await page.waitForFunction(() => document.querySelector("#toast-container .toast"));
@@ -330,7 +329,7 @@ test("downloads view: pause, resume, cancel and clear reach the download manager
     await press("Resume");
     await status(["downloading", "starting", "queued"]);
     await page.waitForSelector('#file-list .dl-row button:text-is("Cancel")');
-    await rightClick(page, "#file-list .dl-row .dl-title");
+    await openMenu(page, "#file-list .dl-row .dl-title");
     await chooseMenu(page, "Cancel");
     await status(["cancelled"]);
     await page.click('.dl-tb-btn:text-is("Clear finished")');

@@ -64,6 +64,8 @@ function toggleDownloadsView() {
   const fl = emptyFileList();
   fl.classList.toggle("dl-view", dl);
   if (dl) {
+    // The hidden pane must not keep a clip streaming; it shows no preview afterwards.
+    clearPreview();
     fl.classList.remove("details");
     currentDlItems = [];
     $("sb-items").textContent = "";

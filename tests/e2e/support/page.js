@@ -85,6 +85,14 @@ function menuLabels(page, id = "context-menu") {
   }, id);
 }
 
+// Right-clicks until the item menu shows: a busy page may still count the pointer as moving.
+async function openMenu(page, at) {
+  for (let i = 0; i < 3; i++) {
+    await rightClick(page, at);
+    if (await menuLabels(page)) return;
+  }
+}
+
 async function chooseMenu(page, label, id = "context-menu") {
   await page.click(`#${id} .ctx-item:text-is("${label}")`);
 }
@@ -98,4 +106,4 @@ async function clearToasts(page) {
   await page.evaluate(() => { document.getElementById("toast-container").textContent = ""; });
 }
 
-module.exports = { winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, menuLabels, chooseMenu, toasts, clearToasts };
+module.exports = { winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, openMenu, menuLabels, chooseMenu, toasts, clearToasts };
