@@ -209,6 +209,7 @@ test("downloads view: switching, live progress and completion toasts", async () 
         { bar: [width, text], detail: "info " + pct, chip: "8 connections" }, "percent " + pct);
     }
     assert.strictEqual(await page.evaluate(() => document.getElementById("dl-p1").__same), true, "patched, not redrawn");
+    assert.strictEqual(await page.textContent(".dl-summary"), "1 active • 1.5 MB/s • 2 total", "the summary takes the rate");
     assert.deepStrictEqual((await drawnRow(page, "p2")).bar, ["50%", "50%"], "other rows untouched");
     await progress("nope", 20, "x");
     assert.strictEqual(await page.$$eval(".dl-row", (e) => e.length), 2, "progress of a row not drawn is dropped");
