@@ -152,7 +152,8 @@ test("add-download dialog: the folder chooser, Back, folder creation and the sav
     assert.strictEqual(await isOpen(page, "dl-newfolder-modal"), true);
     await page.fill("#dl-newfolder-input", "  gamma  ");
     await page.click("#dl-newfolder-create-btn");
-    await settle(page);
+    // The folder is listed again only once the host has answered the creation.
+    await page.waitForFunction(() => document.querySelectorAll("#dl-folder-list .dl-folder-row").length === 3);
     assert.strictEqual(await isOpen(page, "dl-newfolder-modal"), false);
     assert.ok(fs.statSync(path.join(root, "gamma")).isDirectory());
     assert.deepStrictEqual(await chooserRows(page), ["alpha", "beta", "gamma"]);
