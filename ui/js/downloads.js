@@ -175,8 +175,6 @@ function displayDownloads(json) {
       "<div class=\"dl-empty-hint\">Paste a link here or press “+ Add Download”.</div></div>";
   }
   html += rows.map(rowHtml).join("");
-  fv.drawn.clear();
-  fv.space = null;
   fl.innerHTML = html;
   fl.scrollTop = scroll;
   const active = rows.filter(function (r) { return RUNNING.has(r.status); }).length;
