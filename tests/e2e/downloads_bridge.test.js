@@ -2,38 +2,15 @@
 // loopback server completes byte-exact, and a paused one resumes after the program restarts.
 const { test } = require('node:test');
 const assert = require('node:assert');
-const http = require('node:http');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
 const { chromium } = require('playwright-core');
+const { startRangeServer } = require('./support/range_server');
 
 const BIN = process.env.OSKELI_BIN;
-
-// Serves one payload with byte ranges; `delayMs` slows every 64 KiB piece of a body.
-function startServer(payload, opts = {}) {
-  const server = http.createServer(async (req, res) => {
-    let from = 0, to = payload.length - 1, status = 200;
-    const m = /^bytes=(\d+)-(\d*)$/.exec(req.headers.range || '');
-    if (m) {
-      from = Number(m[1]);
-      if (m[2]) to = Math.min(Number(m[2]), to);
-      status = 206;
-    }
-    const headers = { 'Accept-Ranges': 'bytes', 'Content-Length': String(to - from + 1) };
-    if (status === 206) headers['Content-Range'] = `bytes ${from}-${to}/${payload.length}`;
-    res.writeHead(status, headers);
-    if (req.method === 'HEAD') return res.end();
-    for (let p = from; p <= to && !res.destroyed; p += 65536) {
-      if (opts.delayMs) await new Promise((r) => setTimeout(r, opts.delayMs));
-      res.write(payload.subarray(p, Math.min(p + 65536, to + 1)));
-    }
-    res.end();
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 async function startProgram(home) {
   const proc = spawn(BIN, ['--serve'], { env: { ...process.env, USERPROFILE: home, DISPLAY: '' } });
@@ -75,7 +52,7 @@ const sha = (b) => crypto.createHash('sha256').update(b).digest('hex');
 test('a download completes through the bridge', { skip: !BIN }, async () => {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'oskeli-e2e-'));
   const payload = crypto.randomBytes(9 * 1048576);
-  const server = await startServer(payload);
+  const server = await startRangeServer(payload);
   const app = await startProgram(home);
   try {
     const url = `http://127.0.0.1:${server.address().port}/a.bin`;
@@ -99,7 +76,7 @@ test('a download completes through the bridge', { skip: !BIN }, async () => {
 test('a paused download resumes after a restart', { skip: !BIN }, async () => {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'oskeli-e2e-'));
   const payload = crypto.randomBytes(10 * 1048576);
-  const slow = await startServer(payload, { delayMs: 40 });
+  const slow = await startRangeServer(payload, { delayMs: 40 });
   const folder = winPath(path.join(home, 'dl'));
   let app = await startProgram(home);
   try {

@@ -1,4 +1,342 @@
-// Downloads view: shown in place of the file view.
+// Downloads view: shown in place of the file view. The host owns the jobs and their texts;
+// the page draws the rows it is sent, patches progress in between and forwards commands.
 "use strict";
 
+const TOGGLE_LOCK_MS = 300;
+const DRAG_MARK_MS = 50;
+
 let isDownloadsView = false;
+let toggleLock = false;
+let currentDlItems = [];
+let lastDragMark = 0;
+// Jobs whose list was asked for again once their transfer had started (see onDownloadProgress).
+const relistedRuns = new Set();
+
+// Elements shown only in the file view; "Cancel", "Copy", "Cut" and "Paste" are hidden in both
+// (select mode ends with every switch).
+const FILE_VIEW_ONLY = ["sidebar", "back-btn", "forward-btn", "up-btn", "refresh-btn", "addr-wrap",
+  "search-box", "rename-btn", "more-btn", "drive-dropdown"];
+const SELECT_MODE_BUTTONS = ["cancel-select-btn", "copy-btn", "cut-btn", "paste-btn"];
+
+const RUNNING = new Set(["downloading", "starting"]);
+const FINISHED = new Set(["completed", "failed", "cancelled"]);
+const WITH_PROGRESS = new Set(["downloading", "starting", "paused"]);
+
+function dlFind(id) {
+  for (let i = 0; i < currentDlItems.length; i++) if (currentDlItems[i].id === id) return currentDlItems[i];
+  return null;
+}
+
+// ---- switching views ----
+
+function showInView(ids, on) {
+  ids.forEach(function (id) { $(id).style.display = on ? "" : "none"; });
+}
+
+function emptyFileList() {
+  const fl = $("file-list");
+  fl.textContent = "";
+  fv.drawn.clear();
+  fv.space = null;
+  return fl;
+}
+
+function toggleDownloadsView() {
+  if (toggleLock) return;
+  toggleLock = true;
+  setTimeout(function () { toggleLock = false; }, TOGGLE_LOCK_MS);
+  isDownloadsView = !isDownloadsView;
+  exitSelectMode();
+  stopPreviewAudio();
+  exitSearch();
+  closeAddressEditor();
+  hideContextMenu();
+  closeMoreMenu();
+  closeMenu($("drive-menu"));
+
+  const dl = isDownloadsView;
+  showInView(FILE_VIEW_ONLY, !dl);
+  showInView(SELECT_MODE_BUTTONS, false);
+  $("add-download-btn").style.display = dl ? "" : "none";
+  $("downloads-btn").textContent = t(dl ? "fileExplorerBtn" : "downloadsBtn");
+  $("preview-pane").style.display = previewEnabled && !dl ? "block" : "none";
+  $("file-area").classList.remove("drag-over");
+  const fl = emptyFileList();
+  fl.classList.toggle("dl-view", dl);
+  if (dl) {
+    // The hidden pane must not keep a clip streaming; it shows no preview afterwards.
+    clearPreview();
+    fl.classList.remove("details");
+    currentDlItems = [];
+    $("sb-items").textContent = "";
+    $("sb-sel").textContent = "";
+    $("sb-drive").textContent = "";
+    if (backend) backend.get_downloads();
+  } else {
+    navigateTo(currentPath || currentDrive);
+  }
+}
+
+// ---- drawing ----
+
+function readRows(json) {
+  let list;
+  try { list = JSON.parse(json); } catch (e) { list = null; }
+  if (!Array.isArray(list)) return [];
+  return list.filter(function (r) { return r && typeof r === "object"; });
+}
+
+function clampPercent(p) {
+  const n = Number(p);
+  return isFinite(n) ? Math.max(0, Math.min(100, n)) : 0;
+}
+
+function dlSummary(rows) {
+  const active = rows.filter(function (r) { return RUNNING.has(r.status); });
+  const n = rows.length, a = active.length;
+  if (a > 0) {
+    const speed = active.reduce(function (s, r) { return s + (Number(r.speed) || 0); }, 0);
+    return a + " active • " + speed.toFixed(1) + " MB/s" + (n > a ? " • " + n + " total" : "");
+  }
+  if (n === 0) return "Downloads";
+  const done = rows.filter(function (r) { return r.status === "completed"; }).length;
+  return plural(n, " item", " items") + (done > 0 ? " • " + done + " completed" : "");
+}
+
+// Line icons of the status badge, drawn in the badge's colour.
+const DL_ICON_PATHS = {
+  completed: '<path d="M5 12.5l4.5 4.5L19 7.5"/>',
+  paused: '<path d="M9 6v12M15 6v12"/>',
+  failed: '<path d="M7 7l10 10M17 7L7 17"/>',
+  cancelled: '<circle cx="12" cy="12" r="8"/><path d="M8.5 12h7"/>',
+  other: '<circle cx="12" cy="12" r="8"/><circle cx="12" cy="12" r="1.6" fill="currentColor"/>',
+};
+
+function statusIcon(status) {
+  if (status === "downloading") return '<span class="dl-spin"></span>';
+  const paths = DL_ICON_PATHS[status] || DL_ICON_PATHS.other;
+  return '<svg width="19" height="19" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" ' +
+    'stroke-linecap="round" stroke-linejoin="round">' + paths + "</svg>";
+}
+
+// The row's buttons: [label, action, class].
+function rowButtons(r) {
+  const s = r.status;
+  if (RUNNING.has(s)) {
+    return (r.resumable === true ? [["Pause", "pause", ""]] : []).concat([["Cancel", "cancel", "danger"]]);
+  }
+  if (s === "queued") return [["Cancel", "cancel", "danger"]];
+  if (s === "paused") return [["Resume", "resume", ""], ["Delete", "delete", "ghost"]];
+  if (s === "completed") return [["Open", "open", ""], ["Folder", "reveal", "ghost"], ["Delete", "delete", "ghost"]];
+  if (s === "failed") return [["Retry", "resume", ""], ["Delete", "delete", "ghost"]];
+  return (r.resumable === true ? [["Resume", "resume", ""]] : []).concat([["Delete", "delete", "ghost"]]);
+}
+
+function detailText(r) {
+  const info = r.info === undefined || r.info === null ? "" : String(r.info);
+  if (info !== "") return info;
+  if (r.status === "queued") return "Waiting in queue…";
+  return String(r.status === undefined ? "" : r.status);
+}
+
+function rowHtml(r) {
+  const s = String(r.status === undefined ? "" : r.status);
+  const name = r.name ? String(r.name) : "Download";
+  const hasBar = WITH_PROGRESS.has(s);
+  let html = '<div class="dl-row" id="dl-' + attr(r.id) + '" data-id="' + attr(r.id) + '">' +
+    '<div class="dl-ico ' + attr(s) + '">' + statusIcon(s) + "</div>" +
+    '<div class="dl-main"><div class="dl-title">' + escapeHtml(name) + "</div>";
+  if (hasBar) {
+    html += '<div class="dl-prog"><div class="dl-track"><div class="dl-fill" style="width:' + clampPercent(r.progress) +
+      '%"></div></div><span class="dl-pct">' + escapeHtml(r.progress === undefined ? 0 : r.progress) + "%</span></div>";
+  }
+  html += '<div class="dl-detail"><span class="dl-info">' + escapeHtml(detailText(r)) + "</span>";
+  if (Number(r.segments) > 1 && (hasBar || s === "cancelled" || s === "failed")) {
+    html += '<span class="dl-chip">' + Number(r.segments) + " connections</span>";
+  }
+  html += '</div></div><div class="dl-actions">' + rowButtons(r).map(function (b) {
+    return '<button class="dl-btn ' + b[2] + '" data-act="' + b[1] + '">' + b[0] + "</button>";
+  }).join("") + "</div></div>";
+  return html;
+}
+
+function displayDownloads(json) {
+  if (!isDownloadsView) return;
+  const rows = readRows(json);
+  currentDlItems = rows;
+  const fl = $("file-list");
+  const scroll = fl.scrollTop;
+  const anyFinished = rows.some(function (r) { return FINISHED.has(r.status); });
+  let html = '<div class="dl-toolbar"><span class="dl-summary">' + escapeHtml(dlSummary(rows)) + "</span>" +
+    '<span class="dl-spacer"></span><button class="ghost dl-tb-btn" data-act="add">+ Add Download</button>' +
+    '<button class="ghost dl-tb-btn" data-act="clear"' + (anyFinished ? "" : " disabled") + ">Clear finished</button></div>";
+  if (rows.length === 0) {
+    html += '<div class="dl-empty"><div class="dl-empty-ico">⬇</div><div class="dl-empty-title">No downloads yet</div>' +
+      "<div class=\"dl-empty-hint\">Paste a link here or press “+ Add Download”.</div></div>";
+  }
+  html += rows.map(rowHtml).join("");
+  fl.innerHTML = html;
+  fl.scrollTop = scroll;
+  const active = rows.filter(function (r) { return RUNNING.has(r.status); }).length;
+  $("sb-items").textContent = plural(rows.length, " download", " downloads") + (active > 0 ? " • " + active + " active" : "");
+}
+
+function onDownloadsListUpdated(json) { displayDownloads(json); }
+
+// Patches one drawn row; progress for rows not drawn is dropped. The host sends no new list
+// when a transfer has learnt whether the server takes byte ranges, so a running row drawn before
+// that (no connections yet) is refreshed once: it then shows "Pause" and its connections.
+// The summary's rate follows the signals too, since lists only come with changes of state.
+function onDownloadProgress(id, name, percent, info, speed) {
+  const row = document.getElementById("dl-" + id);
+  if (!row || !isDownloadsView) return;
+  const r = dlFind(id);
+  if (r && RUNNING.has(r.status) && !(Number(r.segments) > 0) && !relistedRuns.has(id) && backend) {
+    relistedRuns.add(id);
+    backend.get_downloads();
+  }
+  if (r) {
+    r.speed = Number(speed) || 0;
+    const summary = document.querySelector("#file-list .dl-summary");
+    if (summary) summary.textContent = dlSummary(currentDlItems);
+  }
+  const fill = row.querySelector(".dl-fill");
+  if (fill) fill.style.width = clampPercent(percent) + "%";
+  const pct = row.querySelector(".dl-pct");
+  if (pct) pct.textContent = percent + "%";
+  row.querySelector(".dl-info").textContent = info === undefined || info === null ? "" : String(info);
+}
+
+function onDownloadComplete(id, status, name) {
+  if (status === "completed") showToast("Download completed: " + name);
+}
+
+// ---- row actions ----
+
+function revealDownload(path) {
+  const s = String(path || "");
+  const folder = s.slice(0, Math.max(0, s.lastIndexOf("\\")));
+  if (folder !== "" && backend) backend.shell_open(folder);
+}
+
+function deleteDownload(r) {
+  if (!backend) return;
+  if (r.path) backend.delete_file(r.path, displayDownloads);
+  else backend.cancel_download(r.id);
+}
+
+function copyDownloadUrl(r) {
+  if (backend) backend.set_clipboard_text(String(r.url));
+  showToast("URL copied");
+}
+
+function clearCompletedDls() {
+  if (backend) backend.clear_completed_downloads();
+}
+
+const DL_ACTIONS = {
+  pause: function (r) { backend.pause_download(r.id); },
+  cancel: function (r) { backend.cancel_download(r.id); },
+  resume: function (r) { backend.retry_download(r.id); },
+  open: function (r) { if (r.path) backend.open_file(r.path); },
+  reveal: function (r) { revealDownload(r.path); },
+  delete: deleteDownload,
+};
+
+function onDownloadsClick(e) {
+  if (!isDownloadsView) return;
+  const btn = e.target.closest("button[data-act]");
+  if (!btn || btn.disabled) return;
+  const act = btn.getAttribute("data-act");
+  if (act === "add") { openDownloadOverlay(); return; }
+  if (act === "clear") { clearCompletedDls(); return; }
+  const row = btn.closest(".dl-row");
+  const r = row ? dlFind(row.getAttribute("data-id")) : null;
+  if (r && backend && DL_ACTIONS[act]) DL_ACTIONS[act](r);
+}
+
+// ---- context menu ----
+
+function rowMenuEntries(r) {
+  const s = r.status, list = [];
+  const act = function (name) { return function () { if (backend) DL_ACTIONS[name](r); }; };
+  if (s === "completed" && r.path) {
+    list.push({ label: "Open", action: act("open") });
+    list.push({ label: "Show in folder", action: act("reveal") });
+  }
+  if (s === "downloading" && r.resumable === true) list.push({ label: "Pause", action: act("pause") });
+  if (s === "paused" || (s === "cancelled" && r.resumable === true)) list.push({ label: "Resume", action: act("resume") });
+  if (s === "failed") list.push({ label: "Retry", action: act("resume") });
+  if (RUNNING.has(s) || s === "queued") list.push({ label: "Cancel", action: act("cancel") });
+  if (r.url) list.push({ label: "Copy URL", action: function () { copyDownloadUrl(r); } });
+  if (r.path) list.push({ label: "Delete", action: act("delete") });
+  list.push("sep");
+  return list;
+}
+
+// Called by the file list's right-click while the downloads view is open.
+function downloadsMenuEntries(e) {
+  const row = e.target.closest(".dl-row");
+  const r = row ? dlFind(row.getAttribute("data-id")) : null;
+  return (r ? rowMenuEntries(r) : []).concat([
+    { label: "Add download…", action: function () { openDownloadOverlay(); } },
+    { label: "Paste URL", action: pasteDownloadLink },
+    { label: "Clear finished", action: clearCompletedDls },
+  ]);
+}
+
+// ---- pasted and dropped links ----
+
+function pasteDownloadLink() {
+  hideContextMenu();
+  if (!backend || typeof backend.get_clipboard_text !== "function") {
+    showToast("Clipboard access not available");
+    return;
+  }
+  backend.get_clipboard_text(function (text) {
+    const s = typeof text === "string" ? text.trim() : "";
+    if (s === "") showToast("Clipboard is empty");
+    else if (s.startsWith("http")) openDownloadOverlay(s);
+    else showToast("Clipboard does not contain a valid URL");
+  });
+}
+
+function droppedLink(data) {
+  const text = data.getData("text/uri-list") || data.getData("text/plain") || "";
+  return text.split(/\r?\n/)[0].trim();
+}
+
+function wireDownloads() {
+  $("downloads-btn").addEventListener("click", toggleDownloadsView);
+  $("add-download-btn").addEventListener("click", function () { openDownloadOverlay(); });
+  $("file-list").addEventListener("click", onDownloadsClick);
+
+  const area = $("file-area");
+  const over = function (e) {
+    if (!isDownloadsView) return;
+    e.preventDefault();
+    const now = Date.now();
+    if (now - lastDragMark >= DRAG_MARK_MS) {
+      lastDragMark = now;
+      area.classList.add("drag-over");
+    }
+  };
+  area.addEventListener("dragenter", over);
+  area.addEventListener("dragover", over);
+  // A new drag is marked at once: the throttle only spaces the marks of one drag.
+  const unmark = function () {
+    area.classList.remove("drag-over");
+    lastDragMark = 0;
+  };
+  area.addEventListener("dragleave", function (e) {
+    if (e.relatedTarget && area.contains(e.relatedTarget)) return;
+    unmark();
+  });
+  area.addEventListener("drop", function (e) {
+    if (!isDownloadsView) return;
+    e.preventDefault();
+    unmark();
+    const link = e.dataTransfer ? droppedLink(e.dataTransfer) : "";
+    if (link.startsWith("http")) openDownloadOverlay(link);
+  });
+}

@@ -103,6 +103,8 @@ function startUp() {
   wireDialogs();
   wireSettings();
   wireSearch();
+  wireDownloads();
+  wireAddDownload();
   setTimeout(function () {
     if ($("loading-overlay").style.display === "none") return;
     hideLoadingOverlay();

@@ -85,6 +85,14 @@ function menuLabels(page, id = "context-menu") {
   }, id);
 }
 
+// Right-clicks until the item menu shows: a busy page may still count the pointer as moving.
+async function openMenu(page, at) {
+  for (let i = 0; i < 3; i++) {
+    await rightClick(page, at);
+    if (await menuLabels(page)) return;
+  }
+}
+
 async function chooseMenu(page, label, id = "context-menu") {
   await page.click(`#${id} .ctx-item:text-is("${label}")`);
 }
@@ -107,5 +115,5 @@ async function turnPreview(page) {
 }
 
 module.exports = {
-  winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, menuLabels, chooseMenu, toasts, clearToasts, turnPreview,
+  winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, openMenu, menuLabels, chooseMenu, toasts, clearToasts, turnPreview,
 };
