@@ -108,6 +108,8 @@ void segmentedTransfer(RunContext& run, int64_t total) {
         std::lock_guard lk(run.dl.dlMu);
         if (run.ownsJobLocked()) run.job->Segments = static_cast<int64_t>(sr.segs.size());
     }
+    // The page learns here that the job can be paused and how many connections it uses.
+    emitDownloads(run.dl, run.e);
 
     sr.start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;

@@ -9,8 +9,6 @@ let isDownloadsView = false;
 let toggleLock = false;
 let currentDlItems = [];
 let lastDragMark = 0;
-// Jobs whose list was asked for again once their transfer had started (see onDownloadProgress).
-const relistedRuns = new Set();
 
 // Elements shown only in the file view; "Cancel", "Copy", "Cut" and "Paste" are hidden in both
 // (select mode ends with every switch).
@@ -183,18 +181,12 @@ function displayDownloads(json) {
 
 function onDownloadsListUpdated(json) { displayDownloads(json); }
 
-// Patches one drawn row; progress for rows not drawn is dropped. The host sends no new list
-// when a transfer has learnt whether the server takes byte ranges, so a running row drawn before
-// that (no connections yet) is refreshed once: it then shows "Pause" and its connections.
-// The summary's rate follows the signals too, since lists only come with changes of state.
+// Patches one drawn row; progress for rows not drawn is dropped. The summary's rate follows the
+// signals too, since lists only come with changes of state.
 function onDownloadProgress(id, name, percent, info, speed) {
   const row = document.getElementById("dl-" + id);
   if (!row || !isDownloadsView) return;
   const r = dlFind(id);
-  if (r && RUNNING.has(r.status) && !(Number(r.segments) > 0) && !relistedRuns.has(id) && backend) {
-    relistedRuns.add(id);
-    backend.get_downloads();
-  }
   if (r) {
     r.speed = Number(speed) || 0;
     const summary = document.querySelector("#file-list .dl-summary");
