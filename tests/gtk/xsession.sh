@@ -1,18 +1,28 @@
-# Sourced by the GTK tests: re-runs the calling script inside a fresh Xvfb display with the openbox
-# window manager (it honours minimum sizes, moves and resizes as a desktop would), and offers
-# helpers for looking at windows. Every wait is bounded.
-if [ -z "${OSKELI_XSESSION:-}" ]; then
-  exec env OSKELI_XSESSION=1 NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" bash "$0" "$@"
-fi
+# Sourced by the GTK tests: starts a fresh Xvfb display with the openbox window manager (it
+# honours minimum sizes, moves and resizes as a desktop would), and offers helpers for looking at
+# windows. Every wait is bounded.
+#
+# Xvfb picks its own free display number (-displayfd), so sessions started side by side, or right
+# after another one ended, never meet on one display; a session that does not come up is retried.
 
 XTMP=$(mktemp -d)
-openbox --sm-disable >"$XTMP/openbox.log" 2>&1 &
-WM_PID=$!
+XVFB_PID=""
+WM_PID=""
 PIDS_TO_END=()
+export NO_AT_BRIDGE=1
+
+stop_display() {
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && wait "$XVFB_PID" 2>/dev/null
+  WM_PID=""
+  XVFB_PID=""
+  return 0
+}
 end_session() {
   local p
   for p in "${PIDS_TO_END[@]}"; do kill "$p" 2>/dev/null || true; done
-  kill "$WM_PID" 2>/dev/null || true
+  stop_display
   rm -rf "$XTMP"
 }
 trap end_session EXIT
@@ -28,7 +38,26 @@ wait_until() {
 }
 
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until 20 wm_running || { echo "window manager did not start"; cat "$XTMP/openbox.log"; exit 1; }
+display_ready() { grep -q '[0-9]' "$XTMP/display"; }
+
+start_display() {
+  : >"$XTMP/display"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$XTMP/display" >"$XTMP/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  wait_until 20 display_ready || return 1
+  export DISPLAY=":$(tr -dc 0-9 <"$XTMP/display")"
+  openbox --sm-disable >"$XTMP/openbox.log" 2>&1 &
+  WM_PID=$!
+  wait_until 20 wm_running
+}
+
+for attempt in 1 2 3; do
+  start_display && break
+  echo "# display attempt $attempt did not come up"
+  cat "$XTMP/xvfb.log" "$XTMP/openbox.log" 2>/dev/null
+  stop_display
+  [ "$attempt" -eq 3 ] && { echo "window manager did not start"; exit 1; }
+done
 
 # The id of the first viewable window with WM_CLASS class $1, waiting up to $2 seconds.
 find_window() {
