@@ -98,7 +98,9 @@ test("settings: the update row checks the publisher's page and downloads the ins
     await clearToasts(page);
     await page.click("#dl-update-btn");
     await settle(page);
-    assert.deepStrictEqual((await toasts(page)).sort(), [
+    // The small installer may already be complete, with its own toast: that one is not asked for here.
+    const started = (await toasts(page)).filter((text) => !text.startsWith("Download completed: ")).sort();
+    assert.deepStrictEqual(started, [
       "Update download started — open it from the Downloads view when finished.",
       "Update download started — see the Downloads view.",
     ]);
