@@ -2,7 +2,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const { closePage, closeBrowser } = require("./support/harness");
-const { winPath, makeTree, openApp, go, settle, entry, rightClick, menuLabels, chooseMenu, toasts, clearToasts } = require("./support/page");
+const { winPath, makeTree, openApp, go, settle, entry, rightClick, untilAtRest, menuLabels, chooseMenu, toasts, clearToasts } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -90,7 +90,7 @@ test("context menus: the selection follows the right-click, the guard, clamping 
     await page.mouse.down({ button: "right" });
     await page.mouse.up({ button: "right" });
     assert.strictEqual(await menuLabels(page), null, "moving");
-    await page.waitForTimeout(150);
+    await untilAtRest(page);
     await page.mouse.down({ button: "right" });
     await page.mouse.up({ button: "right" });
     assert.strictEqual((await menuLabels(page))[0], "Open", "at rest");

@@ -53,6 +53,13 @@ function entry(name) {
   return `#file-list [data-path$="\\\\${name}"]`;
 }
 
+// Waits until the page counts the pointer as at rest again (its timer may run late on a busy
+// machine, so a fixed pause is not enough).
+async function untilAtRest(page) {
+  await page.waitForTimeout(120);
+  await page.waitForFunction(() => !mouseMoved, null, { timeout: 10000 });
+}
+
 // A right-click with the mouse at rest: the page ignores right-clicks made while the pointer
 // is still moving. `at` is a selector or a { x, y } point.
 async function rightClick(page, at) {
@@ -71,7 +78,7 @@ async function rightClick(page, at) {
     ({ x, y } = at);
   }
   await page.mouse.move(x, y);
-  await page.waitForTimeout(150);
+  await untilAtRest(page);
   await page.mouse.down({ button: "right" });
   await page.mouse.up({ button: "right" });
 }
@@ -115,5 +122,5 @@ async function turnPreview(page) {
 }
 
 module.exports = {
-  winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, openMenu, menuLabels, chooseMenu, toasts, clearToasts, turnPreview,
+  winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, untilAtRest, openMenu, menuLabels, chooseMenu, toasts, clearToasts, turnPreview,
 };
