@@ -43,10 +43,12 @@ test("rename: prefill and submit with and without the extension option", async (
       if (typeExt !== null) await page.fill("#rename-ext-input", typeExt);
       await page.click("#rename-submit-btn");
       assert.strictEqual(await isOpen(page, "rename-modal"), false, name);
-      await page.waitForTimeout(250);
-      await settle(page);
+      // The folder is listed again 200 ms after the submit (later on a busy machine).
+      const listed = () => page.$$eval("#file-list .file-item", (els) => els.map((e) => e.getAttribute("data-path").split("\\").pop()));
+      await page.waitForFunction((want) => Array.from(document.querySelectorAll("#file-list .file-item"))
+        .map((e) => e.getAttribute("data-path").split("\\").pop()).join("/") === want, onDisk, { timeout: 5000 }).catch(() => {});
       assert.deepStrictEqual(fs.readdirSync(root), [onDisk], name);
-      assert.deepStrictEqual(await page.$$eval("#file-list .file-item", (els) => els.map((e) => e.getAttribute("data-path").split("\\").pop())), [onDisk], name + ": refreshed");
+      assert.deepStrictEqual(await listed(), [onDisk], name + ": refreshed");
     }
     // The item menu renames the entry under the pointer; an empty name is ignored.
     const root = makeTree({ "one.txt": "1" });
@@ -105,7 +107,8 @@ test("new folder and new file: created, or refused with a shake and a toast", as
       } else {
         assert.deepStrictEqual(await toasts(page), [toast]);
         assert.strictEqual(await page.evaluate(() => window.__shaken), true, "the field shakes");
-        await page.waitForTimeout(450);
+        // The shake ends on its own (400 ms; later on a busy machine).
+        await page.waitForFunction((sel) => !/shake/.test(document.querySelector(sel).className), field, { timeout: 5000 }).catch(() => {});
         assert.doesNotMatch(await page.getAttribute(field, "class") || "", /shake/);
         await page.click(`#${modal} .modal-x`);
       }
