@@ -1,7 +1,8 @@
 #include "media/media_type.h"
 
-#include <cctype>
 #include <utility>
+
+#include "util/file_ext.h"
 
 namespace media {
 
@@ -14,15 +15,9 @@ std::string mediaTypeFor(std::string_view path) {
         {".flac", "audio/flac"},     {".ogg", "audio/ogg"},        {".m4a", "audio/mp4"},
         {".aac", "audio/aac"},       {".wma", "audio/x-ms-wma"},   {".opus", "audio/ogg"},
     };
-    auto slash = path.find_last_of("\\/");
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    auto dot = name.rfind('.');
-    if (dot != std::string_view::npos) {
-        std::string ext(name.substr(dot));
-        for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (auto [e, type] : kTypes)
-            if (ext == e) return std::string(type);
-    }
+    const std::string ext = util::lowerExtension(path);
+    for (auto [e, type] : kTypes)
+        if (ext == e) return std::string(type);
     return "application/octet-stream";
 }
 
