@@ -1,5 +1,6 @@
 #include "host/startup.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "downloads/history.h"
@@ -72,7 +73,10 @@ int runApp(const HostOptions& opts) {
     connectSignals(app);
     app.live.store(app.w.get());
 
-    if (!methodTableValid()) return 1;
+    if (!methodTableValid()) {
+        std::fputs("oskeli: the method table holds duplicate or missing names; not starting\n", stderr);
+        return 1;
+    }
     bindAll(app);
     app.w->addPageLoadScript(std::string(embedded::embeddedBridgeScript()));
 
