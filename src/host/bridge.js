@@ -1,22 +1,6 @@
 (function () {
-  var methods = ["open_file", "get_special_folder", "list_directory", "list_dl_directory",
-    "set_theme", "set_language", "set_download_drive", "get_video_server_port",
-    "get_video_thumbnail", "read_text_file", "set_clipboard", "get_clipboard_text",
-    "set_clipboard_text", "paste_files", "create_folder_check", "create_file_check",
-    "get_properties", "rename_file", "delete_file", "delete_files", "empty_recycle_bin",
-    "set_sort", "set_preview_enabled", "set_hide_extensions", "set_limit_name",
-    "set_view_mode", "set_show_hidden", "get_config", "get_drives", "get_downloads",
-    "cancel_download", "pause_download", "retry_download", "clear_completed_downloads",
-    "start_external_download_fast", "set_default_explorer", "unset_default_explorer",
-    "is_default_explorer", "win_minimize", "win_maximize", "win_close", "win_drag",
-    "win_resize", "initialize", "get_version", "check_updates", "download_update",
-    "search_directory", "get_drive_info", "get_quick_access", "pin_folder", "unpin_folder",
-    "open_with", "open_terminal", "open_in_new_window", "shell_open", "compress_to_zip",
-    "extract_zip"];
-  var signals = ["directory_listing", "dl_directory_listing", "downloads_list_updated",
-    "download_progress", "download_complete", "frequent_file_updated", "theme_changed",
-    "language_changed", "error_toast", "init_finished", "search_results",
-    "view_mode_changed", "show_hidden_changed", "quick_access_changed", "archive_done"];
+  var methods = /*METHODS*/[];
+  var signals = /*SIGNALS*/[];
   var backend = {};
   var handlers = {};
 

@@ -1,6 +1,10 @@
 #include "host/methods.h"
 
 #include <set>
+#include <string>
+#include <vector>
+
+#include "host/embedded.h"
 
 #include "host/operations.h"
 #include "host/ops_archives.h"
@@ -86,6 +90,34 @@ bool methodTableValid() {
     for (const auto& m : kMethods) names.insert(m.name);
     for (auto s : kSignals) signals.insert(s);
     return names.size() == kMethodCount && signals.size() == kSignalCount;
+}
+
+namespace {
+template <typename Names>
+std::string jsList(const Names& names) {
+    std::string out = "[";
+    for (const auto& n : names) {
+        if (out.size() > 1) out += ", ";
+        out += '"';
+        out += n;
+        out += '"';
+    }
+    return out + "]";
+}
+
+void fillIn(std::string& script, std::string_view marker, const std::string& list) {
+    auto at = script.find(marker);
+    script.replace(at, marker.size() + 2, list);  // the marker and the "[]" after it
+}
+}  // namespace
+
+std::string bridgeScript() {
+    std::vector<std::string_view> methods;
+    for (const auto& m : kMethods) methods.push_back(m.name);
+    std::string script(embedded::embeddedBridgeScript());
+    fillIn(script, "/*METHODS*/", jsList(methods));
+    fillIn(script, "/*SIGNALS*/", jsList(kSignals));
+    return script;
 }
 
 void bindAll(App& app) {

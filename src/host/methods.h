@@ -19,5 +19,8 @@ extern const std::array<std::string_view, kSignalCount> kSignals;
 // Start-up check: exactly 58 distinct method names and 15 distinct signal names.
 bool methodTableValid();
 
+// The bridge script with its method and signal lists filled in from the two tables above.
+std::string bridgeScript();
+
 // Registers every built method with the web host, in table order.
 void bindAll(App& app);

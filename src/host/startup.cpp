@@ -78,7 +78,7 @@ int runApp(const HostOptions& opts) {
         return 1;
     }
     bindAll(app);
-    app.w->addPageLoadScript(std::string(embedded::embeddedBridgeScript()));
+    app.w->addPageLoadScript(bridgeScript());
 
     std::string tmp = platform::tempDir();
     std::string iconPath = util::writeTempFile(tmp, "oskeli-icon-*.ico", embedded::embeddedIcon());

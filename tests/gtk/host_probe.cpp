@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     std::string dir = mkdtemp(tmpl.data()) ? tmpl : "";
     if (dir.empty()) return 2;
     app.w->addPageLoadScript("window.__order = ['first:' + typeof window.b_probe_echo];");
-    app.w->addPageLoadScript(std::string(embedded::embeddedBridgeScript()));
+    app.w->addPageLoadScript(bridgeScript());
     app.w->addPageLoadScript("window.__order.push('bridge:' + typeof window.backend);");
     app.w->addPageLoadScript("window.__order.push('fourth'); window.__probeMode = " + util::jsonString(mode) + ";" +
                              "window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";" +

@@ -10,7 +10,7 @@
 namespace {
 // The quoted names of one `var <list> = [...]` array in the bridge script.
 std::vector<std::string> bridgeList(const std::string& var) {
-    std::string src(embedded::embeddedBridgeScript());
+    std::string src = bridgeScript();
     auto start = src.find("var " + var + " = [");
     auto end = src.find("];", start);
     std::string body = src.substr(start, end - start);
@@ -21,7 +21,7 @@ std::vector<std::string> bridgeList(const std::string& var) {
 }
 }  // namespace
 
-TEST(MethodTable, MatchesTheBridgeScriptInOrder) {
+TEST(MethodTable, BridgeScriptListsBothTablesInOrder) {
     EXPECT_TRUE(methodTableValid());
     auto methods = bridgeList("methods");
     ASSERT_EQ(methods.size(), kMethodCount);
