@@ -168,10 +168,75 @@ bool placeUnderFreeName(const PasteItem& it, bool move, int tries, NameAt nameAt
     return false;
 }
 
-// Replaces the item of the same name in the destination with the source. The existing item
-// stays until the new one is complete beside it: a file over a file is one rename; otherwise the
-// old item steps aside to a staging name, the new one takes its place, and only then is the old
-// one deleted (it is put back if the new one cannot take its place).
+bool isRealFolder(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && isFolder(st);
+}
+
+// What a merge did, step by step, so that a merge that breaks off can be taken back whole.
+struct MergeStep {
+    std::string from;   // where the new item was, inside the staged tree
+    std::string to;     // where it went, inside the existing folder
+    std::string aside;  // where the item it replaced waits ("" when it replaced nothing)
+};
+
+// Moves the staged tree `staged` into the existing folder `target`: items of new names are
+// renamed in, folders present in both are merged, other items of the same name are replaced
+// (the old one waits under a staging name in `dest` until the whole merge succeeded). Nothing
+// is followed through a link: a link in the way is replaced like a file. False on the first
+// failed rename; `steps` then says what to undo.
+bool mergeTree(const std::string& staged, const std::string& target, const std::string& dest,
+               std::vector<MergeStep>& steps) {
+    DIR* d = ::opendir(staged.c_str());
+    if (!d) return false;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        std::string from = staged + "/" + name, to = target + "/" + name;
+        if (!exists(to)) {
+            if (platform::renameNoReplace(from, to) != 0) return false;
+            steps.push_back({from, to, ""});
+        } else if (isRealFolder(from) && isRealFolder(to)) {
+            if (!mergeTree(from, to, dest, steps)) return false;
+        } else {
+            std::string aside = stagingName(dest);
+            if (::rename(to.c_str(), aside.c_str()) != 0) return false;
+            if (::rename(from.c_str(), to.c_str()) != 0) {
+                ::rename(aside.c_str(), to.c_str());
+                return false;
+            }
+            steps.push_back({from, to, aside});
+        }
+    }
+    return true;
+}
+
+// Merges the staged tree into the existing folder all or nothing: after a failure every step
+// is taken back, newest first, and the staged tree is whole again.
+bool mergeStaged(const std::string& staged, const std::string& target, const std::string& dest) {
+    std::vector<MergeStep> steps;
+    if (mergeTree(staged, target, dest, steps)) {
+        for (const auto& s : steps)
+            if (!s.aside.empty()) removeTree(s.aside);
+        return true;
+    }
+    for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
+        ::rename(s->to.c_str(), s->from.c_str());
+        if (!s->aside.empty()) ::rename(s->aside.c_str(), s->to.c_str());
+    }
+    return false;
+}
+
+// Replaces the item of the same name in the destination with the source, as Windows Explorer
+// does: a folder onto a folder merges the two (same-named items inside are replaced, others
+// kept); any other pair replaces the old item whole. The source is first complete beside it
+// (moved, or copied under a staging name), so a failed copy leaves the old item as it was; the
+// old item, or what the merge replaces of it, is deleted only after the new one took its place.
 bool replaceExisting(const PasteItem& it, bool move) {
     std::string staged;
     bool renamed = false;
@@ -192,7 +257,10 @@ bool replaceExisting(const PasteItem& it, bool move) {
     };
     struct stat old;
     if (::lstat(it.to.c_str(), &old) != 0) return undo();
-    if (!isFolder(old) && !isFolder(it.src)) {
+    if (isFolder(old) && isFolder(it.src)) {
+        if (!mergeStaged(staged, it.to, it.dest)) return undo();
+        removeTree(staged);  // the folders left empty by the merge
+    } else if (!isFolder(old) && !isFolder(it.src)) {
         if (::rename(staged.c_str(), it.to.c_str()) != 0) return undo();
     } else {
         std::string aside = stagingName(it.dest);

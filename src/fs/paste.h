@@ -24,9 +24,10 @@ int64_t pasteFiles(const std::string& sourcesJson, const std::string& operation,
 // The same paste, except that nothing in the destination is replaced without the user's word.
 // `decisionsJson` is a JSON object mapping a source path to "replace", "skip" or "keep_both"
 // for the sources whose name is taken in the destination (see pasteConflicts):
-// - "replace": the existing item gives way to the source; it is deleted only once the source is
-//   complete beside it, so a failed copy leaves it as it was. A folder replaces a folder whole
-//   (no merging of the two).
+// - "replace": the existing item gives way to the source, as in Windows Explorer: a folder
+//   onto a folder merges the two (same-named items inside replaced, links in the way replaced,
+//   never followed), any other pair is replaced whole. The source is first complete beside it,
+//   so a failed copy leaves the old item as it was, and a merge is all or nothing.
 // - "keep_both": the source gets the first free name "name (2).ext", "name (3).ext", ...
 // - "skip", or no decision: the source is left alone and not counted.
 // A copy is put together under a hidden staging name and appears only when complete. The answer

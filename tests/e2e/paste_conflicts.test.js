@@ -77,7 +77,7 @@ test("paste conflicts: one question per item, nothing written before the last an
     await page.click("#paste-conflict-keep");
     await askedAbout(page, "F");
     assert.strictEqual(await dialogText(page), 'The destination already has a folder named "F".');
-    assert.strictEqual(await page.textContent("#paste-conflict-note"), "Replacing a folder removes everything it holds now.");
+    assert.strictEqual(await page.textContent("#paste-conflict-note"), "Replace merges the two folders: files with the same names inside are replaced.");
     assert.strictEqual(await page.isVisible("#paste-conflict-all"), false, "no later conflicts to apply it to");
     await settle(page);
     assert.deepStrictEqual(onDisk(dst), before, "nothing is written while the user is asked");
@@ -87,7 +87,7 @@ test("paste conflicts: one question per item, nothing written before the last an
     assert.strictEqual(await dialogOpen(page), false);
     assert.deepStrictEqual(await toasts(page), ["Pasted 4 item(s)"], "replaced, kept both and plain items count; skipped ones do not");
     assert.deepStrictEqual(onDisk(dst), {
-      "F": "dir", "F/in.txt": "new", "a.txt": "new a", "b.txt": "old b", "c (2).txt": "new c", "c.txt": "old c", "d.txt": "new d",
+      "F": "dir", "F/in.txt": "new", "F/old.txt": "old", "a.txt": "new a", "b.txt": "old b", "c (2).txt": "new c", "c.txt": "old c", "d.txt": "new d",
     });
     assert.strictEqual(onDisk(path.join(root, "src"))["a.txt"], "new a", "a copy leaves the source");
   } finally {

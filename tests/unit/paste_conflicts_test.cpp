@@ -6,6 +6,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -167,9 +169,11 @@ TEST(PasteResolved, DecisionsOnFilesAndFolders) {
     const Case cases[] = {
         {"replace", "copy", "a.txt", 1, {{"a.txt", "new"}, {"X", "dir"}, {"X/old.txt", "old"}}, false},
         {"replace", "cut", "a.txt", 1, {{"a.txt", "new"}, {"X", "dir"}, {"X/old.txt", "old"}}, true},
-        // A folder replaces a folder whole: nothing of the old one remains, nothing is mixed.
-        {"replace", "copy", "X", 1, {{"a.txt", "old"}, {"X", "dir"}, {"X/new.txt", "new"}, {"X/sub", "dir"}}, false},
-        {"replace", "cut", "X", 1, {{"a.txt", "old"}, {"X", "dir"}, {"X/new.txt", "new"}, {"X/sub", "dir"}}, true},
+        // A folder onto a folder merges the two, as Windows Explorer does.
+        {"replace", "copy", "X", 1,
+         {{"a.txt", "old"}, {"X", "dir"}, {"X/old.txt", "old"}, {"X/new.txt", "new"}, {"X/sub", "dir"}}, false},
+        {"replace", "cut", "X", 1,
+         {{"a.txt", "old"}, {"X", "dir"}, {"X/old.txt", "old"}, {"X/new.txt", "new"}, {"X/sub", "dir"}}, true},
         {"skip", "copy", "a.txt", 0, untouched, false},
         {"skip", "cut", "a.txt", 0, untouched, false},
         {"skip", "copy", "X", 0, untouched, false},
@@ -214,6 +218,79 @@ TEST(PasteResolved, ReplaceAcrossKindsAndPlainPastes) {
     EXPECT_EQ(run({t.path / "src/a.txt", t.path / "src/X", t.path / "src/plain.txt"}, "copy", t.path / "dst", decisions), 3);
     EXPECT_EQ(contents(t.path / "dst"),
               (Tree{{"a.txt", "file now"}, {"X", "dir"}, {"X/in.txt", "folder now"}, {"plain.txt", "plain"}}));
+}
+
+// Replacing a folder merges: same-named files inside are replaced, sub-folders merged, a link
+// or a file in the way of a folder replaced (never followed), everything else kept.
+TEST(PasteResolved, FolderOntoFolderMerges) {
+    for (const char* op : {"copy", "cut"}) {
+        SCOPED_TRACE(op);
+        TempDir t;
+        t.write("victim/keep.txt", "must stay");
+        t.write("src/X/same.txt", "new");
+        t.write("src/X/added.txt", "added");
+        t.write("src/X/sub/deep.txt", "new deep");
+        t.write("src/X/was-file/in.txt", "folder now");
+        t.write("src/X/was-link/in.txt", "real folder");
+        t.write("src/X/was-folder", "file now");
+        t.write("dst/X/same.txt", "old");
+        t.write("dst/X/kept.txt", "kept");
+        t.write("dst/X/sub/deep.txt", "old deep");
+        t.write("dst/X/sub/other.txt", "other");
+        t.write("dst/X/was-file", "old file");
+        fs::create_directory_symlink(t.path / "victim", t.path / "dst/X/was-link");
+        t.write("dst/X/was-folder/old.txt", "old");
+        Resolved run;
+        EXPECT_EQ(run({t.path / "src/X"}, op, t.path / "dst", decide(t.path / "src/X", "replace")), 1);
+        EXPECT_EQ(contents(t.path / "dst"), (Tree{{"X", "dir"},
+                                                  {"X/added.txt", "added"},
+                                                  {"X/kept.txt", "kept"},
+                                                  {"X/same.txt", "new"},
+                                                  {"X/sub", "dir"},
+                                                  {"X/sub/deep.txt", "new deep"},
+                                                  {"X/sub/other.txt", "other"},
+                                                  {"X/was-file", "dir"},
+                                                  {"X/was-file/in.txt", "folder now"},
+                                                  {"X/was-folder", "file now"},
+                                                  {"X/was-link", "dir"},
+                                                  {"X/was-link/in.txt", "real folder"}}));
+        EXPECT_EQ(contents(t.path / "victim"), (Tree{{"keep.txt", "must stay"}}));
+        EXPECT_EQ(fs::exists(t.path / "src/X"), std::string(op) == "copy");
+    }
+}
+
+// A merge that breaks off half way is taken back whole. The break: a new item deep inside
+// whose place in the existing folder has a path too long for the system (while its staged copy,
+// under a shorter name, does not).
+TEST(PasteResolved, MergeThatBreaksOffIsTakenBack) {
+    TempDir t;
+    const std::string folder(250, 'x');
+    const fs::path dest = t.path / std::string(200, 'D');
+    const fs::path src = t.path / "s";
+    const size_t base = t.path.string().size();
+    // Chain of folders: long enough that the place in the destination exceeds PATH_MAX, short
+    // enough that the source and the staged copy do not.
+    const int levels = 18;
+    const size_t want = PATH_MAX - (base + 1 + 200 + 1 + folder.size()) + 40;
+    const size_t part = want / levels;
+    fs::path chain;
+    for (int i = 0; i < levels; ++i) chain /= std::string(part - 1, static_cast<char>('d' + i % 3));
+    ASSERT_LT((src / folder / chain / "f").string().size(), PATH_MAX - 40u);
+    ASSERT_GE((dest / folder / chain).string().size(), static_cast<size_t>(PATH_MAX));
+    t.write("s/" + folder + "/a.txt", "added");
+    t.write("s/" + folder + "/b.txt", "new");
+    fs::create_directories(src / folder / chain);
+    std::ofstream(src / folder / chain / "f") << "deep";
+    fs::create_directories(dest / folder / chain.parent_path());
+    std::ofstream(dest / folder / "b.txt") << "old";
+    auto before = snapshotTree(dest);
+    Resolved run;
+    EXPECT_EQ(run({src / folder}, "copy", dest, decide(src / folder, "replace")), 0);
+    EXPECT_EQ(snapshotTree(dest), before);
+    EXPECT_EQ(run({src / folder}, "cut", dest, decide(src / folder, "replace")), 0);
+    EXPECT_EQ(snapshotTree(dest), before);
+    EXPECT_EQ(t.read("s/" + folder + "/b.txt"), "new");
+    EXPECT_TRUE(fs::exists(src / folder / chain / "f"));
 }
 
 TEST(PasteResolved, KeepBothTakesTheNextFreeNumber) {

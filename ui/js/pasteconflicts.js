@@ -24,7 +24,7 @@ function showConflict() {
   $("paste-conflict-old-label").textContent = t("conflictOld");
   $("paste-conflict-new").textContent = describeConflictSide(c.is_dir, c.size, c.modified);
   $("paste-conflict-old").textContent = describeConflictSide(c.target_is_dir, c.target_size, c.target_modified);
-  $("paste-conflict-note").textContent = c.target_is_dir ? t("conflictFolderNote") : "";
+  $("paste-conflict-note").textContent = !c.target_is_dir ? "" : t(c.is_dir ? "conflictFolderNote" : "conflictFolderGoes");
   $("paste-conflict-all-text").textContent = t("conflictAll");
   $("paste-conflict-all-row").hidden = q.index >= q.list.length - 1;
   $("paste-conflict-cancel").textContent = t("cancel");
