@@ -10,17 +10,25 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <utility>
 #include <vector>
 
-#include "fs/path_parts.h"
+#include "fs/paste_item.h"
+#include "fs/paste_names.h"
 #include "platform/copy.h"
-#include "platform/paths.h"
 #include "util/json.h"
 
 namespace {
 
+// More numbered names than anyone keeps side by side; past it the item fails.
+constexpr int kMaxNumberedNames = 10000;
+
 bool sameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
 
 // Creates the target folder (and missing ones above it); an existing folder is merged into, but
 // never one reached through a link, which could lead the copy anywhere, the source included.
@@ -33,86 +41,327 @@ int makeTargetFolder(const std::string& target) {
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+// Makes `target` a symbolic link with the same target text as the link `source`.
+int copyLink(const std::string& source, const std::string& target) {
+    std::string text(256, '\0');
+    for (;;) {
+        ssize_t n = ::readlink(source.c_str(), text.data(), text.size());
+        if (n < 0) return errno;
+        if (static_cast<size_t>(n) < text.size()) {
+            text.resize(static_cast<size_t>(n));
+            break;
+        }
+        text.resize(text.size() * 2);
+    }
+    return ::symlink(text.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+int copyDir(const std::string& source, const std::string& target);
+
+// Copies one item as itself: a folder with its tree, a link as a link, a file's contents.
+int copyEntry(const std::string& source, const std::string& target, mode_t type) {
+    if (S_ISDIR(type)) return copyDir(source, target);
+    if (S_ISLNK(type)) return copyLink(source, target);
+    return platform::copyFileContents(source, target);
+}
+
 int copyDir(const std::string& source, const std::string& target) {
     if (int rc = makeTargetFolder(target)) return rc;
     DIR* d = ::opendir(source.c_str());
     if (!d) return errno;
-    std::vector<std::pair<std::string, bool>> entries;  // name, folder by its own type
+    std::vector<std::pair<std::string, mode_t>> entries;  // name, type of the entry itself
     errno = 0;
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        bool isDir = e->d_type == DT_DIR;
+        mode_t type = e->d_type == DT_DIR ? S_IFDIR : e->d_type == DT_LNK ? S_IFLNK : S_IFREG;
         if (e->d_type == DT_UNKNOWN) {
             struct stat st;
-            isDir = ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) type = st.st_mode & S_IFMT;
         }
-        entries.emplace_back(std::move(name), isDir);
+        entries.emplace_back(std::move(name), type);
     }
     int readErr = errno;
     ::closedir(d);
     if (readErr) return readErr;
     std::sort(entries.begin(), entries.end());
-    for (const auto& [name, isDir] : entries) {
-        std::string from = source + "/" + name, to = target + "/" + name;
-        int rc = isDir ? copyDir(from, to) : platform::copyFileContents(from, to);
-        if (rc) return rc;
-    }
+    for (const auto& [name, type] : entries)
+        if (int rc = copyEntry(source + "/" + name, target + "/" + name, type)) return rc;
     return 0;
 }
 
-// True when copying `source` to `target` in `destFolder` would write into the source: the target
-// is the source itself (also through a link or a hard link), or the source is a folder that
-// holds the destination folder.
-bool writesIntoSource(const struct stat& src, const std::string& target, const std::string& destFolder) {
+// True when the name `target` is the source itself under another path: a link or a hard link
+// to it.
+bool targetIsSource(const PasteItem& it) {
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && sameItem(st, src)) return true;
-    if (!S_ISDIR(src.st_mode)) return false;
-    char* real = ::realpath(destFolder.c_str(), nullptr);
+    return ::stat(it.to.c_str(), &st) == 0 && sameItem(st, it.src);
+}
+
+// True when the source is a folder that holds the destination folder (also through links).
+bool folderHoldsDestination(const PasteItem& it) {
+    if (!isFolder(it.src)) return false;
+    char* real = ::realpath(it.dest.c_str(), nullptr);
     if (!real) return false;  // no destination: the copy fails on its own
     std::string p = real;
     std::free(real);
+    struct stat st;
     for (;;) {
-        if (::stat(p.c_str(), &st) == 0 && sameItem(st, src)) return true;
+        if (::stat(p.c_str(), &st) == 0 && sameItem(st, it.src)) return true;
         if (p == "/") return false;
         auto cut = p.find_last_of('/');
         p = cut == 0 ? "/" : p.substr(0, cut);
     }
 }
 
-bool pasteOne(const std::string& source, bool move, const std::string& destination) {
-    std::string from = nativePath(source);
-    std::string dest = nativePath(destination);
-    std::string to = nativePath(platform::joinPath(destination, lastElement(source)));
-    struct stat src;
-    if (from.empty() || dest.empty() || to.empty() || ::stat(from.c_str(), &src) != 0) return false;
-    if (writesIntoSource(src, to, dest)) return false;
-    if (!move) return copyPath(from, to) == 0;
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
-    if (copyPath(from, to) != 0) return false;
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+void removeTree(const std::string& path) {
     std::error_code ec;
-    std::filesystem::remove_all(from, ec);  // the item counts as moved even if this fails
+    std::filesystem::remove_all(path, ec);
+}
+
+// A free hidden name in `folder` where an item is put together before it takes its place.
+std::string stagingName(const std::string& folder) {
+    for (unsigned n = 0;; ++n) {
+        std::string p = inFolder(folder, ".oskeli-paste-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+        if (!exists(p)) return p;
+    }
+}
+
+// A whole copy of the source under a staging name in the destination; "" when the copy failed
+// (nothing of it is left behind).
+std::string stagedCopy(const PasteItem& it) {
+    std::string staged = stagingName(it.dest);
+    if (copyEntry(it.from, staged, it.src.st_mode & S_IFMT) == 0) return staged;
+    removeTree(staged);
+    return "";
+}
+
+// Puts the item under the first free name of `nameAt(0..tries-1)` in the destination; nothing
+// there is ever replaced. A copy is made whole under a staging name first, so a failed copy
+// leaves nothing; a move is a rename, or across volumes such a copy followed by deleting the source.
+template <typename NameAt>
+bool placeUnderFreeName(const PasteItem& it, bool move, int tries, NameAt nameAt) {
+    int rc = EXDEV;
+    if (move) {
+        for (int i = 0; i < tries; ++i) {
+            rc = platform::renameNoReplace(it.from, inFolder(it.dest, nameAt(i)));
+            if (rc == 0) return true;
+            if (rc != EEXIST) break;
+        }
+        if (rc != EXDEV) return false;
+    }
+    std::string staged = stagedCopy(it);
+    if (staged.empty()) return false;
+    for (int i = 0; i < tries; ++i) {
+        rc = platform::renameNoReplace(staged, inFolder(it.dest, nameAt(i)));
+        if (rc == 0) {
+            if (move) removeTree(it.from);
+            return true;
+        }
+        if (rc != EEXIST) break;
+    }
+    removeTree(staged);
+    return false;
+}
+
+bool isRealFolder(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && isFolder(st);
+}
+
+// What a merge did, step by step, so that a merge that breaks off can be taken back whole.
+struct MergeStep {
+    std::string from;   // where the new item was, inside the staged tree
+    std::string to;     // where it went, inside the existing folder
+    std::string aside;  // where the item it replaced waits ("" when it replaced nothing)
+};
+
+// Moves the staged tree `staged` into the existing folder `target`: items of new names are
+// renamed in, folders present in both are merged, other items of the same name are replaced
+// (the old one waits under a staging name in `dest` until the whole merge succeeded). Nothing
+// is followed through a link: a link in the way is replaced like a file. False on the first
+// failed rename; `steps` then says what to undo.
+bool mergeTree(const std::string& staged, const std::string& target, const std::string& dest,
+               std::vector<MergeStep>& steps) {
+    DIR* d = ::opendir(staged.c_str());
+    if (!d) return false;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        std::string from = staged + "/" + name, to = target + "/" + name;
+        if (!exists(to)) {
+            if (platform::renameNoReplace(from, to) != 0) return false;
+            steps.push_back({from, to, ""});
+        } else if (isRealFolder(from) && isRealFolder(to)) {
+            if (!mergeTree(from, to, dest, steps)) return false;
+        } else {
+            std::string aside = stagingName(dest);
+            if (::rename(to.c_str(), aside.c_str()) != 0) return false;
+            if (::rename(from.c_str(), to.c_str()) != 0) {
+                ::rename(aside.c_str(), to.c_str());
+                return false;
+            }
+            steps.push_back({from, to, aside});
+        }
+    }
     return true;
+}
+
+// Merges the staged tree into the existing folder all or nothing: after a failure every step
+// is taken back, newest first, and the staged tree is whole again.
+bool mergeStaged(const std::string& staged, const std::string& target, const std::string& dest) {
+    std::vector<MergeStep> steps;
+    if (mergeTree(staged, target, dest, steps)) {
+        for (const auto& s : steps)
+            if (!s.aside.empty()) removeTree(s.aside);
+        return true;
+    }
+    for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
+        ::rename(s->to.c_str(), s->from.c_str());
+        if (!s->aside.empty()) ::rename(s->aside.c_str(), s->to.c_str());
+    }
+    return false;
+}
+
+// Replaces the item of the same name in the destination with the source, as Windows Explorer
+// does: a folder onto a folder merges the two (same-named items inside are replaced, others
+// kept); any other pair replaces the old item whole. The source is first complete beside it
+// (moved, or copied under a staging name), so a failed copy leaves the old item as it was; the
+// old item, or what the merge replaces of it, is deleted only after the new one took its place.
+bool replaceExisting(const PasteItem& it, bool move) {
+    std::string staged;
+    bool renamed = false;
+    if (move) {
+        staged = stagingName(it.dest);
+        int rc = platform::renameNoReplace(it.from, staged);
+        if (rc == 0) renamed = true;
+        else if (rc != EXDEV) return false;
+    }
+    if (!renamed) {
+        staged = stagedCopy(it);
+        if (staged.empty()) return false;
+    }
+    auto undo = [&] {
+        if (renamed) ::rename(staged.c_str(), it.from.c_str());
+        else removeTree(staged);
+        return false;
+    };
+    struct stat old;
+    if (::lstat(it.to.c_str(), &old) != 0) return undo();
+    if (isFolder(old) && isFolder(it.src)) {
+        if (!mergeStaged(staged, it.to, it.dest)) return undo();
+        removeTree(staged);  // the folders left empty by the merge
+    } else if (!isFolder(old) && !isFolder(it.src)) {
+        if (::rename(staged.c_str(), it.to.c_str()) != 0) return undo();
+    } else {
+        std::string aside = stagingName(it.dest);
+        if (::rename(it.to.c_str(), aside.c_str()) != 0) return undo();
+        if (::rename(staged.c_str(), it.to.c_str()) != 0) {
+            ::rename(aside.c_str(), it.to.c_str());
+            return undo();
+        }
+        removeTree(aside);
+    }
+    if (move && !renamed) removeTree(it.from);
+    return true;
+}
+
+// A copy pasted into the folder it came from: "name - Copy.ext", then "name - Copy (2).ext", ...
+bool copyBeside(const PasteItem& it) {
+    const bool folder = isFolder(it.src);
+    return placeUnderFreeName(it, false, kMaxNumberedNames,
+                              [&](int n) { return copyBesideName(it.name, folder, n); });
+}
+
+bool pasteOne(const std::string& source, bool move, const std::string& destination) {
+    PasteItem it;
+    if (!preparePasteItem(source, destination, it)) return false;
+    if (it.besideItself) return !move && copyBeside(it);
+    if (targetIsSource(it) || folderHoldsDestination(it)) return false;
+    if (!move) return copyPath(it.from, it.to) == 0;
+    if (::rename(it.from.c_str(), it.to.c_str()) == 0) return true;
+    if (copyPath(it.from, it.to) != 0) return false;
+    removeTree(it.from);  // the item counts as moved even if this fails
+    return true;
+}
+
+enum class Decision { Replace, Skip, KeepBoth };
+
+// The decisions by source path; nothing when the text is not an object whose values are
+// "replace", "skip" or "keep_both".
+std::optional<std::map<std::string, Decision>> parseDecisions(const std::string& json) {
+    util::Json obj = util::parseJson(json);
+    if (!obj.is_object()) return std::nullopt;
+    std::map<std::string, Decision> out;
+    for (const auto& [key, value] : obj.items()) {
+        if (!value.is_string()) return std::nullopt;
+        const std::string& v = value.get_ref<const std::string&>();
+        if (v == "replace") out[key] = Decision::Replace;
+        else if (v == "skip") out[key] = Decision::Skip;
+        else if (v == "keep_both") out[key] = Decision::KeepBoth;
+        else return std::nullopt;
+    }
+    return out;
+}
+
+bool pasteResolvedOne(const std::string& source, bool move, const std::string& destination,
+                      const std::map<std::string, Decision>& decisions) {
+    PasteItem it;
+    if (!preparePasteItem(source, destination, it)) return false;
+    if (it.besideItself) return !move && copyBeside(it);
+    if (folderHoldsDestination(it)) return false;
+    if (!exists(it.to)) return placeUnderFreeName(it, move, 1, [&](int) { return it.name; });
+    // Without a decision (the name was taken after the page asked) the item is left alone.
+    auto found = decisions.find(source);
+    Decision d = found == decisions.end() ? Decision::Skip : found->second;
+    if (d == Decision::KeepBoth) {
+        const bool folder = isFolder(it.src);
+        return placeUnderFreeName(it, move, kMaxNumberedNames, [&](int n) { return keepBothName(it.name, folder, n); });
+    }
+    // Replacing a link to the source, or a hard link of it, would move or copy the item onto itself.
+    if (d == Decision::Skip || targetIsSource(it)) return false;
+    return replaceExisting(it, move);
 }
 
 }  // namespace
 
 int copyPath(const std::string& source, const std::string& target) {
     struct stat st;
-    if (::stat(source.c_str(), &st) != 0) return errno;
-    return S_ISDIR(st.st_mode) ? copyDir(source, target) : platform::copyFileContents(source, target);
+    if (::lstat(source.c_str(), &st) != 0) return errno;
+    return copyEntry(source, target, st.st_mode & S_IFMT);
 }
 
 int64_t pasteFiles(const std::string& sourcesJson, const std::string& operation,
                    const std::string& destination, const std::function<void()>& emptyClipboard) {
-    util::Json list = util::parseJson(sourcesJson);
-    if (!list.is_array() || !std::all_of(list.begin(), list.end(), [](const util::Json& j) { return j.is_string(); }))
-        return 0;
-    if (operation != "copy" && operation != "cut") return 0;
+    auto list = parsePathList(sourcesJson);
+    if (!list || (operation != "copy" && operation != "cut")) return 0;
     const bool move = operation == "cut";
     int64_t count = 0;
-    for (const auto& s : list)
-        if (pasteOne(s.get<std::string>(), move, destination)) ++count;
+    for (const auto& s : *list)
+        if (pasteOne(s, move, destination)) ++count;
+    if (move && emptyClipboard) emptyClipboard();
+    return count;
+}
+
+int64_t pasteFilesResolved(const std::string& sourcesJson, const std::string& operation,
+                           const std::string& destination, const std::string& decisionsJson,
+                           const std::function<void()>& emptyClipboard) {
+    auto list = parsePathList(sourcesJson);
+    auto decisions = parseDecisions(decisionsJson);
+    if (!list || !decisions || (operation != "copy" && operation != "cut")) return 0;
+    const bool move = operation == "cut";
+    int64_t count = 0;
+    for (const auto& s : *list)
+        if (pasteResolvedOne(s, move, destination, *decisions)) ++count;
     if (move && emptyClipboard) emptyClipboard();
     return count;
 }

@@ -1,17 +1,46 @@
 #pragma once
 // Copy and move of the page's paste. Paths are Windows-form (see platform/paths.h).
+#include <cstdint>
 #include <functional>
 #include <string>
 
-// Copies a file or a whole folder (recursive, links inside not followed; an existing folder of
-// that name receives the tree merged into it). 0 or an errno value; the first error stops.
+// Copies a file, a symbolic link (as a link with the same target text, never what it points to)
+// or a whole folder (recursive, links inside copied as links; an existing folder of that name
+// receives the tree merged into it). 0 or an errno value; the first error stops.
 int copyPath(const std::string& nativeSource, const std::string& nativeTarget);
 
 // Copies ("copy") or moves ("cut") every source of the JSON text array into `destination`, under
-// its own name, and answers how many succeeded. A move is a rename, or across volumes a copy that
-// deletes the source only after the copy completed. An item is never copied or moved onto
-// itself, nor a folder into itself or one of its sub-folders: such items fail and are left as
-// they were. After a "cut" `emptyClipboard` is called, whatever the count. Text that is not an
-// array of texts, or any other operation, answers 0 and touches nothing.
+// its own name, and answers how many succeeded. A same-named item there is overwritten (a folder
+// merged into). A move is a rename, or across volumes a copy that deletes the source only after
+// the copy completed. A copy into the folder the source is in gets the name "name - Copy.ext"
+// (then "name - Copy (2).ext", ...); a move there changes nothing and is not counted. An item is
+// never copied or moved onto itself otherwise, nor a folder into itself or one of its
+// sub-folders: such items fail and are left as they were. After a "cut" `emptyClipboard` is
+// called, whatever the count. Text that is not an array of texts, or any other operation,
+// answers 0 and touches nothing.
 int64_t pasteFiles(const std::string& sourcesJson, const std::string& operation,
                    const std::string& destination, const std::function<void()>& emptyClipboard);
+
+// The same paste, except that nothing in the destination is replaced without the user's word.
+// `decisionsJson` is a JSON object mapping a source path to "replace", "skip" or "keep_both"
+// for the sources whose name is taken in the destination (see pasteConflicts):
+// - "replace": the existing item gives way to the source, as in Windows Explorer: a folder
+//   onto a folder merges the two (same-named items inside replaced, links in the way replaced,
+//   never followed), any other pair is replaced whole. The source is first complete beside it,
+//   so a failed copy leaves the old item as it was, and a merge is all or nothing.
+// - "keep_both": the source gets the first free name "name (2).ext", "name (3).ext", ...
+// - "skip", or no decision: the source is left alone and not counted.
+// A copy is put together under a hidden staging name and appears only when complete. The answer
+// counts the items pasted (replaced and kept-both ones included). Decisions that are not such an
+// object answer 0 and touch nothing, as do the cases where pasteFiles does.
+int64_t pasteFilesResolved(const std::string& sourcesJson, const std::string& operation,
+                           const std::string& destination, const std::string& decisionsJson,
+                           const std::function<void()>& emptyClipboard);
+
+// JSON text of an array with one object per source whose own name is already taken in
+// `destination` (by an item there, or by an earlier source of the list), in list order:
+// "source" (the path as given), "name", "is_dir", "size" (bytes, 0 for a folder), "modified"
+// (seconds since 1970), and "target_is_dir", "target_size", "target_modified" for the item in
+// the way. Sources that do not exist and sources pasted into their own folder (which get a
+// " - Copy" name) are not conflicts. "[]" for text that is not an array of texts.
+std::string pasteConflicts(const std::string& sourcesJson, const std::string& destination);

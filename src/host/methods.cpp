@@ -76,6 +76,8 @@ const std::array<Method, kMethodCount> kMethods{{
     {"shell_open", bindOp<&opShellOpen>},
     {"compress_to_zip", bindOp<&opCompressToZip>},
     {"extract_zip", bindOp<&opExtractZip>},
+    {"paste_conflicts", bindOp<&opPasteConflicts>},
+    {"paste_files_resolved", bindOp<&opPasteFilesResolved>},
 }};
 
 const std::array<std::string_view, kSignalCount> kSignals{{

@@ -43,6 +43,16 @@ int64_t opPasteFiles(App& app, std::string sourcesJson, std::string operation, s
     return pasteFiles(sourcesJson, operation, destination, [&app] { setClipboardFiles(app, {}); });
 }
 
+int64_t opPasteFilesResolved(App& app, std::string sourcesJson, std::string operation, std::string destination,
+                             std::string decisionsJson) {
+    return pasteFilesResolved(sourcesJson, operation, destination, decisionsJson,
+                              [&app] { setClipboardFiles(app, {}); });
+}
+
+std::string opPasteConflicts(App&, std::string sourcesJson, std::string destination) {
+    return pasteConflicts(sourcesJson, destination);
+}
+
 int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent) {
     return deletePaths(pathsJson, permanent, relistIn(app),
                        [&app](const std::string& path) { removeFromHistory(app.dl, path); });

@@ -14,6 +14,9 @@ bool opCreateFolderCheck(App& app, std::string parent, std::string name);
 bool opCreateFileCheck(App& app, std::string parent, std::string name);
 std::string opReadTextFile(App& app, std::string path);
 int64_t opPasteFiles(App& app, std::string sourcesJson, std::string operation, std::string destination);
+int64_t opPasteFilesResolved(App& app, std::string sourcesJson, std::string operation, std::string destination,
+                             std::string decisionsJson);
+std::string opPasteConflicts(App& app, std::string sourcesJson, std::string destination);
 int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent);
 bool opEmptyRecycleBin(App& app);
 std::string opGetProperties(App& app, std::string path);

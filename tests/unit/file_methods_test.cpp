@@ -54,6 +54,33 @@ TEST(FileMethods, FileClipboardAndItsEmptyingAfterCut) {
     EXPECT_EQ(home.read("dst/b.txt"), "b");
 }
 
+TEST(FileMethods, PasteAsksAboutTakenNamesThenFollowsTheDecisions) {
+    TempHome home;
+    home.write("src/a.txt", "new");
+    home.write("src/b.txt", "b");
+    home.write("dst/a.txt", "old");
+    HostedApp h;
+    const std::string a = platform::toWindows((home.path / "src/a.txt").string());
+    const std::string b = platform::toWindows((home.path / "src/b.txt").string());
+    const std::string dst = platform::toWindows((home.path / "dst").string());
+    const std::string sources = Json::array({a, b}).dump();
+    h.call("set_clipboard", Json::array({Json::array({a, b})}));
+
+    Json conflicts = Json::parse(Json::parse(h.call("paste_conflicts", Json::array({sources, dst}))).get<std::string>());
+    ASSERT_EQ(conflicts.size(), 1u);
+    EXPECT_EQ(conflicts[0]["source"], a);
+    EXPECT_EQ(conflicts[0]["name"], "a.txt");
+    EXPECT_EQ(h.app.w->clipboardFiles().size(), 2u);  // asking changes nothing
+
+    EXPECT_EQ(h.call("paste_files_resolved", Json::array({sources, "cut", dst, Json{{a, "keep_both"}}.dump()})), "2");
+    EXPECT_EQ(home.read("dst/a.txt"), "old");
+    EXPECT_EQ(home.read("dst/a (2).txt"), "new");
+    EXPECT_EQ(home.read("dst/b.txt"), "b");
+    EXPECT_TRUE(h.app.w->clipboardFiles().empty());
+    EXPECT_THROW(h.call("paste_files_resolved", Json::array({sources, "copy", dst})), BindError);
+    EXPECT_THROW(h.call("paste_conflicts", Json::array({sources})), BindError);
+}
+
 TEST(FileMethods, ChangesShowTheFolderBeforeTheAnswer) {
     TempHome home;
     HostedApp h;

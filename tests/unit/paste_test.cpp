@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -33,6 +35,18 @@ struct PasteRun {
 bool otherVolume(const fs::path& a, const fs::path& b) {
     struct stat sa, sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev != sb.st_dev;
+}
+
+// A socket file: an entry no copy can read (also for root), which a tree snapshot passes over.
+bool makeSocket(const fs::path& p) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (fd < 0 || p.string().size() >= sizeof addr.sun_path) return false;
+    p.string().copy(addr.sun_path, sizeof addr.sun_path - 1);
+    bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -113,7 +127,7 @@ TEST(Paste, CutAcrossVolumesCopiesThenDeletesSource) {
 TEST(Paste, CutWhoseCopyBreaksOffLeavesSourceUntouched) {
     TempDir t;
     t.write("src/X/a.txt", "a");
-    fs::create_symlink(t.path / "nowhere", t.path / "src/X/b-broken");  // cannot be copied
+    ASSERT_TRUE(makeSocket(t.path / "src/X/b-socket"));  // only regular files are copied
     t.write("src/X/c.txt", "c");
     t.write("dst/X/existing.txt", "keeps the rename from succeeding");
     auto before = snapshotTree(t.path / "src");
@@ -139,6 +153,7 @@ TEST(Paste, FolderMergesIntoExistingFolder) {
 }
 
 // Pastes that would write into their own source fail and leave the source exactly as it was.
+// (Pastes into the folder the source is in make a copy beside it: see CopyBesideItself.)
 TEST(Paste, NeverWritesIntoItsOwnSource) {
     struct Case {
         const char* name;
@@ -147,12 +162,10 @@ TEST(Paste, NeverWritesIntoItsOwnSource) {
         void (*prepare)(const fs::path& root);
     };
     const Case cases[] = {
-        {"file into its own folder", "src/f.txt", "src", nullptr},
         {"file onto a link to itself", "src/f.txt", "dst",
          [](const fs::path& r) { fs::create_symlink(r / "src/f.txt", r / "dst/f.txt"); }},
         {"file onto a hard link of itself", "src/f.txt", "dst",
          [](const fs::path& r) { fs::create_hard_link(r / "src/f.txt", r / "dst/f.txt"); }},
-        {"folder into its own parent", "src/X", "src", nullptr},
         {"folder into itself", "src/X", "src/X", nullptr},
         {"folder into its sub-folder", "src/X", "src/X/sub", nullptr},
         {"folder into a link to its sub-folder", "src/X", "dst/in",

@@ -150,16 +150,42 @@ function clipSelected(operation) {
 function copySelected() { clipSelected("copy"); }
 function cutSelected() { clipSelected("cut"); }
 
+// Set while a host call of a paste is under way (not while the user is being asked).
+let pasteBusy = false;
+
+function parseList(text) {
+  try {
+    const v = JSON.parse(text);
+    return Array.isArray(v) ? v : [];
+  } catch (e) {
+    return [];
+  }
+}
+
+// Asks the host which items would meet a taken name, asks the user about each, and only then
+// pastes, in one call carrying the answers. Cancel writes nothing.
 function pasteFiles() {
-  if (clipboard.files.length === 0 || !backend) return;
+  if (clipboard.files.length === 0 || !backend || pasteBusy || conflictOpen()) return;
   const operation = clipboard.operation;
-  backend.paste_files(JSON.stringify(clipboard.files), operation, currentPath, function (count) {
-    showToast(t("pasteSuccess").replace("{count}", Number(count) || 0));
-    if (operation === "cut") clipboard.files = [];
-    updateSelectUI();
-    exitSelectMode();
-    refresh();
-    hideContextMenu();
+  const sources = JSON.stringify(clipboard.files);
+  const destination = currentPath;
+  hideContextMenu();
+  pasteBusy = true;
+  backend.paste_conflicts(sources, destination, function (text) {
+    pasteBusy = false;
+    askPasteConflicts(parseList(text), function (decisions) {
+      if (!decisions) return;
+      pasteBusy = true;
+      backend.paste_files_resolved(sources, operation, destination, JSON.stringify(decisions), function (count) {
+        pasteBusy = false;
+        showToast(t("pasteSuccess").replace("{count}", Number(count) || 0));
+        if (operation === "cut") clipboard.files = [];
+        updateSelectUI();
+        exitSelectMode();
+        refresh();
+        hideContextMenu();
+      });
+    });
   });
 }
 

@@ -29,6 +29,12 @@ const UI = {
     noFiles: "No files selected", copySuccess: "Copied {count} item(s)", cutSuccess: "Cut {count} item(s)",
     pasteSuccess: "Pasted {count} item(s)", sortApplied: "Sort applied", folderExists: "Folder already exists",
     largeText: "File is too large to preview",
+    conflictTitle: "Replace or skip", conflictFile: "The destination already has a file named \"{name}\".",
+    conflictFolder: "The destination already has a folder named \"{name}\".", conflictCount: "{n} of {total}",
+    conflictNew: "Item being pasted", conflictOld: "Item already there", conflictFolderKind: "Folder",
+    conflictFolderNote: "Replace merges the two folders: files with the same names inside are replaced.",
+    conflictFolderGoes: "Replace deletes the folder that is there now, with everything in it.",
+    conflictAll: "Do this for all remaining conflicts", replace: "Replace", skip: "Skip", keepBoth: "Keep both",
   },
   fa: {
     statusReady: "آماده برای کاوش و دانلود", downloadsBtn: "دانلودها", fileExplorerBtn: "فایل منیجر",
@@ -39,6 +45,13 @@ const UI = {
     noFiles: "فایلی انتخاب نشده", copySuccess: "{count} مورد کپی شد", cutSuccess: "{count} مورد برش داده شد",
     pasteSuccess: "{count} مورد جایگذاری شد", sortApplied: "مرتب\u200cسازی اعمال شد",
     folderExists: "پوشه از قبل وجود دارد", largeText: "فایل برای پیش\u200cنمایش بیش از حد بزرگ است",
+    conflictTitle: "جایگزینی یا رد کردن", conflictFile: "در مقصد از قبل فایلی با نام «{name}» وجود دارد.",
+    conflictFolder: "در مقصد از قبل پوشه\u200cای با نام «{name}» وجود دارد.", conflictCount: "{n} از {total}",
+    conflictNew: "مورد در حال جایگذاری", conflictOld: "مورد موجود در مقصد", conflictFolderKind: "پوشه",
+    conflictFolderNote: "جایگزینی، دو پوشه را ادغام می\u200cکند: فایل\u200cهای هم\u200cنام درون آن جایگزین می\u200cشوند.",
+    conflictFolderGoes: "جایگزینی، پوشه\u200cی موجود را با همه\u200cی محتوایش حذف می\u200cکند.",
+    conflictAll: "برای همه\u200cی تداخل\u200cهای باقی\u200cمانده همین کار انجام شود",
+    replace: "جایگزین کن", skip: "رد کن", keepBoth: "هر دو را نگه دار",
   },
 };
 

@@ -101,6 +101,7 @@ function startUp() {
   wireContextMenus();
   wireKeyboard();
   wireDialogs();
+  wirePasteConflicts();
   wireSettings();
   wireSearch();
   wireDownloads();

@@ -31,9 +31,14 @@ const PNG = Buffer.from(
   "base64");
 
 // Calls are answered in order and signals arrive before results, so once a trivial call has
-// come back every listing asked for earlier has been drawn.
+// come back every listing asked for earlier has been drawn. A paste makes its second call from
+// the answer to its first: wait until no call of it is under way.
 async function settle(page) {
-  await page.evaluate(() => backend.get_version());
+  for (let i = 0; i < 50; i++) {
+    const busy = await page.evaluate(() => backend.get_version().then(() => typeof pasteBusy !== "undefined" && pasteBusy));
+    if (!busy) return;
+  }
+  throw new Error("a paste never finished");
 }
 
 async function openApp(opts = {}) {

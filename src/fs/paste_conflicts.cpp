@@ -1,0 +1,44 @@
+#include <map>
+
+#include "fs/paste.h"
+#include "fs/paste_item.h"
+#include "util/json.h"
+
+namespace {
+
+void describe(util::Json& out, const char* prefix, const struct stat& st) {
+    out[std::string(prefix) + "is_dir"] = isFolder(st);
+    out[std::string(prefix) + "size"] = isFolder(st) ? int64_t{0} : static_cast<int64_t>(st.st_size);
+    out[std::string(prefix) + "modified"] = static_cast<int64_t>(st.st_mtime);
+}
+
+}  // namespace
+
+std::string pasteConflicts(const std::string& sourcesJson, const std::string& destination) {
+    util::Json out = util::Json::array();
+    auto list = parsePathList(sourcesJson);
+    if (!list) return "[]";
+    std::map<std::string, struct stat> earlier;  // names the list itself takes, first taker
+    for (const auto& source : *list) {
+        PasteItem it;
+        if (!preparePasteItem(source, destination, it) || it.besideItself) continue;
+        struct stat target;
+        bool taken = ::lstat(it.to.c_str(), &target) == 0;
+        if (!taken) {
+            auto e = earlier.find(it.name);
+            if (e != earlier.end()) {
+                taken = true;
+                target = e->second;
+            }
+        }
+        earlier.emplace(it.name, it.src);
+        if (!taken) continue;
+        util::Json c = util::Json::object();
+        c["source"] = source;
+        c["name"] = it.name;
+        describe(c, "", it.src);
+        describe(c, "target_", target);
+        out.push_back(std::move(c));
+    }
+    return util::dumpJson(out);
+}

@@ -1,0 +1,30 @@
+#include "fs/paste_item.h"
+
+#include <algorithm>
+
+#include "fs/path_parts.h"
+#include "platform/paths.h"
+#include "util/json.h"
+
+bool preparePasteItem(const std::string& source, const std::string& destination, PasteItem& item) {
+    item.name = lastElement(source);
+    item.from = nativePath(source);
+    item.dest = nativePath(destination);
+    item.to = nativePath(platform::joinPath(destination, item.name));
+    if (item.from.empty() || item.dest.empty() || item.to.empty()) return false;
+    if (::lstat(item.from.c_str(), &item.src) != 0) return false;
+    std::string parent = nativePath(parentFolder(source));
+    struct stat p, d;
+    item.besideItself = !parent.empty() && ::stat(parent.c_str(), &p) == 0 && ::stat(item.dest.c_str(), &d) == 0 &&
+                        p.st_dev == d.st_dev && p.st_ino == d.st_ino;
+    return true;
+}
+
+std::optional<std::vector<std::string>> parsePathList(const std::string& json) {
+    util::Json list = util::parseJson(json);
+    if (!list.is_array() || !std::all_of(list.begin(), list.end(), [](const util::Json& j) { return j.is_string(); }))
+        return std::nullopt;
+    std::vector<std::string> out;
+    for (const auto& s : list) out.push_back(s.get<std::string>());
+    return out;
+}
