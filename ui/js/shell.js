@@ -29,6 +29,8 @@ const UI = {
     noFiles: "No files selected", copySuccess: "Copied {count} item(s)", cutSuccess: "Cut {count} item(s)",
     pasteSuccess: "Pasted {count} item(s)", sortApplied: "Sort applied", folderExists: "Folder already exists",
     largeText: "File is too large to preview",
+    emptyName: "Type a name first",
+    badName: 'A name cannot contain \\ / : * ? " < > |, be "." or "..", or end in a space or a dot',
   },
   fa: {
     statusReady: "آماده برای کاوش و دانلود", downloadsBtn: "دانلودها", fileExplorerBtn: "فایل منیجر",
@@ -39,6 +41,8 @@ const UI = {
     noFiles: "فایلی انتخاب نشده", copySuccess: "{count} مورد کپی شد", cutSuccess: "{count} مورد برش داده شد",
     pasteSuccess: "{count} مورد جایگذاری شد", sortApplied: "مرتب\u200cسازی اعمال شد",
     folderExists: "پوشه از قبل وجود دارد", largeText: "فایل برای پیش\u200cنمایش بیش از حد بزرگ است",
+    emptyName: "ابتدا یک نام بنویسید",
+    badName: 'نام نمی\u200cتواند \\ / : * ? " < > | داشته باشد، "." یا ".." باشد، یا به فاصله یا نقطه ختم شود',
   },
 };
 
