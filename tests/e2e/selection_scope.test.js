@@ -106,9 +106,9 @@ test("the folder just opened is not deleted: selection ends when the view moves"
       assert.ok(made.single !== null || made.set > 0, label + ": something was selected");
       await move(r);
       await page.click("#statusbar");  // the focus leaves any field the move used
+      await assertNothingActs(page, label);
       const now = await selectionState(page);
       assert.deepStrictEqual(now, { single: null, mode: false, set: 0, marked: 0, status: "" }, label);
-      await assertNothingActs(page, label);
       await page.keyboard.press("Escape");
       assert.strictEqual(JSON.stringify([fs.readdirSync(root), fs.readdirSync(path.join(root, "sub"))]), before, label + ": nothing on disk changed");
     }
