@@ -96,6 +96,9 @@ test("names that are paths or that Windows refuses: toast, shake, dialog stays o
       await page.click(d.submit);
       await settle(page);
       assert.deepStrictEqual(await toasts(page), [toast], what);
+      // The toast is drawn above the dialog's blurred backdrop, where it can be read.
+      assert.ok(await page.evaluate((id) => Number(getComputedStyle(document.getElementById("toast-container")).zIndex) >
+        Number(getComputedStyle(document.getElementById(id)).zIndex), d.modal), what + ": toast above the dialog");
       assert.strictEqual(await page.evaluate((id) => document.getElementById(id).style.display, d.modal), "flex", what + ": the dialog stays open");
       assert.strictEqual(await page.evaluate(() => window.__shaken), true, what + ": " + shaken + " shakes");
       assert.deepStrictEqual(snapshot(root), before, what + ": nothing on disk changed");
