@@ -133,6 +133,14 @@ test("a selected path that is not shown is ignored by every action", async () =>
     await page.keyboard.press("Control+c");
     assert.deepStrictEqual(await toasts(page), ["No files selected"]);
     assert.ok(fs.existsSync(path.join(root, "a.txt")));
+
+    // An item menu left open while the view moves (Backspace goes up) closes with it.
+    await page.keyboard.press("Escape");
+    await rightClick(page, entry("inner.txt"));
+    assert.ok(await menuLabels(page), "the item menu is open");
+    await page.keyboard.press("Backspace");
+    await waitForEntry(page, "a.txt");
+    assert.strictEqual(await menuLabels(page), null, "the menu of the folder left behind is closed");
   } finally {
     await closePage(s);
   }

@@ -95,6 +95,7 @@ function isDriveRoot(path) { return /^[A-Za-z]:[\\/]*$/.test(String(path)); }
 // The view moved elsewhere (another folder, Back/Forward, the downloads view): nothing selected
 // before is in view any more.
 function endSelection() {
+  hideContextMenu();   // its entries name an item of the view left behind
   exitSelectMode();
   renameTarget = null;
   setSingleSelection(null);
