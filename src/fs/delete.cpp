@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fs/path_parts.h"
+#include "fs/protected_paths.h"
 #include "platform/trash.h"
 #include "util/json.h"
 
@@ -39,18 +40,22 @@ int64_t removeForever(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-int64_t deletePaths(const std::string& pathsJson, bool permanent, const Relist& relist,
+int64_t deletePaths(const std::string& pathsJson, bool permanent, const util::Emitter& e, const Relist& relist,
                     const std::function<void(const std::string& path)>& forget) {
     util::Json list = util::parseJson(pathsJson);
     if (!list.is_array() || list.empty() ||
         !std::all_of(list.begin(), list.end(), [](const util::Json& j) { return j.is_string(); }))
         return 0;
     std::vector<std::string> paths;
-    for (const auto& j : list) paths.push_back(j.get<std::string>());
+    for (const auto& j : list) {
+        std::string p = j.get<std::string>();
+        if (isProtectedFolder(p)) util::emit(e, "error_toast", protectedFolderMessage("delete", p));
+        else paths.push_back(std::move(p));
+    }
     int64_t count = permanent ? removeForever(paths) : recycle(paths);
     if (count > 0 && forget)
         for (const auto& p : paths) forget(p);
-    relist(parentFolder(paths.front()));
+    relist(parentFolder(list.front().get<std::string>()));
     return count;
 }
 

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "fs/item_names.h"
 #include "fs/path_parts.h"
+#include "fs/protected_paths.h"
 #include "platform/copy.h"
 #include "platform/paths.h"
 
@@ -19,15 +21,21 @@ bool exists(const std::string& native) {
 
 }  // namespace
 
-void renameFile(const std::string& path, const std::string& newName, const Relist& relist) {
+void renameFile(const std::string& path, const std::string& newName, const util::Emitter& e, const Relist& relist) {
+    if (!isValidItemName(newName)) return;
+    if (isProtectedFolder(path)) {
+        util::emit(e, "error_toast", protectedFolderMessage("rename", path));
+        return;
+    }
     const std::string folder = parentFolder(path);
     std::string from = nativePath(path);
     std::string to = nativePath(platform::joinPath(folder, newName));
-    if (from.empty() || to.empty() || newName.empty()) return;
+    if (from.empty() || to.empty()) return;
     if (platform::renameNoReplace(from, to) == 0) relist(folder);
 }
 
 bool createFolderCheck(const std::string& parent, const std::string& name, const Relist& relist) {
+    if (!isValidItemName(name)) return false;
     std::string native = nativePath(platform::joinPath(parent, name));
     if (native.empty() || exists(native)) return false;
     std::error_code ec;
@@ -38,6 +46,7 @@ bool createFolderCheck(const std::string& parent, const std::string& name, const
 }
 
 bool createFileCheck(const std::string& parent, const std::string& name, const Relist& relist) {
+    if (!isValidItemName(name)) return false;
     std::string native = nativePath(platform::joinPath(parent, name));
     if (native.empty() || exists(native)) return false;
     // O_EXCL: an item created in the meantime is never truncated.

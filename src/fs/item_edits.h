@@ -3,17 +3,21 @@
 #include <string>
 
 #include "fs/relist.h"
+#include "util/emit.h"
 
 // Renames the item to `newName` in its folder, then shows that folder again. A name that is
-// already taken is never replaced: the rename fails and nothing changes. Failures are silent.
-void renameFile(const std::string& path, const std::string& newName, const Relist& relist);
+// already taken is never replaced: the rename fails and nothing changes. Failures are silent,
+// except that a drive root or the home folder is refused with an "error_toast". A name that is
+// not one plain item name (see isValidItemName) changes nothing.
+void renameFile(const std::string& path, const std::string& newName, const util::Emitter& e, const Relist& relist);
 
-// Creates the folder `name` (a name holding "\" creates the chain) in `parent`; false when an
-// item of that name exists or the creation fails. On success shows `parent` again.
+// Creates the folder `name` in `parent`; false when an item of that name exists, the name is not
+// one plain item name (see isValidItemName) or the creation fails. On success shows `parent`
+// again.
 bool createFolderCheck(const std::string& parent, const std::string& name, const Relist& relist);
 
-// Creates the empty file `name` in `parent`; false when an item of that name exists or the file
-// cannot be created (missing folders above it are not created).
+// Creates the empty file `name` in `parent`; false when an item of that name exists, the name is
+// not one plain item name, or the file cannot be created.
 bool createFileCheck(const std::string& parent, const std::string& name, const Relist& relist);
 
 // The bytes of one read of up to 2500 bytes from the start of the file; "" for a missing,

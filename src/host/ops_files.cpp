@@ -30,7 +30,9 @@ void setClipboardFiles(App& app, const std::vector<std::string>& paths) {
 
 void opOpenFile(App& app, std::string path) { openFile(app.settings, app.signals, path); }
 void opShellOpen(App&, std::string path) { shellOpen(path); }
-void opRenameFile(App& app, std::string path, std::string newName) { renameFile(path, newName, relistIn(app)); }
+void opRenameFile(App& app, std::string path, std::string newName) {
+    renameFile(path, newName, app.signals, relistIn(app));
+}
 bool opCreateFolderCheck(App& app, std::string parent, std::string name) {
     return createFolderCheck(parent, name, relistIn(app));
 }
@@ -54,7 +56,7 @@ std::string opPasteConflicts(App&, std::string sourcesJson, std::string destinat
 }
 
 int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent) {
-    return deletePaths(pathsJson, permanent, relistIn(app),
+    return deletePaths(pathsJson, permanent, app.signals, relistIn(app),
                        [&app](const std::string& path) { removeFromHistory(app.dl, path); });
 }
 

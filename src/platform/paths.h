@@ -20,8 +20,9 @@ struct Drive {
 // The drives in letter order; C: first.
 std::vector<Drive> drives();
 
-// Windows (or POSIX) path to a native path. Relative input stays relative (separators turned
-// into "/"). Returns "" for what cannot be mapped (UNC paths, an unknown drive letter).
+// Windows (or POSIX) path to a native path. Returns "" for what cannot be mapped: UNC paths, an
+// unknown drive letter, and relative paths (".", "a\b", "..", "C:a", ""), which would otherwise
+// name something below wherever this process happens to run.
 std::string toNative(std::string_view path);
 
 // Native absolute path to its Windows form ("/home/me" -> "C:\home\me").

@@ -20,7 +20,7 @@ const RENAMES = [
   ["option on, new name and extension trimmed", "report.final.docx", true, "report.final", ".docx", "  a b  ", " .md ", "a b.md"],
   ["a folder with a dot, unchanged", "Photos.2024/", false, "Photos", null, null, null, "Photos.2024"],
   ["a name without a dot, option on", "README", true, "README", "", "README2", null, "README2"],
-  ["a name ending in a dot stays as it is", "draft.", false, "draft.", null, null, null, "draft."],
+  ["a name ending in a dot, the dot kept in the name field", "draft.", false, "draft.", null, "draft.v2", null, "draft.v2"],
 ];
 
 test("rename: prefill and submit with and without the extension option", async () => {

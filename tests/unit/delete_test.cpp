@@ -10,6 +10,7 @@
 #include "support/gio_sandbox.h"
 #include "support/loop_volume.h"
 #include "support/path_lists.h"
+#include "support/recorder.h"
 #include "support/temp_dir.h"
 #include "util/json.h"
 
@@ -19,9 +20,10 @@ namespace {
 
 struct DeleteRun {
     std::vector<std::string> relisted, forgotten;
+    SignalRecorder rec;
     int64_t operator()(const std::string& json, bool permanent) {
         return deletePaths(
-            json, permanent, [this](const std::string& f) { relisted.push_back(f); },
+            json, permanent, rec.emitter, [this](const std::string& f) { relisted.push_back(f); },
             [this](const std::string& p) { forgotten.push_back(p); });
     }
 };

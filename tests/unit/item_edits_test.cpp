@@ -21,18 +21,18 @@ std::string win(const fs::path& p) { return platform::toWindows(p.string()); }
 
 }  // namespace
 
-TEST(CreateItem, FolderChainIsCreatedAndParentShownAgain) {
+TEST(CreateItem, FolderIsCreatedAndParentShownAgain) {
     TempDir t;
     Relisted r;
-    EXPECT_TRUE(createFolderCheck(win(t.path), "a\\b", r.fn));
-    EXPECT_TRUE(fs::is_directory(t.path / "a/b"));
+    EXPECT_TRUE(createFolderCheck(win(t.path), "a b.c", r.fn));
+    EXPECT_TRUE(fs::is_directory(t.path / "a b.c"));
     EXPECT_EQ(r.folders, std::vector<std::string>{win(t.path)});
 }
 
 TEST(CreateItem, FileInMissingFolderFailsAndCreatesNothing) {
     TempDir t;
     Relisted r;
-    EXPECT_FALSE(createFileCheck(win(t.path), "a\\b.txt", r.fn));
+    EXPECT_FALSE(createFileCheck(win(t.path / "a"), "b.txt", r.fn));
     EXPECT_FALSE(t.exists("a"));
     EXPECT_TRUE(r.folders.empty());
     EXPECT_TRUE(createFileCheck(win(t.path), "new.txt", r.fn));
@@ -64,7 +64,7 @@ TEST(RenameItem, RenamesInPlaceAndShowsFolder) {
     TempDir t;
     t.write("dir/old.txt", "data");
     Relisted r;
-    renameFile(win(t.path / "dir/old.txt"), "new.txt", r.fn);
+    renameFile(win(t.path / "dir/old.txt"), "new.txt", {}, r.fn);
     EXPECT_EQ(t.read("dir/new.txt"), "data");
     EXPECT_FALSE(t.exists("dir/old.txt"));
     EXPECT_EQ(r.folders, std::vector<std::string>{win(t.path / "dir")});
@@ -83,7 +83,7 @@ TEST(RenameItem, TakenNameFailsAndBothItemsStay) {
         t.write("folder/in.txt", "F");
         fs::create_directories(t.path / "other");
         Relisted r;
-        renameFile(win(t.path / c.from), c.onto, r.fn);
+        renameFile(win(t.path / c.from), c.onto, {}, r.fn);
         EXPECT_EQ(t.read("a.txt"), "A");
         EXPECT_EQ(t.read("b.txt"), "B");
         EXPECT_EQ(t.read("folder/in.txt"), "F");

@@ -38,12 +38,19 @@ TEST(Paths, ToNative) {
         {"C:/tmp/../etc", "/etc"},
         {"\\tmp", "/tmp"},
         {"/srv", "/srv"},
-        {"rel\\x.json", "rel/x.json"},
+        {"C:", "/"},
+        {"C:\\a\\..", "/"},
         {"\\\\server\\share", ""},
         {"Z:\\nowhere", ""},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(toNative(c.in), c.out) << c.in;
+}
+
+// A relative path would name something below wherever the process runs: it maps to nothing.
+TEST(Paths, RelativePathsMapToNothing) {
+    for (const char* rel : {".", "..", "a", "a.txt", "a\\b", "a/b", ".\\a", "..\\x", "C:a", "c:a\\b", "C:..\\x"})
+        EXPECT_EQ(toNative(rel), "") << rel;
 }
 
 TEST(Paths, ToWindows) {

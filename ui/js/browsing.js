@@ -16,7 +16,7 @@ function listCurrent(path) {
 function navigateTo(path) {
   if (!backend || isDownloadsView) return;
   exitSearch();
-  exitSelectMode();
+  endSelection();
   stopPreviewAudio();
   currentPath = path;
   historyStack.push(path);
@@ -30,6 +30,7 @@ function navigateBack() {
   if (!backend || isDownloadsView || selectMode) return;
   exitSearch();
   if (historyStack.length <= 1) return;
+  endSelection();
   forwardStack.push(historyStack.pop());
   currentPath = historyStack[historyStack.length - 1];
   updateNavButtons();
@@ -41,6 +42,7 @@ function navigateForward() {
   if (!backend || isDownloadsView || selectMode) return;
   exitSearch();
   if (forwardStack.length === 0) return;
+  endSelection();
   currentPath = forwardStack.pop();
   historyStack.push(currentPath);
   updateNavButtons();

@@ -91,16 +91,19 @@ function itemMenuEntries(path) {
     list.push({ label: countLabel("copy", n), action: copySelected });
     list.push({ label: countLabel("cut", n), action: cutSelected });
     if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
-    list.push({ label: "Compress to ZIP…", action: function () { compress(selectedFiles.slice()); } });
+    list.push({ label: "Compress to ZIP…", action: function () { compress(shownOnly(selectedFiles)); } });
     list.push("sep");
-    list.push({ label: countLabel("delete", n), action: function () { openDeleteConfirmModal(selectedFiles.slice(), false); } });
+    list.push({ label: countLabel("delete", n), action: function () { deleteSelected(false); } });
     return list;
   }
-  list.push({ label: t("rename"), action: function () { renameTarget = path; showRenameModal(); } });
-  list.push({ label: t("delete"), action: function () { openDeleteConfirmModal([path], false); } });
+  const root = isDriveRoot(path);
+  if (!root) {
+    list.push({ label: t("rename"), action: function () { renameTarget = path; showRenameModal(); } });
+    list.push({ label: t("delete"), action: function () { openDeleteConfirmModal([path], false); } });
+  }
   list.push("sep");
   list.push({ label: t("copy"), action: function () { clipOne(path, "copy"); } });
-  list.push({ label: t("cut"), action: function () { clipOne(path, "cut"); } });
+  if (!root) list.push({ label: t("cut"), action: function () { clipOne(path, "cut"); } });
   if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
   if (/\.zip$/i.test(path)) list.push({ label: "Extract here", action: function () { if (backend) backend.extract_zip(path, ""); } });
   list.push({ label: "Compress to ZIP…", action: function () { compress([path]); } });

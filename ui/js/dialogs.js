@@ -21,10 +21,34 @@ function nameExtension(name) {
   return m ? m[0] : "";
 }
 
+// Why a typed name cannot be used ("emptyName" or "badName"), or null. Windows refuses these
+// names, and a name holding a separator or ".." would reach outside the folder shown.
+function nameRefusal(name) {
+  if (name === "") return "emptyName";
+  if (name === "." || name === ".." || /[\\/:*?"<>|\x00-\x1f]/.test(name) || /[ .]$/.test(name)) return "badName";
+  return null;
+}
+
+// Refuses the name in `field` with a shake and a toast; true when it was refused.
+function refuseName(name, field) {
+  const why = nameRefusal(name);
+  if (why === null) return false;
+  shakeField(field);
+  showToast(t(why));
+  return true;
+}
+
 // ---- rename ----
 
+// The path to rename: the single selection, else the entry the item menu named, as long as it
+// is one of the entries shown.
+function renameSubject() {
+  const target = shownSelection() || (renameTarget !== null && shownEntry(renameTarget) ? renameTarget : null);
+  return target !== null && !isDriveRoot(target) ? target : null;
+}
+
 function showRenameModal() {
-  const target = selectedFilePath || renameTarget;
+  const target = renameSubject();
   if (!target) { showToast("No file selected"); return; }
   const name = baseName(target);
   const ext = nameExtension(name);
@@ -43,9 +67,10 @@ function closeRenameModal() {
 }
 
 function submitRename() {
-  const newName = $("rename-input").value.trim();
-  if (!newName) return;
-  const target = selectedFilePath || renameTarget;
+  const nameField = $("rename-input");
+  const newName = nameField.value.trim();
+  if (refuseName(newName, nameField)) return;
+  const target = renameSubject();
   if (!target) return;
   let ext;
   if (renameExtEnabled) {
@@ -54,7 +79,13 @@ function submitRename() {
   } else {
     ext = nameExtension(baseName(target));
   }
+  // The extension field shakes when the name alone would do and the extension spoils it.
+  const culprit = renameExtEnabled && ext && nameRefusal(newName) === null ? $("rename-ext-input") : nameField;
+  if (refuseName(newName + ext, culprit)) return;
   if (backend) backend.rename_file(target, newName + ext);
+  if (selectedFilePath === target) {
+    renamedSelection = { from: target, to: target.slice(0, target.lastIndexOf("\\") + 1) + newName + ext };
+  }
   closeRenameModal();
   setTimeout(refresh, RENAME_REFRESH_MS);
 }
@@ -84,7 +115,7 @@ function openNewFileModal() { openCreateModal("newfile-modal", "newfile-input");
 function submitCreate(method, modalId, fieldId, refusedText, emptyOnSuccess) {
   const field = $(fieldId);
   const name = field.value.trim();
-  if (!name || !backend) return;
+  if (refuseName(name, field) || !backend) return;
   backend[method](currentPath, name, function (ok) {
     if (ok === true) {
       if (emptyOnSuccess) field.value = "";

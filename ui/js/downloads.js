@@ -44,7 +44,7 @@ function toggleDownloadsView() {
   toggleLock = true;
   setTimeout(function () { toggleLock = false; }, TOGGLE_LOCK_MS);
   isDownloadsView = !isDownloadsView;
-  exitSelectMode();
+  endSelection();
   stopPreviewAudio();
   exitSearch();
   closeAddressEditor();

@@ -211,6 +211,7 @@ function detailsHeaderHtml() {
 function renderEntries(list) {
   if (isDownloadsView) return;
   lastEntries = Array.isArray(list) ? list : [];
+  pruneSelection();
   const fl = $("file-list");
   fl.textContent = "";
   fv.drawn.clear();

@@ -12,6 +12,7 @@ let selectedFiles = [];              // paths in the order added
 let selectedLookup = new Set();      // the same paths, for lookups while drawing
 let shiftAnchor = null;
 let clipboard = { files: [], operation: null };
+let renamedSelection = null;         // { from, to }: the selected item is being renamed
 
 const longPress = { timer: null, fired: false };
 
@@ -66,6 +67,7 @@ function selectAllShown() {
 }
 
 function setSingleSelection(path) {
+  renamedSelection = null;
   selectedFilePath = path;
   refreshEntryMarks();
 }
@@ -73,6 +75,46 @@ function setSingleSelection(path) {
 function clearSelection() {
   setSingleSelection(null);
   updateStatusBar();
+}
+
+// Actions apply only to entries of the folder shown: a selected path that is not among them
+// (the view moved on, the item was renamed or removed) is ignored.
+function shownOnly(paths) {
+  if (paths.length === 0) return [];
+  const shown = new Set(lastEntries.map(function (e) { return e.path; }));
+  return paths.filter(function (p) { return shown.has(p); });
+}
+
+function shownSelection() {
+  return selectedFilePath !== null && shownEntry(selectedFilePath) ? selectedFilePath : null;
+}
+
+// A drive root ("C:\", "E:") is never offered for deleting, renaming or cutting.
+function isDriveRoot(path) { return /^[A-Za-z]:[\\/]*$/.test(String(path)); }
+
+// The view moved elsewhere (another folder, Back/Forward, the downloads view): nothing selected
+// before is in view any more.
+function endSelection() {
+  hideContextMenu();   // its entries name an item of the view left behind
+  exitSelectMode();
+  renameTarget = null;
+  setSingleSelection(null);
+  updateStatusBar();
+}
+
+// A new listing drops selected paths it does not hold; select mode ends when none is left. A
+// selected item that was just renamed stays selected under its new name.
+function pruneSelection() {
+  if (selectedFilePath !== null && !shownEntry(selectedFilePath)) {
+    const follow = renamedSelection;
+    selectedFilePath = follow && follow.from === selectedFilePath && shownEntry(follow.to) ? follow.to : null;
+    renamedSelection = null;
+  }
+  if (!selectMode || selectedFiles.length === 0) return;
+  const kept = shownOnly(selectedFiles);
+  if (kept.length === selectedFiles.length) return;
+  if (kept.length === 0) exitSelectMode();
+  else setSelectSet(kept);
 }
 
 function itemClick(event, entry, index) {
@@ -142,8 +184,10 @@ function placeOnClipboard(paths, operation) {
 }
 
 function clipSelected(operation) {
-  if (!selectMode || selectedFiles.length === 0) { showToast(t("noFiles")); return; }
-  placeOnClipboard(selectedFiles, operation);
+  let paths = selectMode ? shownOnly(selectedFiles) : [];
+  if (operation === "cut") paths = paths.filter(function (p) { return !isDriveRoot(p); });
+  if (paths.length === 0) { showToast(t("noFiles")); return; }
+  placeOnClipboard(paths, operation);
   updateSelectUI();
 }
 
@@ -190,7 +234,8 @@ function pasteFiles() {
 }
 
 function deleteSelected(permanent) {
-  const paths = selectMode ? selectedFiles.slice() : (selectedFilePath ? [selectedFilePath] : []);
+  const chosen = selectMode ? selectedFiles : (selectedFilePath ? [selectedFilePath] : []);
+  const paths = shownOnly(chosen).filter(function (p) { return !isDriveRoot(p); });
   if (paths.length === 0) return;
   openDeleteConfirmModal(paths, permanent);
 }

@@ -35,6 +35,8 @@ const UI = {
     conflictFolderNote: "Replace merges the two folders: files with the same names inside are replaced.",
     conflictFolderGoes: "Replace deletes the folder that is there now, with everything in it.",
     conflictAll: "Do this for all remaining conflicts", replace: "Replace", skip: "Skip", keepBoth: "Keep both",
+    emptyName: "Type a name first",
+    badName: 'A name cannot contain \\ / : * ? " < > |, be "." or "..", or end in a space or a dot',
   },
   fa: {
     statusReady: "آماده برای کاوش و دانلود", downloadsBtn: "دانلودها", fileExplorerBtn: "فایل منیجر",
@@ -52,6 +54,8 @@ const UI = {
     conflictFolderGoes: "جایگزینی، پوشه\u200cی موجود را با همه\u200cی محتوایش حذف می\u200cکند.",
     conflictAll: "برای همه\u200cی تداخل\u200cهای باقی\u200cمانده همین کار انجام شود",
     replace: "جایگزین کن", skip: "رد کن", keepBoth: "هر دو را نگه دار",
+    emptyName: "ابتدا یک نام بنویسید",
+    badName: 'نام نمی\u200cتواند \\ / : * ? " < > | داشته باشد، «.» یا «..» باشد، یا به فاصله یا نقطه ختم شود',
   },
 };
 

@@ -100,8 +100,9 @@ std::string toNative(std::string_view path) {
     if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) return "";  // UNC: no mapping
     std::string clean = cleanPath(path);
     if (clean.size() >= 2 && clean[1] == ':' && std::isalpha(static_cast<unsigned char>(clean[0]))) {
+        std::string rest = clean.substr(2);  // "\a\b", "\", or "" (the drive itself)
+        if (!rest.empty() && rest[0] != '\\') return "";  // "C:a" is relative to a folder of C:
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(clean[0])));
-        std::string rest = clean.substr(2);  // "\a\b", "\", or "" (drive-relative)
         for (const auto& d : drives()) {
             if (d.letter != letter) continue;
             std::string native = d.nativeRoot;
@@ -113,8 +114,9 @@ std::string toNative(std::string_view path) {
         }
         return "";
     }
+    if (clean[0] != '\\') return "";  // relative: it would name something below wherever this process runs
     std::replace(clean.begin(), clean.end(), '\\', '/');
-    return clean;  // rooted ("/tmp" is C:\tmp) or relative
+    return clean;  // rooted: "/tmp" is C:\tmp
 }
 
 std::string toWindows(std::string_view nativePath) {

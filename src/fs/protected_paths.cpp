@@ -1,0 +1,34 @@
+#include "fs/protected_paths.h"
+
+#include <cctype>
+
+#include "fs/path_parts.h"
+#include "platform/paths.h"
+#include "settings/config.h"
+
+namespace {
+
+// "C:", "C:\" or "\" once cleaned: a drive root, known to this machine or not.
+bool spelledAsDriveRoot(const std::string& clean) {
+    if (clean == "\\") return true;
+    if (clean.size() < 2 || clean.size() > 3 || clean[1] != ':' || !std::isalpha(static_cast<unsigned char>(clean[0])))
+        return false;
+    return clean.size() == 2 || clean[2] == '\\';
+}
+
+}  // namespace
+
+bool isProtectedFolder(const std::string& windowsPath) {
+    if (windowsPath.empty()) return false;
+    if (spelledAsDriveRoot(platform::cleanPath(windowsPath))) return true;
+    const std::string native = nativePath(windowsPath);
+    if (native.empty()) return false;
+    for (const auto& d : platform::drives())
+        if (native == d.nativeRoot) return true;
+    const std::string home = nativePath(homeDir());
+    return !home.empty() && native == home;
+}
+
+std::string protectedFolderMessage(const std::string& action, const std::string& windowsPath) {
+    return "Cannot " + action + " " + windowsPath + " \u2014 drives and the home folder are protected";
+}
