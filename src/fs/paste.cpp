@@ -16,6 +16,7 @@
 
 #include "fs/paste_item.h"
 #include "fs/paste_names.h"
+#include "fs/protected_paths.h"
 #include "platform/copy.h"
 #include "util/json.h"
 
@@ -340,28 +341,36 @@ int copyPath(const std::string& source, const std::string& target) {
     return copyEntry(source, target, st.st_mode & S_IFMT);
 }
 
+// A move of a drive root or the home folder would empty it: refused with a toast.
+static bool refusedMove(const std::string& source, bool move, const util::Emitter& e) {
+    if (!move || !isProtectedFolder(source)) return false;
+    util::emit(e, "error_toast", protectedFolderMessage("move", source));
+    return true;
+}
+
 int64_t pasteFiles(const std::string& sourcesJson, const std::string& operation,
-                   const std::string& destination, const std::function<void()>& emptyClipboard) {
+                   const std::string& destination, const std::function<void()>& emptyClipboard,
+                   const util::Emitter& e) {
     auto list = parsePathList(sourcesJson);
     if (!list || (operation != "copy" && operation != "cut")) return 0;
     const bool move = operation == "cut";
     int64_t count = 0;
     for (const auto& s : *list)
-        if (pasteOne(s, move, destination)) ++count;
+        if (!refusedMove(s, move, e) && pasteOne(s, move, destination)) ++count;
     if (move && emptyClipboard) emptyClipboard();
     return count;
 }
 
 int64_t pasteFilesResolved(const std::string& sourcesJson, const std::string& operation,
                            const std::string& destination, const std::string& decisionsJson,
-                           const std::function<void()>& emptyClipboard) {
+                           const std::function<void()>& emptyClipboard, const util::Emitter& e) {
     auto list = parsePathList(sourcesJson);
     auto decisions = parseDecisions(decisionsJson);
     if (!list || !decisions || (operation != "copy" && operation != "cut")) return 0;
     const bool move = operation == "cut";
     int64_t count = 0;
     for (const auto& s : *list)
-        if (pasteResolvedOne(s, move, destination, *decisions)) ++count;
+        if (!refusedMove(s, move, e) && pasteResolvedOne(s, move, destination, *decisions)) ++count;
     if (move && emptyClipboard) emptyClipboard();
     return count;
 }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "util/emit.h"
+
 // Copies a file, a symbolic link (as a link with the same target text, never what it points to)
 // or a whole folder (recursive, links inside copied as links; an existing folder of that name
 // receives the tree merged into it). 0 or an errno value; the first error stops.
@@ -18,8 +20,11 @@ int copyPath(const std::string& nativeSource, const std::string& nativeTarget);
 // sub-folders: such items fail and are left as they were. After a "cut" `emptyClipboard` is
 // called, whatever the count. Text that is not an array of texts, or any other operation,
 // answers 0 and touches nothing.
+// A drive root or the home folder is never moved away: for a "cut" it is left out, not counted,
+// and reported with an "error_toast" through `e`.
 int64_t pasteFiles(const std::string& sourcesJson, const std::string& operation,
-                   const std::string& destination, const std::function<void()>& emptyClipboard);
+                   const std::string& destination, const std::function<void()>& emptyClipboard,
+                   const util::Emitter& e = {});
 
 // The same paste, except that nothing in the destination is replaced without the user's word.
 // `decisionsJson` is a JSON object mapping a source path to "replace", "skip" or "keep_both"
@@ -35,7 +40,7 @@ int64_t pasteFiles(const std::string& sourcesJson, const std::string& operation,
 // object answer 0 and touch nothing, as do the cases where pasteFiles does.
 int64_t pasteFilesResolved(const std::string& sourcesJson, const std::string& operation,
                            const std::string& destination, const std::string& decisionsJson,
-                           const std::function<void()>& emptyClipboard);
+                           const std::function<void()>& emptyClipboard, const util::Emitter& e = {});
 
 // JSON text of an array with one object per source whose own name is already taken in
 // `destination` (by an item there, or by an earlier source of the list), in list order:

@@ -6,8 +6,11 @@
 #include "platform/paths.h"
 #include "util/json.h"
 
-bool preparePasteItem(const std::string& source, const std::string& destination, PasteItem& item) {
+bool preparePasteItem(const std::string& given, const std::string& destination, PasteItem& item) {
+    // "C:\a\b\.." names the folder C:\a: its own name is "a", never "..".
+    const std::string source = platform::cleanPath(given);
     item.name = lastElement(source);
+    if (item.name.empty() || item.name == "." || item.name == "..") return false;
     item.from = nativePath(source);
     item.dest = nativePath(destination);
     item.to = nativePath(platform::joinPath(destination, item.name));

@@ -42,13 +42,13 @@ bool opCreateFileCheck(App& app, std::string parent, std::string name) {
 std::string opReadTextFile(App&, std::string path) { return readTextFile(path); }
 
 int64_t opPasteFiles(App& app, std::string sourcesJson, std::string operation, std::string destination) {
-    return pasteFiles(sourcesJson, operation, destination, [&app] { setClipboardFiles(app, {}); });
+    return pasteFiles(sourcesJson, operation, destination, [&app] { setClipboardFiles(app, {}); }, app.signals);
 }
 
 int64_t opPasteFilesResolved(App& app, std::string sourcesJson, std::string operation, std::string destination,
                              std::string decisionsJson) {
     return pasteFilesResolved(sourcesJson, operation, destination, decisionsJson,
-                              [&app] { setClipboardFiles(app, {}); });
+                              [&app] { setClipboardFiles(app, {}); }, app.signals);
 }
 
 std::string opPasteConflicts(App&, std::string sourcesJson, std::string destination) {

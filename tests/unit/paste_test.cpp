@@ -230,3 +230,17 @@ TEST(Paste, CutOfAnEmptyListStillEmptiesClipboard) {
     EXPECT_EQ(run("[]", "cut", t.path), 0);
     EXPECT_EQ(run.clears, 1);
 }
+
+// A source ending in ".." names the folder above it, pasted under that folder's own name: never
+// under the name "..", which would put the copy beside the destination instead of inside it.
+TEST(Paste, SourceEndingInDotDotIsTheFolderItNames) {
+    TempDir t;
+    t.write("src/tree/a.txt", "alpha");
+    fs::create_directories(t.path / "dst");
+    PasteRun run;
+    const std::string up = win(t.path / "src/tree") + "\\..";
+    EXPECT_EQ(run(util::dumpJson(util::Json::array({up})), "copy", t.path / "dst"), 1);
+    EXPECT_EQ(t.read("dst/src/tree/a.txt"), "alpha");
+    EXPECT_FALSE(fs::exists(t.path / "tree"));
+    EXPECT_EQ(run(util::dumpJson(util::Json::array({"C:\\.."})), "copy", t.path / "dst"), 0);
+}

@@ -116,3 +116,25 @@ TEST(ProtectedFolders, DriveRootsAreRefusedWithAToast) {
         }
     }
 }
+
+// A cut of the home folder is refused by both paste methods; a copy of it stays allowed.
+TEST(ProtectedFolders, HomeFolderIsNeverMovedAway) {
+    TempHome home;
+    home.write("keep.txt", "k");
+    TempDir dest;
+    const std::string w = platform::toWindows(home.native());
+    const std::string d = platform::toWindows(dest.path.string());
+    const auto before = snapshotTree(home.path);
+    const std::string sources = Json::array({w}).dump();
+    for (const Json& args : {Json::array({sources, "cut", d}), Json::array({sources, "cut", d, "{}"})}) {
+        HostedApp app;
+        EXPECT_EQ(app.call(args.size() == 3 ? "paste_files" : "paste_files_resolved", args), "0");
+        EXPECT_EQ(snapshotTree(home.path), before);
+        EXPECT_TRUE(fs::is_empty(dest.path));
+        EXPECT_EQ(app.toasts(), std::vector<std::string>{"Cannot move " + w + " \u2014 drives and the home folder are protected"});
+    }
+    HostedApp app;
+    EXPECT_EQ(app.call("paste_files", Json::array({sources, "copy", d})), "1");
+    EXPECT_EQ(snapshotTree(home.path), before);
+    EXPECT_TRUE(fs::exists(dest.path / home.path.filename() / "keep.txt"));
+}
