@@ -12,7 +12,7 @@
     "win_resize", "initialize", "get_version", "check_updates", "download_update",
     "search_directory", "get_drive_info", "get_quick_access", "pin_folder", "unpin_folder",
     "open_with", "open_terminal", "open_in_new_window", "shell_open", "compress_to_zip",
-    "extract_zip"];
+    "extract_zip", "get_free_download_name", "delete_download", "remove_download"];
   var signals = ["directory_listing", "dl_directory_listing", "downloads_list_updated",
     "download_progress", "download_complete", "frequent_file_updated", "theme_changed",
     "language_changed", "error_toast", "init_finished", "search_results",

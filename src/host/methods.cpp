@@ -72,6 +72,9 @@ const std::array<Method, kMethodCount> kMethods{{
     {"shell_open", bindOp<&opShellOpen>},
     {"compress_to_zip", bindOp<&opCompressToZip>},
     {"extract_zip", bindOp<&opExtractZip>},
+    {"get_free_download_name", bindOp<&opGetFreeDownloadName>},
+    {"delete_download", bindOp<&opDeleteDownload>},
+    {"remove_download", bindOp<&opRemoveDownload>},
 }};
 
 const std::array<std::string_view, kSignalCount> kSignals{{

@@ -10,13 +10,13 @@ struct Method {
     Handler handler;        // nullptr while the operation is not built: left unregistered
 };
 
-constexpr size_t kMethodCount = 58;
+constexpr size_t kMethodCount = 61;
 constexpr size_t kSignalCount = 15;
 
 extern const std::array<Method, kMethodCount> kMethods;
 extern const std::array<std::string_view, kSignalCount> kSignals;
 
-// Start-up check: exactly 58 distinct method names and 15 distinct signal names.
+// Start-up check: exactly kMethodCount distinct method names and 15 distinct signal names.
 bool methodTableValid();
 
 // Registers every built method with the web host, in table order.
