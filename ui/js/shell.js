@@ -29,6 +29,8 @@ const UI = {
     noFiles: "No files selected", copySuccess: "Copied {count} item(s)", cutSuccess: "Cut {count} item(s)",
     pasteSuccess: "Pasted {count} item(s)", sortApplied: "Sort applied", folderExists: "Folder already exists",
     largeText: "File is too large to preview",
+    removeFromList: "Remove from list", dlSavedAs: "Will be saved as “{name}”",
+    dlStartedAs: "Download started as “{name}”", dlRecycled: "Moved “{name}” to the Recycle Bin",
   },
   fa: {
     statusReady: "آماده برای کاوش و دانلود", downloadsBtn: "دانلودها", fileExplorerBtn: "فایل منیجر",
@@ -39,6 +41,8 @@ const UI = {
     noFiles: "فایلی انتخاب نشده", copySuccess: "{count} مورد کپی شد", cutSuccess: "{count} مورد برش داده شد",
     pasteSuccess: "{count} مورد جایگذاری شد", sortApplied: "مرتب\u200cسازی اعمال شد",
     folderExists: "پوشه از قبل وجود دارد", largeText: "فایل برای پیش\u200cنمایش بیش از حد بزرگ است",
+    removeFromList: "حذف از فهرست", dlSavedAs: "با نام «{name}» ذخیره می\u200cشود",
+    dlStartedAs: "دانلود با نام «{name}» آغاز شد", dlRecycled: "«{name}» به سطل بازیافت منتقل شد",
   },
 };
 
