@@ -122,7 +122,8 @@ Recycled recycleDownloadFile(const util::Emitter& e, const std::string& path) {
     Recycled outcome = Recycled::nothingThere;
     if (fs::exists(fs::symlink_status(native, ec))) {
         if (isDriveRootPath(native)) {
-            util::emit(e, "error_toast", "Delete failed: " + std::make_error_code(std::errc::permission_denied).message());
+            std::string why = std::make_error_code(std::errc::permission_denied).message();
+            util::emit(e, "error_toast", "Delete failed: " + why);
             return Recycled::refused;
         }
         if (!platform::moveToTrash(native)) {
