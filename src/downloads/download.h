@@ -36,8 +36,8 @@ struct Download {
 
     // Run bookkeeping. `runGen` changes on every retry so that a run still winding down after a
     // pause or cancel stops and leaves the job to the next run; `runActive` makes the next run
-    // wait for it before touching the files. `deleted`: delete_file took the job, and its run
-    // must leave no file behind.
+    // wait for it before touching the files. `deleted`: the job was deleted with its file, and its
+    // run must leave no file behind.
     uint64_t runGen = 0;
     bool runActive = false;
     bool deleted = false;

@@ -1,16 +1,20 @@
 #include "downloads/jobs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <thread>
 
+#include "downloads/free_name.h"
 #include "downloads/history.h"
 #include "downloads/ids.h"
 #include "downloads/part_file.h"
 #include "downloads/transfer.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/trash.h"
 #include "settings/config.h"
 #include "util/json.h"
 
@@ -58,7 +62,120 @@ bool isDriveRootPath(const std::string& native) {
     return false;
 }
 
+// A job that has written, or is about to write, its target file: no new job may take its path.
+bool reservesItsPath(const Download& d) {
+    return d.Status == "queued" || d.Status == "paused" || isRunning(d);
+}
+
+bool reservedLocked(const Downloads& dl, const std::string& path) {
+    for (const auto& [id, d] : dl.downloads)
+        if (d->Path == path && reservesItsPath(*d)) return true;
+    return false;
+}
+
+// The file a new download would be written to, from the folder and the name the page gives.
+struct TargetChoice {
+    std::string path;         // Windows form
+    bool toDownloads = false; // a drive root was given: the Downloads folder is used instead
+    bool badName = false;     // no file name is left once the name is kept inside the folder
+};
+
+TargetChoice chooseTarget(const std::string& name, const std::string& folderIn) {
+    TargetChoice c;
+    std::string folder = folderIn;
+    if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+    if ((folder.size() == 2 || folder.size() == 3) && folder.compare(folder.size() - 2, 2, ":\\") == 0) {
+        folder = platform::joinPath(homeDir(), "Downloads");
+        c.toDownloads = true;
+    }
+    // The name may come from a link on the command line: it must not lead out of the folder.
+    std::string base = platform::cleanPath(folder);
+    c.path = platform::joinPath(folder, name);
+    std::string inside = base.empty() || base.back() == '\\' ? base : base + '\\';
+    if (c.path.size() <= inside.size() || c.path.compare(0, inside.size(), inside) != 0) {
+        std::string leaf = lastPathElement(name);
+        if (leaf.empty() || leaf == "." || leaf == "..") c.badName = true;
+        else c.path = platform::joinPath(folder, leaf);
+    }
+    return c;
+}
+
+// The free path for a new download of `url` at `target`, given the jobs in the table now.
+std::string freePathFor(Downloads& dl, const std::string& target, const std::string& url) {
+    std::set<std::string> reserved;
+    {
+        std::lock_guard lk(dl.dlMu);
+        for (const auto& [id, d] : dl.downloads)
+            if (reservesItsPath(*d)) reserved.insert(d->Path);
+    }
+    return freeDownloadPath(target, url, [&](const std::string& p) { return reserved.count(p) > 0; });
+}
+
+enum class Recycled { nothingThere, moved, refused };
+
+// Sends a download's file to the trash and drops its resume file. A refusal leaves both and says
+// so in an error toast.
+Recycled recycleDownloadFile(const util::Emitter& e, const std::string& path) {
+    std::string native = platform::toNative(path);
+    if (native.empty()) return Recycled::nothingThere;
+    std::error_code ec;
+    Recycled outcome = Recycled::nothingThere;
+    if (fs::exists(fs::symlink_status(native, ec))) {
+        if (isDriveRootPath(native)) {
+            std::string why = std::make_error_code(std::errc::permission_denied).message();
+            util::emit(e, "error_toast", "Delete failed: " + why);
+            return Recycled::refused;
+        }
+        if (!platform::moveToTrash(native)) {
+            util::emit(e, "error_toast", "Delete failed: the file could not be moved to the Recycle Bin");
+            return Recycled::refused;
+        }
+        outcome = Recycled::moved;
+    }
+    platform::removeFile(partPath(native));
+    return outcome;
+}
+
+// Takes a job out of the table for good: its run, if one is still going, stops and (when `purge`)
+// removes whatever it wrote after this point (see fastDownload).
+void dropJobLocked(Downloads& dl, const std::shared_ptr<Download>& job, bool purge) {
+    auto it = dl.downloads.find(job->ID);
+    if (it == dl.downloads.end() || it->second != job) return;
+    job->canceled = true;
+    job->deleted = purge;
+    dl.downloads.erase(it);
+}
+
+// Takes the row `id` out of the list: its job (purged or only stopped, as dropJobLocked), else its
+// history entry. False when there is no such row.
+bool removeRow(Downloads& dl, const std::string& id, bool purge) {
+    bool fromHistory = false;
+    {
+        std::lock_guard lk(dl.dlMu);
+        auto it = dl.downloads.find(id);
+        if (it != dl.downloads.end()) {
+            dropJobLocked(dl, std::shared_ptr<Download>(it->second), purge);
+            return true;
+        }
+        auto h = std::find_if(dl.history.begin(), dl.history.end(), [&](const HistItem& x) { return x.ID == id; });
+        if (h == dl.history.end()) return false;
+        dl.history.erase(h);
+        fromHistory = true;
+    }
+    if (fromHistory) saveHistory(dl);
+    return true;
+}
+
+// Whether another job than `except` has the path.
+bool sharedLocked(const Downloads& dl, const std::string& path, const Download* except) {
+    for (const auto& [id, d] : dl.downloads)
+        if (d.get() != except && d->Path == path) return true;
+    return false;
+}
+
 }  // namespace
+
+bool pathHeldByJobLocked(const Downloads& dl, const std::string& path) { return sharedLocked(dl, path, nullptr); }
 
 std::string pausedInfo(const Download& d) {
     char buf[128];
@@ -122,51 +239,54 @@ void startNextQueued(Downloads& dl, const util::Emitter& e) {
     }
 }
 
-void startExternalDownloadFast(Downloads& dl, const util::Emitter& e, const std::string& url,
-                               const std::string& name, const std::string& folderIn) {
-    std::string folder = folderIn;
-    if (folder.size() == 2 && folder[1] == ':') folder += '\\';
-    if ((folder.size() == 2 || folder.size() == 3) && folder.compare(folder.size() - 2, 2, ":\\") == 0) {
-        folder = platform::joinPath(homeDir(), "Downloads");
-        util::emit(e, "error_toast", "Cannot save to drive root, using Downloads folder.");
-    }
-    // The name may come from a link on the command line: it must not lead out of the folder.
-    std::string base = platform::cleanPath(folder);
-    std::string target = platform::joinPath(folder, name);
-    std::string inside = base.empty() || base.back() == '\\' ? base : base + '\\';
-    if (target.size() <= inside.size() || target.compare(0, inside.size(), inside) != 0) {
-        std::string leaf = lastPathElement(name);
-        if (leaf.empty() || leaf == "." || leaf == "..") {
-            util::emit(e, "error_toast", "Cannot create download folder: invalid file name");
-            return;
-        }
-        target = platform::joinPath(folder, leaf);
+std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, const std::string& url,
+                                      const std::string& name, const std::string& folder) {
+    TargetChoice c = chooseTarget(name, folder);
+    if (c.toDownloads) util::emit(e, "error_toast", "Cannot save to drive root, using Downloads folder.");
+    if (c.badName) {
+        util::emit(e, "error_toast", "Cannot create download folder: invalid file name");
+        return "";
     }
 
-    std::string parent = target.substr(0, target.find_last_of('\\'));
+    std::string parent = c.path.substr(0, c.path.find_last_of('\\'));
     std::string nativeParent = platform::toNative(parent.size() == 2 ? parent + '\\' : parent);
     std::error_code ec;
     if (nativeParent.empty()) ec = std::make_error_code(std::errc::no_such_file_or_directory);
     else fs::create_directories(nativeParent, ec);
     if (ec) {
         util::emit(e, "error_toast", "Cannot create download folder: " + ec.message());
-        return;
+        return "";
     }
 
     auto d = std::make_shared<Download>();
     d->ID = randID();
     d->URL = url;
-    d->Path = target;
-    d->Name = lastPathElement(target);
     d->Status = "queued";
     d->Info = kQueued;
-    {
+    for (;;) {
+        std::string path = freePathFor(dl, c.path, url);
+        if (path.empty()) {
+            util::emit(e, "error_toast", "Cannot create download file: no free file name");
+            return "";
+        }
         std::lock_guard lk(dl.dlMu);
+        if (reservedLocked(dl, path)) continue;  // another job took it meanwhile
+        d->Path = path;
+        d->Name = lastPathElement(path);
         while (dl.downloads.count(d->ID)) d->ID = randID();
         dl.downloads[d->ID] = d;
+        break;
     }
     emitDownloads(dl, e);
     startNextQueued(dl, e);
+    return d->Name;
+}
+
+std::string getFreeDownloadName(Downloads& dl, const std::string& folder, const std::string& name,
+                                const std::string& url) {
+    TargetChoice c = chooseTarget(name, folder);
+    if (c.badName) return "";
+    return lastPathElement(freePathFor(dl, c.path, url));
 }
 
 void cancelDownload(Downloads& dl, const util::Emitter& e, const std::string& id) {
@@ -232,36 +352,60 @@ void clearCompletedDownloads(Downloads& dl, const util::Emitter& e) {
 }
 
 std::string deleteFile(Downloads& dl, const util::Emitter& e, const std::string& path) {
+    // One job of the path: the row that was finished or stopped if there is one, else the first.
+    std::shared_ptr<Download> job;
+    bool shared = false;
     {
         std::lock_guard lk(dl.dlMu);
-        std::erase_if(dl.history, [&](const HistItem& h) { return h.Path == path; });
+        for (const auto& [id, d] : dl.downloads)
+            if (d->Path == path && (!job || (isRunning(*job) && !isRunning(*d)))) job = d;
+        shared = sharedLocked(dl, path, job.get());
     }
-    saveHistory(dl);
-    {
-        std::lock_guard lk(dl.dlMu);
-        for (auto it = dl.downloads.begin(); it != dl.downloads.end();) {
-            Download& d = *it->second;
-            if (d.Path == path) {
-                // Its run, if one is still going, stops within a second and then removes
-                // whatever it wrote after this point (see fastDownload).
-                d.canceled = true;
-                d.deleted = true;
-                it = dl.downloads.erase(it);
-            } else {
-                ++it;
-            }
+    // A file that another job still writes is that job's: it stays.
+    if (shared || recycleDownloadFile(e, path) != Recycled::refused) {
+        {
+            std::lock_guard lk(dl.dlMu);
+            std::erase_if(dl.history, [&](const HistItem& h) { return h.Path == path; });
+            if (job) dropJobLocked(dl, job, !shared);
         }
-    }
-    std::string native = platform::toNative(path);
-    if (!native.empty()) {
-        platform::removeFile(partPath(native));
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(native, ec))) {
-            if (isDriveRootPath(native)) ec = std::make_error_code(std::errc::permission_denied);
-            else fs::remove_all(native, ec);
-            if (ec) util::emit(e, "error_toast", "Delete failed: " + ec.message());
-        }
+        saveHistory(dl);
     }
     emitDownloads(dl, e);
     return downloadsJSON(dl);
+}
+
+std::string deleteDownload(Downloads& dl, const util::Emitter& e, const std::string& id) {
+    std::string path;
+    bool found = false, shared = false;
+    {
+        std::lock_guard lk(dl.dlMu);
+        auto it = dl.downloads.find(id);
+        if (it != dl.downloads.end()) {
+            found = true;
+            path = it->second->Path;
+            shared = sharedLocked(dl, path, it->second.get());
+        } else {
+            auto h = std::find_if(dl.history.begin(), dl.history.end(), [&](const HistItem& x) { return x.ID == id; });
+            if (h != dl.history.end()) {
+                found = true;
+                path = h->Path;
+                shared = sharedLocked(dl, path, nullptr);
+            }
+        }
+    }
+    Recycled outcome = Recycled::nothingThere;
+    if (found && !shared) outcome = recycleDownloadFile(e, path);
+    if (!found || outcome == Recycled::refused) {
+        emitDownloads(dl, e);
+        return "";
+    }
+    removeRow(dl, id, !shared);
+    emitDownloads(dl, e);
+    return outcome == Recycled::moved ? "recycled" : "removed";
+}
+
+bool removeDownload(Downloads& dl, const util::Emitter& e, const std::string& id) {
+    bool found = removeRow(dl, id, false);
+    emitDownloads(dl, e);
+    return found;
 }

@@ -12,14 +12,34 @@ void emitDownloads(Downloads& dl, const util::Emitter& e);
 // Starts one queued job when fewer than three are starting or downloading.
 void startNextQueued(Downloads& dl, const util::Emitter& e);
 
-void startExternalDownloadFast(Downloads& dl, const util::Emitter& e, const std::string& url,
-                               const std::string& name, const std::string& folder);
+// Adds a job for `url` saved as `name` in `folder`, and answers the file name it got: the name
+// itself, or the next free "name (1).ext", "name (2).ext", ... when a file that is not an
+// unfinished download of this URL is in the way or another job waits to write there. "" when no
+// job was added (the reason goes out as an error toast).
+std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, const std::string& url,
+                                      const std::string& name, const std::string& folder);
+// The file name a download of `url` added now with this name and folder would get; "" when it
+// would be refused for its name.
+std::string getFreeDownloadName(Downloads& dl, const std::string& folder, const std::string& name,
+                                const std::string& url);
 void cancelDownload(Downloads& dl, const util::Emitter& e, const std::string& id);
 void pauseDownload(Downloads& dl, const util::Emitter& e, const std::string& id);
 void retryDownload(Downloads& dl, const util::Emitter& e, const std::string& id);
 void clearCompletedDownloads(Downloads& dl, const util::Emitter& e);
-// Deletes a downloaded file and forgets every job and history entry of it; returns the list.
+// Sends a downloaded file to the trash and forgets its history entries and one job of it (a
+// stopped or finished one before a running one); returns the list. A file that another job of
+// the table still has as its target stays where it is. When the trash refuses the file, nothing
+// changes but an error toast.
 std::string deleteFile(Downloads& dl, const util::Emitter& e, const std::string& path);
+// The same for the one row `id` (a job, else a history entry): "recycled" when its file went to
+// the trash, "removed" when there was no file of its own to move, "" when nothing changed (no
+// such row, or the trash refused the file, with an error toast).
+std::string deleteDownload(Downloads& dl, const util::Emitter& e, const std::string& id);
+// Takes the row `id` off the list and leaves its files on disk; a job still running is stopped
+// as a cancel stops it. False when there is no such row.
+bool removeDownload(Downloads& dl, const util::Emitter& e, const std::string& id);
+// Whether a job of the table has this target path. The caller holds dlMu.
+bool pathHeldByJobLocked(const Downloads& dl, const std::string& path);
 
 // "Paused — 1.5 of 10.0 MB" from the job's figures.
 std::string pausedInfo(const Download& d);

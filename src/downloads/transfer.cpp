@@ -8,8 +8,8 @@
 
 namespace {
 
-// Counts the run out of dl.runs and, when delete_file took the job meanwhile, removes whatever
-// the run may have written after the deletion.
+// Counts the run out of dl.runs and, when the job was deleted meanwhile, removes whatever the run
+// may have written after the deletion, unless a newer job has that path by now.
 struct RunGuard {
     Downloads& dl;
     std::shared_ptr<Download> job;
@@ -19,7 +19,7 @@ struct RunGuard {
         bool deleted = false;
         if (job) {
             std::lock_guard lk(dl.dlMu);
-            deleted = job->deleted;
+            deleted = job->deleted && !pathHeldByJobLocked(dl, job->Path);
         }
         if (deleted && !native.empty()) {
             platform::removeFile(partPath(native));

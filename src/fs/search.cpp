@@ -103,8 +103,8 @@ std::vector<fileEntry> searchTree(const std::string& root, const std::string& pr
         if (isSkippedName(item.name)) continue;
         std::string path = lv.prefix + item.name;
         if (matcher.matches(item.name)) hits.push_back(newFileEntry(path, item.name, item.info));
-        // Entries are described as themselves, so a link to a folder is not a folder here.
-        if (!item.info.isDir) continue;
+        // A link to a folder is listed as a folder but never entered.
+        if (!item.info.isDir || (item.info.attributes & platform::kAttrReparsePoint)) continue;
         Level child{childPrefix(path), lv.nativeFolder + "/" + item.name, {}, {}, 0};
         if (openLevel(child, matcher)) stack.push_back(std::move(child));
     }

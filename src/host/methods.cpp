@@ -78,6 +78,9 @@ const std::array<Method, kMethodCount> kMethods{{
     {"extract_zip", bindOp<&opExtractZip>},
     {"paste_conflicts", bindOp<&opPasteConflicts>},
     {"paste_files_resolved", bindOp<&opPasteFilesResolved>},
+    {"get_free_download_name", bindOp<&opGetFreeDownloadName>},
+    {"delete_download", bindOp<&opDeleteDownload>},
+    {"remove_download", bindOp<&opRemoveDownload>},
 }};
 
 const std::array<std::string_view, kSignalCount> kSignals{{

@@ -12,6 +12,7 @@ enum FileAttribute : uint32_t {
     kAttrSystem = 0x4,
     kAttrDirectory = 0x10,
     kAttrArchive = 0x20,
+    kAttrReparsePoint = 0x400,  // a link (on Windows a directory link or junction)
 };
 
 struct FileInfo {
@@ -22,7 +23,10 @@ struct FileInfo {
 };
 
 // The entry at a native path: a link described as itself, or with `followLinks` what it points
-// to. False when it cannot be queried.
+// to. A link to a folder described as itself is what Windows reports for a directory link or
+// junction: a folder (directory bit, no length) that is also a reparse point, with the link's
+// own time; a link to anything else, or to nothing, is not a folder. False when it cannot be
+// queried.
 bool fileInfo(const std::string& nativePath, FileInfo& out, bool followLinks = false);
 
 }  // namespace platform

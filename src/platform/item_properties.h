@@ -26,7 +26,8 @@ struct TreeTotals {
 };
 
 // Walks everything below a native folder without following links; what cannot be read is
-// skipped, so the totals are lower bounds.
+// skipped, so the totals are lower bounds. A link given as the folder is not entered either: it
+// counts as one entry of its own length.
 TreeTotals sumTree(const std::string& nativeFolder);
 
 }  // namespace platform

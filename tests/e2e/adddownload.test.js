@@ -238,8 +238,10 @@ test("add-download dialog: a pasted link downloads into the chosen folder and ca
     assert.strictEqual(await page.textContent(".dl-summary"), "1 item • 1 completed");
 
     await page.click('.dl-row .dl-actions button:text-is("Delete")');
+    await page.click("#delete-confirm-btn");
     await page.waitForSelector("#file-list .dl-empty");
-    assert.strictEqual(fs.existsSync(file), false, "Delete removes the file at once");
+    assert.strictEqual(fs.existsSync(file), false, "Delete moves the file to the Recycle Bin once confirmed");
+    assert.ok(fs.existsSync(path.join(s.host.home, ".local/share/Trash/files/data.bin")));
   } finally {
     await closePage(s);
     server.close();

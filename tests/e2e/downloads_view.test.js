@@ -96,17 +96,18 @@ const SUMMARIES = [
 ];
 
 // [case, row, menu entries before the separator]
+// "Remove from list" for every row that is not running or waiting to run.
 const MENUS = [
-  ["completed", row("m1", "completed"), ["Open", "Show in folder", "Delete"]],
-  ["completed without a path", row("m2", "completed", { path: "" }), []],
+  ["completed", row("m1", "completed"), ["Open", "Show in folder", "Delete", "Remove from list"]],
+  ["completed without a path", row("m2", "completed", { path: "" }), ["Remove from list"]],
   ["running, resumable, with URL", row("m3", "downloading", { resumable: true, url: "http://h/m3" }), ["Pause", "Cancel", "Copy URL", "Delete"]],
   ["running, not resumable", row("m4", "downloading"), ["Cancel", "Delete"]],
   ["starting, resumable", row("m5", "starting", { resumable: true }), ["Cancel", "Delete"]],
   ["queued without a path", row("m6", "queued", { path: "" }), ["Cancel"]],
-  ["paused", row("m7", "paused"), ["Resume", "Delete"]],
-  ["cancelled, resumable", row("m8", "cancelled", { resumable: true }), ["Resume", "Delete"]],
-  ["cancelled, not resumable", row("m9", "cancelled"), ["Delete"]],
-  ["failed, empty URL", row("m10", "failed", { url: "" }), ["Retry", "Delete"]],
+  ["paused", row("m7", "paused"), ["Resume", "Delete", "Remove from list"]],
+  ["cancelled, resumable", row("m8", "cancelled", { resumable: true }), ["Resume", "Delete", "Remove from list"]],
+  ["cancelled, not resumable", row("m9", "cancelled"), ["Delete", "Remove from list"]],
+  ["failed, empty URL", row("m10", "failed", { url: "" }), ["Retry", "Delete", "Remove from list"]],
 ];
 
 // [case, row, how ("button" label or "menu" label), expected host call]
@@ -118,11 +119,13 @@ const ACTIONS = [
   ["Resume of cancelled", row("c5", "cancelled", { resumable: true }), "button", "Resume", ["retry_download", "c5"]],
   ["Open", row("c6", "completed", { path: "C:\\dl\\sub\\c6.bin" }), "button", "Open", ["open_file", "C:\\dl\\sub\\c6.bin"]],
   ["Folder", row("c7", "completed", { path: "C:\\dl\\sub\\c7.bin" }), "button", "Folder", ["shell_open", "C:\\dl\\sub"]],
-  ["Delete with a path", row("c8", "failed"), "button", "Delete", ["delete_file", "C:\\dl\\c8.bin"]],
+  ["Delete with a path, confirmed", row("c8", "failed"), "button", "Delete", ["delete_download", "c8"]],
   ["Delete without a path", row("c9", "cancelled", { path: "" }), "button", "Delete", ["cancel_download", "c9"]],
   ["menu Show in folder", row("c10", "completed"), "menu", "Show in folder", ["shell_open", "C:\\dl"]],
   ["menu Copy URL", row("c11", "paused", { url: "https://h/c11?x=1" }), "menu", "Copy URL", ["set_clipboard_text", "https://h/c11?x=1"]],
   ["menu Retry", row("c12", "failed"), "menu", "Retry", ["retry_download", "c12"]],
+  ["menu Delete, confirmed", row("c15", "downloading"), "menu", "Delete", ["delete_download", "c15"]],
+  ["menu Remove from list", row("c16", "completed"), "menu", "Remove from list", ["remove_download", "c16"]],
   ["menu Clear finished", row("c13", "completed"), "menu", "Clear finished", ["clear_completed_downloads"]],
   ["toolbar Clear finished", row("c14", "completed"), "toolbar", "Clear finished", ["clear_completed_downloads"]],
 ];
@@ -161,13 +164,19 @@ test("downloads view: rows, summaries, menus and the commands they send", async 
     await page.click("#statusbar");
 
     const calls = await recordCalls(page, ["pause_download", "cancel_download", "retry_download", "open_file",
-      "shell_open", "delete_file", "set_clipboard_text", "clear_completed_downloads"]);
+      "shell_open", "delete_file", "delete_download", "remove_download", "set_clipboard_text", "clear_completed_downloads"]);
     for (const [name, r, how, label, call] of ACTIONS) {
       await showRows(page, [r]);
       await clearToasts(page);
       if (how === "button") await page.click(`#dl-${r.id} .dl-actions button:text-is("${label}")`);
       else if (how === "toolbar") await page.click(`.dl-tb-btn:text-is("${label}")`);
       else { await openMenu(page, `#dl-${r.id} .dl-title`); await chooseMenu(page, label); }
+      if (label === "Delete" && r.path) {
+        // Nothing is sent before the user confirms, in the page's delete dialog naming the file.
+        assert.deepStrictEqual(await calls(), [], name + ": asks first");
+        assert.strictEqual(await page.textContent("#delete-confirm-text"), `Move "${r.id}.bin" to the Recycle Bin?`, name);
+        await page.click("#delete-confirm-btn");
+      }
       assert.deepStrictEqual(await calls(), [call], name);
       if (label === "Copy URL") assert.deepStrictEqual(await toasts(page), ["URL copied"]);
     }

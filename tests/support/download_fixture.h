@@ -51,6 +51,19 @@ struct DownloadFixture {
             if (std::find(before.begin(), before.end(), id) == before.end()) return id;
         return "";
     }
+    // Puts a job into the table without starting it.
+    std::shared_ptr<Download> put(const std::string& id, const std::string& status, const std::string& path,
+                                  const std::string& url = "http://h/f.bin") {
+        auto d = std::make_shared<Download>();
+        d->ID = id;
+        d->URL = url;
+        d->Path = path;
+        d->Name = lastPathElement(path);
+        d->Status = status;
+        std::lock_guard lk(dl->dlMu);
+        dl->downloads[id] = d;
+        return d;
+    }
     std::vector<std::string> ids() {
         std::lock_guard lk(dl->dlMu);
         std::vector<std::string> v;

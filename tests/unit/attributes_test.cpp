@@ -18,6 +18,8 @@ TEST(Attributes, LinuxStandIns) {
     chmod(d.native("locked").c_str(), 0444);
     std::filesystem::create_directory(d.path / "folder");
     std::filesystem::create_symlink("plain", d.path / "link");
+    std::filesystem::create_directory_symlink("folder", d.path / "folderlink");
+    std::filesystem::create_symlink("missing", d.path / "dangling");
     struct Case {
         const char* name;
         uint32_t attributes;
@@ -28,6 +30,9 @@ TEST(Attributes, LinuxStandIns) {
         {"locked", kAttrReadOnly | kAttrArchive, false},
         {"folder", kAttrDirectory, true},
         {"link", 0, false},  // the link itself: neither a regular file nor a folder
+        // A link to a folder: a Windows directory link (directory and reparse point, no length).
+        {"folderlink", kAttrDirectory | kAttrReparsePoint, true},
+        {"dangling", 0, false},
     };
     std::vector<FolderItem> items;
     ASSERT_TRUE(scanFolder(d.native(), items));
@@ -43,7 +48,12 @@ TEST(Attributes, LinuxStandIns) {
         EXPECT_EQ(it->info.size, info.size) << c.name;
         EXPECT_EQ(it->info.mtime, info.mtime) << c.name;
     }
-    FileInfo followed;
+    FileInfo linkInfo;
+    ASSERT_TRUE(fileInfo(d.native("folderlink"), linkInfo));
+    EXPECT_EQ(linkInfo.size, 0);
+    ASSERT_TRUE(fileInfo(d.native("folderlink"), linkInfo, true));
+    EXPECT_EQ(linkInfo.attributes, kAttrDirectory);
+        FileInfo followed;
     ASSERT_TRUE(fileInfo(d.native("link"), followed, true));
     EXPECT_EQ(followed.attributes, kAttrArchive);
     EXPECT_EQ(followed.size, 3);

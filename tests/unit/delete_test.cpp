@@ -122,6 +122,30 @@ TEST(Delete, PermanentRemovesTreesAndCountsMissingPaths) {
     EXPECT_FALSE(inTrash(gio_sandbox::homeTrash(), "single.txt"));
 }
 
+TEST(Delete, LinkToAFolderGoesAloneAndItsTargetStays) {
+    for (bool permanent : {true, false}) {
+        SCOPED_TRACE(permanent ? "permanent" : "to the trash");
+        TempDir t;
+        t.write("target/keep.txt", "keep");
+        t.write("target/sub/deep.txt", "deep");
+        const std::string name = permanent ? "gone-link" : "trashed-link";
+        fs::create_directories(t.path / "in");
+        fs::create_directory_symlink(t.path / "target", t.path / "in" / name);
+        DeleteRun run;
+        // Given with a trailing separator, which must not lead through the link either.
+        util::Json list = util::Json::array({win(t.path / "in" / name) + "\\"});
+        EXPECT_EQ(run(util::dumpJson(list), permanent), 1);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(t.path / "in" / name)));
+        EXPECT_EQ(t.read("target/keep.txt"), "keep");
+        EXPECT_EQ(t.read("target/sub/deep.txt"), "deep");
+        if (!permanent) {
+            fs::path trashed = fs::path(gio_sandbox::homeTrash()) / "files" / name;
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(trashed)));
+            fs::remove(trashed);
+        }
+    }
+}
+
 TEST(Delete, EmptyingClearsEveryTrashOfTheUser) {
     TempDir t;
     t.write("x.txt", "x");

@@ -35,6 +35,30 @@ TEST(DownloadMethods, ListDeleteAndHistoryThroughTheTable) {
     EXPECT_FALSE(home.exists("b.bin"));
     EXPECT_EQ(home.read(".oskelifile_downloads.json"), "null");
 
+    // A new download beside an existing file of the same name gets the next free name, which the
+    // dialog can ask for first and the start answers.
+    home.write("dl/c.bin", "mine");
+    const std::string folder = platform::toWindows(home.native("dl"));
+    const std::string url = "http://127.0.0.1:9/c.bin";
+    EXPECT_EQ(callMethod(app, "get_free_download_name", Json::array({folder, "c.bin", url})), "\"c (1).bin\"");
+    EXPECT_EQ(callMethod(app, "start_external_download_fast", Json::array({url, "c.bin", folder})), "\"c (1).bin\"");
+    EXPECT_EQ(home.read("dl/c.bin"), "mine");
+
+    // One row by its id: to the trash; or off the list with its file kept.
+    home.write("d.bin", "d");
+    home.write("e.bin", "e");
+    {
+        std::lock_guard lk(app.dl.dlMu);  // the run of c (1).bin may still be going
+        app.dl.history = {{"00000004", "d.bin", platform::toWindows(home.native("d.bin")), "2025-01-01 00:00:00"},
+                          {"00000005", "e.bin", platform::toWindows(home.native("e.bin")), "2025-01-01 00:00:00"}};
+    }
+    EXPECT_EQ(callMethod(app, "delete_download", Json::array({"00000004"})), "\"recycled\"");
+    EXPECT_FALSE(home.exists("d.bin"));
+    EXPECT_EQ(callMethod(app, "remove_download", Json::array({"00000005"})), "true");
+    EXPECT_EQ(callMethod(app, "remove_download", Json::array({"00000005"})), "false");
+    EXPECT_TRUE(home.exists("e.bin"));
+
     EXPECT_THROW(callMethod(app, "start_external_download_fast", Json::array({"u", "n"})), BindError);
+    EXPECT_THROW(callMethod(app, "delete_download", Json::array({1})), BindError);
     EXPECT_THROW(callMethod(app, "cancel_download", Json::array({1})), BindError);
 }

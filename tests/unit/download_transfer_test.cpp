@@ -156,23 +156,31 @@ TEST(Transfer, ResumeFileLeftByAKilledProgram) {
 }
 
 TEST(Transfer, ResumeFileOfAnotherUrlOrSizeGivesFreshStart) {
+    // The unfinished download of another URL is not this job's: it stays, and the job takes the
+    // next free name. One of this URL whose size changed on the server is started afresh in place.
     struct Case {
         const char* what;
         std::string urlSuffix;
         int64_t total;
-    } cases[] = {{"another url", "x", 10 * MB}, {"another size", "", 10 * MB + 1}};
+        const char* target;
+    } cases[] = {{"another url", "x", 10 * MB, "o (1).bin"}, {"another size", "", 10 * MB + 1, "o.bin"}};
     for (auto& c : cases) {
         std::string payload = makePayload(10 * MB, 9);
         TestServer srv(payload);
         DownloadFixture f;
         partInfo part{srv.url() + c.urlSuffix, c.total, planSegments(c.total)};
         for (auto& s : part.Segs) s.Done = 1000;
-        f.home.write("dl/o.bin", std::string(10 * MB + 5, 'z'));
+        const std::string old(10 * MB + 5, 'z');
+        f.home.write("dl/o.bin", old);
         f.home.write("dl/o.bin.oskdl", encodePart(part));
         std::string id = f.add(srv.url(), "o.bin");
         ASSERT_TRUE(f.waitCompleted(id)) << c.what;
-        EXPECT_EQ(sha256Hex(f.home.read("dl/o.bin")), sha256Hex(payload)) << c.what;  // emptied, then sized
+        EXPECT_EQ(sha256Hex(f.home.read(std::string("dl/") + c.target)), sha256Hex(payload)) << c.what;  // emptied, then sized
         EXPECT_EQ(srv.bodyBytesSent(), 10 * MB) << c.what;
+        if (std::string(c.target) != "o.bin") {
+            EXPECT_TRUE(f.home.read("dl/o.bin") == old) << c.what;
+            EXPECT_EQ(f.home.read("dl/o.bin.oskdl"), encodePart(part)) << c.what;
+        }
     }
 }
 

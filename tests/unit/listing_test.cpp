@@ -220,15 +220,34 @@ TEST(Listing, PickerListsFoldersOnlyInByteOrderWhateverTheSort) {
     EXPECT_EQ(list(listDlDirectory, files.win()).text, "[]");
 }
 
-TEST(Listing, LinksAreDescribedAsThemselvesAndBackslashNamesLeftOut) {
+TEST(Listing, LinksToFoldersAreFoldersAndBackslashNamesLeftOut) {
     Folder f;
     f.dir("real", 1);
+    f.file("real/inside.bin", 5, 1);
+    f.file("plain.bin", 7, 1);
     std::filesystem::create_directory_symlink(f.path / "real", f.path / "link");
     std::filesystem::create_symlink(f.path / "nowhere", f.path / "dangling");
+    std::filesystem::create_symlink(f.path / "plain.bin", f.path / "filelink");
+    f.touch("link", 3);
     f.file("a\\b", 1, 1);
     util::Json l = list(listDirectory, f.win(), false, "name", "asc").json;
-    EXPECT_EQ(names(l), (V{"real", "dangling", "link"}));
-    EXPECT_EQ(l[2]["is_dir"], false);
+    // Folders first: the link to a folder is one of them, with no size and its own time.
+    EXPECT_EQ(names(l), (V{"link", "real", "dangling", "filelink", "plain.bin"}));
+    const struct {
+        size_t at;
+        bool isDir;
+        bool sized;  // a file's size: the link's own length
+    } cases[] = {{0, true, false}, {1, true, false}, {2, false, true}, {3, false, true}, {4, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(l[c.at]["name"].get<std::string>());
+        EXPECT_EQ(l[c.at]["is_dir"], c.isDir);
+        EXPECT_EQ(l[c.at]["size"].get<int64_t>() > 0, c.sized);
+    }
+    EXPECT_EQ(l[0]["mtime"], 3);
+    EXPECT_EQ(l[0]["path"], f.win() + "\\link");
+    // It is listed as the folder it leads to, and the folder picker offers it too.
+    EXPECT_EQ(names(list(listDirectory, f.win() + "\\link").json), (V{"inside.bin"}));
+    EXPECT_EQ(names(list(listDlDirectory, f.win(), false).json), (V{"link", "real"}));
 }
 
 TEST(Listing, SignalTextEqualsTheEncodedListingWhateverTheNames) {

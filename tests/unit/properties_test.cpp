@@ -132,6 +132,18 @@ TEST(Properties, FolderTotalsCountFilesBelowOnly) {
     }
 }
 
+TEST(Properties, LinkToAFolderIsNotEntered) {
+    TempDir t;
+    t.write("outside/big.bin", std::string(10000, 'b'));
+    t.write("outside/sub/small.bin", "s");
+    fs::create_directory_symlink(t.path / "outside", t.path / "link");
+    util::Json p = props(t.path / "link");
+    EXPECT_EQ(p["is_dir"], true);
+    EXPECT_EQ(p["name"], "link");
+    EXPECT_EQ(p["item_count"], 1);  // the link itself, as inside a tree
+    EXPECT_EQ(p["size"], static_cast<int64_t>((t.path / "outside").string().size()));
+}
+
 TEST(PathParts, ParentAndName) {
     const struct {
         const char* path;

@@ -130,6 +130,9 @@ TEST(Search, DoesNotEnterLinksOrUnreadableFolders) {
     ASSERT_EQ(symlink(t.native("top/real").c_str(), t.native("top/link").c_str()), 0);
     EXPECT_EQ(find(t, "in", "top"), (V{"top/link", "top/real/inside.txt"}));
     EXPECT_EQ(find(t, "inside", "top"), (V{"top/real/inside.txt"}));  // the link itself not matched
+    std::vector<fileEntry> linkHit = searchTree(t.win("top"), prepareSearchQuery("link"));
+    ASSERT_EQ(linkHit.size(), 1u);
+    EXPECT_TRUE(linkHit[0].IsDir);  // found as the folder it is listed as, and opened as one
     if (geteuid() != 0) {  // root reads every folder
         std::filesystem::permissions(t.path / "top/real", std::filesystem::perms::none);
         EXPECT_EQ(find(t, "in", "top"), (V{"top/link"}));

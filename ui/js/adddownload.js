@@ -7,6 +7,7 @@ const AUTO_CONFIRM_MS = 500;
 let dlCurrentFolder = "";
 let dlSaveFolder = "";
 let originalDlExtension = "";
+let dlHintSeq = 0;
 
 // The extension of a name, dot included, when its last dot is not the first character.
 function forcedExtension(name) {
@@ -45,6 +46,7 @@ function openDownloadOverlay(url, referer) {
   }
   showChooser(false);
   openModal("download-overlay");
+  refreshDlNameHint();
   if (!link) $("dl-url").focus();
 }
 
@@ -89,6 +91,7 @@ function chooseFolderRow(row) {
   if (row.getAttribute("data-kind") === "drive") setLocationButton(path);
   dlCurrentFolder = path;
   listDlFolder(path);
+  refreshDlNameHint();
 }
 
 function dlFolderBack() {
@@ -97,10 +100,12 @@ function dlFolderBack() {
   if (parts.length === 1) {
     dlCurrentFolder = "";
     toggleFolderChooser();
+    refreshDlNameHint();
     return;
   }
   dlCurrentFolder = parts.slice(0, -1).join("\\") + "\\";
   listDlFolder(dlCurrentFolder);
+  refreshDlNameHint();
 }
 
 function selectDlFolder() {
@@ -108,6 +113,7 @@ function selectDlFolder() {
   showChooser(false);
   dlSaveFolder = dlCurrentFolder;
   if (dlSaveFolder && backend) backend.set_download_drive(dlSaveFolder);
+  refreshDlNameHint();
 }
 
 // ---- creating a folder ----
@@ -134,32 +140,70 @@ function createDlFolder() {
 
 // ---- starting the download ----
 
-function startDownload(url, name, folder) {
-  if (backend) backend.start_external_download_fast(url, name, folder);
-  closeDownloadOverlay();
-  showToast("Download started");
-}
-
-function confirmDownload() {
-  const url = $("dl-url").value.trim();
-  let name = $("dl-filename").value.trim();
-  if (!url || !name) { showToast("Please fill URL and filename"); return; }
+// The typed name with the URL's extension forced onto it.
+function nameToUse(typed) {
+  let name = typed;
   if (originalDlExtension) {
     const dot = name.lastIndexOf(".");
     if (dot > 0) name = name.slice(0, dot);
     name += originalDlExtension;
   }
+  return name;
+}
+
+// The chosen folder, and whether it is a drive root (downloads then go to the Downloads folder).
+function chosenDlFolder() {
   let folder = dlCurrentFolder || dlSaveFolder || currentDrive;
   if (folder.length === 2 && folder[1] === ":") folder += "\\";
-  if (drives.indexOf(folder) < 0 && folder !== "\\" && folder !== "\\\\") {
-    startDownload(url, name, folder);
-    return;
-  }
-  showToast("Cannot download to drive root. Using Downloads folder.");
-  if (!backend) { startDownload(url, name, folder); return; }
+  return { folder: folder, root: drives.indexOf(folder) >= 0 || folder === "\\" || folder === "\\\\" };
+}
+
+// Calls back with the folder the download will be saved in.
+function withDownloadFolder(chosen, callback) {
+  if (!chosen.root || !backend) { callback(chosen.folder); return; }
   backend.get_special_folder("downloads", function (downloads) {
-    startDownload(url, name, typeof downloads === "string" && downloads !== "" ? downloads : folder);
+    callback(typeof downloads === "string" && downloads !== "" ? downloads : chosen.folder);
   });
+}
+
+// Shows under the name field the name the host will really use when a file or another download
+// already has the typed one.
+function refreshDlNameHint() {
+  const hint = $("dl-final-name");
+  const seq = ++dlHintSeq;
+  const url = $("dl-url").value.trim();
+  const typed = $("dl-filename").value.trim();
+  hint.style.display = "none";
+  if (!url || !typed || !backend || typeof backend.get_free_download_name !== "function") return;
+  const name = nameToUse(typed);
+  withDownloadFolder(chosenDlFolder(), function (folder) {
+    backend.get_free_download_name(folder, name, url, function (free) {
+      if (seq !== dlHintSeq) return;  // the fields changed meanwhile: a newer answer follows
+      const differs = typeof free === "string" && free !== "" && free !== name;
+      hint.textContent = differs ? t("dlSavedAs").replace("{name}", free) : "";
+      hint.style.display = differs ? "" : "none";
+    });
+  });
+}
+
+// The host answers the name it used ("" when it refused, with its own toast).
+function startDownload(url, name, folder) {
+  closeDownloadOverlay();
+  if (!backend) { showToast("Download started"); return; }
+  Promise.resolve(backend.start_external_download_fast(url, name, folder)).then(function (used) {
+    if (used === "") return;
+    showToast(typeof used === "string" && used !== name ? t("dlStartedAs").replace("{name}", used) : "Download started");
+  }, function () {});
+}
+
+function confirmDownload() {
+  const url = $("dl-url").value.trim();
+  const typed = $("dl-filename").value.trim();
+  if (!url || !typed) { showToast("Please fill URL and filename"); return; }
+  const name = nameToUse(typed);
+  const chosen = chosenDlFolder();
+  if (chosen.root) showToast("Cannot download to drive root. Using Downloads folder.");
+  withDownloadFolder(chosen, function (folder) { startDownload(url, name, folder); });
 }
 
 // Start-up links: fill the dialog and confirm it a moment later.
@@ -169,6 +213,7 @@ function autoDownload(url, filename) {
   if (filename) {
     $("dl-filename").value = filename;
     originalDlExtension = forcedExtension(filename);
+    refreshDlNameHint();
   }
   setTimeout(confirmDownload, AUTO_CONFIRM_MS);
 }
@@ -184,4 +229,6 @@ function wireAddDownload() {
   $("dl-create-folder-btn").addEventListener("click", openDlNewFolder);
   $("dl-newfolder-create-btn").addEventListener("click", createDlFolder);
   $("dl-confirm-btn").addEventListener("click", confirmDownload);
+  $("dl-url").addEventListener("input", refreshDlNameHint);
+  $("dl-filename").addEventListener("input", refreshDlNameHint);
 }

@@ -9,6 +9,7 @@ let renameTarget = null;
 let renameExtEnabled = false;
 let pendingDelete = null;
 let deleteConfirmAction = "delete";
+let pendingConfirm = null;
 
 function baseName(path) {
   const s = String(path);
@@ -153,6 +154,18 @@ function openDeleteConfirmModal(paths, permanent) {
   hideContextMenu();
 }
 
+// The same dialog for a deletion that another part of the page carries out: its text, its
+// button and what confirming does.
+function openConfirmModal(text, button, onConfirm) {
+  deleteConfirmAction = "other";
+  pendingDelete = null;
+  pendingConfirm = onConfirm;
+  $("delete-confirm-text").textContent = text;
+  $("delete-confirm-btn").textContent = button;
+  openModal("delete-confirm-modal");
+  hideContextMenu();
+}
+
 function emptyRecycleBinConfirm() {
   deleteConfirmAction = "empty";
   $("delete-confirm-text").textContent = "Permanently delete all items in the Recycle Bin?";
@@ -162,8 +175,14 @@ function emptyRecycleBinConfirm() {
 
 function confirmDelete() {
   const job = pendingDelete;
+  const then = pendingConfirm;
   closeModal("delete-confirm-modal");
   pendingDelete = null;
+  pendingConfirm = null;
+  if (deleteConfirmAction === "other") {
+    if (then) then();
+    return;
+  }
   if (!backend) return;
   if (deleteConfirmAction === "empty") {
     backend.empty_recycle_bin(function (ok) {
@@ -185,6 +204,7 @@ function confirmDelete() {
 function cancelDelete() {
   closeModal("delete-confirm-modal");
   pendingDelete = null;
+  pendingConfirm = null;
 }
 
 // ---- properties ----

@@ -211,10 +211,16 @@ function revealDownload(path) {
   if (folder !== "" && backend) backend.shell_open(folder);
 }
 
+// Asks first, then sends this row's file to the Recycle Bin; the host redraws the list.
 function deleteDownload(r) {
   if (!backend) return;
-  if (r.path) backend.delete_file(r.path, displayDownloads);
-  else backend.cancel_download(r.id);
+  if (!r.path) { backend.cancel_download(r.id); return; }
+  const texts = deleteTexts([String(r.path)], false);
+  openConfirmModal(texts[0], texts[1], function () {
+    backend.delete_download(r.id, function (answer) {
+      if (answer === "recycled") showToast(t("dlRecycled").replace("{name}", baseName(r.path)));
+    });
+  });
 }
 
 function copyDownloadUrl(r) {
@@ -233,6 +239,7 @@ const DL_ACTIONS = {
   open: function (r) { if (r.path) backend.open_file(r.path); },
   reveal: function (r) { revealDownload(r.path); },
   delete: deleteDownload,
+  remove: function (r) { backend.remove_download(r.id); },
 };
 
 function onDownloadsClick(e) {
@@ -262,6 +269,7 @@ function rowMenuEntries(r) {
   if (RUNNING.has(s) || s === "queued") list.push({ label: "Cancel", action: act("cancel") });
   if (r.url) list.push({ label: "Copy URL", action: function () { copyDownloadUrl(r); } });
   if (r.path) list.push({ label: "Delete", action: act("delete") });
+  if (!RUNNING.has(s) && s !== "queued") list.push({ label: t("removeFromList"), action: act("remove") });
   list.push("sep");
   return list;
 }

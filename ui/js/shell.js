@@ -37,6 +37,8 @@ const UI = {
     conflictAll: "Do this for all remaining conflicts", replace: "Replace", skip: "Skip", keepBoth: "Keep both",
     emptyName: "Type a name first",
     badName: 'A name cannot contain \\ / : * ? " < > |, be "." or "..", or end in a space or a dot',
+    removeFromList: "Remove from list", dlSavedAs: "Will be saved as “{name}”",
+    dlStartedAs: "Download started as “{name}”", dlRecycled: "Moved “{name}” to the Recycle Bin",
   },
   fa: {
     statusReady: "آماده برای کاوش و دانلود", downloadsBtn: "دانلودها", fileExplorerBtn: "فایل منیجر",
@@ -56,6 +58,8 @@ const UI = {
     replace: "جایگزین کن", skip: "رد کن", keepBoth: "هر دو را نگه دار",
     emptyName: "ابتدا یک نام بنویسید",
     badName: 'نام نمی\u200cتواند \\ / : * ? " < > | داشته باشد، «.» یا «..» باشد، یا به فاصله یا نقطه ختم شود',
+    removeFromList: "حذف از فهرست", dlSavedAs: "با نام «{name}» ذخیره می\u200cشود",
+    dlStartedAs: "دانلود با نام «{name}» آغاز شد", dlRecycled: "«{name}» به سطل بازیافت منتقل شد",
   },
 };
 

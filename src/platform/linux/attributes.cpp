@@ -12,6 +12,9 @@ bool fileInfo(const std::string& nativePath, FileInfo& out, bool followLinks) {
     while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
     auto slash = p.rfind('/');
     out = fileInfoOf(slash == std::string_view::npos ? p : p.substr(slash + 1), st);
+    struct stat target;
+    if (S_ISLNK(st.st_mode) && stat(nativePath.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+        describeAsFolderLink(out);
     return true;
 }
 

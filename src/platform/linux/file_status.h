@@ -28,4 +28,12 @@ inline FileInfo fileInfoOf(std::string_view name, const struct stat& st) {
     return f;
 }
 
+// Turns the description of a link whose target is a folder into that of a Windows directory
+// link: a folder with no length that is a reparse point.
+inline void describeAsFolderLink(FileInfo& f) {
+    f.isDir = true;
+    f.size = 0;
+    f.attributes = (f.attributes & ~kAttrArchive) | kAttrDirectory | kAttrReparsePoint;
+}
+
 }  // namespace platform

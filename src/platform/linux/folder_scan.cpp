@@ -67,6 +67,10 @@ static bool scan(const std::string& nativeFolder, std::vector<FolderItem>& out,
             struct stat st;
             if (fstatat(dir.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
             out.push_back({std::string(nv), fileInfoOf(nv, st)});
+            // Only links cost a second status call: the one of their target.
+            struct stat target;
+            if (S_ISLNK(st.st_mode) && fstatat(dir.fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
+                describeAsFolderLink(out.back().info);
         }
     }
 }

@@ -65,8 +65,17 @@ void walk(int folderFd, TreeTotals& t) {
 
 TreeTotals sumTree(const std::string& nativeFolder) {
     TreeTotals t;
-    int fd = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) walk(fd, t);
+    int fd = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        walk(fd, t);
+        return t;
+    }
+    // A link to a folder is one entry of its own, as links inside a tree are: not entered.
+    struct stat st;
+    if (::lstat(nativeFolder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        t.bytes = st.st_size;
+        t.files = 1;
+    }
     return t;
 }
 
