@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "downloads/download.h"
@@ -21,34 +20,12 @@
 #include "settings/config.h"
 #include "settings/quick_access.h"
 #include "support/temp_dir.h"
+#include "support/waiting_pipe.h"
 #include "util/atomic_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A named pipe with a writer waiting to hand it `bytes`. A reader that opens the pipe the blocking
-// way would get them (and the test would see their effect); one that never opens it leaves the
-// writer waiting until the pipe is released at the end.
-struct WaitingPipe {
-    fs::path path;
-    std::thread writer;
-    WaitingPipe(fs::path p, std::string bytes) : path(std::move(p)) {
-        EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
-        writer = std::thread([this, bytes] {
-            int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0) return;
-            [[maybe_unused]] ssize_t n = ::write(fd, bytes.data(), bytes.size());
-            ::close(fd);
-        });
-    }
-    ~WaitingPipe() {
-        // A reader of our own lets the writer's open complete; its bytes go nowhere.
-        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        writer.join();
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 void setAge(const fs::path& p, std::chrono::seconds age) {
     fs::last_write_time(p, fs::file_time_type::clock::now() - age);
@@ -63,7 +40,7 @@ TEST(StateFiles, ReadersTakeRegularFilesOnly) {
     t.write("over.txt", std::string(65, 'x'));
     t.write("empty.txt", "");
     fs::create_directory(t.path / "folder");
-    ASSERT_EQ(::mkfifo((t.path / "pipe").c_str(), 0644), 0);
+    WaitingPipe pipe(t.path / "pipe");
     fs::create_symlink("/dev/zero", t.path / "zero-link");
     fs::create_symlink(t.path / "small.txt", t.path / "file-link");
     struct Case {
