@@ -74,6 +74,28 @@ TEST(StateFiles, ReadersTakeRegularFilesOnly) {
     EXPECT_EQ(err, ENOENT);
 }
 
+TEST(StateFiles, WritersTakeRegularFilesOnly) {
+    TempDir t;
+    t.write("old.bin", "old bytes");
+    WaitingPipe pipe(t.path / "pipe");
+    fs::create_symlink("/dev/null", t.path / "null-link");
+    for (const char* name : {"pipe", "null-link"}) {
+        EXPECT_EQ(platform::createEmpty(t.native(name)), platform::kNoFile) << name;
+        EXPECT_EQ(platform::openForWrite(t.native(name)), platform::kNoFile) << name;
+    }
+    EXPECT_TRUE(fs::is_fifo(t.path / "pipe"));
+    platform::FileHandle f = platform::createEmpty(t.native("old.bin"));
+    ASSERT_NE(f, platform::kNoFile);
+    EXPECT_TRUE(platform::writeAt(f, "new", 3, 0));
+    platform::closeFile(f);
+    EXPECT_EQ(t.read("old.bin"), "new");
+    f = platform::openForWrite(t.native("old.bin"));
+    ASSERT_NE(f, platform::kNoFile);
+    EXPECT_TRUE(platform::writeAt(f, "!", 1, 3));
+    platform::closeFile(f);
+    EXPECT_EQ(t.read("old.bin"), "new!");
+}
+
 TEST(StateFiles, PipesInPlaceOfTheStateFilesGiveDefaultsAtOnce) {
     TempHome h;
     std::vector<std::unique_ptr<WaitingPipe>> pipes;

@@ -9,15 +9,27 @@
 
 namespace platform {
 
-FileHandle openForWrite(const std::string& nativePath) {
-    int fd = ::open(nativePath.c_str(), O_WRONLY | O_CLOEXEC);
-    return fd < 0 ? kNoFile : fd;
+namespace {
+
+// Opens without waiting on a pipe, and keeps the file only when it is a regular one: a pipe or a
+// device of that name (or a link to one) would take the bytes, or hold up the writer for good.
+FileHandle openRegular(const std::string& nativePath, int flags) {
+    int fd = ::open(nativePath.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) return kNoFile;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kNoFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
-FileHandle createEmpty(const std::string& nativePath) {
-    int fd = ::open(nativePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    return fd < 0 ? kNoFile : fd;
-}
+}  // namespace
+
+FileHandle openForWrite(const std::string& nativePath) { return openRegular(nativePath, O_WRONLY); }
+
+FileHandle createEmpty(const std::string& nativePath) { return openRegular(nativePath, O_RDWR | O_CREAT | O_TRUNC); }
 
 bool setFileLength(FileHandle f, int64_t length) {
     return ::ftruncate(static_cast<int>(f), static_cast<off_t>(length)) == 0;
