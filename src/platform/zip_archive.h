@@ -26,8 +26,9 @@ ZipOutcome writeZip(const std::vector<std::string>& sources, const std::string& 
 // an archive whose declared sizes (each counted in whole 4 KiB blocks) exceed it is refused before
 // anything is written; while writing, an entry that yields more bytes than it declares, or a total
 // beyond `spaceLeft`, stops the job. A job that fails after it began writing removes every file
-// and folder it created (the destination folder too, when it made it); files it had already
-// overwritten keep their new content, and the message says how many.
+// and folder it created (the destination folder too, when it made it) and its message ends in
+// "(what the extraction had written was removed)"; files it had already overwritten keep their
+// new content, and the message says how many.
 ZipOutcome extractZip(const std::string& archive, const std::string& folder, uint64_t spaceLeft);
 
 }  // namespace platform

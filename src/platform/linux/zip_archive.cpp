@@ -220,8 +220,10 @@ struct Made {
         }
     }
 
-    // Removes what was created, newest first; the text to add to the failure.
+    // Removes what was created, newest first; the text to add to the failure ("" when the job had
+    // neither created nor overwritten anything).
     std::string undo() const {
+        if (created.empty() && overwritten == 0) return "";
         for (auto it = created.rbegin(); it != created.rend(); ++it) {
             std::error_code ec;
             std::filesystem::remove_all(*it, ec);
