@@ -36,7 +36,7 @@ std::vector<HistItem> decodeHistory(const std::string& text) {
 
 void loadHistory(Downloads& dl) {
     std::vector<HistItem> items;
-    if (auto text = util::readFile(platform::toNative(historyPath()))) items = decodeHistory(*text);
+    if (auto text = readStateFile(historyPath())) items = decodeHistory(*text);
     std::lock_guard lk(dl.dlMu);
     dl.history = std::move(items);
 }

@@ -1,5 +1,6 @@
 #include "downloads/part_file.h"
 
+#include "platform/file_io.h"
 #include "util/atomic_file.h"
 #include "util/json.h"
 
@@ -63,7 +64,9 @@ std::optional<partInfo> decodePart(const std::string& text) {
 std::string partPath(const std::string& nativeTarget) { return nativeTarget + ".oskdl"; }
 
 std::optional<partInfo> loadPart(const std::string& nativeTarget) {
-    auto text = util::readFile(partPath(nativeTarget));
+    util::removeStaleTempFiles(partPath(nativeTarget));
+    // A resume file holds a few hundred bytes per segment.
+    auto text = platform::readWholeFile(partPath(nativeTarget), int64_t{1} << 20);
     if (!text) return std::nullopt;
     return decodePart(*text);
 }

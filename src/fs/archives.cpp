@@ -1,6 +1,7 @@
 #include "fs/archives.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "fs/path_parts.h"
 #include "platform/paths.h"
+#include "platform/volume_space.h"
 #include "platform/zip_archive.h"
 #include "util/json.h"
 #include "util/unicode.h"
@@ -60,6 +62,17 @@ std::string existingNative(const std::string& path, std::string& why) {
         return "";
     }
     return native;
+}
+
+// The bytes this user may still write on the volume that holds (or will hold) the native folder;
+// no limit when no folder on its way can be examined.
+uint64_t spaceLeftFor(std::filesystem::path folder) {
+    for (; !folder.empty(); folder = folder.parent_path()) {
+        platform::VolumeSpace v = platform::volumeSpace(folder.string());
+        if (v.total > 0) return v.available;
+        if (folder == folder.parent_path()) break;
+    }
+    return UINT64_MAX;
 }
 
 struct Job {
@@ -138,7 +151,7 @@ std::thread extractZip(const std::string& archive, const std::string& destinatio
         if (source.empty()) return {false, why};
         std::string target = nativePath(folder);
         if (target.empty()) return {false, "The path '" + folder + "' is not a valid file system path."};
-        return platform::extractZip(source, target);
+        return platform::extractZip(source, target, spaceLeftFor(target));
     };
     return start({folder, parentFolder(archive), "Extracted to ", "Extract failed: ", work}, e, std::move(relist));
 }

@@ -20,7 +20,8 @@ std::thread compressToZip(std::string_view sourcesJson, const std::string& desti
                           Relist relist);
 
 // Unpacks a ".zip" archive into `destination`, or, when that is empty, into the folder named like
-// the archive without its extension (merged into when it exists). On success the archive's folder
-// is shown again through `relist`. Returns the job's thread (not joinable when no job started).
+// the archive without its extension (merged into when it exists). Archives whose contents would
+// not fit in the free space of the destination's volume are refused (platform/zip_archive.h says
+// how, and what a failed job leaves). On success the archive's folder is shown again through `relist`. Returns the job's thread (not joinable when no job started).
 std::thread extractZip(const std::string& archive, const std::string& destination, const util::Emitter& e,
                        Relist relist);

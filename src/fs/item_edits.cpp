@@ -10,6 +10,7 @@
 #include "fs/path_parts.h"
 #include "fs/protected_paths.h"
 #include "platform/copy.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace {
@@ -60,12 +61,6 @@ bool createFileCheck(const std::string& parent, const std::string& name, const R
 std::string readTextFile(const std::string& path) {
     std::string native = nativePath(path);
     if (native.empty()) return "";
-    // Non-blocking: opening a named pipe must not wait for a writer.
-    int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return "";
-    std::string buf(2500, '\0');
-    ssize_t n = ::read(fd, buf.data(), buf.size());
-    ::close(fd);
-    buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return buf;
+    // Regular files only: a named pipe or a device never holds up the window.
+    return platform::readFileHead(native, 2500);
 }

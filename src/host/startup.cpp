@@ -54,6 +54,7 @@ int runApp(const HostOptions& opts) {
         else platform::quickExit(0);
     });
 
+    removeStaleSaves();
     loadConfig(app.settings);
     loadHistory(app.dl);
     loadFrequent(app.settings);

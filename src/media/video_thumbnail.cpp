@@ -2,8 +2,8 @@
 
 #include "platform/child_process.h"
 #include "platform/env.h"
+#include "platform/file_io.h"
 #include "platform/process.h"
-#include "util/atomic_file.h"
 #include "util/base64.h"
 #include "util/temp_file.h"
 
@@ -27,7 +27,7 @@ std::string videoThumbnail(const std::string& nativePath, std::chrono::milliseco
 
     int status = platform::runProgram({ffmpeg, "-y", "-i", nativePath, "-vframes", "1", "-f", "image2", out.path}, limit);
     if (status != 0) return "";
-    auto jpeg = util::readFile(out.path);
+    auto jpeg = platform::readWholeFile(out.path, int64_t{64} << 20);
     if (!jpeg || jpeg->empty()) return "";
     return "data:image/jpeg;base64," + util::base64Encode(*jpeg);
 }

@@ -7,10 +7,6 @@
 
 namespace platform {
 
-// Opens a file for reading, only when the opened file is a regular one (a name swapped for a
-// pipe or a device between a look-up and the open is refused). Sets `size`. kNoFile on failure.
-FileHandle openRegularForRead(const std::string& nativePath, int64_t& size);
-
 // Writes exactly `count` bytes of the file, from `offset`, to a connected socket. False when the
 // peer went away, the file ended early or reading failed; a closed peer never raises SIGPIPE.
 bool sendFileRange(intptr_t socket, FileHandle file, int64_t offset, int64_t count);

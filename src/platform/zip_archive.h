@@ -1,5 +1,6 @@
 #pragma once
 // Writing and reading zip archives. Paths are native.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,22 @@ struct ZipOutcome {
 
 // Writes the archive at `archive`, replacing a file of that name. Each source is stored under its
 // own name: a file as one entry, a folder as its whole tree (empty folders included). Links to
-// files are stored as the files they point to; other links are left out. The archive itself is
-// never stored, even when it lies inside a source folder.
+// files are stored as the files they point to; other links, and pipes, devices and sockets inside
+// folders, are left out. A source that is neither a file nor a folder fails the job before the
+// archive is created; any failure removes the unfinished archive. The archive itself is never
+// stored, even when it lies inside a source folder.
 ZipOutcome writeZip(const std::vector<std::string>& sources, const std::string& archive);
 
 // Extracts the archive into `folder` (created when missing), overwriting files of the same name.
 // An entry never lands outside the folder: absolute names, ".." and paths through links are
 // refused, which fails the extraction. Names with "\" are read as Windows paths.
-ZipOutcome extractZip(const std::string& archive, const std::string& folder);
+// The contents may fill at most `spaceLeft` bytes (the free space of the destination volume):
+// an archive whose declared sizes (each counted in whole 4 KiB blocks) exceed it is refused before
+// anything is written; while writing, an entry that yields more bytes than it declares, or a total
+// beyond `spaceLeft`, stops the job. A job that fails after it began writing removes every file
+// and folder it created (the destination folder too, when it made it) and its message ends in
+// "(what the extraction had written was removed)"; files it had already overwritten keep their
+// new content, and the message says how many.
+ZipOutcome extractZip(const std::string& archive, const std::string& folder, uint64_t spaceLeft);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/env.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "util/atomic_file.h"
 #include "util/json.h"
@@ -100,6 +101,15 @@ std::string configPath() { return platform::joinPath(homeDir(), ".oskelifile_exp
 std::string historyPath() { return platform::joinPath(homeDir(), ".oskelifile_downloads.json"); }
 std::string frequentPath() { return platform::joinPath(homeDir(), ".oskelifile_frequent.json"); }
 
+std::optional<std::string> readStateFile(const std::string& path) {
+    constexpr int64_t kMaxStateFileBytes = int64_t{64} << 20;
+    return platform::readWholeFile(platform::toNative(path), kMaxStateFileBytes);
+}
+
+void removeStaleSaves() {
+    for (const auto& path : {configPath(), historyPath(), frequentPath()}) util::removeStaleTempFiles(platform::toNative(path));
+}
+
 Config defaultConfig() {
     Config c;
     c.DownloadDrive = platform::joinPath(homeDir(), "Downloads");
@@ -110,7 +120,7 @@ std::string encodeConfigFile(const Config& c) { return util::dumpJson(toJson(c),
 
 void loadConfig(Settings& s) {
     Config c = defaultConfig();
-    auto text = util::readFile(platform::toNative(configPath()));
+    auto text = readStateFile(configPath());
     if (!text) {
         std::lock_guard lk(s.cfgMu);
         s.cfg = c;

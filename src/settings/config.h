@@ -39,6 +39,14 @@ std::string configPath();
 std::string historyPath();
 std::string frequentPath();
 
+// The content of one of the three files (Windows-form path). Nothing when it is missing, is not a
+// regular file (a pipe or a device never holds up start-up) or is larger than any such file
+// could honestly grow (64 MiB); the caller then keeps its defaults.
+std::optional<std::string> readStateFile(const std::string& path);
+// Removes the temporary files that interrupted saves of the three files left in the home folder
+// (see util::removeStaleTempFiles); called once at start, before they are read.
+void removeStaleSaves();
+
 Config defaultConfig();
 void loadConfig(Settings& s);
 void saveConfig(Settings& s);

@@ -48,7 +48,7 @@ void unpinFolder(Settings& s, const util::Emitter& e, const std::string& path) {
 
 void loadFrequent(Settings& s) {
     std::map<std::string, int64_t> m;
-    if (auto text = util::readFile(platform::toNative(frequentPath()))) {
+    if (auto text = readStateFile(frequentPath())) {
         util::Json j = util::parseJson(*text);
         if (j.is_object())
             for (auto it = j.begin(); it != j.end(); ++it)

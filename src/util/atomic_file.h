@@ -1,12 +1,21 @@
 #pragma once
-#include <optional>
+#include <chrono>
 #include <string>
 #include <string_view>
 
 namespace util {
 // Replaces the file atomically: writes a temporary file in the same folder, flushes it to disk and
-// renames it over the target, mode 0644. A crash at any point leaves the old file or the new one.
+// renames it over the target, mode 0644. A crash at any point leaves the old file or the new one,
+// and perhaps the temporary file, named ".<name>.oskeli-tmp-<digits>" (one leading "." when the
+// name has its own). The temporary file is locked (flock) while it is written.
 bool writeFileAtomic(const std::string& nativePath, std::string_view bytes);
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> readFile(const std::string& nativePath);
+
+// The name of a temporary file of `writeFileAtomic` for the target, with the given digits.
+std::string atomicTempName(const std::string& nativePath, std::string_view digits);
+
+// Removes temporary files that an interrupted `writeFileAtomic` of this target left behind: only
+// names of its pattern (and the "<name>.tmp<digits>" of earlier versions) in the target's folder,
+// only regular files of this user that are older than `minAge` and not locked by a save still
+// running in another process. Returns how many were removed.
+int removeStaleTempFiles(const std::string& nativePath, std::chrono::seconds minAge = std::chrono::seconds(60));
 }  // namespace util

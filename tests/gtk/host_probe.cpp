@@ -21,6 +21,7 @@
 #include "host/embedded.h"
 #include "host/methods.h"
 #include "platform/env.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "util/atomic_file.h"
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string mode = argv[1];
-    auto page = util::readFile(argv[2]);
+    auto page = platform::readWholeFile(argv[2], int64_t{64} << 20);
     if (!page) return 2;
 
     app.w = makeGtkHost();

@@ -2,15 +2,20 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <fstream>
 #include <vector>
 
 #include "fs/archives.h"
 #include "platform/paths.h"
+#include "platform/zip_archive.h"
+#include "support/loop_volume.h"
 #include "support/path_lists.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
+#include "support/waiting_pipe.h"
 #include "util/json.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +85,60 @@ void writeRawZip(const fs::path& zip, const std::vector<RawEntry>& entries) {
     }
     archive_write_close(a);
     archive_write_free(a);
+}
+
+// A zip of `entries` followed by one entry of `zeros` zero bytes named `big`: a thousandfold
+// compression, as an archive bomb has.
+void writeZeroZip(const fs::path& zip, const std::vector<RawEntry>& entries, const std::string& big, size_t zeros) {
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    ASSERT_EQ(archive_write_open_filename(a, zip.c_str()), ARCHIVE_OK);
+    auto add = [a](const std::string& name, size_t size) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, static_cast<la_int64_t>(size));
+        archive_write_header(a, e);
+        archive_entry_free(e);
+    };
+    for (const auto& r : entries) {
+        add(r.name, r.bytes.size());
+        archive_write_data(a, r.bytes.data(), r.bytes.size());
+    }
+    add(big, zeros);
+    const std::string chunk(1 << 20, '\0');
+    for (size_t left = zeros; left > 0; left -= std::min(left, chunk.size()))
+        archive_write_data(a, chunk.data(), std::min(left, chunk.size()));
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+// Rewrites every size the archive gives for the entry's uncompressed bytes (local header, data
+// descriptor, central directory) to `declared`: an archive that lies about what it holds.
+void declareSize(const fs::path& zip, const std::string& name, uint32_t declared) {
+    std::string b;
+    {
+        std::ifstream in(zip, std::ios::binary);
+        b.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8); };
+    auto put = [&](size_t at) { std::memcpy(&b[at], &declared, 4); };  // little-endian host
+    int patched = 0;
+    for (size_t at = b.find("PK\3\4"); at != std::string::npos; at = b.find("PK\3\4", at + 4)) {
+        if (b.compare(at + 30, u16(at + 26), name) != 0) continue;
+        put(at + 22);
+        size_t descriptor = b.find("PK\7\x08", at + 30);
+        if (descriptor != std::string::npos) put(descriptor + 12);
+        ++patched;
+    }
+    for (size_t at = b.find("PK\1\2"); at != std::string::npos; at = b.find("PK\1\2", at + 4)) {
+        if (b.compare(at + 46, u16(at + 28), name) != 0) continue;
+        put(at + 24);
+        ++patched;
+    }
+    ASSERT_EQ(patched, 2) << name;
+    std::ofstream(zip, std::ios::binary | std::ios::trunc) << b;
 }
 
 const std::string kBinary("\x00\x01\xff\xfe zip\r\n\x00 end", 15);
@@ -259,4 +318,110 @@ TEST(Archives, EntriesNeverLandOutsideTheDestination) {
         EXPECT_FALSE(fs::exists(t.path / "box/evil")) << i;
         EXPECT_TRUE(fs::is_empty(t.path / "outside")) << i;
     }
+}
+
+TEST(Archives, ItemsThatAreNeitherFileNorFolderFailBeforeAnyArchiveExists) {
+    TempDir t;
+    t.write("a.txt", "a");
+    WaitingPipe pipe(t.path / "pipe");
+    fs::create_symlink("/dev/null", t.path / "null-link");
+    const std::pair<std::vector<fs::path>, std::string> cases[] = {
+        {{t.path / "pipe"}, "pipe"},
+        {{t.path / "a.txt", t.path / "pipe"}, "pipe"},
+        {{t.path / "null-link"}, "null-link"},
+    };
+    for (const auto& [sources, bad] : cases) {
+        ArchiveRun run;
+        run.compress(jsonList(sources), win(t.path / "out.zip"));
+        EXPECT_EQ(run.seen(), (std::vector<std::string>{
+                                  kCompressing, "error_toast:Compress failed: " + win(t.path / bad) + ": not a file or folder",
+                                  "archive_done:false," + win(t.path / "out.zip")}))
+            << bad;
+        EXPECT_FALSE(t.exists("out.zip")) << bad;
+    }
+}
+
+TEST(Archives, PipesInsideFoldersAreLeftOut) {
+    TempDir t;
+    t.write("box/a.txt", "a");
+    WaitingPipe pipe(t.path / "box/pipe");
+    ArchiveRun pack;
+    pack.compress(jsonList({t.path / "box"}));
+    EXPECT_EQ(pack.seen().at(1), "error_toast:Archive created: box.zip");
+    fs::remove(t.path / "box/a.txt");
+    ArchiveRun unpack;
+    unpack.extract(win(t.path / "box.zip"), win(t.path / "out"));
+    EXPECT_EQ(t.read("out/box/a.txt"), "a");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(t.path / "out/box/pipe")));
+}
+
+TEST(Archives, AnArchiveThatIsAPipeIsNotRead) {
+    TempDir t;
+    WaitingPipe pipe(t.path / "p.zip");
+    ArchiveRun run;
+    run.extract(win(t.path / "p.zip"));
+    EXPECT_EQ(run.seen(), (std::vector<std::string>{
+                              kExtracting, "error_toast:Extract failed: " + win(t.path / "p.zip") + ": not a regular file",
+                              "archive_done:false," + win(t.path / "p")}));
+    EXPECT_FALSE(t.exists("p"));
+}
+
+TEST(Archives, DeclaredContentsBeyondTheFreeSpaceAreRefusedBeforeWriting) {
+    TempDir t;
+    writeZeroZip(t.path / "bomb.zip", {{"small.txt", "small", ""}}, "zeros.bin", size_t{64} << 20);
+    ASSERT_LT(fs::file_size(t.path / "bomb.zip"), size_t{1} << 20);
+    auto out = platform::extractZip(t.native("bomb.zip"), t.native("into"), uint64_t{16} << 20);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, win(t.path / "bomb.zip") + ": the contents need more than the 16.0 MB free on the destination volume");
+    EXPECT_FALSE(t.exists("into"));
+
+    out = platform::extractZip(t.native("bomb.zip"), t.native("into"), uint64_t{80} << 20);
+    EXPECT_TRUE(out.ok) << out.message;
+    EXPECT_EQ(fs::file_size(t.path / "into/zeros.bin"), size_t{64} << 20);
+}
+
+TEST(Archives, AnEntryYieldingMoreThanItDeclaresStopsTheJobAndItsFilesGo) {
+    TempDir t;
+    writeZeroZip(t.path / "lie.zip", {{"sub/new.txt", "new", ""}, {"old.txt", "replaced", ""}}, "big.bin", size_t{4} << 20);
+    declareSize(t.path / "lie.zip", "big.bin", 1000);
+    // Into a folder that exists: what the job created goes, what was there stays.
+    t.write("into/old.txt", "was here");
+    t.write("into/kept.txt", "kept");
+    auto out = platform::extractZip(t.native("lie.zip"), t.native("into"), UINT64_MAX);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, win(t.path / "lie.zip") +
+                               ": big.bin holds more data than the archive declares (what the extraction had written "
+                               "was removed; 1 existing file had already been overwritten)");
+    EXPECT_EQ(t.read("into/kept.txt"), "kept");
+    EXPECT_EQ(t.read("into/old.txt"), "replaced");
+    EXPECT_FALSE(t.exists("into/sub"));
+    EXPECT_FALSE(t.exists("into/big.bin"));
+
+    // Through the page's job, into a new folder: the folder goes as well.
+    ArchiveRun run;
+    run.extract(win(t.path / "lie.zip"));
+    EXPECT_EQ(run.seen(), (std::vector<std::string>{kExtracting,
+                                                     "error_toast:Extract failed: " + win(t.path / "lie.zip") +
+                                                         ": big.bin holds more data than the archive declares (what the "
+                                                         "extraction had written was removed)",
+                                                     "archive_done:false," + win(t.path / "lie")}));
+    EXPECT_FALSE(t.exists("lie"));
+}
+
+TEST(Archives, ABombIsRefusedOnASmallVolume) {
+    LoopVolume vol;
+    if (!vol.ok) GTEST_SKIP() << "needs root, mkfs.ext4 and loop devices";
+    TempDir t;
+    writeZeroZip(t.path / "bomb.zip", {}, "zeros.bin", size_t{64} << 20);
+    fs::copy_file(t.path / "bomb.zip", vol.mountPoint / "bomb.zip");
+    ArchiveRun run;
+    run.extract(win(vol.mountPoint / "bomb.zip"));
+    auto seen = run.seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[1].starts_with("error_toast:Extract failed: " + win(vol.mountPoint / "bomb.zip") +
+                                    ": the contents need more than the "))
+        << seen[1];
+    EXPECT_TRUE(seen[1].ends_with(" MB free on the destination volume")) << seen[1];
+    EXPECT_EQ(seen[2], "archive_done:false," + win(vol.mountPoint / "bomb"));
+    EXPECT_FALSE(fs::exists(vol.mountPoint / "bomb"));
 }

@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include "host/binding_names.h"
 #include "host/browser/loopback_server.h"
 #include "host/web_host.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "util/json.h"
@@ -81,10 +81,7 @@ public:
     void navigate(const std::string& url) override {
         // Only the page's own temporary file is ever navigated to.
         std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        setHtml(ss.str());
+        setHtml(platform::readWholeFile(path, int64_t{64} << 20).value_or(""));
     }
 
     void setHtml(const std::string& html) override {

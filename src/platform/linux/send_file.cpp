@@ -16,20 +16,6 @@
 
 namespace platform {
 
-FileHandle openRegularForRead(const std::string& nativePath, int64_t& size) {
-    if (nativePath.find('\0') != std::string::npos) return kNoFile;
-    // O_NONBLOCK keeps the open itself from waiting on a pipe; it changes nothing for files.
-    int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return kNoFile;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return kNoFile;
-    }
-    size = st.st_size;
-    return fd;
-}
-
 namespace {
 
 bool waitWritable(int sock) {

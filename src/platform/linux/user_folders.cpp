@@ -3,10 +3,11 @@
 // that must follow the file (and HOME) as they change.
 #include "platform/user_folders.h"
 
-#include <fstream>
+#include <sstream>
 #include <string_view>
 
 #include "platform/env.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -49,7 +50,8 @@ std::string shellFolderPath(int csidl) {
         if (home.empty() || home[0] != '/') return "";
         config = home + "/.config";
     }
-    std::ifstream in(config + "/user-dirs.dirs");
+    // A few lines of text; a pipe or a device in its place reads as no file at all.
+    std::istringstream in(readWholeFile(config + "/user-dirs.dirs", int64_t{1} << 20).value_or(""));
     std::string line, found;
     const std::string_view k(key);
     while (std::getline(in, line)) {

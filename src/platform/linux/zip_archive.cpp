@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -60,6 +62,11 @@ ZipOutcome failed(archive* a, const std::string& fallback) {
 // The failure as the user sees paths: in Windows form.
 std::string errnoText(const std::string& path, int err) { return toWindows(path) + ": " + std::generic_category().message(err); }
 
+// Opening failed with `err`, or (0) the item is not a regular file.
+std::string openFailure(const std::string& path, int err) {
+    return err ? errnoText(path, err) : toWindows(path) + ": not a regular file";
+}
+
 bool sameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 struct ZipWriter {
@@ -76,12 +83,15 @@ struct ZipWriter {
     }
 
     ZipOutcome addFile(const std::string& path, const std::string& name) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return failed(errnoText(path, errno));
+        int64_t size = 0;
+        int err = 0;
+        // Never waits on a pipe: an item swapped for one after it was looked at fails the job.
+        int fd = static_cast<int>(openRegularForRead(path, size, &err));
+        if (fd < 0) return failed(openFailure(path, err));
         struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstat(fd, &st) != 0) {
             ::close(fd);
-            return failed(errnoText(path, EINVAL));
+            return failed(errnoText(path, errno));
         }
         if (sameItem(st, self)) {
             ::close(fd);
@@ -171,16 +181,135 @@ bool placeUnder(archive_entry* e, const std::string& root, std::string& why) {
     return true;
 }
 
-ZipOutcome copyData(archive* r, archive* w) {
-    const void* buf;
-    size_t size;
-    la_int64_t offset;
-    for (;;) {
-        int rc = archive_read_data_block(r, &buf, &size, &offset);
-        if (rc == ARCHIVE_EOF) return {true, ""};
-        if (rc < ARCHIVE_WARN) return failed(r, "read error");
-        if (archive_write_data_block(w, buf, size, offset) < ARCHIVE_WARN) return failed(w, "write error");
+// The text up to its first line break.
+std::string oneLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+std::string megabytes(uint64_t bytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1048576.0);
+    return text;
+}
+
+// What an extraction has made, so that a failed one can take it back.
+struct Made {
+    std::vector<std::string> created;  // topmost new items, in the order they appeared
+    int overwritten = 0;               // regular files that existed and were written over
+
+    // Notes the items that writing `path` (inside `root`) is about to create: the first missing
+    // element on the way, which holds everything below it. Names with ".." and paths through
+    // links are refused when the entry is written, so they are not followed here.
+    void before(const std::string& root, const std::string& relative) {
+        std::string path = root;
+        size_t begin = 0;
+        while (begin <= relative.size()) {
+            size_t end = relative.find('/', begin);
+            if (end == std::string::npos) end = relative.size();
+            std::string part = relative.substr(begin, end - begin);
+            begin = end + 1;
+            if (part.empty() || part == ".") continue;
+            if (part == "..") return;
+            path += "/" + part;
+            struct stat st;
+            if (::lstat(path.c_str(), &st) != 0) {
+                if (errno == ENOENT) created.push_back(path);
+                return;
+            }
+            bool last = begin > relative.size();
+            if (last && S_ISREG(st.st_mode)) ++overwritten;
+            if (!last && S_ISLNK(st.st_mode)) return;  // refused when the entry is written
+        }
     }
+
+    // Removes what was created, newest first; the text to add to the failure ("" when the job had
+    // neither created nor overwritten anything).
+    std::string undo() const {
+        if (created.empty() && overwritten == 0) return "";
+        for (auto it = created.rbegin(); it != created.rend(); ++it) {
+            std::error_code ec;
+            std::filesystem::remove_all(*it, ec);
+        }
+        std::string text = " (what the extraction had written was removed";
+        if (overwritten == 1) text += "; 1 existing file had already been overwritten";
+        if (overwritten > 1) text += "; " + std::to_string(overwritten) + " existing files had already been overwritten";
+        return text + ")";
+    }
+};
+
+// The bytes of one entry, stopped as soon as the entry yields more than it declares or the whole
+// extraction more than the space left.
+struct Copier {
+    archive* r;
+    archive* w;
+    const std::string& archivePath;
+    uint64_t spaceLeft;
+    uint64_t written = 0;
+
+    ZipOutcome entry(archive_entry* e, const std::string& name) {
+        const bool declared = archive_entry_size_is_set(e) != 0;
+        const int64_t size = archive_entry_size(e);
+        int64_t end = 0;
+        const void* buf;
+        size_t n;
+        la_int64_t offset;
+        for (;;) {
+            int rc = archive_read_data_block(r, &buf, &n, &offset);
+            if (rc == ARCHIVE_EOF) return {true, ""};
+            if (rc < ARCHIVE_WARN) return failed(r, "read error");
+            int64_t reach = offset + static_cast<int64_t>(n);
+            if (declared && reach > size)
+                return failed(toWindows(archivePath) + ": " + name + " holds more data than the archive declares");
+            if (reach > end) {
+                written += static_cast<uint64_t>(reach - end);
+                end = reach;
+            }
+            if (written > spaceLeft)
+                return failed(toWindows(archivePath) + ": the contents need more than the " + megabytes(spaceLeft) +
+                              " free on the destination volume");
+            if (archive_write_data_block(w, buf, n, offset) < ARCHIVE_WARN) return failed(w, "write error");
+        }
+    }
+};
+
+ArchivePtr openReader(int fd) {
+    ArchivePtr r(archive_read_new(), archive_read_free);
+    archive_read_support_format_zip(r.get());
+    if (::lseek(fd, 0, SEEK_SET) != 0 || archive_read_open_fd(r.get(), fd, 1 << 16) != ARCHIVE_OK) return {nullptr, archive_read_free};
+    return r;
+}
+
+// The first pass: every name acceptable and the declared sizes, each in whole blocks, within the
+// space left. Reads only the headers.
+ZipOutcome checkDeclared(int fd, const std::string& archivePath, uint64_t spaceLeft) {
+    constexpr uint64_t kBlock = 4096;
+    ArchivePtr r = openReader(fd);
+    if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive");
+    uint64_t need = 0;
+    for (;;) {
+        archive_entry* e;
+        int rc = archive_read_next_header(r.get(), &e);
+        if (rc == ARCHIVE_EOF) break;
+        if (rc < ARCHIVE_WARN) return failed(r.get(), toWindows(archivePath) + ": not a readable zip archive");
+        std::string name = entryName(e, archive_entry_pathname_utf8, archive_entry_pathname);
+        if (absoluteName(name)) return failed(name + ": Path is absolute");
+        uint64_t size = archive_entry_size_is_set(e) && archive_entry_size(e) > 0 ? archive_entry_size(e) : 0;
+        need += (size + kBlock - 1) / kBlock * kBlock + kBlock;
+        if (need > spaceLeft)
+            return failed(toWindows(archivePath) + ": the contents need more than the " + megabytes(spaceLeft) +
+                          " free on the destination volume");
+    }
+    return {true, ""};
+}
+
+// The topmost folders on the way to `folder` that do not exist yet.
+std::string firstMissing(const std::string& folder) {
+    std::filesystem::path missing;
+    std::error_code ec;
+    for (std::filesystem::path p = folder; !p.empty() && !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+         p = p.parent_path()) {
+        missing = p;
+        if (p == p.parent_path()) break;
+    }
+    return missing.string();
 }
 
 }  // namespace
@@ -192,51 +321,83 @@ ZipOutcome writeZip(const std::vector<std::string>& sources, const std::string& 
     if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK ||
         archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8") < ARCHIVE_WARN)
         return failed(a.get(), "zip format unavailable");
+    // Every source is a file or a folder before anything is written: a pipe, a device or a socket
+    // (also behind a link) fails the job without leaving an archive.
+    std::vector<struct stat> kinds(sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (::stat(sources[i].c_str(), &kinds[i]) != 0) return failed(errnoText(sources[i], errno));
+        if (!S_ISDIR(kinds[i].st_mode) && !S_ISREG(kinds[i].st_mode))
+            return failed(toWindows(sources[i]) + ": not a file or folder");
+    }
     if (archive_write_open_filename(a.get(), archivePath.c_str()) != ARCHIVE_OK)
         return failed(a.get(), errnoText(archivePath, errno));
     ZipWriter zw{a.get(), {}};
     if (::stat(archivePath.c_str(), &zw.self) != 0) return failed(errnoText(archivePath, errno));
-    for (const auto& source : sources) {
-        struct stat st;
-        if (::stat(source.c_str(), &st) != 0) return failed(errnoText(source, errno));
-        std::string name = ownName(source);
-        ZipOutcome out = S_ISDIR(st.st_mode) ? zw.addFolder(source, name, st) : zw.addFile(source, name);
-        if (!out.ok) return out;
+    ZipOutcome out{true, ""};
+    for (size_t i = 0; i < sources.size() && out.ok; ++i) {
+        std::string name = ownName(sources[i]);
+        out = S_ISDIR(kinds[i].st_mode) ? zw.addFolder(sources[i], name, kinds[i]) : zw.addFile(sources[i], name);
     }
-    if (archive_write_close(a.get()) != ARCHIVE_OK) return failed(a.get(), errnoText(archivePath, EIO));
-    return {true, ""};
+    if (out.ok && archive_write_close(a.get()) != ARCHIVE_OK) out = failed(a.get(), errnoText(archivePath, EIO));
+    if (!out.ok) {
+        a.reset();  // closes the file before it is removed
+        struct stat now;
+        if (::lstat(archivePath.c_str(), &now) == 0 && sameItem(now, zw.self)) ::unlink(archivePath.c_str());
+    }
+    return out;
 }
 
-ZipOutcome extractZip(const std::string& archivePath, const std::string& folder) {
+ZipOutcome extractZip(const std::string& archivePath, const std::string& folder, uint64_t spaceLeft) {
     Utf8Names names;
+    int64_t archiveSize = 0;
+    int err = 0;
+    int fd = static_cast<int>(openRegularForRead(archivePath, archiveSize, &err));
+    if (fd < 0) return failed(openFailure(archivePath, err));
+    struct CloseFd {
+        int fd;
+        ~CloseFd() { ::close(fd); }
+    } closeFd{fd};
+    if (ZipOutcome out = checkDeclared(fd, archivePath, spaceLeft); !out.ok) return out;
+
+    Made made;
+    if (std::string missing = firstMissing(folder); !missing.empty()) made.created.push_back(missing);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) return failed(toWindows(folder) + ": " + ec.message());
+    if (ec) return failed(toWindows(folder) + ": " + ec.message() + made.undo());
     // The links checks look at every folder on the way, so the root is given without any.
     std::unique_ptr<char, void (*)(void*)> real(::realpath(folder.c_str(), nullptr), std::free);
-    if (!real) return failed(errnoText(folder, errno));
+    if (!real) return failed(errnoText(folder, errno) + made.undo());
     const std::string root = real.get();
 
-    ArchivePtr r(archive_read_new(), archive_read_free);
-    archive_read_support_format_zip(r.get());
-    if (archive_read_open_filename(r.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK)
-        return failed(r.get(), toWindows(archivePath) + ": cannot be opened");
+    ArchivePtr r = openReader(fd);
+    if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive" + made.undo());
     ArchivePtr w(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(w.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-    for (;;) {
-        archive_entry* e;
-        int rc = archive_read_next_header(r.get(), &e);
-        if (rc == ARCHIVE_EOF) break;
-        if (rc < ARCHIVE_WARN) return failed(r.get(), toWindows(archivePath) + ": not a readable zip archive");
-        std::string why;
-        if (!placeUnder(e, root, why)) return failed(why);
-        if (archive_write_header(w.get(), e) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
-        if (ZipOutcome out = copyData(r.get(), w.get()); !out.ok) return out;
-        if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
+    Copier copier{r.get(), w.get(), archivePath, spaceLeft};
+    auto run = [&]() -> ZipOutcome {
+        for (;;) {
+            archive_entry* e;
+            int rc = archive_read_next_header(r.get(), &e);
+            if (rc == ARCHIVE_EOF) break;
+            if (rc < ARCHIVE_WARN) return failed(r.get(), toWindows(archivePath) + ": not a readable zip archive");
+            std::string name = entryName(e, archive_entry_pathname_utf8, archive_entry_pathname);
+            std::string why;
+            if (!placeUnder(e, root, why)) return failed(why);
+            made.before(root, name);
+            if (archive_write_header(w.get(), e) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
+            if (ZipOutcome out = copier.entry(e, name); !out.ok) return out;
+            if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
+        }
+        if (archive_write_close(w.get()) != ARCHIVE_OK) return failed(w.get(), "cannot finish extraction");
+        return {true, ""};
+    };
+    ZipOutcome out = run();
+    if (!out.ok) {
+        w.reset();  // files still open are closed before they are removed
+        out.message = oneLine(out.message) + made.undo();
     }
-    if (archive_write_close(w.get()) != ARCHIVE_OK) return failed(w.get(), "cannot finish extraction");
-    return {true, ""};
+    return out;
 }
 
 }  // namespace platform
