@@ -56,6 +56,11 @@ std::vector<TestRequest> TestServer::requests() {
     return log_;
 }
 
+size_t TestServer::openConnections() {
+    std::lock_guard lk(mu_);
+    return fds_.size();
+}
+
 void TestServer::acceptLoop() {
     while (!stopping_) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);

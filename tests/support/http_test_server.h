@@ -49,6 +49,8 @@ public:
     std::vector<TestRequest> requests();
     // Body bytes sent for GET requests so far.
     int64_t bodyBytesSent() const { return sent_.load(); }
+    // Connections still being served (a client that went away counts until a send fails).
+    size_t openConnections();
 
 private:
     void acceptLoop();

@@ -96,6 +96,8 @@ TEST(Transfer, PauseThenRestartResumesWithOnlyMissingBytes) {
     expectRecordedBytesRight(f.home.read("dl/p.bin"), *part, payload);
 
     srv.setPlan(nullptr);
+    // The paused run's connections may still be counting bytes until the server notices.
+    ASSERT_TRUE(f.waitFor([&] { return srv.openConnections() == 0; }));
     int64_t sentBefore = srv.bodyBytesSent();
     size_t reqBefore = srv.requests().size();
     std::string again = f.add(srv.url(), "p.bin");
