@@ -12,6 +12,7 @@
 #include "downloads/ids.h"
 #include "downloads/part_file.h"
 #include "downloads/transfer.h"
+#include "fs/protected_paths.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/trash.h"
@@ -54,12 +55,6 @@ bool withJob(Downloads& dl, const std::string& id, F change) {
     if (it == dl.downloads.end()) return false;
     change(*it->second);
     return true;
-}
-
-bool isDriveRootPath(const std::string& native) {
-    for (const auto& d : platform::drives())
-        if (fs::path(native).lexically_normal() == fs::path(d.nativeRoot).lexically_normal()) return true;
-    return false;
 }
 
 // A job that has written, or is about to write, its target file: no new job may take its path.
@@ -121,9 +116,8 @@ Recycled recycleDownloadFile(const util::Emitter& e, const std::string& path) {
     std::error_code ec;
     Recycled outcome = Recycled::nothingThere;
     if (fs::exists(fs::symlink_status(native, ec))) {
-        if (isDriveRootPath(native)) {
-            std::string why = std::make_error_code(std::errc::permission_denied).message();
-            util::emit(e, "error_toast", "Delete failed: " + why);
+        if (isProtectedFolder(path)) {
+            util::emit(e, "error_toast", protectedFolderMessage("delete", path));
             return Recycled::refused;
         }
         if (!platform::moveToTrash(native)) {

@@ -213,5 +213,5 @@ TEST(DownloadDelete, RemovesHistoryEntryJobAndFile) {
 
     deleteFile(*f.dl, f.rec.emitter, "C:\\");  // never the root of a drive
     EXPECT_EQ(f.rec.got.at(1).name, "error_toast");
-    EXPECT_EQ(f.rec.got[1].args[0].get<std::string>().rfind("Delete failed: ", 0), 0u);
+    EXPECT_EQ(f.rec.got[1].args[0].get<std::string>().rfind("Cannot delete C:\\ ", 0), 0u);
 }

@@ -81,16 +81,25 @@ TEST(DownloadDelete, OneRowByIdGoesToTheTrashAndOthersStay) {
     EXPECT_EQ(saved[0]["id"], "00000002");
 }
 
-TEST(DownloadDelete, RefusedByTheTrashKeepsRowAndFile) {
+// A row whose path is a drive root or the home folder itself never sends that folder anywhere.
+TEST(DownloadDelete, ProtectedFoldersKeepRowAndFolder) {
     DownloadFixture f;
-    {
-        std::lock_guard lk(f.dl->dlMu);
-        f.dl->history.push_back({"00000001", "C:", "C:\\", "2025-01-01 00:00:00"});  // never a drive root
+    const std::string home = platform::toWindows(f.home.native());
+    for (const std::string& path : {std::string("C:\\"), home}) {
+        SCOPED_TRACE(path);
+        f.rec.got.clear();
+        {
+            std::lock_guard lk(f.dl->dlMu);
+            f.dl->history.clear();
+            f.dl->history.push_back({"00000001", "x", path, "2025-01-01 00:00:00"});
+        }
+        EXPECT_EQ(deleteDownload(*f.dl, f.rec.emitter, "00000001"), "");
+        ASSERT_EQ(f.rec.names(), (std::vector<std::string>{"error_toast", "downloads_list_updated"}));
+        EXPECT_EQ(f.rec.got[0].args[0].get<std::string>(),
+                  "Cannot delete " + path + " \u2014 drives and the home folder are protected");
+        EXPECT_EQ(rowIds(f.rec.got[1].args[0].get<std::string>()), std::vector<std::string>{"00000001"});
+        EXPECT_TRUE(std::filesystem::is_directory(f.home.path));
     }
-    EXPECT_EQ(deleteDownload(*f.dl, f.rec.emitter, "00000001"), "");
-    ASSERT_EQ(f.rec.names(), (std::vector<std::string>{"error_toast", "downloads_list_updated"}));
-    EXPECT_EQ(f.rec.got[0].args[0].get<std::string>().rfind("Delete failed: ", 0), 0u);
-    EXPECT_EQ(rowIds(f.rec.got[1].args[0].get<std::string>()), std::vector<std::string>{"00000001"});
 }
 
 TEST(DownloadDelete, ByPathRecyclesAndTakesOneJob) {
