@@ -21,9 +21,16 @@ constexpr const char* kAppId = "OskeliFileExplorer";
 
 HostOptions parseCommandLine(int argc, const char* const* argv) {
     HostOptions o;
+    bool hostOptions = true;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--serve") {
+        if (!hostOptions) {
+            o.pageArgs.push_back(a);
+        } else if (a == "--") {
+            hostOptions = false;
+        } else if (a == "--end-with-page") {
+            o.endWithPage = true;
+        } else if (a == "--serve") {
             o.serve = true;
         } else if (a.rfind("--serve=", 0) == 0 && a.size() > 8 &&
                    a.find_first_not_of("0123456789", 8) == std::string::npos && a.size() <= 13) {
@@ -64,7 +71,7 @@ int runApp(const HostOptions& opts) {
     wo.appId = kAppId;
     std::unique_ptr<WebHost> host;
     if (!opts.serve && platform::hasDisplay()) host = makeGtkHost();
-    if (!host) host = makeBrowserHost(opts.port);
+    if (!host) host = makeBrowserHost(opts.port, opts.endWithPage);
     if (!host->create(wo)) return 0;  // no window could be made: end quietly
 
     app.w = std::move(host);
