@@ -121,10 +121,11 @@ test("pipes and oversized pictures are refused, large ones stream while calls ar
     fs.writeFileSync(large, "");
     fs.truncateSync(large, 200 * 1024 * 1024);
 
-    for (const file of [fifo, huge]) {
-      const r = await getHead(pictureUrl(host, file));
+    const relative = `http://127.0.0.1:${host.port}/file?token=${host.token}&path=huge.png`;
+    for (const url of [pictureUrl(host, fifo), pictureUrl(host, huge), relative]) {
+      const r = await getHead(url);
       r.res.resume();
-      assert.strictEqual(r.status, 404, file);
+      assert.strictEqual(r.status, 404, url);
       assert.strictEqual(await page.evaluate(() => backend.get_version()), "2.0.0");
     }
     const bad = await getHead(`http://127.0.0.1:${host.port}/file?token=${host.token}&path=${encodeURIComponent(winPath(large))}%00`);

@@ -275,7 +275,8 @@ private:
     void handleCall(const std::shared_ptr<WsPeer>& peer, const std::string& text) {
         CallFrame call = parseCallFrame(text);
         if (call.id.empty()) {
-            peer->close("malformed call");
+            // Behind the answers to earlier calls, which are queued the same way.
+            dispatch([peer] { peer->close("malformed call"); });
             return;
         }
         std::string reply;
