@@ -93,12 +93,13 @@ int runApp(const HostOptions& opts) {
     app.w->addPageLoadScript("window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";");
     app.w->addPageLoadScript(mediaTokenScript(mediaToken));
 
-    std::string pagePath = util::writeTempFile(tmp, "oskeli-ui-*.html", embedded::embeddedPage());
+    const std::string page = app.w->preparePage(std::string(embedded::embeddedPage()));
+    std::string pagePath = util::writeTempFile(tmp, "oskeli-ui-*.html", page);
     if (!pagePath.empty()) {
         app.tempFiles.insert(app.tempFiles.begin(), pagePath);
         app.w->navigate(platform::fileUrl(pagePath));
     } else {
-        app.w->setHtml(std::string(embedded::embeddedPage()));
+        app.w->setHtml(page);
     }
 
     app.w->run();

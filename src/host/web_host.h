@@ -82,6 +82,10 @@ public:
     // Base URL that the page prefixes to a percent-encoded native path to show a local picture.
     virtual std::string pictureBase() = 0;
 
+    // The page document as this host shows it (the desktop window adds its content security
+    // policy; browser mode sends its policy with every answer).
+    virtual std::string preparePage(std::string html) { return html; }
+
     // Host options for a second process of this program that opens another window of the same
     // kind (none: the second process picks its own host).
     virtual std::vector<std::string> secondWindowOptions() { return {}; }
