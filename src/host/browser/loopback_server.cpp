@@ -142,7 +142,7 @@ private:
     std::string closeReason_;
 };
 
-const char* reasonOf(http::status s) { return http::obsolete_reason(s).data(); }
+std::string reasonOf(http::status s) { return std::string(http::obsolete_reason(s)); }
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
