@@ -189,6 +189,8 @@ test("every call frame is answered: surrogates, invalid UTF-8, deep nesting, unk
       await until(() => closed !== null);
 
       const out = { replies, closed };
+      // A call over the socket's message limit fails alone; the socket stays.
+      try { await backend.set_clipboard_text("x".repeat(65 * 1024 * 1024)); out.tooLarge = "resolved"; } catch (e) { out.tooLarge = e.message; }
       // The page's own bridge keeps working, and its promises settle for the same bad input.
       try { await backend.set_theme("\ud800"); out.surrogate = "resolved"; } catch (e) { out.surrogate = e.message; }
       out.version = await backend.get_version();
@@ -201,6 +203,7 @@ test("every call frame is answered: surrogates, invalid UTF-8, deep nesting, unk
     });
     assert.strictEqual(r.closed, 1008);
     assert.strictEqual(r.surrogate, "malformed call");
+    assert.strictEqual(r.tooLarge, "call too large");
     assert.strictEqual(r.version, "2.0.0");
 
     // The host still lists folders.

@@ -173,6 +173,7 @@ private:
         const std::string names = bindingNamesJson(bindings_);
         return R"JS((function () {
   var names = )JS" + names + R"JS(;
+  var limit = )JS" + std::to_string(kMaxCallBytes) + R"JS(;
   var url = "ws://" + location.host + "/ws?token=)JS" + token_ + R"JS(";
   var ws = null, open = false, queue = [], pending = {}, next = 1;
   var decoder = new TextDecoder("utf-8");
@@ -212,6 +213,12 @@ private:
         var id = next++;
         pending[id] = { resolve: resolve, reject: reject };
         var msg = JSON.stringify({ id: id, name: name, args: args });
+        // The host closes a socket whose message is over its limit: such a call fails alone.
+        if (msg.length > limit / 3 && new TextEncoder().encode(msg).length > limit) {
+          delete pending[id];
+          reject(new Error("call too large"));
+          return;
+        }
         if (open) ws.send(msg); else queue.push(msg);
       });
     };
