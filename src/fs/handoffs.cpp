@@ -12,7 +12,12 @@ void openTerminal(const std::string& path) {
     if (!native.empty()) platform::openTerminalIn(native);
 }
 
-void openInNewWindow(const std::string& path) {
+void openInNewWindow(const std::string& path, const std::vector<std::string>& hostOptions) {
     std::string exe = platform::selfExecutable();
-    if (!exe.empty() && path.find('\0') == std::string::npos) platform::spawnDetached({exe, path}, "");
+    if (exe.empty() || path.find('\0') != std::string::npos) return;
+    std::vector<std::string> argv{exe};
+    argv.insert(argv.end(), hostOptions.begin(), hostOptions.end());
+    argv.push_back("--");
+    argv.push_back(path);
+    platform::spawnDetached(argv, "");
 }

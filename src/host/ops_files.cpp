@@ -69,7 +69,9 @@ void opOpenWith(App& app, std::string path) {
 }
 
 void opOpenTerminal(App&, std::string path) { openTerminal(path); }
-void opOpenInNewWindow(App&, std::string path) { openInNewWindow(path); }
+void opOpenInNewWindow(App& app, std::string path) {
+    openInNewWindow(path, app.w ? app.w->secondWindowOptions() : std::vector<std::string>{});
+}
 void opSetClipboard(App& app, std::vector<std::string> paths) { setClipboardFiles(app, paths); }
 std::string opGetClipboardText(App& app) { return app.w ? app.w->clipboardText() : ""; }
 

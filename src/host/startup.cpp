@@ -22,9 +22,16 @@ constexpr const char* kAppId = "OskeliFileExplorer";
 
 HostOptions parseCommandLine(int argc, const char* const* argv) {
     HostOptions o;
+    bool hostOptions = true;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--serve") {
+        if (!hostOptions) {
+            o.pageArgs.push_back(a);
+        } else if (a == "--") {
+            hostOptions = false;
+        } else if (a == "--end-with-page") {
+            o.endWithPage = true;
+        } else if (a == "--serve") {
             o.serve = true;
         } else if (a.rfind("--serve=", 0) == 0 && a.size() > 8 &&
                    a.find_first_not_of("0123456789", 8) == std::string::npos && a.size() <= 13) {
@@ -66,7 +73,7 @@ int runApp(const HostOptions& opts) {
     wo.appId = kAppId;
     std::unique_ptr<WebHost> host;
     if (!opts.serve && platform::hasDisplay()) host = makeGtkHost();
-    if (!host) host = makeBrowserHost(opts.port);
+    if (!host) host = makeBrowserHost(opts.port, opts.endWithPage);
     if (!host->create(wo)) return 0;  // no window could be made: end quietly
 
     app.w = std::move(host);
@@ -91,12 +98,13 @@ int runApp(const HostOptions& opts) {
     app.w->addPageLoadScript("window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";");
     app.w->addPageLoadScript(mediaTokenScript(mediaToken));
 
-    std::string pagePath = util::writeTempFile(tmp, "oskeli-ui-*.html", embedded::embeddedPage());
+    const std::string page = app.w->preparePage(std::string(embedded::embeddedPage()));
+    std::string pagePath = util::writeTempFile(tmp, "oskeli-ui-*.html", page);
     if (!pagePath.empty()) {
         app.tempFiles.insert(app.tempFiles.begin(), pagePath);
         app.w->navigate(platform::fileUrl(pagePath));
     } else {
-        app.w->setHtml(std::string(embedded::embeddedPage()));
+        app.w->setHtml(page);
     }
 
     app.w->run();

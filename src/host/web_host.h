@@ -20,6 +20,15 @@ struct WindowOptions {
     int minHeight = 560;
 };
 
+// Limits shared by both hosts. A call's message is at most 64 MiB (a selection of 100,000 long
+// paths is a fifth of that). Pictures over 256 MiB are not served: no picture the page shows is
+// that large, and a thumbnail request must not pull gigabytes through the host.
+constexpr size_t kMaxCallBytes = 64u * 1024 * 1024;
+constexpr int64_t kMaxPictureBytes = 256ll * 1024 * 1024;
+// Headers of every picture the hosts serve: the file is never run as a document, whatever it
+// holds, and its type comes from its extension, never from its bytes.
+constexpr const char* kPictureCsp = "sandbox; default-src 'none'";
+
 // Thrown by a binding to reject the page's promise with the message as the error text.
 struct BindError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -72,7 +81,17 @@ public:
 
     // Base URL that the page prefixes to a percent-encoded native path to show a local picture.
     virtual std::string pictureBase() = 0;
+
+    // The page document as this host shows it (the desktop window adds its content security
+    // policy; browser mode sends its policy with every answer).
+    virtual std::string preparePage(std::string html) { return html; }
+
+    // Host options for a second process of this program that opens another window of the same
+    // kind (none: the second process picks its own host).
+    virtual std::vector<std::string> secondWindowOptions() { return {}; }
 };
 
-std::unique_ptr<WebHost> makeBrowserHost(int port);  // port 0: any free port
+// port 0: any free port. `endWithPage`: the program ends when no page has been connected for a
+// while (a host started for a second window).
+std::unique_ptr<WebHost> makeBrowserHost(int port, bool endWithPage = false);
 std::unique_ptr<WebHost> makeGtkHost();               // nullptr when no display can be opened

@@ -48,6 +48,8 @@ test("loopback server refuses wrong tokens, foreign hosts and foreign origins", 
       { name: "socket without token", target: "/ws", headers: upgradeHeaders(`http://${own}`) },
       { name: "socket from foreign origin", target: "/ws?token=" + t, headers: upgradeHeaders("http://evil.example") },
       { name: "socket with no origin", target: "/ws?token=" + t, headers: upgradeHeaders("") },
+      // A picture opened as a page is sandboxed: its origin is "null".
+      { name: "socket from a sandboxed document", target: "/ws?token=" + t, headers: upgradeHeaders("null") },
     ];
     for (const c of cases) {
       const r = await request(p, c.target, c.headers);

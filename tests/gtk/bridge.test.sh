@@ -15,6 +15,6 @@ if [ "$rc" -ne 0 ] && [ "$failed" -eq 0 ]; then
   tail -20 "$XTMP/probe.err"
 fi
 # Every check of the page must have reported: a page that stops early fails here.
-if [ "$passed" -lt 29 ] && [ "$failed" -eq 0 ]; then echo "not ok - only $passed checks reported"; failed=1; fi
+if [ "$passed" -lt 32 ] && [ "$failed" -eq 0 ]; then echo "not ok - only $passed checks reported"; failed=1; fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
                              "window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";" +
                              fixtureScript(dir));
     std::string pagePath = dir + "/probe.html";
-    util::writeFileAtomic(pagePath, *page);
+    util::writeFileAtomic(pagePath, app.w->preparePage(*page));
     app.w->navigate(platform::fileUrl(pagePath));
 
     if (mode == "interactive") {

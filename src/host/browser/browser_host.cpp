@@ -9,8 +9,10 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "host/binding_names.h"
+#include "host/browser/call_frame.h"
 #include "host/browser/loopback_server.h"
 #include "host/web_host.h"
 #include "platform/file_io.h"
@@ -20,22 +22,42 @@
 
 namespace {
 
+// A host that ends with its page waits this long for a first page, and this long after its last
+// page went away (a reload reconnects well within it).
+constexpr auto kFirstPageWait = std::chrono::seconds(60);
+constexpr auto kReconnectWait = std::chrono::seconds(5);
+
 class BrowserHost : public WebHost {
 public:
-    explicit BrowserHost(int port) : port_(port) {}
+    BrowserHost(int port, bool endWithPage) : port_(port), endWithPage_(endWithPage) {}
+
+    ~BrowserHost() override {
+        {
+            std::lock_guard lk(peersMu_);
+            stopWatch_ = true;
+        }
+        peersCv_.notify_all();
+        if (watch_.joinable()) watch_.join();
+    }
 
     bool create(const WindowOptions&) override {
         token_ = platform::randomHex(16);
         LoopbackHandlers h;
         h.page = [this] { return document(); };
-        h.localFile = [](const std::string& path) { return platform::toNative(path); };
+        h.localFile = [](const std::string& path) {
+            std::string native = platform::toNative(path);
+            return !native.empty() && native[0] == '/' ? native : std::string();  // absolute paths only
+        };
         h.opened = [this](std::shared_ptr<WsPeer> p) {
             std::lock_guard lk(peersMu_);
             peers_.insert(p);
+            everConnected_ = true;
+            peersCv_.notify_all();
         };
         h.closed = [this](std::shared_ptr<WsPeer> p) {
             std::lock_guard lk(peersMu_);
             peers_.erase(p);
+            peersCv_.notify_all();
         };
         h.message = [this](std::shared_ptr<WsPeer> p, std::string msg) {
             dispatch([this, p, m = std::move(msg)] { handleCall(p, m); });
@@ -45,6 +67,7 @@ public:
         if (port < 0) return false;
         port_ = port;
         std::cout << "http://127.0.0.1:" << port_ << "/?token=" << token_ << std::endl;
+        if (endWithPage_) watch_ = std::thread([this] { watchPages(); });
         return true;
     }
 
@@ -137,6 +160,9 @@ public:
 
     std::string pictureBase() override { return "/file?token=" + token_ + "&path="; }
 
+    // A second window is a second browser-mode host that prints its own URL and ends with its page.
+    std::vector<std::string> secondWindowOptions() override { return {"--serve", "--end-with-page"}; }
+
 private:
     // The transport: defines window["b_" + name] for every bound name; each returns a promise
     // settled by the host's reply over the page's socket. Signal scripts arrive on the same socket.
@@ -144,6 +170,7 @@ private:
         const std::string names = bindingNamesJson(bindings_);
         return R"JS((function () {
   var names = )JS" + names + R"JS(;
+  var limit = )JS" + std::to_string(kMaxCallBytes) + R"JS(;
   var url = "ws://" + location.host + "/ws?token=)JS" + token_ + R"JS(";
   var ws = null, open = false, queue = [], pending = {}, next = 1;
   var decoder = new TextDecoder("utf-8");
@@ -183,6 +210,12 @@ private:
         var id = next++;
         pending[id] = { resolve: resolve, reject: reject };
         var msg = JSON.stringify({ id: id, name: name, args: args });
+        // The host closes a socket whose message is over its limit: such a call fails alone.
+        if (msg.length > limit / 3 && new TextEncoder().encode(msg).length > limit) {
+          delete pending[id];
+          reject(new Error("call too large"));
+          return;
+        }
         if (open) ws.send(msg); else queue.push(msg);
       });
     };
@@ -196,7 +229,19 @@ private:
         return "<script>" + js + "</script>";
     }
 
-    std::string document() {
+    // Only the document's own scripts carry this answer's nonce; script that finds its way into the
+    // page as markup never runs. Signal scripts are evaluated by the transport ('unsafe-eval').
+    // Pictures come from this origin (or are data: URLs), audio and video from the media server on
+    // the loopback address, calls travel over this origin's socket.
+    std::string contentSecurityPolicy(const std::string& nonce) const {
+        std::string p = std::to_string(port_);
+        return "default-src 'none'; script-src 'nonce-" + nonce + "' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; "
+               "img-src 'self' data: blob:; media-src http://127.0.0.1:*; font-src 'self' data:; "
+               "connect-src 'self' ws://127.0.0.1:" + p + " ws://localhost:" + p + "; "
+               "base-uri 'none'; form-action 'none'; frame-ancestors 'none'; object-src 'none'";
+    }
+
+    PageResponse document() {
         std::lock_guard lk(docMu_);
         std::string head = scriptTag(transportScript());
         for (const auto& s : scripts_) head += scriptTag(s);
@@ -204,24 +249,53 @@ private:
         auto pos = doc.find("<head>");
         if (pos != std::string::npos) doc.insert(pos + 6, head);
         else doc = head + doc;
-        return doc;
+        const std::string nonce = platform::randomHex(16);
+        const std::string tag = "<script nonce=\"" + nonce + "\">";
+        for (size_t p = 0; (p = doc.find("<script>", p)) != std::string::npos; p += tag.size()) doc.replace(p, 8, tag);
+        return {std::move(doc), contentSecurityPolicy(nonce)};
     }
 
+    // Ends the program once no page has been connected for the grace time: a host started for a
+    // second window must not outlive the page it was started for.
+    void watchPages() {
+        std::unique_lock lk(peersMu_);
+        for (;;) {
+            if (stopWatch_) return;
+            if (!peers_.empty()) {
+                peersCv_.wait(lk, [this] { return stopWatch_ || peers_.empty(); });
+                continue;
+            }
+            auto wait = everConnected_ ? kReconnectWait : kFirstPageWait;
+            if (peersCv_.wait_for(lk, wait, [this] { return stopWatch_ || !peers_.empty(); })) continue;
+            lk.unlock();
+            destroy();
+            return;
+        }
+    }
+
+    // Every call is answered exactly once: its result, or an error that rejects the page's
+    // promise. A frame without a recoverable id cannot be answered; its socket is closed, which
+    // rejects every call still waiting on that socket.
     void handleCall(const std::shared_ptr<WsPeer>& peer, const std::string& text) {
-        util::Json m = util::parseJson(text);
-        if (m.is_discarded() || !m.is_object() || !m.contains("id")) return;
-        util::Json id = m["id"];
+        CallFrame call = parseCallFrame(text);
+        if (call.id.empty()) {
+            // Behind the answers to earlier calls, which are queued the same way.
+            dispatch([peer] { peer->close("malformed call"); });
+            return;
+        }
         std::string reply;
-        auto it = m.contains("name") && m["name"].is_string() ? bindings_.find(m["name"].get<std::string>())
-                                                               : bindings_.end();
-        if (it == bindings_.end()) {
-            reply = "{\"id\":" + id.dump() + ",\"error\":\"unknown method\"}";
+        auto it = call.error.empty() ? bindings_.find(call.name) : bindings_.end();
+        if (!call.error.empty()) {
+            reply = "{\"id\":" + call.id + ",\"error\":" + util::jsonString(call.error) + "}";
+        } else if (it == bindings_.end()) {
+            reply = "{\"id\":" + call.id + ",\"error\":\"unknown method\"}";
         } else {
-            std::string args = m.contains("args") ? m["args"].dump() : "[]";
             try {
-                reply = "{\"id\":" + id.dump() + ",\"result\":" + it->second(args) + "}";
+                reply = "{\"id\":" + call.id + ",\"result\":" + it->second(util::dumpJson(call.args)) + "}";
             } catch (const std::exception& e) {
-                reply = "{\"id\":" + id.dump() + ",\"error\":" + util::jsonString(e.what()) + "}";
+                reply = "{\"id\":" + call.id + ",\"error\":" + util::jsonString(e.what()) + "}";
+            } catch (...) {
+                reply = "{\"id\":" + call.id + ",\"error\":\"call failed\"}";
             }
         }
         // Behind the signals that the call emitted, which are already queued.
@@ -229,6 +303,7 @@ private:
     }
 
     int port_;
+    bool endWithPage_;
     std::string token_;
     std::unique_ptr<LoopbackServer> server_;
     std::map<std::string, Binding> bindings_;
@@ -237,6 +312,10 @@ private:
     std::string html_;
     std::mutex peersMu_;
     std::set<std::shared_ptr<WsPeer>> peers_;
+    std::condition_variable peersCv_;
+    bool everConnected_ = false;
+    bool stopWatch_ = false;
+    std::thread watch_;
     std::mutex qMu_;
     std::condition_variable qCv_;
     std::deque<std::function<void()>> queue_;
@@ -248,4 +327,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WebHost> makeBrowserHost(int port) { return std::make_unique<BrowserHost>(port); }
+std::unique_ptr<WebHost> makeBrowserHost(int port, bool endWithPage) {
+    return std::make_unique<BrowserHost>(port, endWithPage);
+}

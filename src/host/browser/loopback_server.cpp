@@ -1,18 +1,18 @@
 #include "host/browser/loopback_server.h"
 
-#include <sys/stat.h>
-
+#include <atomic>
+#include <deque>
 #include <optional>
+#include <string_view>
+#include <thread>
 #include <utility>
 
 #include <boost/asio.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast.hpp>
 #include <boost/beast/websocket.hpp>
-#include <deque>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
+#include "platform/send_file.h"
 #include "util/url_query.h"
 
 namespace net = boost::asio;
@@ -25,18 +25,49 @@ using util::queryParam;
 
 namespace {
 
+constexpr auto kHeadTimeout = std::chrono::seconds(15);
+constexpr size_t kHeaderLimit = 32 * 1024;
+constexpr int kMaxConnections = 64;
+constexpr int kMaxSockets = 16;
+constexpr int kMaxPictureAnswers = 32;
+constexpr int kPictureThreads = 4;
+
 struct Shared {
     std::string token;
     int port = 0;
     LoopbackHandlers h;
+    std::atomic<int> connections{0};
+    std::atomic<int> sockets{0};
+    std::atomic<int> pictures{0};
+    net::thread_pool* pictureWorkers = nullptr;
+};
+
+// Holds one place of a counted resource for as long as it lives.
+class Slot {
+public:
+    Slot(std::atomic<int>& counter, int cap) : counter_(&counter) {
+        if (counter_->fetch_add(1) >= cap) release();
+    }
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+    ~Slot() { release(); }
+    bool held() const { return counter_ != nullptr; }
+
+private:
+    void release() {
+        if (counter_) counter_->fetch_sub(1);
+        counter_ = nullptr;
+    }
+    std::atomic<int>* counter_;
 };
 
 class WsSession : public WsPeer, public std::enable_shared_from_this<WsSession> {
 public:
-    WsSession(tcp::socket&& s, std::shared_ptr<Shared> sh) : ws_(std::move(s)), sh_(std::move(sh)) {}
+    WsSession(tcp::socket&& s, std::shared_ptr<Shared> sh, std::shared_ptr<Slot> slot)
+        : ws_(std::move(s)), sh_(std::move(sh)), slot_(std::move(slot)) {}
 
     void accept(http::request<http::string_body> req) {
-        ws_.read_message_max(64 * 1024 * 1024);
+        ws_.read_message_max(kMaxCallBytes);
         ws_.auto_fragment(false);  // one frame per message: the browser reassembles fragments slowly
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
@@ -48,8 +79,18 @@ public:
 
     void send(std::string text) override {
         net::post(ws_.get_executor(), [self = shared_from_this(), t = std::move(text)]() mutable {
+            if (self->closing_) return;
             self->outbox_.push_back(std::move(t));
             if (self->outbox_.size() == 1) self->write();
+        });
+    }
+
+    void close(const std::string& reason) override {
+        net::post(ws_.get_executor(), [self = shared_from_this(), reason] {
+            if (self->closing_) return;
+            self->closeReason_ = reason;
+            self->closing_ = true;
+            if (self->outbox_.empty()) self->closeNow();
         });
     }
 
@@ -62,7 +103,7 @@ private:
             }
             std::string msg = beast::buffers_to_string(self->buf_.data());
             self->buf_.consume(self->buf_.size());
-            if (self->sh_->h.message) self->sh_->h.message(self, std::move(msg));
+            if (!self->closing_ && self->sh_->h.message) self->sh_->h.message(self, std::move(msg));
             self->read();
         });
     }
@@ -76,7 +117,13 @@ private:
             }
             self->outbox_.pop_front();
             if (!self->outbox_.empty()) self->write();
+            else if (self->closing_) self->closeNow();
         });
+    }
+
+    void closeNow() {
+        websocket::close_reason why(websocket::close_code::policy_error, closeReason_);
+        ws_.async_close(why, [self = shared_from_this()](beast::error_code) {});
     }
 
     void closedOnce() {
@@ -87,30 +134,63 @@ private:
 
     websocket::stream<beast::tcp_stream> ws_;
     std::shared_ptr<Shared> sh_;
+    std::shared_ptr<Slot> slot_;
     beast::flat_buffer buf_;
     std::deque<std::string> outbox_;
     bool closed_ = false;
+    bool closing_ = false;
+    std::string closeReason_;
 };
+
+std::string reasonOf(http::status s) { return std::string(http::obsolete_reason(s)); }
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(tcp::socket&& s, std::shared_ptr<Shared> sh) : stream_(std::move(s)), sh_(std::move(sh)) {}
+    HttpSession(tcp::socket&& s, std::shared_ptr<Shared> sh)
+        : stream_(std::move(s)), sh_(std::move(sh)), slot_(std::make_shared<Slot>(sh_->connections, kMaxConnections)) {}
 
-    void run() { read(); }
+    void run() {
+        if (!slot_->held()) return refuseBusy();
+        read();
+    }
 
 private:
     void read() {
         parser_.emplace();
+        parser_->header_limit(kHeaderLimit);
         parser_->body_limit(64 * 1024);
-        stream_.expires_after(std::chrono::seconds(60));
+        // One limit for the whole head: a client that trickles it byte by byte is cut off too.
+        stream_.expires_after(kHeadTimeout);
         http::async_read(stream_, buf_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec) {
-                beast::error_code ignored;
-                self->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-                return;
+                // A head that is too long or does not parse gets 400; a timeout or a closed
+                // connection just ends.
+                bool malformed = ec.category() == http::make_error_code(http::error::bad_method).category() &&
+                                 ec != http::error::end_of_stream && ec != http::error::partial_message;
+                if (malformed) return self->sendFixed(http::status::bad_request);
+                return self->shutdown();
             }
             self->handle(self->parser_->release());
         });
+    }
+
+    // Too many connections at once: a short 503 and the connection is closed.
+    void refuseBusy() { sendFixed(http::status::service_unavailable); }
+
+    void sendFixed(http::status status) {
+        auto text = std::make_shared<std::string>("HTTP/1.1 " + std::to_string(static_cast<int>(status)) + " " +
+                                                  reasonOf(status) +
+                                                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        stream_.expires_after(kHeadTimeout);
+        net::async_write(stream_, net::buffer(*text), [self = shared_from_this(), text](beast::error_code, size_t) {
+            self->shutdown();
+        });
+    }
+
+    void shutdown() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream_.socket().close(ignored);
     }
 
     bool hostAllowed(const http::request<http::string_body>& req, std::string& host) const {
@@ -129,61 +209,183 @@ private:
         if (websocket::is_upgrade(req)) {
             std::string origin(req[http::field::origin]);
             if (path != "/ws" || origin != "http://" + host) return respond(req, http::status::forbidden, "", "");
+            auto socketSlot = std::make_shared<Slot>(sh_->sockets, kMaxSockets);
+            if (!socketSlot->held()) return respond(req, http::status::service_unavailable, "", "");
             stream_.expires_never();
-            std::make_shared<WsSession>(stream_.release_socket(), sh_)->accept(std::move(req));
+            std::make_shared<WsSession>(stream_.release_socket(), sh_, std::move(socketSlot))->accept(std::move(req));
             return;
         }
         if (req.method() != http::verb::get && req.method() != http::verb::head)
             return respond(req, http::status::method_not_allowed, "", "");
-        if (path == "/") return respond(req, http::status::ok, sh_->h.page ? sh_->h.page() : "", "text/html; charset=utf-8");
-        if (path == "/file") return serveFile(req, queryParam(target, "path"));
+        if (path == "/") {
+            PageResponse page = sh_->h.page ? sh_->h.page() : PageResponse{};
+            return respond(req, http::status::ok, std::move(page.html), "text/html; charset=utf-8", page.csp);
+        }
+        if (path == "/file") return servePicture(req, target);
         respond(req, http::status::not_found, "", "");
     }
 
-    void serveFile(const http::request<http::string_body>& req, const std::string& pagePath) {
-        std::string native = sh_->h.localFile ? sh_->h.localFile(pagePath) : "";
-        struct stat st {};
-        if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            return respond(req, http::status::not_found, "", "");
-        std::ifstream in(native, std::ios::binary);
-        if (!in) return respond(req, http::status::not_found, "", "");
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        respond(req, http::status::ok, ss.str(), contentTypeFor(native));
+    void servePicture(const http::request<http::string_body>& req, const std::string& target) {
+        std::string pagePath;
+        std::string native;
+        if (strictQueryParam(target, "path", pagePath) && sh_->h.localFile) native = sh_->h.localFile(pagePath);
+        if (native.empty()) return respond(req, http::status::not_found, "", "");
+        auto slot = std::make_shared<Slot>(sh_->pictures, kMaxPictureAnswers);
+        if (!slot->held()) return respond(req, http::status::service_unavailable, "", "");
+        // From here the worker owns the connection until it hands it back with next().
+        stream_.expires_never();
+        bool head = req.method() == http::verb::head;
+        bool keepAlive = req.keep_alive();
+        unsigned version = req.version();
+        net::post(*sh_->pictureWorkers, [self = shared_from_this(), native, head, keepAlive, version, slot] {
+            bool reuse = self->streamPicture(native, head, keepAlive, version);
+            net::post(self->stream_.get_executor(), [self, reuse] {
+                if (reuse) self->read();
+                else self->shutdown();
+            });
+        });
+    }
+
+    // Worker thread. Opens without waiting (a pipe or device is refused after the open, so a name
+    // swapped between a look-up and the open changes nothing), then writes the head and the file.
+    // True when the connection may carry another request.
+    bool streamPicture(const std::string& native, bool head, bool keepAlive, unsigned version) {
+        int64_t size = 0;
+        platform::FileHandle f = platform::openRegularForRead(native, size);
+        http::status status = http::status::ok;
+        if (f == platform::kNoFile) status = http::status::not_found;
+        else if (size > kMaxPictureBytes) status = http::status::not_found;
+        if (status != http::status::ok) {
+            if (f != platform::kNoFile) platform::closeFile(f);
+            size = 0;
+            keepAlive = false;
+        }
+        http::response_header<> res;
+        res.version(version);
+        res.result(status);
+        commonHeaders(res);
+        if (status == http::status::ok) {
+            res.set(http::field::content_type, contentTypeFor(native));
+            res.set("Content-Security-Policy", kPictureCsp);
+            res.set("Cross-Origin-Resource-Policy", "same-origin");
+        }
+        res.set(http::field::content_length, std::to_string(size));
+        if (!keepAlive) res.set(http::field::connection, "close");
+        else if (version == 10) res.set(http::field::connection, "keep-alive");
+        std::string text = std::string(res.version() == 10 ? "HTTP/1.0 " : "HTTP/1.1 ") +
+                           std::to_string(static_cast<int>(status)) + " " + reasonOf(status) + "\r\n";
+        for (const auto& field : res) text += std::string(field.name_string()) + ": " + std::string(field.value()) + "\r\n";
+        text += "\r\n";
+        beast::error_code ec;
+        net::write(stream_.socket(), net::buffer(text), ec);
+        bool ok = !ec;
+        if (f != platform::kNoFile) {
+            if (ok && !head) ok = platform::sendFileRange(stream_.socket().native_handle(), f, 0, size);
+            platform::closeFile(f);
+        }
+        return ok && keepAlive;
+    }
+
+    template <class Header>
+    static void commonHeaders(Header& res) {
+        res.set(http::field::server, "oskeli");
+        res.set(http::field::cache_control, "no-store");
+        res.set("X-Content-Type-Options", "nosniff");
+        res.set("Referrer-Policy", "no-referrer");
     }
 
     void respond(const http::request<http::string_body>& req, http::status status, std::string body,
-                 const std::string& type) {
+                 const std::string& type, const std::string& csp = "") {
         auto res = std::make_shared<http::response<http::string_body>>(status, req.version());
-        res->set(http::field::server, "oskeli");
-        res->set(http::field::cache_control, "no-store");
-        res->set("X-Content-Type-Options", "nosniff");
+        commonHeaders(*res);
         if (!type.empty()) res->set(http::field::content_type, type);
+        if (!csp.empty()) res->set("Content-Security-Policy", csp);
         bool head = req.method() == http::verb::head;
         res->body() = head ? "" : std::move(body);
         res->prepare_payload();
         res->keep_alive(req.keep_alive() && status == http::status::ok);
+        stream_.expires_after(kHeadTimeout);
         http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, size_t) {
-            if (ec || !res->keep_alive()) {
-                beast::error_code ignored;
-                self->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-                return;
-            }
-            self->read();
+            self->afterAnswer(ec, res->keep_alive());
         });
+    }
+
+    void afterAnswer(beast::error_code ec, bool keepAlive) {
+        if (ec || !keepAlive) return shutdown();
+        read();
     }
 
     beast::tcp_stream stream_;
     std::shared_ptr<Shared> sh_;
+    std::shared_ptr<Slot> slot_;
     beast::flat_buffer buf_;
     std::optional<http::request_parser<http::string_body>> parser_;
 };
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool validUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k) {
+            auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool strictQueryParam(const std::string& target, const std::string& key, std::string& value) {
+    auto q = target.find('?');
+    if (q == std::string::npos) return false;
+    std::string_view rest(target);
+    rest.remove_prefix(q + 1);
+    while (!rest.empty()) {
+        auto amp = rest.find('&');
+        std::string_view pair = rest.substr(0, amp);
+        auto eq = pair.find('=');
+        if (eq != std::string_view::npos && pair.substr(0, eq) == key) {
+            std::string_view raw = pair.substr(eq + 1);
+            value.clear();
+            for (size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] == '%') {
+                    if (i + 2 >= raw.size()) return false;
+                    int hi = hexValue(raw[i + 1]), lo = hexValue(raw[i + 2]);
+                    if (hi < 0 || lo < 0) return false;
+                    char c = static_cast<char>(hi * 16 + lo);
+                    if (c == '\0') return false;
+                    value += c;
+                    i += 2;
+                } else {
+                    value += raw[i] == '+' ? ' ' : raw[i];
+                }
+            }
+            return validUtf8(value);
+        }
+        if (amp == std::string_view::npos) break;
+        rest.remove_prefix(amp + 1);
+    }
+    return false;
+}
 
 struct LoopbackServer::Impl {
     net::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
+    net::thread_pool pictureWorkers{kPictureThreads};
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();
     std::thread thread;
 
@@ -198,11 +400,13 @@ struct LoopbackServer::Impl {
 LoopbackServer::LoopbackServer(std::string token, LoopbackHandlers handlers) : impl_(std::make_unique<Impl>()) {
     impl_->shared->token = std::move(token);
     impl_->shared->h = std::move(handlers);
+    impl_->shared->pictureWorkers = &impl_->pictureWorkers;
 }
 
 LoopbackServer::~LoopbackServer() {
     impl_->ioc.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->pictureWorkers.join();
 }
 
 const std::string& LoopbackServer::token() const { return impl_->shared->token; }

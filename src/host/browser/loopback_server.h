@@ -2,27 +2,43 @@
 // Loopback HTTP + WebSocket server for browser mode. Listens on 127.0.0.1 only. Every request
 // must name the loopback host in its Host header and carry the per-run token; the socket's Origin
 // must be the page's own. Anything else gets 403 with no content.
+//
+// Limits: a request head must arrive within 15 s of the previous answer (or of the connection),
+// heads are at most 32 KiB, at most 64 connections and 16 page sockets at once (503 past that),
+// socket messages at most 64 MiB. Pictures are streamed by worker threads, never by the thread that
+// carries the page's calls; at most 32 picture answers at once, and pictures over 256 MiB are not
+// served.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "host/content_type.h"
+#include "host/web_host.h"
 
 class WsPeer {
 public:
     virtual ~WsPeer() = default;
     // Any thread: queues one text message; messages go out in call order.
     virtual void send(std::string text) = 0;
+    // Any thread: closes the socket with a policy-violation status after the queued messages.
+    virtual void close(const std::string& reason) = 0;
+};
+
+struct PageResponse {
+    std::string html;
+    std::string csp;  // the document's Content-Security-Policy header
 };
 
 struct LoopbackHandlers {
-    std::function<std::string()> page;  // the document, scripts inlined
-    // Maps a page-given path to a native path of a regular file to serve; "" refuses.
+    std::function<PageResponse()> page;  // the document, scripts inlined
+    // Maps a page-given path to a native path of a file to serve; "" refuses.
     std::function<std::string(const std::string& path)> localFile;
     std::function<void(std::shared_ptr<WsPeer>)> opened;
     std::function<void(std::shared_ptr<WsPeer>, std::string)> message;
     std::function<void(std::shared_ptr<WsPeer>)> closed;
 };
+
 
 class LoopbackServer {
 public:
@@ -38,3 +54,6 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Sets `value` to the percent-decoded value of `key` in a request target's query. False when the
+// key is missing or its value holds a malformed escape, an escaped NUL or is not UTF-8.
+bool strictQueryParam(const std::string& target, const std::string& key, std::string& value);

@@ -58,7 +58,8 @@ void BindingChannel::drain() {
 void BindingChannel::run(Call call) {
     bool ok = false;
     std::string out;  // the result's JSON text, or the rejection message
-    util::Json msg = util::parseJson(call.message);
+    util::Json msg = call.message.size() > kMaxCallBytes ? util::Json(util::Json::value_t::discarded)
+                                                          : util::parseJson(call.message);
     if (msg.is_discarded() || !msg.is_array() || msg.size() != 2 || !msg[0].is_string() || !msg[1].is_array()) {
         out = "malformed call";
     } else {

@@ -9,11 +9,13 @@
 #include "host/gtk/app_chooser.h"
 #include "host/gtk/binding_channel.h"
 #include "host/gtk/file_clipboard.h"
+#include "host/gtk/page_csp.h"
 #include "host/gtk/page_policy.h"
 #include "host/gtk/picture_scheme.h"
 #include "host/gtk/ui_queue.h"
 #include "host/gtk/window_frame.h"
 #include "host/web_host.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -118,6 +120,8 @@ public:
     std::string clipboardText() override { return takeClipboardText(); }
 
     std::string pictureBase() override { return pictureSchemeBase(); }
+
+    std::string preparePage(std::string html) override { return withPagePolicy(std::move(html), platform::randomHex(16)); }
 
     void chooseApplication(const std::string& nativePath) override {
         if (window_) showAppChooser(window_, nativePath);

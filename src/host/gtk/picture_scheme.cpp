@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include "host/content_type.h"
+#include "host/web_host.h"
 #include "platform/paths.h"
 
 namespace {
@@ -25,13 +26,23 @@ void servePicture(WebKitURISchemeRequest* request, gpointer) {
     int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return refuse(request);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPictureBytes) {
         ::close(fd);
         return refuse(request);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // WebKit reads the stream itself, off the UI thread, in chunks.
     GInputStream* stream = g_unix_input_stream_new(fd, TRUE);
-    webkit_uri_scheme_request_finish(request, stream, st.st_size, contentTypeFor(native).c_str());
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, st.st_size);
+    webkit_uri_scheme_response_set_content_type(response, contentTypeFor(native).c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", contentTypeFor(native).c_str());
+    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    soup_message_headers_append(headers, "Content-Security-Policy", kPictureCsp);
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
     g_object_unref(stream);
 }
 
