@@ -29,6 +29,9 @@ struct RunContext {
     void saveResume(const partInfo& p);
     // Sends the list and fills a free slot: the tail of every way a run ends.
     void endQuietly();
+    // True when the target's volume has `bytes` free (or cannot tell); otherwise says so in a
+    // toast and returns false.
+    bool roomFor(int64_t bytes);
 };
 
 void segmentedTransfer(RunContext& run, int64_t total);
