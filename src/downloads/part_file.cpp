@@ -73,6 +73,6 @@ std::optional<partInfo> loadPart(const std::string& nativeTarget) {
     return decodePart(*text);
 }
 
-void savePart(const std::string& nativeTarget, const partInfo& p) {
-    util::writeFileAtomic(partPath(nativeTarget), encodePart(p));
+void savePart(const std::string& nativeTarget, const partInfo& p, bool durable) {
+    util::writeFileAtomic(partPath(nativeTarget), encodePart(p), durable);
 }

@@ -74,12 +74,12 @@ void RunContext::complete() {
     startNextQueued(dl, e);
 }
 
-void RunContext::saveResume(const partInfo& p) {
+void RunContext::saveResume(const partInfo& p, bool durable) {
     {
         std::lock_guard lk(dl.dlMu);
         if (job->deleted) return;
     }
-    savePart(native, p);
+    savePart(native, p, durable);
 }
 
 bool RunContext::roomFor(int64_t bytes) {

@@ -24,14 +24,14 @@ struct SegmentedRun {
     std::atomic<int64_t> received{0};
     SteadyTime start;
 
-    void save() {
+    void save(bool durable = true) {
         partInfo p{run.url, total, {}};
         {
             std::lock_guard lk(segMu);
             p.Segs = segs;
         }
         std::lock_guard lk(saveMu);
-        run.saveResume(p);
+        run.saveResume(p, durable);
     }
 
     // Saves of the resume file while the workers run are the saver's (below); a worker only
@@ -59,7 +59,8 @@ struct SegmentedRun {
 
     // Keeps the resume file close to what is on disk, so that a killed program loses little: a
     // save after every saveBytes the run receives, and at least every saveInterval while bytes
-    // arrive. It runs beside the workers, so a slow disk never holds up a transfer.
+    // arrive. It runs beside the workers, so a slow disk never holds up a transfer. These saves are
+    // not flushed to disk (a quarter of the cost); the save that ends the run is.
     void saver() {
         const TransferTuning& t = run.dl.tuning;
         std::unique_lock lk(wakeMu);
@@ -68,7 +69,7 @@ struct SegmentedRun {
             if (workersDone) return;
             if (unsaved.exchange(0) == 0) continue;  // nothing new since the last save
             lk.unlock();
-            save();
+            save(false);
             lk.lock();
         }
     }

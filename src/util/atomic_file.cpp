@@ -9,7 +9,7 @@
 
 namespace util {
 
-bool writeFileAtomic(const std::string& path, std::string_view bytes) {
+bool writeFileAtomic(const std::string& path, std::string_view bytes, bool flush) {
     if (path.empty()) return false;
     auto slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -34,13 +34,14 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
         }
         off += static_cast<size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
+    if (ok && flush && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
         ::unlink(tmp.c_str());
         return false;
     }
+    if (!flush) return true;
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
