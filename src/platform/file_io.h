@@ -7,9 +7,10 @@ namespace platform {
 using FileHandle = intptr_t;
 constexpr FileHandle kNoFile = -1;
 
-// Opens an existing file for writing, neither creating nor emptying it.
+// Opens an existing regular file for writing, neither creating nor emptying it.
 FileHandle openForWrite(const std::string& nativePath);
 // Opens for reading and writing, creating the file when missing and emptying it when present.
+// kNoFile when the name holds anything but a regular file (a pipe, a device, a folder).
 FileHandle createEmpty(const std::string& nativePath);
 bool setFileLength(FileHandle f, int64_t length);
 // Writes all n bytes at `offset` without moving a shared position.

@@ -2,6 +2,11 @@
 // file records as written is always the server's true bytes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <map>
 
@@ -239,4 +244,34 @@ TEST(Faults, HostileServersEndInAVisibleFailure) {
         // Header lines are read only up to a limit: memory stays bounded.
         EXPECT_LT(srv.fillBytesSent(), 64 * MB) << c.what;
     }
+}
+
+TEST(Faults, APipeSwappedInForTheTargetNeverHoldsUpARun) {
+    // Between two attempts at a range the target is replaced by a pipe nobody reads: the next
+    // attempt must not wait on it, and cancel ends the run at once.
+    std::string payload = makePayload(MB, 59);
+    TestServer srv(payload);
+    srv.setPlan([&](const TestRequest& r) {
+        Plan p;
+        if (r.method == "GET" && r.to != 0) p.dropAfter = 1000;  // every attempt fails: time to swap
+        return p;
+    });
+    DownloadFixture f;
+    f.dl->tuning.retryUnit = std::chrono::milliseconds(100);
+    std::string id = f.add(srv.url(), "pipe.bin");
+    ASSERT_TRUE(f.waitFor([&] { return f.job(id).done >= 1000; }));
+    std::string target = f.nativeTarget("pipe.bin");
+    ASSERT_EQ(::unlink(target.c_str()), 0);
+    ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    bool ended = f.waitFor([&] { return f.job(id).status == "failed"; }, std::chrono::seconds(20));
+    if (!ended) {
+        cancelDownload(*f.dl, f.rec.emitter, id);
+        ended = f.waitFor([&] { return f.runs() == 0; }, std::chrono::seconds(3));
+    }
+    // Whatever else happened, a writer stuck on the pipe is let go before the engine goes.
+    int reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_TRUE(ended);
+    ASSERT_TRUE(f.waitIdle());
+    if (reader >= 0) ::close(reader);
+    EXPECT_EQ(f.historySize(), 0u);
 }

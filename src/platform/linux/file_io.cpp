@@ -8,14 +8,29 @@
 
 namespace platform {
 
+namespace {
+
+// Regular files only: a pipe or a device swapped in under the name is refused instead of being
+// written to (O_NONBLOCK keeps the open itself from waiting for a pipe's reader; it changes
+// nothing for regular files).
+FileHandle regularOnly(int fd) {
+    if (fd < 0) return kNoFile;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kNoFile;
+    }
+    return fd;
+}
+
+}  // namespace
+
 FileHandle openForWrite(const std::string& nativePath) {
-    int fd = ::open(nativePath.c_str(), O_WRONLY | O_CLOEXEC);
-    return fd < 0 ? kNoFile : fd;
+    return regularOnly(::open(nativePath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
 }
 
 FileHandle createEmpty(const std::string& nativePath) {
-    int fd = ::open(nativePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    return fd < 0 ? kNoFile : fd;
+    return regularOnly(::open(nativePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
 }
 
 bool setFileLength(FileHandle f, int64_t length) {
