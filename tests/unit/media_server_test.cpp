@@ -407,7 +407,7 @@ TEST_F(MediaServerTest, IdleConnectionsHoldNoThreads) {
     for (int i = 0; i < 10; ++i) idle[i]->send("GET /file?path=x HTTP/1.1\r\n");  // half a head, no token yet
     ASSERT_TRUE(waitUntil([&] { return media::connectionCount(server) == 50; }));
     EXPECT_EQ(get("CLIP.MP4").status, 200);
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_LE(threadCount(), before);  // not one more thread for fifty connections
 }
 
 // Binds a loopback port the way another program would, holding it for the test's lifetime.
