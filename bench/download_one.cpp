@@ -1,5 +1,7 @@
 // Downloads one URL with the program's engine, as "start_external_download_fast" would, and waits
-// for the end. Usage: download_one URL FOLDER NAME. Prints the final status; exit 0 when completed.
+// for the end. Usage: download_one URL FOLDER NAME [SAVE_MS SAVE_BYTES]. Prints the final status;
+// exit 0 when completed. SAVE_MS and SAVE_BYTES replace the resume file's save schedule (to
+// measure what the saves cost).
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -11,11 +13,15 @@
 #include "util/emit.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s URL FOLDER NAME\n", argv[0]);
+    if (argc != 4 && argc != 6) {
+        std::fprintf(stderr, "usage: %s URL FOLDER NAME [SAVE_MS SAVE_BYTES]\n", argv[0]);
         return 2;
     }
     static Downloads dl;  // never destroyed: the process ends when the job does
+    if (argc == 6) {
+        dl.tuning.saveInterval = std::chrono::milliseconds(std::stoll(argv[4]));
+        dl.tuning.saveBytes = std::stoll(argv[5]);
+    }
     std::string status;
     util::Emitter quiet;
     startExternalDownloadFast(dl, quiet, argv[1], argv[3], platform::toWindows(argv[2]));

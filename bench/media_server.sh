@@ -5,6 +5,8 @@
 # (steadier than speed on a busy machine).
 # Seeking: RANGES requests of 256 KiB at random offsets on one kept-alive connection, the way a
 # media element jumps around a file; requests per second.
+# First byte: 200 new connections each asking for one small range; median and 95th percentile of
+# the time from connecting to the first byte of the answer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/nginx_loopback.sh
@@ -76,6 +78,28 @@ print("%8.0f req/s" % (n / (time.perf_counter() - t)), end="")
 PY
 }
 
+first_byte() {  # median and p95 time to first byte of a new connection, 200 connections
+  python3 - "$1" <<'PY'
+import socket, sys, time, urllib.parse
+url = urllib.parse.urlsplit(sys.argv[1])
+target = url.path + ("?" + url.query if url.query else "")
+req = ("GET %s HTTP/1.1\r\nHost: %s:%d\r\nRange: bytes=1000-4999\r\nConnection: close\r\n\r\n"
+       % (target, url.hostname, url.port)).encode()
+times = []
+for _ in range(200):
+    t = time.perf_counter()
+    s = socket.create_connection((url.hostname, url.port))
+    s.sendall(req)
+    s.recv(1)
+    times.append(time.perf_counter() - t)
+    while s.recv(65536):
+        pass
+    s.close()
+times.sort()
+print("median %6.0f us   p95 %6.0f us" % (times[100] * 1e6, times[190] * 1e6), end="")
+PY
+}
+
 echo "== whole file, $SIZE_MB MiB (best of 5, curl) =="
 NGINX_WORKER=$(pgrep -P "$(cat "$WORK/nginx.pid")" | head -1)
 echo "media server  $(best "$MEDIA_URL" "$SERVE_PID")"
@@ -83,4 +107,7 @@ echo "nginx         $(best "$NGINX_URL" "$NGINX_WORKER")"
 echo "== $RANGES random 256 KiB ranges, one connection =="
 echo "media server  $(seeks "$MEDIA_URL")"
 echo "nginx         $(seeks "$NGINX_URL")"
+echo "== time to first byte, new connection =="
+echo "media server  $(first_byte "$MEDIA_URL")"
+echo "nginx         $(first_byte "$NGINX_URL")"
 cmp <(curl -s -r 123456789-123999999 "$MEDIA_URL") <(curl -s -r 123456789-123999999 "$NGINX_URL") && echo "same bytes: ok"

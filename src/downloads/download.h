@@ -58,7 +58,8 @@ struct TransferTuning {
     long stallSeconds = 30;          // a connection that delivers nothing this long fails its attempt
     long probeTimeoutMs = 20000;     // whole probe request
     std::chrono::milliseconds stopPoll{100};  // how often a waiting transfer tests the stop condition
-    int saveEvery = 64;              // resume file saved each time a worker recorded this many buffers' worth
+    std::chrono::milliseconds saveInterval{2000};  // resume file saved at least this often while bytes arrive
+    int64_t saveBytes = 16 << 20;                   // and each time the run has received this much more
     size_t bufferBytes = 512 * 1024;
 };
 

@@ -11,6 +11,8 @@
 namespace http {
 namespace {
 
+constexpr size_t kHeaderLimit = 256 * 1024;  // all header lines of one response
+
 struct Call {
     Hooks* hooks;
     Response* resp;
@@ -19,6 +21,7 @@ struct Call {
     bool headersDelivered = false;
     bool stoppedByHook = false;
     bool stalled = false;
+    size_t headerBytes = 0;  // of the current response
     curl_off_t lastNow = -1;  // bytes received at the last sign of life
     std::chrono::steady_clock::time_point lastLife = std::chrono::steady_clock::now();
 
@@ -53,7 +56,13 @@ std::string trim(std::string s) {
 size_t onHeaderLine(char* data, size_t size, size_t n, void* user) {
     auto* call = static_cast<Call*>(user);
     std::string line(data, size * n);
-    if (line.rfind("HTTP/", 0) == 0) {
+    bool statusLine = line.rfind("HTTP/", 0) == 0;
+    if (statusLine) call->headerBytes = 0;
+    // A head that never ends would grow without bound and, since no body byte arrives, never
+    // count as a stall: past the limit the request fails.
+    call->headerBytes += line.size();
+    if (call->headerBytes > kHeaderLimit) return 0;
+    if (statusLine) {
         call->resp->headers.clear();  // a new response (after a redirect or a 100 Continue)
     } else if (auto colon = line.find(':'); colon != std::string::npos) {
         std::string name = line.substr(0, colon);

@@ -55,8 +55,13 @@ std::optional<partInfo> decodePart(const std::string& text) {
             if (st.Start < 0 || st.End < st.Start || st.End >= p.Total || st.Done < 0 ||
                 st.Done > st.End - st.Start + 1)
                 return std::nullopt;
+            // The ranges follow each other without gap or overlap: otherwise "every range complete"
+            // would not mean "every byte of the file written".
+            int64_t expectedStart = p.Segs.empty() ? 0 : p.Segs.back().End + 1;
+            if (st.Start != expectedStart) return std::nullopt;
             p.Segs.push_back(st);
         }
+        if (!p.Segs.empty() && p.Segs.back().End != p.Total - 1) return std::nullopt;
     }
     return p;
 }
@@ -71,6 +76,6 @@ std::optional<partInfo> loadPart(const std::string& nativeTarget) {
     return decodePart(*text);
 }
 
-void savePart(const std::string& nativeTarget, const partInfo& p) {
-    util::writeFileAtomic(partPath(nativeTarget), encodePart(p));
+void savePart(const std::string& nativeTarget, const partInfo& p, bool durable) {
+    util::writeFileAtomic(partPath(nativeTarget), encodePart(p), durable);
 }

@@ -30,4 +30,7 @@ std::optional<partInfo> decodePart(const std::string& text);
 // `nativeTarget` is the target file's native path; the resume file sits beside it.
 std::string partPath(const std::string& nativeTarget);
 std::optional<partInfo> loadPart(const std::string& nativeTarget);
-void savePart(const std::string& nativeTarget, const partInfo& p);
+// `durable`: flushed to disk. The saves made while a transfer runs are not (they guard against a
+// killed program, whose written bytes stay in the system's cache all the same); the save that
+// ends a run is.
+void savePart(const std::string& nativeTarget, const partInfo& p, bool durable = true);

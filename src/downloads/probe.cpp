@@ -28,18 +28,24 @@ int64_t contentRangeTotal(const std::string& value) {
     return parseDecimal(value.substr(slash + 1));
 }
 
-ProbeResult probeTotalRange(const std::string& url, long timeoutMs) {
+ProbeResult probeTotalRange(const std::string& url, long timeoutMs, const std::function<bool()>& stop) {
+    bool stopped = false;
+    auto stopHook = [&] { return stopped = stopped || (stop && stop()); };
     http::Hooks none;
+    none.stop = stopHook;
     http::Response r;
     http::Request head{url, kAgent, {}, true, timeoutMs};
     http::perform(head, none, r);
+    if (stopped) return {0, false, true};
     if (r.status != 0 && r.contentLength > 0 && lower(r.header("accept-ranges")) == "bytes")
         return {r.contentLength, true};
 
     http::Hooks unread;
     unread.onBody = [](const char*, size_t) { return false; };  // the body is closed unread
+    unread.stop = stopHook;
     http::Request get{url, kAgent, {"Range: bytes=0-0"}, false, timeoutMs};
     http::perform(get, unread, r);
+    if (stopped) return {0, false, true};
     if (r.status == 0) return {0, false};
     if (r.status == 206) {
         int64_t total = contentRangeTotal(r.header("content-range"));

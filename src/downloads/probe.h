@@ -1,15 +1,19 @@
 #pragma once
 // Asks a server for a file's size and whether it serves byte ranges.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct ProbeResult {
-    int64_t size = 0;     // -1 or 0 when unknown
-    bool ranges = false;  // byte ranges accepted
+    int64_t size = 0;      // -1 or 0 when unknown
+    bool ranges = false;   // byte ranges accepted
+    bool stopped = false;  // `stop` said yes: size and ranges tell nothing
 };
 
-// HEAD first; when that does not tell both, a one-byte ranged GET.
-ProbeResult probeTotalRange(const std::string& url, long timeoutMs);
+// HEAD first; when that does not tell both, a one-byte ranged GET. `stop` is polled while either
+// request waits (as often as the transfer's own stop test, about once a second on a silent
+// connection); when it says yes the probe ends at once.
+ProbeResult probeTotalRange(const std::string& url, long timeoutMs, const std::function<bool()>& stop = {});
 
 // A whole decimal number (blanks around it allowed), or -1.
 int64_t parseDecimal(const std::string& s);

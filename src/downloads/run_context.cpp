@@ -8,6 +8,7 @@
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/volume_space.h"
 
 bool RunContext::ownsJobLocked() const {
     auto it = dl.downloads.find(id);
@@ -73,10 +74,22 @@ void RunContext::complete() {
     startNextQueued(dl, e);
 }
 
-void RunContext::saveResume(const partInfo& p) {
+void RunContext::saveResume(const partInfo& p, bool durable) {
     {
         std::lock_guard lk(dl.dlMu);
         if (job->deleted) return;
     }
-    savePart(native, p);
+    savePart(native, p, durable);
+}
+
+bool RunContext::roomFor(int64_t bytes) {
+    size_t slash = native.rfind('/');
+    std::string folder = slash == std::string::npos || slash == 0 ? "/" : native.substr(0, slash);
+    platform::VolumeSpace v = platform::volumeSpace(folder);
+    if (bytes <= 0 || v.total == 0 || static_cast<uint64_t>(bytes) <= v.free) return true;
+    char figures[96];
+    std::snprintf(figures, sizeof figures, ": %.1f MB needed, %.1f MB free", bytes / 1048576.0,
+                  static_cast<double>(v.free) / 1048576.0);
+    util::emit(e, "error_toast", "Not enough disk space for " + lastPathElement(path) + figures);
+    return false;
 }

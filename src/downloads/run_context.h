@@ -25,10 +25,13 @@ struct RunContext {
     void finish(const std::string& status, int64_t probedSize);
     // The file is whole: history entry, job leaves the table, signals.
     void complete();
-    // Writes the resume file, unless the job was deleted meanwhile.
-    void saveResume(const partInfo& p);
+    // Writes the resume file, unless the job was deleted meanwhile (`durable`: see savePart).
+    void saveResume(const partInfo& p, bool durable = true);
     // Sends the list and fills a free slot: the tail of every way a run ends.
     void endQuietly();
+    // True when the target's volume has `bytes` free (or cannot tell); otherwise says so in a
+    // toast and returns false.
+    bool roomFor(int64_t bytes);
 };
 
 void segmentedTransfer(RunContext& run, int64_t total);

@@ -1,6 +1,7 @@
 // The segmented transfer: up to twelve ranges fetched in parallel into a file of full length,
 // with the resume file kept beside it.
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,42 +24,58 @@ struct SegmentedRun {
     std::atomic<int64_t> received{0};
     SteadyTime start;
 
-    void save() {
+    void save(bool durable = true) {
         partInfo p{run.url, total, {}};
         {
             std::lock_guard lk(segMu);
             p.Segs = segs;
         }
         std::lock_guard lk(saveMu);
-        run.saveResume(p);
+        run.saveResume(p, durable);
     }
 
-    // The resume file is saved each time a worker has recorded another saveEvery full buffers'
-    // worth (64 x 512 KiB = 32 MiB): reads from a socket often give far less than a buffer, and a
-    // save per 64 small reads would flush the disk every few megabytes.
-    void record(size_t i, int64_t n, int64_t& sinceSave) {
+    // Saves of the resume file while the workers run are the saver's (below); a worker only
+    // counts and, when the run has received saveBytes more, wakes it.
+    std::atomic<int64_t> unsaved{0};
+    std::mutex wakeMu;
+    std::condition_variable wake;
+    bool workersDone = false;  // under wakeMu
+
+    void record(size_t i, int64_t n) {
         int64_t done = 0;
         {
             std::lock_guard lk(segMu);
             segs[i].Done += n;
-        }
-        received.fetch_add(n);
-        {
-            std::lock_guard lk(segMu);
             for (const auto& s : segs) done += s.Done;
         }
+        received.fetch_add(n);
         reportProgress(run.dl, run.e, run.id, done, total, received.load(), start);
-        sinceSave += n;
+        int64_t limit = run.dl.tuning.saveBytes, before = unsaved.fetch_add(n);
+        if (before < limit && before + n >= limit) {
+            std::lock_guard lk(wakeMu);
+            wake.notify_one();
+        }
+    }
+
+    // Keeps the resume file close to what is on disk, so that a killed program loses little: a
+    // save after every saveBytes the run receives, and at least every saveInterval while bytes
+    // arrive. It runs beside the workers, so a slow disk never holds up a transfer. These saves are
+    // not flushed to disk (a quarter of the cost); the save that ends the run is.
+    void saver() {
         const TransferTuning& t = run.dl.tuning;
-        if (sinceSave >= static_cast<int64_t>(t.saveEvery) * static_cast<int64_t>(t.bufferBytes)) {
-            sinceSave = 0;
-            save();
+        std::unique_lock lk(wakeMu);
+        for (;;) {
+            wake.wait_for(lk, t.saveInterval, [&] { return workersDone || unsaved.load() >= t.saveBytes; });
+            if (workersDone) return;
+            if (unsaved.exchange(0) == 0) continue;  // nothing new since the last save
+            lk.unlock();
+            save(false);
+            lk.lock();
         }
     }
 
     void worker(size_t i) {
         const TransferTuning& t = run.dl.tuning;
-        int64_t sinceSave = 0;
         auto stop = [this] { return run.stopRequested(); };
         for (int k = 1; k <= t.maxAttempts; ++k) {
             if (stop()) return;
@@ -69,7 +86,7 @@ struct SegmentedRun {
             }
             if (s.Start + s.Done > s.End) return;
             RangeRequest r{run.url, run.native, s.Start + s.Done, s.End, total};
-            if (downloadRange(r, t, [&](int64_t n) { record(i, n, sinceSave); }, stop)) return;
+            if (downloadRange(r, t, [&](int64_t n) { record(i, n); }, stop)) return;
             for (int w = 0; w < k; ++w) {
                 if (stop()) return;
                 std::this_thread::sleep_for(t.retryUnit);
@@ -90,10 +107,33 @@ struct SegmentedRun {
 void segmentedTransfer(RunContext& run, int64_t total) {
     SegmentedRun sr(run, total);
     auto part = loadPart(run.native);
-    if (part && part->URL == run.url && part->Total == total && platform::fileSize(run.native) >= total) {
+    int64_t onDisk = platform::fileSize(run.native);
+    if (part && part->URL == run.url && part->Total == total && onDisk >= total) {
         sr.segs = part->Segs;
         if (sr.segs.empty()) sr.segs.push_back({0, total - 1, 0});
+        int64_t have = 0;
+        for (const auto& s : sr.segs) have += s.Done;
+        if (!run.roomFor(total - have)) {
+            run.finish("failed", total);
+            return;
+        }
+        if (onDisk > total) {
+            // Bytes past the end cannot belong to this download: the file ends where the size says.
+            platform::FileHandle f = platform::openForWrite(run.native);
+            bool cut = f != platform::kNoFile && platform::setFileLength(f, total);
+            platform::closeFile(f);
+            if (!cut) {
+                run.finish("failed", total);
+                return;
+            }
+        }
     } else {
+        // A size the volume cannot hold (a server announcing absurd sizes among them) fails at
+        // once, before a sparse file of that length is made and filled until the disk is full.
+        if (!run.roomFor(total)) {
+            run.finish("failed", total);
+            return;
+        }
         platform::FileHandle f = platform::createEmpty(run.native);
         bool sized = f != platform::kNoFile && platform::setFileLength(f, total);
         platform::closeFile(f);
@@ -115,7 +155,14 @@ void segmentedTransfer(RunContext& run, int64_t total) {
     std::vector<std::thread> workers;
     for (size_t i = 0; i < sr.segs.size(); ++i)
         if (!sr.segs[i].complete()) workers.emplace_back([&sr, i] { sr.worker(i); });
+    std::thread saver([&sr] { sr.saver(); });
     for (auto& w : workers) w.join();
+    {
+        std::lock_guard lk(sr.wakeMu);
+        sr.workersDone = true;
+    }
+    sr.wake.notify_one();
+    saver.join();
 
     bool present, stale, canceled, paused, closing;
     {
@@ -159,7 +206,8 @@ void segmentedTransfer(RunContext& run, int64_t total) {
         run.endQuietly();
         return;
     }
-    if (sr.allComplete() && platform::fileSize(run.native) >= total) {
+    // Completed only when every range is whole and the file is exactly the announced size.
+    if (sr.allComplete() && platform::fileSize(run.native) == total) {
         run.complete();
         return;
     }

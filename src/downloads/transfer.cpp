@@ -2,6 +2,7 @@
 
 #include "downloads/jobs.h"
 #include "downloads/probe.h"
+#include "downloads/range_fetch.h"
 #include "downloads/run_context.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -70,15 +71,17 @@ void fastDownload(Downloads& dl, const util::Emitter& e, const std::string& id, 
     }
     emitDownloads(dl, e);
 
-    ProbeResult probe = probeTotalRange(url, dl.tuning.probeTimeoutMs);
+    // A server that hangs before answering must not hold up pause or cancel.
+    PolledStop probeStop{[&run] { return run.stopRequested(); }, dl.tuning.stopPoll};
+    ProbeResult probe = probeTotalRange(url, dl.tuning.probeTimeoutMs, [&probeStop] { return probeStop(); });
     {
         std::lock_guard lk(dl.dlMu);
-        if (run.ownsJobLocked()) {
+        if (!probe.stopped && run.ownsJobLocked()) {
             run.job->Total = probe.size;
             run.job->Resumable = probe.size > 0 && probe.ranges;
         }
     }
-    if (run.stopRequested()) {
+    if (probe.stopped || run.stopRequested()) {
         bool cancelled;
         {
             std::lock_guard lk(dl.dlMu);

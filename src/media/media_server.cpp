@@ -1,11 +1,12 @@
 #include "media/media_server.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <set>
+#include <atomic>
+#include <optional>
+#include <sstream>
 #include <string_view>
 #include <thread>
 #include <utility>  // before Asio, which needs std::exchange
+#include <vector>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -24,16 +25,19 @@ using tcp = net::ip::tcp;
 
 namespace media {
 
+// Two event-loop threads: a file that is slow to open or read holds up one of them, not all.
+constexpr int kThreads = 2;
+
 struct MediaServerState {
     std::string token;
     int port = 0;
-    net::io_context ioc{1};
+    ServerLimits limits;
+    std::atomic<int> connections{0};  // being served, against limits.maxConnections
+    std::atomic<int> refusals{0};     // being answered 503
+    net::io_context ioc{kThreads};    // its connections go with it
     tcp::acceptor acceptor{ioc};
-    std::thread listener;
-    std::mutex mu;
-    std::condition_variable idle;
-    std::set<tcp::socket*> open;  // connections being served
-    bool stopping = false;
+    net::steady_timer acceptPause{ioc};
+    std::vector<std::thread> threads;
 };
 
 namespace {
@@ -42,25 +46,16 @@ using Request = http::request<http::string_body>;
 
 // A request body is read and dropped; nothing the server answers needs one.
 constexpr uint64_t kBodyLimit = 1 << 20;
+// A connection sends at most this much before the others on its thread get their turn.
+constexpr int64_t kTurnBytes = 8 << 20;
+// A refused connection is given this long to take its 503 and close.
+constexpr std::chrono::milliseconds kRefusalLinger{1000};
 
-struct OpenFile {
-    platform::FileHandle f = platform::kNoFile;
-    ~OpenFile() { platform::closeFile(f); }
-};
-
-// Sends a plain-text answer; false when the connection is to be closed.
-bool sendText(tcp::socket& sock, const Request& req, http::status status, std::string_view text,
-              std::string_view contentRange = {}) {
-    http::response<http::string_body> res{status, req.version()};
-    if (!text.empty()) res.set(http::field::content_type, "text/plain; charset=utf-8");
-    if (!contentRange.empty()) res.set(http::field::content_range, std::string(contentRange));
-    res.body() = std::string(text);
-    res.prepare_payload();
-    if (req.method() == http::verb::head) res.body().clear();  // same headers, no body
-    res.keep_alive(req.keep_alive());
-    beast::error_code ec;
-    http::write(sock, res, ec);
-    return !ec && res.keep_alive();
+// Every answer: never sniffed into something else, and never a document with powers of its own.
+template <class Fields>
+void setSafetyHeaders(Fields& f) {
+    f.set("X-Content-Type-Options", "nosniff");
+    f.set("Content-Security-Policy", "sandbox; default-src 'none'");
 }
 
 bool hostAllowed(const MediaServerState& st, const Request& req) {
@@ -69,117 +64,262 @@ bool hostAllowed(const MediaServerState& st, const Request& req) {
     return host == "127.0.0.1" + port || host == "localhost" + port;
 }
 
-bool serveFile(tcp::socket& sock, const Request& req, const std::string& target) {
-    std::string path = util::queryParam(target, "path");
-    if (path.empty()) return sendText(sock, req, http::status::not_found, "missing path\n");
+// One connection, driven by completion handlers on its own strand: the request head is read with
+// a deadline, the token and Host are checked before anything else happens, and the answer goes
+// out in steps as the socket takes it.
+struct Session : std::enable_shared_from_this<Session> {
+    enum Kind { Served, Refused };
 
-    // A full path only: a relative one would name files below wherever this process runs.
-    std::string native = platform::toNative(path);
-    if (native.empty() || native.front() != '/' || native.find('\0') != std::string::npos ||
-        platform::fileSize(native) < 0)
-        return sendText(sock, req, http::status::not_found, "not found\n");
-    OpenFile file;
-    int64_t size = 0;
-    file.f = platform::openRegularForRead(native, size);
-    if (file.f == platform::kNoFile) return sendText(sock, req, http::status::not_found, "open failed\n");
-
-    beast::string_view rangeHeader = req[http::field::range];
-    ByteRange range = parseRange(std::string_view(rangeHeader.data(), rangeHeader.size()), size);
-    if (range.kind == ByteRange::Unsatisfiable)
-        return sendText(sock, req, http::status::range_not_satisfiable, "invalid range\n",
-                        "bytes */" + std::to_string(size));
-    bool partial = range.kind == ByteRange::Partial;
-    int64_t start = partial ? range.start : 0;
-    int64_t length = partial ? range.end - range.start + 1 : size;
-
-    http::response<http::empty_body> res{partial ? http::status::partial_content : http::status::ok, req.version()};
-    res.set(http::field::content_type, mediaTypeFor(path));
-    res.set(http::field::accept_ranges, "bytes");
-    if (partial)
-        res.set(http::field::content_range, "bytes " + std::to_string(range.start) + "-" +
-                                                std::to_string(range.end) + "/" + std::to_string(size));
-    res.content_length(static_cast<uint64_t>(length));
-    res.keep_alive(req.keep_alive());
-    http::response_serializer<http::empty_body> sr{res};
-    beast::error_code ec;
-    http::write_header(sock, sr, ec);
-    if (ec) return false;
-    if (req.method() != http::verb::head && length > 0 &&
-        !platform::sendFileRange(static_cast<intptr_t>(sock.native_handle()), file.f, start, length))
-        return false;  // the peer went away, or the file shrank under us
-    return res.keep_alive();
-}
-
-// Answers one request; false when the connection is to be closed.
-bool answer(const MediaServerState& st, tcp::socket& sock, const Request& req) {
-    std::string target(req.target());
-    if (!hostAllowed(st, req) || !util::constantTimeEqual(util::queryParam(target, "token"), st.token))
-        return sendText(sock, req, http::status::forbidden, "forbidden\n");
-    if (target.substr(0, target.find('?')) != "/file")
-        return sendText(sock, req, http::status::not_found, "404 page not found\n");
-    if (req.method() == http::verb::options) return sendText(sock, req, http::status::ok, "");
-    return serveFile(sock, req, target);
-}
-
-void serveConnection(MediaServerState& st, tcp::socket& sock) {
+    MediaServerState& st;
+    Kind kind;
+    tcp::socket sock;
+    net::steady_timer timer;
     beast::flat_buffer buf;
-    for (;;) {
-        http::request_parser<http::string_body> parser;
-        parser.body_limit(kBodyLimit);
+    std::optional<http::request_parser<http::string_body>> parser;
+    std::string out;  // the answer's head, or a whole text answer
+    bool keepAlive = false;
+    platform::FileHandle file = platform::kNoFile;
+    int64_t offset = 0, left = 0;  // the part of the file still to send
+    char drain[1024];
+
+    Session(MediaServerState& s, Kind k, tcp::socket so) : st(s), kind(k), sock(std::move(so)), timer(sock.get_executor()) {}
+    ~Session() {
+        platform::closeFile(file);
+        (kind == Served ? st.connections : st.refusals).fetch_sub(1);
+    }
+
+    // Closes the connection when the deadline passes first.
+    void arm(std::chrono::milliseconds limit) {
+        timer.expires_after(limit);
+        timer.async_wait([weak = weak_from_this()](beast::error_code ec) {
+            auto self = weak.lock();
+            if (ec || !self || self->timer.expiry() > std::chrono::steady_clock::now()) return;
+            self->drop();
+        });
+    }
+
+    void drop() {
         beast::error_code ec;
-        http::read(sock, buf, parser, ec);
-        if (ec) {
-            bool malformed = ec.category() == beast::http::make_error_code(http::error::bad_target).category() &&
-                             ec != http::error::end_of_stream && ec != http::error::partial_message;
-            if (malformed) {
-                Request bad{http::verb::get, "/", 11};
-                bad.keep_alive(false);
-                sendText(sock, bad, http::status::bad_request, "bad request\n");
+        timer.cancel();
+        sock.shutdown(tcp::socket::shutdown_both, ec);
+        sock.close(ec);
+    }
+
+    void start() {
+        beast::error_code ec;
+        sock.non_blocking(true, ec);
+        readRequest();
+    }
+
+    void readRequest() {
+        parser.emplace();
+        parser->body_limit(kBodyLimit);
+        arm(st.limits.headTime);
+        http::async_read_header(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
+            self->onHead(ec);
+        });
+    }
+
+    // Between requests on a kept-alive connection: the next one may take its time to begin.
+    void awaitNext() {
+        if (buf.size() > 0) return readRequest();  // already sent along
+        arm(st.limits.idleTime);
+        sock.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+            if (ec) return self->drop();
+            self->readRequest();
+        });
+    }
+
+    void onHead(beast::error_code ec) {
+        if (ec) return readFailed(ec);
+        const Request& req = parser->get();
+        if (!hostAllowed(st, req) || !util::constantTimeEqual(util::queryParam(std::string(req.target()), "token"), st.token))
+            return sendText(http::status::forbidden, "forbidden\n", false);
+        if (parser->is_done()) return answer();
+        http::async_read(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec) return self->readFailed(ec);
+            self->answer();
+        });
+    }
+
+    void readFailed(beast::error_code ec) {
+        bool malformed = ec.category() == http::make_error_code(http::error::bad_target).category() &&
+                         ec != http::error::end_of_stream && ec != http::error::partial_message;
+        if (malformed && sock.is_open()) return sendText(http::status::bad_request, "bad request\n", false);
+        drop();
+    }
+
+    void answer() {
+        const Request& req = parser->get();
+        keepAlive = req.keep_alive();
+        std::string target(req.target());
+        if (target.substr(0, target.find('?')) != "/file")
+            return sendText(http::status::not_found, "404 page not found\n", keepAlive);
+        switch (req.method()) {
+            case http::verb::options: return sendText(http::status::ok, "", keepAlive);
+            case http::verb::get:
+            case http::verb::head: return serveFile(target);
+            default: return sendText(http::status::method_not_allowed, "method not allowed\n", keepAlive);
+        }
+    }
+
+    bool isHead() const { return parser && parser->is_header_done() && parser->get().method() == http::verb::head; }
+    unsigned version() const { return parser && parser->is_header_done() ? parser->get().version() : 11; }
+
+    void sendText(http::status status, std::string_view text, bool keep, std::string_view contentRange = {}) {
+        http::response<http::string_body> res{status, version()};
+        setSafetyHeaders(res);
+        if (!text.empty()) res.set(http::field::content_type, "text/plain; charset=utf-8");
+        if (!contentRange.empty()) res.set(http::field::content_range, std::string(contentRange));
+        if (status == http::status::method_not_allowed) res.set(http::field::allow, "GET, HEAD, OPTIONS");
+        res.body() = std::string(text);
+        res.prepare_payload();
+        if (isHead()) res.body().clear();  // same headers, no body
+        res.keep_alive(keep);
+        keepAlive = res.keep_alive();
+        std::ostringstream os;
+        os << res;
+        out = os.str();
+        left = 0;
+        writeOut();
+    }
+
+    void serveFile(const std::string& target) {
+        std::string path = util::queryParam(target, "path");
+        if (path.empty()) return sendText(http::status::not_found, "missing path\n", keepAlive);
+
+        // A full path only: a relative one would name files below wherever this process runs.
+        std::string native = platform::toNative(path);
+        if (native.empty() || native.front() != '/' || native.find('\0') != std::string::npos ||
+            platform::fileSize(native) < 0)
+            return sendText(http::status::not_found, "not found\n", keepAlive);
+        int64_t size = 0;
+        file = platform::openRegularForRead(native, size);
+        if (file == platform::kNoFile) return sendText(http::status::not_found, "open failed\n", keepAlive);
+
+        beast::string_view rangeHeader = parser->get()[http::field::range];
+        ByteRange range = parseRange(std::string_view(rangeHeader.data(), rangeHeader.size()), size);
+        if (range.kind == ByteRange::Unsatisfiable) {
+            platform::closeFile(std::exchange(file, platform::kNoFile));
+            return sendText(http::status::range_not_satisfiable, "invalid range\n", keepAlive,
+                            "bytes */" + std::to_string(size));
+        }
+        bool partial = range.kind == ByteRange::Partial;
+        int64_t length = partial ? range.end - range.start + 1 : size;
+
+        http::response<http::empty_body> res{partial ? http::status::partial_content : http::status::ok, version()};
+        setSafetyHeaders(res);
+        res.set(http::field::content_type, mediaTypeFor(path));
+        res.set(http::field::accept_ranges, "bytes");
+        if (partial)
+            res.set(http::field::content_range, "bytes " + std::to_string(range.start) + "-" +
+                                                    std::to_string(range.end) + "/" + std::to_string(size));
+        res.content_length(static_cast<uint64_t>(length));
+        res.keep_alive(keepAlive);
+        keepAlive = res.keep_alive();
+        std::ostringstream os;
+        os << res.base();
+        out = os.str();
+        offset = partial ? range.start : 0;
+        left = isHead() ? 0 : length;
+        writeOut();
+    }
+
+    void writeOut() {
+        arm(st.limits.sendStall);
+        net::async_write(sock, net::buffer(out), [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec) return self->drop();
+            self->sendBody();
+        });
+    }
+
+    void sendBody() {
+        if (!sock.is_open()) return;
+        if (left > 0) {
+            platform::SendStep step =
+                platform::sendFileSome(static_cast<intptr_t>(sock.native_handle()), file, offset, left, kTurnBytes);
+            offset += step.sent;
+            left -= step.sent;
+            if (step.failed) return drop();  // the peer went away, or the file shrank under us
+            if (step.blocked) {
+                arm(st.limits.sendStall);
+                sock.async_wait(tcp::socket::wait_write, [self = shared_from_this()](beast::error_code ec) {
+                    if (ec) return self->drop();
+                    self->sendBody();
+                });
+                return;
             }
-            return;
+            if (left > 0) {
+                net::post(sock.get_executor(), [self = shared_from_this()] { self->sendBody(); });
+                return;
+            }
         }
-        if (!answer(st, sock, parser.get())) return;
+        platform::closeFile(std::exchange(file, platform::kNoFile));
+        if (keepAlive) return awaitNext();
+        beast::error_code ec;
+        sock.shutdown(tcp::socket::shutdown_send, ec);
+        drop();
     }
-}
 
-void runConnection(std::shared_ptr<MediaServerState> st, std::unique_ptr<tcp::socket> sock) {
-    {
-        std::lock_guard lk(st->mu);
-        if (st->stopping) {
-            sock.reset();
-            return;
-        }
-        st->open.insert(sock.get());
+    // Past the cap: "busy", then a moment for the client to read it before the socket closes
+    // (closing on unread request bytes would reset the connection and lose the answer).
+    void refuse() {
+        http::response<http::string_body> res{http::status::service_unavailable, 11};
+        setSafetyHeaders(res);
+        res.set(http::field::content_type, "text/plain; charset=utf-8");
+        res.set(http::field::retry_after, "1");
+        res.body() = "busy\n";
+        res.prepare_payload();
+        res.keep_alive(false);
+        std::ostringstream os;
+        os << res;
+        out = os.str();
+        arm(kRefusalLinger);
+        net::async_write(sock, net::buffer(out), [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec) return self->drop();
+            self->sock.shutdown(tcp::socket::shutdown_send, ec);
+            self->drainUntilClosed();
+        });
     }
-    serveConnection(*st, *sock);
+
+    void drainUntilClosed() {
+        sock.async_read_some(net::buffer(drain), [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec) return self->drop();
+            self->drainUntilClosed();
+        });
+    }
+};
+
+void admit(MediaServerState& st, tcp::socket s) {
     beast::error_code ec;
-    sock->shutdown(tcp::socket::shutdown_both, ec);
-    {
-        std::lock_guard lk(st->mu);
-        st->open.erase(sock.get());
+    // Headers and a small range go out at once instead of waiting for a delayed ACK.
+    s.set_option(tcp::no_delay(true), ec);
+    int max = st.limits.maxConnections;
+    if (st.connections.fetch_add(1) < max) {
+        std::make_shared<Session>(st, Session::Served, std::move(s))->start();
+        return;
     }
-    st->idle.notify_all();
-    sock.reset();  // before the state it belongs to can go
+    st.connections.fetch_sub(1);
+    if (st.refusals.fetch_add(1) < max) {
+        std::make_shared<Session>(st, Session::Refused, std::move(s))->refuse();
+        return;
+    }
+    st.refusals.fetch_sub(1);
+    s.close(ec);  // flooded: not even a 503
 }
 
-void acceptNext(MediaServerState* st, std::weak_ptr<MediaServerState> weak) {
-    st->acceptor.async_accept([st, weak](beast::error_code ec, tcp::socket s) {
+void acceptNext(MediaServerState* st) {
+    st->acceptor.async_accept(net::make_strand(st->ioc), [st](beast::error_code ec, tcp::socket s) {
         if (!st->acceptor.is_open()) return;
         if (!ec) {
-            // Headers and a small range go out at once instead of waiting for a delayed ACK.
-            s.set_option(tcp::no_delay(true), ec);
-            auto sock = std::make_unique<tcp::socket>(std::move(s));
-            if (auto shared = weak.lock()) {
-                try {
-                    std::thread(runConnection, std::move(shared), std::move(sock)).detach();
-                } catch (const std::system_error&) {
-                    // no thread to serve it: the socket closes
-                }
-            }
+            admit(*st, std::move(s));
         } else if (ec != net::error::operation_aborted) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));  // e.g. out of descriptors
+            // e.g. out of descriptors: try again shortly instead of spinning
+            st->acceptPause.expires_after(std::chrono::milliseconds(10));
+            st->acceptPause.async_wait([st](beast::error_code) { acceptNext(st); });
+            return;
         }
-        acceptNext(st, weak);
+        acceptNext(st);
     });
 }
 
@@ -200,29 +340,30 @@ bool listenOn(MediaServerState& st, int port) {
 
 }  // namespace
 
-MediaServer startMediaServer(std::string token, PortRange ports) {
+MediaServer startMediaServer(std::string token, PortRange ports, ServerLimits limits) {
     auto st = std::make_shared<MediaServerState>();
     st->token = std::move(token);
+    st->limits = limits;
     for (int p = ports.first; p <= ports.last && st->port == 0; ++p)
         if (p > 0 && p < 65536 && listenOn(*st, p)) st->port = p;
     if (st->port == 0) return {};
-    acceptNext(st.get(), st);
-    st->listener = std::thread([raw = st.get()] { raw->ioc.run(); });
+    acceptNext(st.get());
+    for (int i = 0; i < kThreads; ++i) st->threads.emplace_back([raw = st.get()] { raw->ioc.run(); });
     return {st->port, st};
 }
+
+int connectionCount(const MediaServer& server) { return server.state ? server.state->connections.load() : 0; }
 
 void stopMediaServer(MediaServer& server) {
     auto st = std::move(server.state);
     server.port = 0;
     if (!st) return;
     st->ioc.stop();
-    if (st->listener.joinable()) st->listener.join();
+    for (auto& t : st->threads) t.join();
+    st->threads.clear();
     beast::error_code ec;
     st->acceptor.close(ec);
-    std::unique_lock lk(st->mu);
-    st->stopping = true;
-    for (tcp::socket* s : st->open) s->shutdown(tcp::socket::shutdown_both, ec);
-    st->idle.wait(lk, [&] { return st->open.empty(); });
+    // The last reference goes here: the io_context takes every open connection with it.
 }
 
 }  // namespace media

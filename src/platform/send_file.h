@@ -11,4 +11,13 @@ namespace platform {
 // peer went away, the file ended early or reading failed; a closed peer never raises SIGPIPE.
 bool sendFileRange(intptr_t socket, FileHandle file, int64_t offset, int64_t count);
 
+// One step of sending a file range to a non-blocking socket: as many bytes as the socket takes
+// now, at most `limit`.
+struct SendStep {
+    int64_t sent = 0;      // bytes that went out
+    bool blocked = false;  // the socket's buffer is full: wait until it is writable again
+    bool failed = false;   // the peer went away, the file ended early or reading failed
+};
+SendStep sendFileSome(intptr_t socket, FileHandle file, int64_t offset, int64_t count, int64_t limit);
+
 }  // namespace platform

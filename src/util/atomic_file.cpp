@@ -67,7 +67,7 @@ std::string atomicTempName(const std::string& nativePath, std::string_view digit
     return nativePath.find('/') == std::string::npos ? name : s.dir + "/" + name;
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view bytes) {
+bool writeFileAtomic(const std::string& path, std::string_view bytes, bool flush) {
     if (path.empty() || path.back() == '/') return false;
     const std::string dir = split(path).dir;
     std::random_device rd;
@@ -93,11 +93,12 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
         }
         off += static_cast<size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
+    if (ok && flush && ::fsync(fd) != 0) ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) ::unlink(tmp.c_str());
     ::close(fd);
     if (!ok) return false;
+    if (!flush) return true;
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);

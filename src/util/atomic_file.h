@@ -7,8 +7,10 @@ namespace util {
 // Replaces the file atomically: writes a temporary file in the same folder, flushes it to disk and
 // renames it over the target, mode 0644. A crash at any point leaves the old file or the new one,
 // and perhaps the temporary file, named ".<name>.oskeli-tmp-<digits>" (one leading "." when the
-// name has its own). The temporary file is locked (flock) while it is written.
-bool writeFileAtomic(const std::string& nativePath, std::string_view bytes);
+// name has its own). The temporary file is locked (flock) while it is written. Without `flush`
+// nothing is forced to disk: a killed process still leaves the old file or the new one, at a
+// fraction of the cost, but a system crash may lose the newest version.
+bool writeFileAtomic(const std::string& nativePath, std::string_view bytes, bool flush = true);
 
 // The name of a temporary file of `writeFileAtomic` for the target, with the given digits.
 std::string atomicTempName(const std::string& nativePath, std::string_view digits);

@@ -1,5 +1,6 @@
 // The download methods through the real program in browser mode: a segmented download from a
-// loopback server completes byte-exact, and a paused one resumes after the program restarts.
+// loopback server completes byte-exact, a paused one resumes after the program restarts, and one
+// whose program was killed resumes near where it was.
 const { test } = require('node:test');
 const assert = require('node:assert');
 const crypto = require('node:crypto');
@@ -38,6 +39,13 @@ async function startProgram(home) {
   });
   return {
     page,
+    async kill() {
+      const ended = new Promise((r) => proc.once('exit', r));
+      proc.kill('SIGKILL');
+      await ended;
+      await browser.close();
+      this.stop = async () => {};  // already gone
+    },
     async stop() {
       await browser.close();
       proc.kill('SIGTERM');
@@ -101,6 +109,50 @@ test('a paused download resumes after a restart', { skip: !BIN }, async () => {
     await app.page.waitForFunction(() => window.__got.some((s) => s[0] === 'download_complete'), null, { timeout: 30000 });
     assert.strictEqual(sha(fs.readFileSync(path.join(home, 'dl', 'b.bin'))), sha(payload));
     assert.ok(!fs.existsSync(path.join(home, 'dl', 'b.bin.oskdl')));
+  } finally {
+    await app.stop();
+    slow.close();
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+});
+
+test('a download whose program is killed resumes near where it was', { skip: !BIN }, async () => {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'oskeli-e2e-'));
+  const payload = crypto.randomBytes(20 * 1048576);
+  const slow = await startRangeServer(payload, { delayMs: 80 });
+  const folder = winPath(path.join(home, 'dl'));
+  const partFile = path.join(home, 'dl', 'k.bin.oskdl');
+  const doneIn = (part) => part.segs.reduce((n, s) => n + s.done, 0);
+  const readPart = () => {
+    try { return JSON.parse(fs.readFileSync(partFile, 'utf8')); } catch { return null; }
+  };
+  let app = await startProgram(home);
+  try {
+    const url = `http://127.0.0.1:${slow.address().port}/k.bin`;
+    await app.page.evaluate(([u, f]) => window.backend.start_external_download_fast(u, 'k.bin', f), [url, folder]);
+    // The resume file records progress while the transfer runs (no pause, no end of the run).
+    const deadline = Date.now() + 20000;
+    while (!(readPart() && doneIn(readPart()) > 0) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    await app.kill();
+    const part = readPart();
+    assert.ok(part && doneIn(part) > 0, 'no progress saved before the kill');
+    const had = doneIn(part);
+    assert.ok(had < payload.length);
+
+    slow.delayMs = 0;
+    slow.requests.length = 0;
+    app = await startProgram(home);
+    await app.page.evaluate(([u, f]) => window.backend.start_external_download_fast(u, 'k.bin', f), [url, folder]);
+    await app.page.waitForFunction(() => window.__got.some((s) => s[0] === 'download_complete'), null, { timeout: 30000 });
+    assert.strictEqual(sha(fs.readFileSync(path.join(home, 'dl', 'k.bin'))), sha(payload));
+    // Only what the resume file did not hold was fetched again, each range from its resume point.
+    let fetched = 0;
+    for (const r of slow.requests.filter((q) => q.method === 'GET' && q.range !== 'bytes=0-0')) {
+      const [from, to] = /^bytes=(\d+)-(\d+)$/.exec(r.range).slice(1).map(Number);
+      assert.ok(part.segs.some((s) => s.start + s.done === from && s.end === to), r.range);
+      fetched += to - from + 1;
+    }
+    assert.strictEqual(fetched, payload.length - had);
   } finally {
     await app.stop();
     slow.close();

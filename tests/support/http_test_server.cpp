@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -54,11 +55,6 @@ void TestServer::setPlan(std::function<Plan(const TestRequest&)> p) {
 std::vector<TestRequest> TestServer::requests() {
     std::lock_guard lk(mu_);
     return log_;
-}
-
-size_t TestServer::openConnections() {
-    std::lock_guard lk(mu_);
-    return fds_.size();
 }
 
 void TestServer::acceptLoop() {
@@ -146,6 +142,24 @@ void TestServer::serve(int fd) {
         planFn = plan_;
     }
     Plan plan = planFn ? planFn(req) : Plan{};
+    if (plan.hang || plan.endlessHeaders) {
+        if (plan.endlessHeaders && sendAll(fd, "HTTP/1.1 200 OK\r\n", 17)) {
+            std::string line(1000, 'x');
+            for (int64_t i = 0; !stopping_; ++i) {
+                std::string h = "X-Fill-" + std::to_string(i) + ": " + line + "\r\n";
+                if (!sendAll(fd, h.data(), h.size())) break;
+                fill_ += static_cast<int64_t>(h.size());
+            }
+        }
+        while (sleepUnlessStopping(std::chrono::milliseconds(20))) {
+            pollfd p{fd, POLLRDHUP, 0};
+            if (::poll(&p, 1, 0) > 0) break;  // the client left
+        }
+        std::lock_guard lk(mu_);
+        fds_.erase(std::remove(fds_.begin(), fds_.end(), fd), fds_.end());
+        ::close(fd);
+        return;
+    }
 
     std::string out;
     std::string_view body;
@@ -176,7 +190,9 @@ void TestServer::serve(int fd) {
                                  : plan.contentRange;
             out += "Content-Range: " + cr + "\r\n";
         }
-        if (plan.sendLength) out += "Content-Length: " + std::to_string(last - from + 1) + "\r\n";
+        if (plan.sendLength)
+            out += "Content-Length: " +
+                   (plan.contentLength.empty() ? std::to_string(last - from + 1) : plan.contentLength) + "\r\n";
     }
     if (!plan.contentType.empty()) out += "Content-Type: " + plan.contentType + "\r\n";
     out += "Connection: close\r\n\r\n";

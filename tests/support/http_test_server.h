@@ -1,7 +1,8 @@
 #pragma once
 // A loopback HTTP server for the download tests. Serves one payload with byte ranges and, per
 // request, whatever fault the test scripts: no ranges, 200 to a range, a wrong Content-Range,
-// more bytes than asked, slow bodies, drops mid-body, stalls, redirects. Listens on 127.0.0.1
+// more bytes than asked, slow bodies, drops mid-body, stalls, redirects, false lengths, no answer,
+// heads that never end. Listens on 127.0.0.1
 // only; one request per connection.
 #include <atomic>
 #include <chrono>
@@ -36,6 +37,9 @@ struct Plan {
     std::string redirectTo;           // answer 302 with this Location
     std::string body;                 // replaces the payload for this answer (no ranges applied)
     std::string contentType;          // sent as Content-Type when not empty
+    std::string contentLength;        // sent as Content-Length instead of the true one when not empty
+    bool hang = false;                // read the request, then send nothing until the server stops
+    bool endlessHeaders = false;      // after the status line, header lines until the client leaves
 };
 
 class TestServer {
@@ -49,8 +53,13 @@ public:
     std::vector<TestRequest> requests();
     // Body bytes sent for GET requests so far.
     int64_t bodyBytesSent() const { return sent_.load(); }
-    // Connections still being served (a client that went away counts until a send fails).
-    size_t openConnections();
+    // Connections still being answered.
+    size_t openConnections() {
+        std::lock_guard lk(mu_);
+        return fds_.size();
+    }
+    // Header bytes sent by endless-header answers so far.
+    int64_t fillBytesSent() const { return fill_.load(); }
 
 private:
     void acceptLoop();
@@ -63,6 +72,7 @@ private:
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<int64_t> sent_{0};
+    std::atomic<int64_t> fill_{0};
     std::thread acceptor_;
     std::mutex mu_;
     std::function<Plan(const TestRequest&)> plan_;

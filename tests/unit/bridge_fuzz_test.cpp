@@ -206,7 +206,6 @@ private:
 
 struct Sandbox {
     TempHome home;
-    ScopedEnv homeEnv{"HOME", home.native().c_str()};
     ScopedEnv updates{"OSKELI_UPDATE_URL", "http://127.0.0.1:9/app"};
     std::string savedCwd = fs::current_path().string();
     Sandbox() {

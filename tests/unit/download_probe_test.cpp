@@ -108,3 +108,65 @@ TEST(SingleStream, ServersWithoutRangesGetThePlainStream) {
         EXPECT_EQ(reqs.back().headers.count("range"), 0u);
     }
 }
+
+TEST(Probe, PauseAndCancelEndARunWhoseServerHangsInTheProbe) {
+    struct Case {
+        const char* what;
+        bool hangOnHead;  // else the HEAD tells nothing and the one-byte GET hangs
+        bool pause;       // else cancel
+    } cases[] = {
+        {"cancel, HEAD hangs", true, false},
+        {"cancel, one-byte GET hangs", false, false},
+        {"pause of a resumed job, HEAD hangs", true, true},
+        {"pause of a resumed job, one-byte GET hangs", false, true},
+    };
+    for (auto& c : cases) {
+        std::string payload = makePayload(10 * 1048576, 37);
+        TestServer srv(payload);
+        DownloadFixture f;
+        f.dl->tuning.stopPoll = std::chrono::milliseconds(100);
+        std::string id;
+        if (c.pause) {
+            // A job can be paused only once a run has found it resumable: the first run does.
+            srv.setPlan([](const TestRequest&) {
+                Plan p;
+                p.bytesPerSecond = 1048576;
+                return p;
+            });
+            id = f.add(srv.url(), "h.bin");
+            ASSERT_TRUE(f.waitFor([&] { return f.job(id).done > 0; })) << c.what;
+            pauseDownload(*f.dl, f.rec.emitter, id);
+            ASSERT_TRUE(f.waitIdle()) << c.what;
+        }
+        srv.setPlan([&](const TestRequest& r) {
+            Plan p;
+            if (c.hangOnHead) p.hang = r.method == "HEAD";
+            else if (r.method == "HEAD") p.acceptRanges = false;
+            else p.hang = r.to == 0;
+            return p;
+        });
+        size_t before = srv.requests().size();
+        auto hangingRequestArrived = [&] {
+            auto reqs = srv.requests();
+            for (size_t i = before; i < reqs.size(); ++i)
+                if (c.hangOnHead ? reqs[i].method == "HEAD" : reqs[i].to == 0) return true;
+            return false;
+        };
+        if (c.pause) retryDownload(*f.dl, f.rec.emitter, id);
+        else id = f.add(srv.url(), "h.bin");
+        ASSERT_TRUE(f.waitFor(hangingRequestArrived)) << c.what;
+        JobView was = f.job(id);
+        ASSERT_EQ(was.status, "downloading") << c.what;
+        if (c.pause) pauseDownload(*f.dl, f.rec.emitter, id);
+        else cancelDownload(*f.dl, f.rec.emitter, id);
+        // The probe's own time limit is 5 s per request here: the run must end well before.
+        EXPECT_TRUE(f.waitFor([&] { return f.runs() == 0; }, std::chrono::seconds(3))) << c.what;
+        JobView now = f.job(id);
+        EXPECT_EQ(now.status, c.pause ? "paused" : "cancelled") << c.what;
+        if (c.pause) {
+            EXPECT_EQ(now.total, was.total) << c.what;  // an unfinished probe leaves the figures alone
+            EXPECT_TRUE(now.resumable) << c.what;
+            EXPECT_EQ(now.info.rfind("Paused \u2014 ", 0), 0u) << c.what;
+        }
+    }
+}

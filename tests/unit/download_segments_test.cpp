@@ -50,6 +50,15 @@ TEST(PartFile, UntrustworthyContentIsRejected) {
         "{\"url\":\"u\",\"total\":10,\"segs\":[{\"start\":0,\"end\":4,\"done\":6}]}",    // more done than length
         "{\"url\":\"u\",\"total\":10,\"segs\":[{\"start\":-1,\"end\":4,\"done\":0}]}",
         "{\"url\":\"u\",\"total\":10,\"segs\":[{\"start\":0,\"end\":4}]}",
+        // ranges that do not cover the file exactly once: "all complete" would leave bytes unwritten
+        "{\"url\":\"u\",\"total\":10,\"segs\":[{\"start\":0,\"end\":4,\"done\":5}]}",   // stops short
+        "{\"url\":\"u\",\"total\":10,\"segs\":[{\"start\":5,\"end\":9,\"done\":5}]}",   // starts late
+        "{\"url\":\"u\",\"total\":10,\"segs\":[{\"start\":0,\"end\":3,\"done\":4},"
+        "{\"start\":5,\"end\":9,\"done\":5}]}",  // gap
+        "{\"url\":\"u\",\"total\":10,\"segs\":[{\"start\":0,\"end\":5,\"done\":6},"
+        "{\"start\":5,\"end\":9,\"done\":5}]}",  // overlap
+        "{\"url\":\"u\",\"total\":10,\"segs\":[{\"start\":5,\"end\":9,\"done\":5},"
+        "{\"start\":0,\"end\":4,\"done\":5}]}",  // out of order
     };
     for (const char* t : bad) EXPECT_FALSE(decodePart(t)) << t;
     auto empty = decodePart("{\"url\":\"u\",\"total\":10,\"segs\":[]}");

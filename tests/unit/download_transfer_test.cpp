@@ -319,3 +319,50 @@ TEST(Transfer, DeletingAJobWhileItTransfersLeavesNoFile) {
         EXPECT_EQ(f.historySize(), 0u);
     }
 }
+
+TEST(Transfer, AKilledRunResumesNearWhereItWas) {
+    // The resume file follows the transfer (at least every 2 s while bytes arrive, and after every
+    // 16 MiB), so that the files a killed program leaves behind resume near where it was.
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds interval;
+        int64_t bytes;
+    } cases[] = {
+        {"every 2 s", std::chrono::milliseconds(2000), 16 * MB},
+        {"every so many bytes", std::chrono::hours(1), MB / 2},
+    };
+    for (auto& c : cases) {
+        std::string payload = makePayload(10 * MB, 53);
+        TestServer srv(payload);
+        srv.setPlan([](const TestRequest& r) { return r.method == "GET" && r.to != 0 ? slow(MB / 4) : Plan{}; });
+        DownloadFixture f;
+        f.dl->tuning.saveInterval = c.interval;
+        f.dl->tuning.saveBytes = c.bytes;
+        std::string id = f.add(srv.url(), "kill.bin");
+        // Wait for a save that records progress while the transfer is still running.
+        ASSERT_TRUE(f.waitFor([&] {
+            auto part = loadPart(f.nativeTarget("kill.bin"));
+            return part && doneIn(*part) > 0;
+        })) << c.what;
+        ASSERT_EQ(f.job(id).status, "downloading") << c.what;
+        // What a kill -9 leaves: the last resume file, and the file as written so far (taken
+        // second, so it holds at least what the resume file claims).
+        std::string resume = f.home.read("dl/kill.bin.oskdl");
+        std::string file = f.home.read("dl/kill.bin");
+        auto part = decodePart(resume);
+        ASSERT_TRUE(part) << c.what;
+        int64_t had = doneIn(*part);
+        expectRecordedBytesRight(file, *part, payload);
+
+        f.restart();  // the old engine goes; its files are put back as the kill left them
+        f.home.write("dl/kill.bin", file);
+        f.home.write("dl/kill.bin.oskdl", resume);
+        srv.setPlan(nullptr);
+        ASSERT_TRUE(f.waitFor([&] { return srv.openConnections() == 0; })) << c.what;
+        int64_t sentBefore = srv.bodyBytesSent();
+        std::string again = f.add(srv.url(), "kill.bin");
+        ASSERT_TRUE(f.waitCompleted(again)) << c.what;
+        EXPECT_EQ(sha256Hex(f.home.read("dl/kill.bin")), sha256Hex(payload)) << c.what;
+        EXPECT_EQ(srv.bodyBytesSent() - sentBefore, 10 * MB - had) << c.what;  // only what was missing
+    }
+}

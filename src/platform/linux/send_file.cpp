@@ -69,25 +69,86 @@ bool sendRange(int sock, int fd, int64_t offset, int64_t count) {
     return true;
 }
 
-}  // namespace
-
-bool sendFileRange(intptr_t socket, FileHandle file, int64_t offset, int64_t count) {
-    // sendfile has no MSG_NOSIGNAL: hold SIGPIPE back on this thread and take away the one that a
-    // closed peer raised, unless one was already waiting before.
-    sigset_t pipeSet, old, pending;
-    sigemptyset(&pipeSet);
-    sigaddset(&pipeSet, SIGPIPE);
-    sigpending(&pending);
-    bool wasPending = sigismember(&pending, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
-    bool ok = sendRange(static_cast<int>(socket), static_cast<int>(file), offset, count);
-    if (!ok && !wasPending) {
+// sendfile has no MSG_NOSIGNAL: while it runs, SIGPIPE is held back on this thread, and the one
+// that a closed peer raised is taken away again, unless one was already waiting before.
+struct PipeSignalHeld {
+    sigset_t pipeSet{}, old{};
+    bool wasPending = false;
+    PipeSignalHeld() {
+        sigset_t pending;
+        sigemptyset(&pipeSet);
+        sigaddset(&pipeSet, SIGPIPE);
+        sigpending(&pending);
+        wasPending = sigismember(&pending, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+    }
+    void discardRaised() {
+        if (wasPending) return;
         timespec zero{0, 0};
         while (::sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
         }
     }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ~PipeSignalHeld() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+};
+
+// pread + send of one buffer, for files that sendfile cannot take.
+ssize_t copySome(int sock, int fd, int64_t offset, int64_t count) {
+    char buf[64 * 1024];
+    ssize_t n;
+    do n = ::pread(fd, buf, static_cast<size_t>(std::min<int64_t>(count, sizeof buf)), offset);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        errno = n == 0 ? EIO : errno;  // a file shorter than it was
+        return -1;
+    }
+    ssize_t w;
+    do w = ::send(sock, buf, static_cast<size_t>(n), MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (w < 0 && errno == EINTR);
+    return w;
+}
+
+}  // namespace
+
+bool sendFileRange(intptr_t socket, FileHandle file, int64_t offset, int64_t count) {
+    PipeSignalHeld held;
+    bool ok = sendRange(static_cast<int>(socket), static_cast<int>(file), offset, count);
+    if (!ok) held.discardRaised();
     return ok;
+}
+
+SendStep sendFileSome(intptr_t socket, FileHandle file, int64_t offset, int64_t count, int64_t limit) {
+    int sock = static_cast<int>(socket), fd = static_cast<int>(file);
+    SendStep step;
+    int64_t want = std::min(count, limit);
+    PipeSignalHeld held;
+    bool copying = false;
+    while (step.sent < want) {
+        int64_t left = want - step.sent;
+        ssize_t n;
+        if (!copying) {
+            off_t off = static_cast<off_t>(offset + step.sent);
+            n = ::sendfile(sock, fd, &off, static_cast<size_t>(std::min<int64_t>(left, 1 << 30)));
+            if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
+                copying = true;
+                continue;
+            }
+            if (n == 0) errno = EIO;  // the file is shorter than it was
+        } else {
+            n = copySome(sock, fd, offset + step.sent, left);
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            step.blocked = true;
+            break;
+        }
+        if (n <= 0) {
+            step.failed = true;
+            held.discardRaised();
+            break;
+        }
+        step.sent += n;
+    }
+    return step;
 }
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 // A loopback HTTP server for download tests: serves one payload with byte ranges.
 // `delayMs` slows every 64 KiB piece of a body; it may be changed on the returned server while
-// transfers run (server.delayMs). Paths other than `/` + a name are answered alike.
+// transfers run (server.delayMs). Paths other than `/` + a name are answered alike. Every
+// request's method and Range header are logged in server.requests.
 "use strict";
 const http = require("node:http");
 
 function startRangeServer(payload, opts = {}) {
   const server = http.createServer(async (req, res) => {
+    server.requests.push({ method: req.method, range: req.headers.range || "" });
     let from = 0, to = payload.length - 1, status = 200;
     const m = /^bytes=(\d+)-(\d*)$/.exec(req.headers.range || "");
     if (m) {
@@ -24,6 +26,7 @@ function startRangeServer(payload, opts = {}) {
     res.end();
   });
   server.delayMs = opts.delayMs || 0;
+  server.requests = [];
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
