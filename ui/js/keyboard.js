@@ -30,7 +30,7 @@ const KEY_ROWS = [
   { key: "F2", run: function () { showRenameModal(); } },
   { key: "F5", run: function () { refresh(); } },
   { key: "Backspace", run: function () { navigateUp(); } },
-  { key: "Enter", when: function () { return enterTarget() !== null; }, run: function () { openEntry(enterTarget()); } },
+  { key: "Enter", when: function () { return !focusOnControl() && enterTarget() !== null; }, run: function () { openEntry(enterTarget()); } },
   { alt: true, key: "ArrowLeft", when: function () { return true; }, run: function () { navigateBack(); } },
   { alt: true, key: "ArrowRight", when: function () { return true; }, run: function () { navigateForward(); } },
   { alt: true, key: "ArrowUp", when: function () { return true; }, run: function () { navigateUp(); } },
@@ -56,6 +56,7 @@ function onKeyDown(e) {
     if (!isDownloadsView && lastEntries.length > 0) selectAllShown();
     return;
   }
+  if (handleListKey(e)) return;
   const row = KEY_ROWS.find(function (r) { return rowMatches(r, e); });
   if (!row) return;
   const open = !isDownloadsView && !anyModalOpen();
