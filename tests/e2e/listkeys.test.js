@@ -368,3 +368,75 @@ test("the mouse's Back and Forward buttons move through the history", async () =
     await closePage(s);
   }
 });
+
+// Relative luminance contrast of two computed colours ("rgb(r, g, b)" or "color(srgb r g b)").
+function contrast(a, b) {
+  const lum = (c) => {
+    const scale = c.startsWith("color(srgb") ? 1 : 255;
+    const [r, g, bl] = c.replace("color(srgb", "").match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const s = Number(v) / scale;
+      return s <= 0.03928 ? s / 12.92 : Math.pow((s + 0.055) / 1.055, 2.4);
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+test("keyboard focus shows a ring that stands out in every theme", async () => {
+  const root = makeTree({ "a.txt": "a" });
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    const themes = await page.evaluate(() => THEMES);
+    assert.strictEqual(themes.length, 9);
+    for (const theme of themes) {
+      await page.evaluate((t) => applyTheme(t), theme);
+      const ringOf = (selector) => page.evaluate((selector) => {
+        const el = selector ? document.querySelector(selector) : document.activeElement;
+        const cs = getComputedStyle(el);
+        const probe = document.createElement("div");
+        probe.style.color = getComputedStyle(document.body).getPropertyValue("--bg").trim();
+        document.body.appendChild(probe);
+        const bg = getComputedStyle(probe).color;
+        probe.remove();
+        return { style: cs.outlineStyle, width: cs.outlineWidth, color: cs.outlineColor, bg };
+      }, selector);
+      // [what is focused by keyboard, how, the element that shows the ring (null: the focused one)]
+      const rings = [
+        ["a toolbar button", async () => {
+          await page.focus("#refresh-btn");
+          await page.keyboard.press("Shift+Tab");
+          assert.strictEqual(await page.evaluate(() => document.activeElement.id), "up-btn", "Shift+Tab goes back along the toolbar");
+        }, null],
+        ["the entry the keys reached", async () => {
+          await page.evaluate(() => { clearSelection(); keyCursor = null; document.getElementById("file-list").focus(); });
+          await page.keyboard.press("Home");
+        }, "#file-list .selected"],
+        ["a menu entry", async () => {
+          await page.keyboard.press("Shift+F10");
+          await page.keyboard.press("ArrowDown");
+        }, null],
+        ["a dialog button", async () => {
+          await page.keyboard.press("Escape");
+          await page.keyboard.press("F2");
+          await page.keyboard.press("Tab");
+        }, null],
+      ];
+      for (const [what, how, where] of rings) {
+        await how();
+        const got = await ringOf(where);
+        assert.strictEqual(got.style, "solid", `${theme}: ${what}`);
+        assert.strictEqual(got.width, "2px", `${theme}: ${what}`);
+        assert.ok(contrast(got.color, got.bg) >= 3, `${theme}: ${what}: ring ${got.color} on ${got.bg}`);
+      }
+      await page.keyboard.press("Escape");
+      // Focused by the mouse, the same entry has no ring.
+      await page.click(entry("a.txt"));
+      assert.strictEqual(await page.evaluate(() => getComputedStyle(document.querySelector("#file-list .selected")).outlineStyle), "none", `${theme}: mouse`);
+    }
+  } finally {
+    await closePage(s);
+  }
+});

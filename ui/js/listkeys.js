@@ -226,6 +226,7 @@ function wireListKeys() {
   // A click takes over from the keyboard: movement starts at the clicked entry.
   list.addEventListener("mousedown", function () { keyCursor = null; list.classList.remove("keyed"); });
   list.addEventListener("blur", function () { list.classList.remove("keyed"); });
+  list.addEventListener("focus", function () { if (keysLastUsed) list.classList.add("keyed"); });
   // Released, or a press of the mouse (the key's release may have gone to another window).
   document.addEventListener("keyup", function (e) { if (e.key === "ContextMenu" || e.key === "F10") menuKeyHeld = false; }, true);
   document.addEventListener("mousedown", function () { menuKeyHeld = false; }, true);
