@@ -440,3 +440,42 @@ test("keyboard focus shows a ring that stands out in every theme", async () => {
     await closePage(s);
   }
 });
+
+test("Tab follows the layout; sidebar entries act on Enter; a clicked button leaves the arrows to the list", async () => {
+  const root = makeTree({ "a.txt": "a", "b.txt": "b" });
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await sortByName(page);
+    await go(page, winPath(root));
+    await page.focus("#settings-btn");
+    const stops = [];
+    for (let i = 0; i < 20; i++) {
+      await page.keyboard.press("Tab");
+      stops.push(await page.evaluate(() => {
+        const el = document.activeElement;
+        return el.id || (el.classList.contains("sidebar-item") ? el.textContent.trim() : el.tagName);
+      }));
+      if (stops[stops.length - 1] === "drive-btn") break;
+    }
+    assert.deepStrictEqual(stops.filter((x) => !/^(qa|BODY)/.test(x)), [
+      "🖥️Desktop", "⬇️Downloads", "📄Documents", "🖼️Pictures", "🎬Videos", "🎵Music", "recycle-bin-item",
+      "back-btn", "up-btn", "refresh-btn", "search-box", "rename-btn", "more-btn", "file-list", "drive-btn",
+    ]);
+    // Enter on a sidebar entry opens it as a click does.
+    await page.focus('#sidebar .special-item[data-path="documents"]');
+    await page.keyboard.press("Enter");
+    await settle(page);
+    assert.strictEqual(await page.evaluate(() => document.querySelector("#sidebar .sidebar-item.active").getAttribute("data-path")), "documents");
+    assert.notStrictEqual(await page.evaluate(() => currentPath.replace(/\\+$/, "")), winPath(root));
+    // A toolbar button clicked with the mouse keeps the focus, but the arrows still move the selection.
+    await go(page, winPath(root));
+    await page.click("#refresh-btn");
+    await settle(page);
+    await page.evaluate(() => { clearSelection(); keyCursor = null; });
+    await page.keyboard.press("ArrowRight");
+    assert.strictEqual(await page.evaluate(() => selectedFilePath && selectedFilePath.split("\\").pop()), "a.txt");
+  } finally {
+    await closePage(s);
+  }
+});

@@ -70,6 +70,24 @@ function onKeyDown(e) {
   if (open) row.run();
 }
 
+// Sidebar entries are reached with Tab, in their place in the layout, and act on Enter or
+// Space as on a click. Pinned folders come and go, so new entries are made reachable as they come.
+function makeKeyClickable(container, selector) {
+  const mark = function () {
+    container.querySelectorAll(selector).forEach(function (el) { if (el.tabIndex < 0) el.tabIndex = 0; });
+  };
+  mark();
+  new MutationObserver(mark).observe(container, { childList: true, subtree: true });
+  container.addEventListener("keydown", function (e) {
+    if ((e.key !== "Enter" && e.key !== " ") || e.ctrlKey || e.altKey || e.metaKey) return;
+    const el = e.target.closest(selector);
+    if (!el || e.target !== el) return;
+    e.preventDefault();
+    el.click();
+  });
+}
+
 function wireKeyboard() {
   document.addEventListener("keydown", onKeyDown);
+  makeKeyClickable($("sidebar"), ".sidebar-item");
 }

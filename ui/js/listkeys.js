@@ -32,11 +32,14 @@ function cursorIndex() {
   return indexOfPath(selectedFilePath);
 }
 
-// A control that takes keys for itself (a button, a field, a menu entry); the file list and the
-// page background do not count.
+// A control that takes keys for itself (a button, a field, a menu entry) and was reached by
+// keyboard; a button merely clicked with the mouse leaves the keys to the file list, and the
+// list and the page background never count.
+let focusCameByKeys = false;
+
 function focusOnControl() {
   const el = document.activeElement;
-  if (!el || el === document.body || el === document.documentElement) return false;
+  if (!el || el === document.body || el === document.documentElement || !focusCameByKeys) return false;
   if ($("file-list").contains(el)) return false;
   return !!el.closest("button, input, select, textarea, a[href], label, [tabindex]");
 }
@@ -223,6 +226,7 @@ function onHistoryButton(e) {
 function wireListKeys() {
   const list = $("file-list");
   list.tabIndex = 0;
+  document.addEventListener("focusin", function () { focusCameByKeys = keysLastUsed; }, true);
   // A click takes over from the keyboard: movement starts at the clicked entry.
   list.addEventListener("mousedown", function () { keyCursor = null; list.classList.remove("keyed"); });
   list.addEventListener("blur", function () { list.classList.remove("keyed"); });
