@@ -1,5 +1,6 @@
 #include "fs/item_edits.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,17 +23,38 @@ bool exists(const std::string& native) {
 
 }  // namespace
 
-void renameFile(const std::string& path, const std::string& newName, const util::Emitter& e, const Relist& relist) {
-    if (!isValidItemName(newName)) return;
+RenameOutcome renameItem(const std::string& path, const std::string& newName, const util::Emitter& e,
+                         const Relist& relist) {
+    if (!isValidItemName(newName)) return RenameOutcome::Invalid;
     if (isProtectedFolder(path)) {
         util::emit(e, "error_toast", protectedFolderMessage("rename", path));
-        return;
+        return RenameOutcome::Refused;
     }
     const std::string folder = parentFolder(path);
     std::string from = nativePath(path);
     std::string to = nativePath(platform::joinPath(folder, newName));
-    if (from.empty() || to.empty()) return;
-    if (platform::renameNoReplace(from, to) == 0) relist(folder);
+    if (from.empty() || to.empty()) return RenameOutcome::Failed;
+    if (from == to) return exists(from) ? RenameOutcome::Renamed : RenameOutcome::Failed;
+    const int err = platform::renameNoReplace(from, to);
+    if (err == EEXIST || err == ENOTEMPTY) return RenameOutcome::Taken;
+    if (err != 0) return RenameOutcome::Failed;
+    relist(folder);
+    return RenameOutcome::Renamed;
+}
+
+void renameFile(const std::string& path, const std::string& newName, const util::Emitter& e, const Relist& relist) {
+    renameItem(path, newName, e, relist);
+}
+
+const char* renameOutcomeText(RenameOutcome outcome) {
+    switch (outcome) {
+        case RenameOutcome::Renamed: return "ok";
+        case RenameOutcome::Taken: return "taken";
+        case RenameOutcome::Invalid: return "invalid";
+        case RenameOutcome::Refused: return "refused";
+        case RenameOutcome::Failed: break;
+    }
+    return "failed";
 }
 
 bool createFolderCheck(const std::string& parent, const std::string& name, const Relist& relist) {

@@ -11,6 +11,19 @@
 // not one plain item name (see isValidItemName) changes nothing.
 void renameFile(const std::string& path, const std::string& newName, const util::Emitter& e, const Relist& relist);
 
+// What a rename came to, for a caller that tells the user why it did not happen.
+enum class RenameOutcome { Renamed, Taken, Invalid, Refused, Failed };
+
+// The same rename as renameFile, answering what became of it: Taken when another item has the
+// name, Invalid for a name that is not one plain item name, Refused for a drive root or the home
+// folder (also announced with an "error_toast"), Failed for anything else. Keeping the item's
+// own name counts as Renamed and changes nothing.
+RenameOutcome renameItem(const std::string& path, const std::string& newName, const util::Emitter& e,
+                         const Relist& relist);
+
+// The page's word for an outcome: "ok", "taken", "invalid", "refused" or "failed".
+const char* renameOutcomeText(RenameOutcome outcome);
+
 // Creates the folder `name` in `parent`; false when an item of that name exists, the name is not
 // one plain item name (see isValidItemName) or the creation fails. On success shows `parent`
 // again.

@@ -78,6 +78,7 @@ const std::array<Method, kMethodCount> kMethods{{
     {"extract_zip", bindOp<&opExtractZip>},
     {"paste_conflicts", bindOp<&opPasteConflicts>},
     {"paste_files_resolved", bindOp<&opPasteFilesResolved>},
+    {"rename_file_check", bindOp<&opRenameFileCheck>},
     {"get_free_download_name", bindOp<&opGetFreeDownloadName>},
     {"delete_download", bindOp<&opDeleteDownload>},
     {"remove_download", bindOp<&opRemoveDownload>},

@@ -33,6 +33,9 @@ void opShellOpen(App&, std::string path) { shellOpen(path); }
 void opRenameFile(App& app, std::string path, std::string newName) {
     renameFile(path, newName, app.signals, relistIn(app));
 }
+std::string opRenameFileCheck(App& app, std::string path, std::string newName) {
+    return renameOutcomeText(renameItem(path, newName, app.signals, relistIn(app)));
+}
 bool opCreateFolderCheck(App& app, std::string parent, std::string name) {
     return createFolderCheck(parent, name, relistIn(app));
 }

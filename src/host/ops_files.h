@@ -10,6 +10,7 @@
 void opOpenFile(App& app, std::string path);
 void opShellOpen(App& app, std::string path);
 void opRenameFile(App& app, std::string path, std::string newName);
+std::string opRenameFileCheck(App& app, std::string path, std::string newName);
 bool opCreateFolderCheck(App& app, std::string parent, std::string name);
 bool opCreateFileCheck(App& app, std::string parent, std::string name);
 std::string opReadTextFile(App& app, std::string path);

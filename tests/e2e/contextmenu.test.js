@@ -80,7 +80,8 @@ test("context menus: the selection follows the right-click, the guard, clamping 
     await rightClick(page, entry("pack.ZIP"));
     assert.deepStrictEqual(await state(), { mode: false, single: "pack.ZIP", marked: ["pack.ZIP"], target: "pack.ZIP" });
     await page.keyboard.press("Escape");
-    assert.notStrictEqual(await menuLabels(page), null, "Escape does not close menus");
+    assert.strictEqual(await menuLabels(page), null, "Escape closes the menu");
+    assert.deepStrictEqual(await state(), { mode: false, single: "pack.ZIP", marked: ["pack.ZIP"], target: "pack.ZIP" }, "and keeps the selection");
 
     // A right-click made while the mouse is moving opens no menu; one made at rest does.
     await page.mouse.click(1000, 690);

@@ -38,10 +38,11 @@ test("rename: prefill and submit with and without the extension option", async (
       assert.strictEqual(await page.inputValue("#rename-input"), wantName, name);
       assert.strictEqual(await page.isVisible("#rename-ext-group"), option, name);
       if (option) assert.strictEqual(await page.inputValue("#rename-ext-input"), wantExt, name);
-      assert.notStrictEqual(await page.evaluate(() => document.activeElement.id), "rename-input", "no field is focused");
+      assert.strictEqual(await page.evaluate(() => document.activeElement.id), "rename-input", "the name field has the focus");
       if (typeName !== null) await page.fill("#rename-input", typeName);
       if (typeExt !== null) await page.fill("#rename-ext-input", typeExt);
       await page.click("#rename-submit-btn");
+      await settle(page);   // the dialog closes when the host has answered
       assert.strictEqual(await isOpen(page, "rename-modal"), false, name);
       // The folder is listed again 200 ms after the submit (later on a busy machine).
       const listed = () => page.$$eval("#file-list .file-item", (els) => els.map((e) => e.getAttribute("data-path").split("\\").pop()));

@@ -92,6 +92,41 @@ TEST(RenameItem, TakenNameFailsAndBothItemsStay) {
     }
 }
 
+// The outcome the page shows the user, for each way a rename can go.
+TEST(RenameItem, OutcomeTellsWhy) {
+    struct Case {
+        const char* from;
+        const char* onto;
+        RenameOutcome want;
+        bool relisted;
+    };
+    for (const Case& c : {Case{"a.txt", "c.txt", RenameOutcome::Renamed, true},
+                          Case{"a.txt", "a.txt", RenameOutcome::Renamed, false},
+                          Case{"a.txt", "b.txt", RenameOutcome::Taken, false},
+                          Case{"a.txt", "folder", RenameOutcome::Taken, false},
+                          Case{"folder", "b.txt", RenameOutcome::Taken, false},
+                          Case{"a.txt", "../x.txt", RenameOutcome::Invalid, false},
+                          Case{"a.txt", "", RenameOutcome::Invalid, false},
+                          Case{"gone.txt", "d.txt", RenameOutcome::Failed, false}}) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.onto);
+        TempDir t;
+        t.write("a.txt", "A");
+        t.write("b.txt", "B");
+        t.write("folder/in.txt", "F");
+        Relisted r;
+        EXPECT_EQ(renameItem(win(t.path / c.from), c.onto, {}, r.fn), c.want);
+        EXPECT_EQ(!r.folders.empty(), c.relisted);
+        EXPECT_EQ(t.read("b.txt"), "B");
+        EXPECT_EQ(t.read("folder/in.txt"), "F");
+        EXPECT_EQ(t.read(c.want == RenameOutcome::Renamed ? c.onto : "a.txt"), "A");
+    }
+    EXPECT_STREQ(renameOutcomeText(RenameOutcome::Renamed), "ok");
+    EXPECT_STREQ(renameOutcomeText(RenameOutcome::Taken), "taken");
+    EXPECT_STREQ(renameOutcomeText(RenameOutcome::Invalid), "invalid");
+    EXPECT_STREQ(renameOutcomeText(RenameOutcome::Refused), "refused");
+    EXPECT_STREQ(renameOutcomeText(RenameOutcome::Failed), "failed");
+}
+
 TEST(ReadText, FirstBytesOnly) {
     TempDir t;
     std::string big(10000, 'x');

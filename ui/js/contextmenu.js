@@ -203,6 +203,8 @@ function inputMenu(e, field) {
 
 function onContextMenu(e) {
   e.preventDefault();
+  // The menu key opened the page's menu already (placed at the selected entry).
+  if (menuKeyHeld) return;
   if (isTextField(e.target)) { hideContextMenu(); inputMenu(e, e.target); return; }
   hideInputMenu();
   if (e.target.closest("#file-list")) { fileListMenu(e); return; }

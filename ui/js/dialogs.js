@@ -57,6 +57,7 @@ function showRenameModal() {
   $("rename-input").value = name.slice(0, name.length - ext.length);
   $("rename-ext-input").value = ext;
   $("rename-ext-group").style.display = renameExtEnabled ? "" : "none";
+  showRenameError("");
   renameTarget = target;
   hideContextMenu();
   openModal("rename-modal");
@@ -67,7 +68,26 @@ function closeRenameModal() {
   renameTarget = null;
 }
 
+// The line under the fields that says why the host refused the name ("" hides it).
+function showRenameError(text) {
+  const line = $("rename-error");
+  line.textContent = text;
+  line.hidden = text === "";
+}
+
+// Why the host did not rename, as the user reads it under the name; null closes the dialog
+// ("ok", or "refused": the host has shown its own message).
+function renameFailureText(outcome, newName, target) {
+  if (outcome === "taken") return 'There is already an item named "' + newName + '" in this folder.';
+  if (outcome === "invalid") return t("badName");
+  if (outcome === "failed") return 'Could not rename "' + baseName(target) + '".';
+  return null;
+}
+
+let renameBusy = false;
+
 function submitRename() {
+  if (renameBusy) return;
   const nameField = $("rename-input");
   const newName = nameField.value.trim();
   if (refuseName(newName, nameField)) return;
@@ -83,12 +103,24 @@ function submitRename() {
   // The extension field shakes when the name alone would do and the extension spoils it.
   const culprit = renameExtEnabled && ext && nameRefusal(newName) === null ? $("rename-ext-input") : nameField;
   if (refuseName(newName + ext, culprit)) return;
-  if (backend) backend.rename_file(target, newName + ext);
-  if (selectedFilePath === target) {
-    renamedSelection = { from: target, to: target.slice(0, target.lastIndexOf("\\") + 1) + newName + ext };
-  }
-  closeRenameModal();
-  setTimeout(refresh, RENAME_REFRESH_MS);
+  if (!backend) { closeRenameModal(); return; }
+  const wasSelected = selectedFilePath === target;
+  // Set before the call: the host shows the folder again before it answers.
+  if (wasSelected) renamedSelection = { from: target, to: target.slice(0, target.lastIndexOf("\\") + 1) + newName + ext };
+  renameBusy = true;
+  backend.rename_file_check(target, newName + ext, function (outcome) {
+    renameBusy = false;
+    const why = renameFailureText(outcome, newName + ext, target);
+    if (why !== null) {
+      if (wasSelected) renamedSelection = null;
+      showRenameError(why);
+      shakeField(culprit);
+      culprit.focus();
+      return;
+    }
+    closeRenameModal();
+    setTimeout(refresh, RENAME_REFRESH_MS);
+  });
 }
 
 // ---- new folder and new file ----
@@ -293,6 +325,9 @@ function wireDialogs() {
     b.addEventListener("click", closers[b.getAttribute("data-close")]);
   });
   $("rename-submit-btn").addEventListener("click", submitRename);
+  ["rename-input", "rename-ext-input"].forEach(function (id) {
+    $(id).addEventListener("input", function () { showRenameError(""); });
+  });
   $("newfolder-create-btn").addEventListener("click", function () {
     submitCreate("create_folder_check", "newfolder-modal", "newfolder-input", t("folderExists"), false);
   });

@@ -30,7 +30,7 @@ const KEY_ROWS = [
   { key: "F2", run: function () { showRenameModal(); } },
   { key: "F5", run: function () { refresh(); } },
   { key: "Backspace", run: function () { navigateUp(); } },
-  { key: "Enter", when: function () { return enterTarget() !== null; }, run: function () { openEntry(enterTarget()); } },
+  { key: "Enter", when: function () { return !focusOnControl() && enterTarget() !== null; }, run: function () { openEntry(enterTarget()); } },
   { alt: true, key: "ArrowLeft", when: function () { return true; }, run: function () { navigateBack(); } },
   { alt: true, key: "ArrowRight", when: function () { return true; }, run: function () { navigateForward(); } },
   { alt: true, key: "ArrowUp", when: function () { return true; }, run: function () { navigateUp(); } },
@@ -56,6 +56,7 @@ function onKeyDown(e) {
     if (!isDownloadsView && lastEntries.length > 0) selectAllShown();
     return;
   }
+  if (handleListKey(e)) return;
   const row = KEY_ROWS.find(function (r) { return rowMatches(r, e); });
   if (!row) return;
   const open = !isDownloadsView && !anyModalOpen();
@@ -69,6 +70,24 @@ function onKeyDown(e) {
   if (open) row.run();
 }
 
+// Sidebar entries are reached with Tab, in their place in the layout, and act on Enter or
+// Space as on a click. Pinned folders come and go, so new entries are made reachable as they come.
+function makeKeyClickable(container, selector) {
+  const mark = function () {
+    container.querySelectorAll(selector).forEach(function (el) { if (el.tabIndex < 0) el.tabIndex = 0; });
+  };
+  mark();
+  new MutationObserver(mark).observe(container, { childList: true, subtree: true });
+  container.addEventListener("keydown", function (e) {
+    if ((e.key !== "Enter" && e.key !== " ") || e.ctrlKey || e.altKey || e.metaKey) return;
+    const el = e.target.closest(selector);
+    if (!el || e.target !== el) return;
+    e.preventDefault();
+    el.click();
+  });
+}
+
 function wireKeyboard() {
   document.addEventListener("keydown", onKeyDown);
+  makeKeyClickable($("sidebar"), ".sidebar-item");
 }

@@ -117,6 +117,15 @@ function pruneSelection() {
   else setSelectSet(kept);
 }
 
+// Select mode with exactly the entries from the anchor to `index`, both included, in display
+// order; the anchor stays.
+function selectRangeTo(index) {
+  selectMode = true;
+  const lo = Math.min(shiftAnchor, index), hi = Math.max(shiftAnchor, index);
+  setSelectSet(lastEntries.slice(lo, hi + 1).map(function (e) { return e.path; }));
+  updateSelectUI();
+}
+
 function itemClick(event, entry, index) {
   if (isDownloadsView) return;
   if (event.ctrlKey || event.metaKey) {
@@ -128,10 +137,7 @@ function itemClick(event, entry, index) {
     return;
   }
   if (event.shiftKey && shiftAnchor !== null) {
-    selectMode = true;
-    const lo = Math.min(shiftAnchor, index), hi = Math.max(shiftAnchor, index);
-    setSelectSet(lastEntries.slice(lo, hi + 1).map(function (e) { return e.path; }));
-    updateSelectUI();
+    selectRangeTo(index);
     return;
   }
   shiftAnchor = index;

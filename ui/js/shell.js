@@ -232,8 +232,8 @@ function onLanguageChanged(code) {
 }
 
 // Dialogs: overlays shown with display "flex"; a click on the backdrop itself closes the overlay.
-function openModal(id) { $(id).style.display = "flex"; }
-function closeModal(id) { $(id).style.display = "none"; }
+function openModal(id) { $(id).style.display = "flex"; dialogOpened(id); }
+function closeModal(id) { $(id).style.display = "none"; dialogClosed(id); }
 function anyModalOpen() {
   return Array.prototype.some.call(document.querySelectorAll(".custom-modal-overlay"),
     function (o) { return o.style.display === "flex"; });
@@ -246,7 +246,7 @@ function hideLoadingOverlay() {
 
 function wireShell() {
   document.querySelectorAll(".custom-modal-overlay").forEach(function (overlay) {
-    overlay.addEventListener("click", function (e) { if (e.target === overlay) overlay.style.display = "none"; });
+    overlay.addEventListener("click", function (e) { if (e.target === overlay) closeModal(overlay.id); });
   });
   $("wf-min").addEventListener("click", function () { if (backend) backend.win_minimize(); });
   $("wf-max").addEventListener("click", function () { if (backend) backend.win_maximize(); });

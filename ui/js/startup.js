@@ -99,7 +99,10 @@ function startUp() {
   wireFolderView();
   wireSelection();
   wireContextMenus();
+  wireMenuKeys();
+  wireDialogKeys();
   wireKeyboard();
+  wireListKeys();
   wireDialogs();
   wirePasteConflicts();
   wireSettings();
