@@ -51,7 +51,7 @@ const std::map<std::string, std::string> kSignatures = {
     {"unpin_folder", "s"}, {"open_with", "s"}, {"open_terminal", "s"}, {"open_in_new_window", "s"},
     {"shell_open", "s"}, {"compress_to_zip", "ss"}, {"extract_zip", "ss"},
     {"paste_conflicts", "ss"}, {"paste_files_resolved", "ssss"}, {"get_free_download_name", "sss"},
-    {"delete_download", "s"}, {"remove_download", "s"},
+    {"delete_download", "s"}, {"remove_download", "s"}, {"rename_file_check", "ss"},
 };
 
 const std::set<std::string> kNeverDecoded = {
