@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "downloads/download.h"
+#include "fs/live_folder.h"
 #include "fs/search.h"
 #include "host/web_host.h"
 #include "settings/config.h"
@@ -19,6 +20,7 @@ struct App {
     Settings settings;  // cfg, cfgMu, frequent, freqMu
     Downloads dl;       // downloads, dlMu, history
     SearchState search; // searchGen, searchMu
+    LiveFolder liveFolder;  // the folder the page shows, watched for changes
     int videoPort = 0;
     util::Emitter signals;  // emit() sink: queues signal scripts onto the UI thread
     std::vector<std::string> tempFiles;  // removed at exit

@@ -9,6 +9,7 @@
 #include "fs/paste.h"
 #include "fs/path_parts.h"
 #include "fs/properties.h"
+#include "fs/recycle_bin.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent) {
 }
 
 bool opEmptyRecycleBin(App&) { return emptyRecycleBin(); }
+RawJson opListRecycleBin(App&) { return {listRecycleBin()}; }
+int64_t opRestoreFromRecycleBin(App& app, std::string idsJson) { return restoreFromRecycleBin(idsJson, app.signals); }
+int64_t opDeleteFromRecycleBin(App&, std::string idsJson) { return deleteFromRecycleBin(idsJson); }
 std::string opGetProperties(App&, std::string path) { return getProperties(path); }
 
 void opOpenWith(App& app, std::string path) {
