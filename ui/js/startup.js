@@ -72,6 +72,7 @@ function connectSignals() {
   backend.init_finished.connect(onInitFinished);
   backend.frequent_file_updated.connect(onFrequentFile);
   backend.directory_listing.connect(onDirectoryListing);
+  backend.folder_changed.connect(onFolderChanged);
   backend.dl_directory_listing.connect(optional("onDlDirectoryListing"));
   backend.downloads_list_updated.connect(optional("onDownloadsListUpdated"));
   backend.error_toast.connect(showToast);
@@ -96,6 +97,7 @@ function startUp() {
   buildSetDriveMenu();
   wireShell();
   wireBrowsing();
+  wireRecycleBin();
   wireFolderView();
   wireSelection();
   wireContextMenus();
