@@ -11,10 +11,10 @@ let trashAnchor = -1;            // index of the last plainly clicked row, for S
 // Opens the view, or hands the Recycle Bin to the system where the host has no view for it.
 function openRecycleBin() {
   if (!backend || isDownloadsView) return;
-  backend.list_recycle_bin().then(function (json) {
-    if (json === undefined) { backend.shell_open("shell:RecycleBinFolder"); return; }
+  backend.list_recycle_bin().then(function (list) {
+    if (list === undefined) { backend.shell_open("shell:RecycleBinFolder"); return; }
     if (!isTrashView) showRecycleBin();
-    drawRecycleBin(json);
+    drawRecycleBin(list);
   }, function () { backend.shell_open("shell:RecycleBinFolder"); });
 }
 
@@ -50,18 +50,17 @@ function closeRecycleBin() {
 
 function loadRecycleBin() {
   if (!backend || !isTrashView) return;
-  backend.list_recycle_bin().then(function (json) { if (isTrashView) drawRecycleBin(json); });
+  backend.list_recycle_bin().then(function (list) { if (isTrashView) drawRecycleBin(list); });
 }
 
-function readTrashItems(json) {
-  let list;
-  try { list = JSON.parse(json); } catch (e) { list = null; }
+// The host answers with the list itself.
+function readTrashItems(list) {
   if (!Array.isArray(list)) return [];
   return list.filter(function (i) { return i && typeof i === "object" && typeof i.id === "string"; });
 }
 
-function drawRecycleBin(json) {
-  trashItems = readTrashItems(json);
+function drawRecycleBin(list) {
+  trashItems = readTrashItems(list);
   const ids = new Set(trashItems.map(function (i) { return i.id; }));
   trashSelected = new Set(Array.from(trashSelected).filter(function (id) { return ids.has(id); }));
   const rows = $("trash-rows");
