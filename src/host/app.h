@@ -20,10 +20,10 @@ struct App {
     Settings settings;  // cfg, cfgMu, frequent, freqMu
     Downloads dl;       // downloads, dlMu, history
     SearchState search; // searchGen, searchMu
-    LiveFolder liveFolder;  // the folder the page shows, watched for changes
     int videoPort = 0;
     util::Emitter signals;  // emit() sink: queues signal scripts onto the UI thread
     std::vector<std::string> tempFiles;  // removed at exit
+    LiveFolder liveFolder;  // the folder the page shows, watched; last, so that it ends before signals
 };
 
 // Wires app.signals to the web host: scripts are dispatched to the UI thread and evaluated there.
