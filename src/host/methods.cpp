@@ -83,6 +83,7 @@ const std::array<Method, kMethodCount> kMethods{{
     {"remove_download", bindOp<&opRemoveDownload>},
     {"watch_folder", bindOp<&opWatchFolder>},
     {"list_recycle_bin", bindOp<&opListRecycleBin>},
+    {"restore_conflicts", bindOp<&opRestoreConflicts>},
     {"restore_from_recycle_bin", bindOp<&opRestoreFromRecycleBin>},
     {"delete_from_recycle_bin", bindOp<&opDeleteFromRecycleBin>},
 }};

@@ -10,7 +10,7 @@ struct Method {
     Handler handler;        // nullptr while the operation is not built: left unregistered
 };
 
-constexpr size_t kMethodCount = 67;
+constexpr size_t kMethodCount = 68;
 constexpr size_t kSignalCount = 16;
 
 extern const std::array<Method, kMethodCount> kMethods;

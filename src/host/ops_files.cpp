@@ -63,7 +63,10 @@ int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent) {
 
 bool opEmptyRecycleBin(App&) { return emptyRecycleBin(); }
 RawJson opListRecycleBin(App&) { return {listRecycleBin()}; }
-int64_t opRestoreFromRecycleBin(App& app, std::string idsJson) { return restoreFromRecycleBin(idsJson, app.signals); }
+std::string opRestoreConflicts(App&, std::string idsJson) { return restoreConflicts(idsJson); }
+int64_t opRestoreFromRecycleBin(App& app, std::string idsJson, std::string decisionsJson) {
+    return restoreFromRecycleBin(idsJson, decisionsJson, app.signals);
+}
 int64_t opDeleteFromRecycleBin(App&, std::string idsJson) { return deleteFromRecycleBin(idsJson); }
 std::string opGetProperties(App&, std::string path) { return getProperties(path); }
 

@@ -21,7 +21,8 @@ std::string opPasteConflicts(App& app, std::string sourcesJson, std::string dest
 int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent);
 bool opEmptyRecycleBin(App& app);
 RawJson opListRecycleBin(App& app);
-int64_t opRestoreFromRecycleBin(App& app, std::string idsJson);
+std::string opRestoreConflicts(App& app, std::string idsJson);
+int64_t opRestoreFromRecycleBin(App& app, std::string idsJson, std::string decisionsJson);
 int64_t opDeleteFromRecycleBin(App& app, std::string idsJson);
 std::string opGetProperties(App& app, std::string path);
 void opOpenWith(App& app, std::string path);

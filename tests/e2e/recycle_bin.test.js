@@ -17,7 +17,7 @@ async function rowsFrom(page, root) {
     .map((r) => Array.from(r.querySelectorAll(".tcell")).map((c) => c.textContent)), winPath(root));
 }
 
-test("recycle bin view: lists deleted items, restores one, deletes one for good", async () => {
+test("recycle bin view: lists deleted items, restores one through the conflict question, deletes one for good", async () => {
   const home = makeTempDir("oskeli-home-");
   const trash = path.join(home, ".local/share/Trash");
   const root = makeTree({ "letter.txt": "dear reader", "old.log": "0123456789", "keep.txt": "k" });
@@ -41,12 +41,17 @@ test("recycle bin view: lists deleted items, restores one, deletes one for good"
       [["letter.txt", winPath(root), "11 B"], ["old.log", winPath(root), "10 B"]]);
     for (const r of rows) assert.match(r[2], /^\d{4}\/\d\d\/\d\d \d\d:\d\d$/, "date deleted");
 
-    // Restore: the file is back with its contents and its trash info is gone.
+    // Restore: the file is back with its contents and its trash info is gone. Its name was taken
+    // meanwhile, so the conflict question comes first; "Keep both" brings it back beside the new one.
+    fs.writeFileSync(path.join(root, "letter.txt"), "newer");
     await page.click('#trash-rows .trash-row:has(.trash-name:text-is("letter.txt"))');
     await clearToasts(page);
     await page.click("#trash-restore-btn");
+    await page.waitForSelector("#paste-conflict-modal", { state: "visible", timeout: 10000 });
+    await page.click("#paste-conflict-keep");
     await page.waitForFunction(() => !trashItems.some((i) => i.name === "letter.txt"), null, { timeout: 10000 });
-    assert.strictEqual(fs.readFileSync(path.join(root, "letter.txt"), "utf8"), "dear reader");
+    assert.strictEqual(fs.readFileSync(path.join(root, "letter (2).txt"), "utf8"), "dear reader");
+    assert.strictEqual(fs.readFileSync(path.join(root, "letter.txt"), "utf8"), "newer");
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "info")), ["old.log.trashinfo"]);
     assert.deepStrictEqual(await toasts(page), ["Restored 1 item(s)"]);
 
@@ -61,13 +66,13 @@ test("recycle bin view: lists deleted items, restores one, deletes one for good"
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "info")), []);
     assert.deepStrictEqual(await toasts(page), ["Deleted 1 item(s)"]);
     assert.deepStrictEqual(await rowsFrom(page, root), []);
-    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["keep.txt", "letter.txt"]);
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["keep.txt", "letter (2).txt", "letter.txt"]);
 
     // Back leaves the view for the folder, which shows the restored file.
     await page.click("#back-btn");
     await settle(page);
     assert.strictEqual(await page.isVisible("#trash-view"), false);
-    assert.deepStrictEqual(await page.evaluate(() => lastEntries.map((e) => e.name).sort()), ["keep.txt", "letter.txt"]);
+    assert.deepStrictEqual(await page.evaluate(() => lastEntries.map((e) => e.name).sort()), ["keep.txt", "letter (2).txt", "letter.txt"]);
   } finally {
     await closePage(s);
   }

@@ -72,14 +72,21 @@ TEST(RecycleBin, ListsNameOriginalPlaceDateAndSize) {
 TEST(RecycleBin, RestoresToTheOriginalPlace) {
     struct Case {
         const char* what;
-        bool takeName;      // a new item has the name at the original place meanwhile
-        bool removeFolder;  // the original folder is gone meanwhile
-        const char* comesBackAs;
+        bool takeName;         // a new item has the name at the original place meanwhile
+        bool removeFolder;     // the original folder is gone meanwhile
+        const char* decision;  // for the taken name; nullptr: none given
+        int64_t restored;
+        const char* comesBackAs;  // nullptr: stays in the Recycle Bin
+        const char* atOriginal;   // what the original name holds afterwards
     };
     const Case cases[] = {
-        {"name free", false, false, "d/notes.txt"},
-        {"name taken: kept both", true, false, "d/notes (2).txt"},
-        {"folder gone: recreated", false, true, "d/notes.txt"},
+        {"name free", false, false, nullptr, 1, "d/notes.txt", "original words"},
+        {"folder gone: recreated", false, true, nullptr, 1, "d/notes.txt", "original words"},
+        {"name taken, no decision: kept both", true, false, nullptr, 1, "d/notes (2).txt", "newer"},
+        {"name taken, keep both", true, false, "keep_both", 1, "d/notes (2).txt", "newer"},
+        {"name taken, skip", true, false, "skip", 0, nullptr, "newer"},
+        {"name taken, replace: the newer one goes to the trash", true, false, "replace", 1, "d/notes.txt",
+         "original words"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,16 +99,36 @@ TEST(RecycleBin, RestoresToTheOriginalPlace) {
         const fs::path info = infoFileOf(item);
         ASSERT_TRUE(fs::exists(info));
 
-        SignalRecorder rec;
-        EXPECT_EQ(restoreFromRecycleBin(idsOf(item), rec.emitter), 1);
-        EXPECT_EQ(t.read(c.comesBackAs), "original words");
+        util::Json conflicts = util::parseJson(restoreConflicts(idsOf(item)));
+        ASSERT_EQ(conflicts.size(), c.takeName ? 1u : 0u);
         if (c.takeName) {
-            EXPECT_EQ(t.read("d/notes.txt"), "newer");
+            EXPECT_EQ(conflicts[0]["source"], item["id"]);
+            EXPECT_EQ(conflicts[0]["name"], "notes.txt");
+            EXPECT_EQ(conflicts[0]["size"], 14);
+            EXPECT_EQ(conflicts[0]["target_size"], 5);
         }
-        EXPECT_FALSE(fs::exists(info));
-        EXPECT_FALSE(fs::exists(platform::toNative(item["id"].get<std::string>())));
-        EXPECT_TRUE(itemsFrom(t).empty());
+        util::Json decisions = util::Json::object();
+        if (c.decision) decisions[item["id"].get<std::string>()] = c.decision;
+
+        SignalRecorder rec;
+        EXPECT_EQ(restoreFromRecycleBin(idsOf(item), util::dumpJson(decisions), rec.emitter), c.restored);
+        EXPECT_EQ(t.read("d/notes.txt"), c.atOriginal);
+        if (c.comesBackAs) {
+            EXPECT_EQ(t.read(c.comesBackAs), "original words");
+            EXPECT_FALSE(fs::exists(info));
+            EXPECT_FALSE(fs::exists(platform::toNative(item["id"].get<std::string>())));
+        } else {
+            EXPECT_TRUE(fs::exists(info));
+        }
+        auto left = itemsFrom(t);  // what is in the Recycle Bin from here now
+        if (c.decision && std::string(c.decision) == "replace") {
+            ASSERT_EQ(left.size(), 1u);  // the newer item, given way
+            EXPECT_EQ(left[0]["size"], 5);
+        } else {
+            EXPECT_EQ(left.size(), c.comesBackAs ? 0u : 1u);
+        }
         EXPECT_TRUE(rec.names().empty());
+        for (const auto& l : left) deleteFromRecycleBin(idsOf(l));
     }
 }
 
@@ -110,7 +137,7 @@ TEST(RecycleBin, RestoresAFolderWithItsContents) {
     t.write("f/inner/x.txt", "x");
     trash(t, "f");
     SignalRecorder rec;
-    EXPECT_EQ(restoreFromRecycleBin(idsOf(onlyItem(t)), rec.emitter), 1);
+    EXPECT_EQ(restoreFromRecycleBin(idsOf(onlyItem(t)), "{}", rec.emitter), 1);
     EXPECT_EQ(t.read("f/inner/x.txt"), "x");
 }
 
@@ -153,12 +180,16 @@ TEST(RecycleBin, IdsThatNameNoTrashItemTouchNothing) {
         SCOPED_TRACE(id);
         const std::string json = util::dumpJson(util::Json::array({id}));
         EXPECT_EQ(deleteFromRecycleBin(json), 0);
-        EXPECT_EQ(restoreFromRecycleBin(json, rec.emitter), 0);
+        EXPECT_EQ(restoreFromRecycleBin(json, "{}", rec.emitter), 0);
+        EXPECT_EQ(restoreConflicts(json), "[]");
     }
     for (const char* json : {"", "not json", "{}", "[1]", "[]"}) {
         EXPECT_EQ(deleteFromRecycleBin(json), 0) << json;
-        EXPECT_EQ(restoreFromRecycleBin(json, rec.emitter), 0) << json;
+        EXPECT_EQ(restoreFromRecycleBin(json, "{}", rec.emitter), 0) << json;
     }
+    // Decisions that are no object touch nothing either.
+    for (const char* decisions : {"", "[]", "\"keep_both\"", "not json"})
+        EXPECT_EQ(restoreFromRecycleBin(util::dumpJson(util::Json::array({realId})), decisions, rec.emitter), 0) << decisions;
     EXPECT_EQ(t.read("keep.txt"), "k");
     EXPECT_EQ(t.read("files/keep2.txt"), "k");
     EXPECT_TRUE(fs::is_directory(fs::path(gio_sandbox::homeTrash()) / "files"));

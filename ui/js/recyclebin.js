@@ -123,14 +123,21 @@ function selectedTrashItems() {
   return trashItems.filter(function (i) { return trashSelected.has(i.id); });
 }
 
+// Items whose name is taken at their original place go through the paste's conflict question.
 function restoreTrashSelection() {
   const items = selectedTrashItems();
   if (!backend || items.length === 0) return;
-  backend.restore_from_recycle_bin(JSON.stringify(items.map(function (i) { return i.id; })), function (count) {
-    const n = Number(count) || 0;
-    if (n > 0) showToast("Restored " + n + " item(s)");
-    trashSelected.clear();
-    loadRecycleBin();
+  const ids = JSON.stringify(items.map(function (i) { return i.id; }));
+  backend.restore_conflicts(ids, function (text) {
+    askPasteConflicts(parseList(text), function (decisions) {
+      if (!decisions) return;
+      backend.restore_from_recycle_bin(ids, JSON.stringify(decisions), function (count) {
+        const n = Number(count) || 0;
+        if (n > 0) showToast("Restored " + n + " item(s)");
+        trashSelected.clear();
+        loadRecycleBin();
+      });
+    });
   });
 }
 
