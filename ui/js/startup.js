@@ -72,10 +72,10 @@ function connectSignals() {
   backend.init_finished.connect(onInitFinished);
   backend.frequent_file_updated.connect(onFrequentFile);
   backend.directory_listing.connect(onDirectoryListing);
-  backend.folder_changed.connect(onFolderChanged);
   backend.dl_directory_listing.connect(optional("onDlDirectoryListing"));
   backend.downloads_list_updated.connect(optional("onDownloadsListUpdated"));
   backend.error_toast.connect(showToast);
+  backend.folder_changed.connect(onFolderChanged);
 }
 
 function findBackend() {

@@ -17,10 +17,12 @@ constexpr std::string_view kInfoSuffix = ".trashinfo";
 
 bool isHomeTrash(const fs::path& trash) { return trash == fs::path(g_get_user_data_dir()) / "Trash"; }
 
-// A trash is used only when it is a real folder; the shared $topdir/.Trash must also be a real
-// folder with the sticky bit, so that no other user can have planted or swapped it.
+// The home trash is the user's own (it may be a link to a folder elsewhere). A trash on a volume
+// is used only when it is a real folder, and the shared $topdir/.Trash must also be a real folder
+// with the sticky bit, so that no other user can have planted or swapped it.
 bool usableTrash(const fs::path& trash) {
     std::error_code ec;
+    if (isHomeTrash(trash)) return fs::is_directory(trash, ec);
     if (!fs::is_directory(fs::symlink_status(trash, ec))) return false;
     if (trash.parent_path().filename() != ".Trash") return true;
     struct stat st {};
