@@ -29,11 +29,19 @@ test("live folder: files created and removed by another program show by themselv
     const before = await page.evaluate(() => [selectedFilePath, document.getElementById("file-list").scrollTop]);
     assert.ok(before[1] > 0, "the list scrolls");
 
-    fs.writeFileSync(path.join(root, "from-terminal.txt"), "hello");
-    await untilListed(page, "from-terminal.txt");
+    // Newest first, so the new entry comes before every other one.
+    fs.writeFileSync(path.join(root, "a-new.txt"), "hello");
+    await untilListed(page, "a-new.txt");
     assert.strictEqual(await page.textContent("#sb-items"), "301 items");
+    assert.strictEqual(await page.evaluate(() => lastEntries[0].name), "a-new.txt");
     assert.deepStrictEqual(await page.evaluate(() => [selectedFilePath, document.getElementById("file-list").scrollTop]),
       before, "selection and scroll position are kept");
+    // A Shift range still starts at the entry clicked before the change.
+    await page.evaluate(() => { document.getElementById("file-list").scrollTop = 0; });
+    await page.click(entry("f002.txt"), { modifiers: ["Shift"] });
+    assert.deepStrictEqual(await page.evaluate(() => selectedFiles.map((p) => p.split("\\").pop()).sort()),
+      ["f000.txt", "f001.txt", "f002.txt"]);
+    await page.keyboard.press("Escape");
 
     fs.unlinkSync(path.join(root, "f001.txt"));
     await untilListed(page, "f001.txt", false);

@@ -211,11 +211,14 @@ function detailsHeaderHtml() {
 
 function renderEntries(list) {
   if (isDownloadsView) return;
+  const previous = lastEntries;
   lastEntries = Array.isArray(list) ? list : [];
-  pruneSelection();
   const fl = $("file-list");
-  const keepScroll = fv.keepScroll ? fl.scrollTop : 0;
+  const live = fv.keepScroll;
+  const keepScroll = live ? fl.scrollTop : 0;
   fv.keepScroll = false;
+  if (live) followShiftAnchor(previous);
+  pruneSelection();
   fl.textContent = "";
   fv.drawn.clear();
   fl.classList.toggle("details", viewMode === "details");
