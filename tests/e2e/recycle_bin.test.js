@@ -8,7 +8,14 @@ const { winPath, makeTree, openApp, go, settle, entry, toasts, clearToasts } = r
 
 test.after(closeBrowser);
 
-const rowNames = (page) => page.$$eval("#trash-rows .trash-row .trash-name", (els) => els.map((e) => e.textContent));
+
+// The row of the item deleted from `original` (a native path): other trashes of this machine may
+// hold items of the same name, which the test must never touch.
+async function rowOf(page, original) {
+  const index = await page.evaluate((p) => trashItems.findIndex((i) => i.original_path === p), winPath(original));
+  assert.ok(index >= 0, "listed: " + original);
+  return `#trash-rows .trash-row[data-index="${index}"]`;
+}
 
 // The rows of items deleted from `root` (the view also shows trashes of this machine's volumes).
 async function rowsFrom(page, root) {
@@ -44,24 +51,24 @@ test("recycle bin view: lists deleted items, restores one through the conflict q
     // Restore: the file is back with its contents and its trash info is gone. Its name was taken
     // meanwhile, so the conflict question comes first; "Keep both" brings it back beside the new one.
     fs.writeFileSync(path.join(root, "letter.txt"), "newer");
-    await page.click('#trash-rows .trash-row:has(.trash-name:text-is("letter.txt"))');
+    await page.click(await rowOf(page, path.join(root, "letter.txt")));
     await clearToasts(page);
     await page.click("#trash-restore-btn");
     await page.waitForSelector("#paste-conflict-modal", { state: "visible", timeout: 10000 });
     await page.click("#paste-conflict-keep");
-    await page.waitForFunction(() => !trashItems.some((i) => i.name === "letter.txt"), null, { timeout: 10000 });
+    await page.waitForFunction((p) => !trashItems.some((i) => i.original_path === p), winPath(path.join(root, "letter.txt")), { timeout: 10000 });
     assert.strictEqual(fs.readFileSync(path.join(root, "letter (2).txt"), "utf8"), "dear reader");
     assert.strictEqual(fs.readFileSync(path.join(root, "letter.txt"), "utf8"), "newer");
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "info")), ["old.log.trashinfo"]);
     assert.deepStrictEqual(await toasts(page), ["Restored 1 item(s)"]);
 
     // Delete permanently, after the confirmation.
-    await page.click('#trash-rows .trash-row:has(.trash-name:text-is("old.log"))');
+    await page.click(await rowOf(page, path.join(root, "old.log")));
     await page.click("#trash-delete-btn");
     assert.strictEqual(await page.textContent("#delete-confirm-text"), 'Permanently delete "old.log"? This cannot be undone.');
     await clearToasts(page);
     await page.click("#delete-confirm-btn");
-    await page.waitForFunction(() => !trashItems.some((i) => i.name === "old.log"), null, { timeout: 10000 });
+    await page.waitForFunction((p) => !trashItems.some((i) => i.original_path === p), winPath(path.join(root, "old.log")), { timeout: 10000 });
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "files")), []);
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "info")), []);
     assert.deepStrictEqual(await toasts(page), ["Deleted 1 item(s)"]);
