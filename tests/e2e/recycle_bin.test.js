@@ -84,3 +84,22 @@ test("recycle bin view: lists deleted items, restores one through the conflict q
     await closePage(s);
   }
 });
+
+test("recycle bin item: without the host's view it hands the Recycle Bin to the system", async () => {
+  const s = await openApp();
+  try {
+    const { page } = s;
+    // A host without list_recycle_bin (the Windows shell has a window of its own).
+    await page.evaluate(() => {
+      window.__opened = [];
+      window.b_list_recycle_bin = undefined;
+      window.b_shell_open = (target) => { window.__opened.push(target); return Promise.resolve(null); };
+    });
+    await page.click("#recycle-bin-item");
+    await page.waitForFunction(() => window.__opened.length === 1, null, { timeout: 10000 });
+    assert.deepStrictEqual(await page.evaluate(() => [window.__opened, isTrashView]), [["shell:RecycleBinFolder"], false]);
+    assert.strictEqual(await page.isVisible("#file-list"), true);
+  } finally {
+    await closePage(s);
+  }
+});
