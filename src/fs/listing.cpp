@@ -75,11 +75,14 @@ SortSettings readSortSettings(Settings& s) {
 
 }  // namespace
 
-void listDirectory(Settings& s, const util::Emitter& e, const std::string& folder) {
+void listDirectory(Settings& s, const util::Emitter& e, const std::string& folder) { listDirectoryCounted(s, e, folder); }
+
+size_t listDirectoryCounted(Settings& s, const util::Emitter& e, const std::string& folder) {
     SortSettings set = readSortSettings(s);
     std::vector<fileEntry> list = listDir(folder, set.showHidden);
     std::vector<uint32_t> order = sortOrder(list, set.field, set.direction);
     if (e.send) e.send(entriesSignalScript("directory_listing", list, order));
+    return list.size();
 }
 
 void listDlDirectory(Settings& s, const util::Emitter& e, const std::string& folder) {

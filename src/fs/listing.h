@@ -20,5 +20,8 @@ std::vector<fileEntry> listDir(const std::string& folder, bool showHidden);
 // "directory_listing" with the JSON text of the list; "[]" for every failure.
 void listDirectory(Settings& s, const util::Emitter& e, const std::string& folder);
 
+// listDirectory, answering the number of entries listed.
+size_t listDirectoryCounted(Settings& s, const util::Emitter& e, const std::string& folder);
+
 // Sub-folders only, for the download folder picker; emits "dl_directory_listing".
 void listDlDirectory(Settings& s, const util::Emitter& e, const std::string& folder);

@@ -82,13 +82,18 @@ const std::array<Method, kMethodCount> kMethods{{
     {"get_free_download_name", bindOp<&opGetFreeDownloadName>},
     {"delete_download", bindOp<&opDeleteDownload>},
     {"remove_download", bindOp<&opRemoveDownload>},
+    {"watch_folder", bindOp<&opWatchFolder>},
+    {"list_recycle_bin", bindOp<&opListRecycleBin>},
+    {"restore_conflicts", bindOp<&opRestoreConflicts>},
+    {"restore_from_recycle_bin", bindOp<&opRestoreFromRecycleBin>},
+    {"delete_from_recycle_bin", bindOp<&opDeleteFromRecycleBin>},
 }};
 
 const std::array<std::string_view, kSignalCount> kSignals{{
     "directory_listing", "dl_directory_listing", "downloads_list_updated", "download_progress",
     "download_complete", "frequent_file_updated", "theme_changed", "language_changed", "error_toast",
     "init_finished", "search_results", "view_mode_changed", "show_hidden_changed",
-    "quick_access_changed", "archive_done",
+    "quick_access_changed", "archive_done", "folder_changed",
 }};
 
 bool methodTableValid() {

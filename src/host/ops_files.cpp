@@ -9,6 +9,7 @@
 #include "fs/paste.h"
 #include "fs/path_parts.h"
 #include "fs/properties.h"
+#include "fs/recycle_bin.h"
 
 namespace {
 
@@ -64,6 +65,12 @@ int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent) {
 }
 
 bool opEmptyRecycleBin(App&) { return emptyRecycleBin(); }
+RawJson opListRecycleBin(App&) { return {listRecycleBin()}; }
+std::string opRestoreConflicts(App&, std::string idsJson) { return restoreConflicts(idsJson); }
+int64_t opRestoreFromRecycleBin(App& app, std::string idsJson, std::string decisionsJson) {
+    return restoreFromRecycleBin(idsJson, decisionsJson, app.signals);
+}
+int64_t opDeleteFromRecycleBin(App&, std::string idsJson) { return deleteFromRecycleBin(idsJson); }
 std::string opGetProperties(App&, std::string path) { return getProperties(path); }
 
 void opOpenWith(App& app, std::string path) {

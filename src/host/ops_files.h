@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/app.h"
+#include "host/bind.h"
 
 void opOpenFile(App& app, std::string path);
 void opShellOpen(App& app, std::string path);
@@ -20,6 +21,10 @@ int64_t opPasteFilesResolved(App& app, std::string sourcesJson, std::string oper
 std::string opPasteConflicts(App& app, std::string sourcesJson, std::string destination);
 int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent);
 bool opEmptyRecycleBin(App& app);
+RawJson opListRecycleBin(App& app);
+std::string opRestoreConflicts(App& app, std::string idsJson);
+int64_t opRestoreFromRecycleBin(App& app, std::string idsJson, std::string decisionsJson);
+int64_t opDeleteFromRecycleBin(App& app, std::string idsJson);
 std::string opGetProperties(App& app, std::string path);
 void opOpenWith(App& app, std::string path);
 void opOpenTerminal(App& app, std::string path);

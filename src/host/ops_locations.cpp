@@ -1,9 +1,13 @@
 #include "host/ops_locations.h"
 
 #include "fs/listing.h"
+#include "fs/live_folder.h"
 #include "fs/locations.h"
 
-void opListDirectory(App& app, std::string folder) { listDirectory(app.settings, app.signals, folder); }
+void opListDirectory(App& app, std::string folder) {
+    noteListed(app.liveFolder, folder, listDirectoryCounted(app.settings, app.signals, folder));
+}
+bool opWatchFolder(App& app, std::string folder) { return watchFolder(app.liveFolder, app.signals, folder); }
 void opListDlDirectory(App& app, std::string folder) { listDlDirectory(app.settings, app.signals, folder); }
 std::vector<std::string> opGetDrives(App&) { return getDrives(); }
 std::string opGetSpecialFolder(App&, std::string key) { return getSpecialFolder(key); }

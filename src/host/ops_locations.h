@@ -7,6 +7,7 @@
 #include "host/bind.h"
 
 void opListDirectory(App& app, std::string folder);
+bool opWatchFolder(App& app, std::string folder);
 void opListDlDirectory(App& app, std::string folder);
 std::vector<std::string> opGetDrives(App& app);
 std::string opGetSpecialFolder(App& app, std::string key);

@@ -52,6 +52,8 @@ const std::map<std::string, std::string> kSignatures = {
     {"shell_open", "s"}, {"compress_to_zip", "ss"}, {"extract_zip", "ss"},
     {"paste_conflicts", "ss"}, {"paste_files_resolved", "ssss"}, {"get_free_download_name", "sss"},
     {"delete_download", "s"}, {"remove_download", "s"}, {"rename_file_check", "ss"},
+    {"watch_folder", "s"}, {"list_recycle_bin", ""}, {"restore_conflicts", "s"},
+    {"restore_from_recycle_bin", "ss"}, {"delete_from_recycle_bin", "s"},
 };
 
 const std::set<std::string> kNeverDecoded = {

@@ -9,12 +9,28 @@ let drives = ["C:\\"];
 let currentDrive = "C:\\";
 let quickAccess = [];
 
+// The folder the host watches for changes: the one the file view lists.
+let watchedPath = null;
+
 function listCurrent(path) {
+  if (path !== watchedPath) {
+    watchedPath = path;
+    backend.watch_folder(path);
+  }
   backend.list_directory(path);
+}
+
+// The folder shown changed on disk: list it again, keeping the selection (by path) and the
+// scroll position. Search results, the downloads view and the Recycle Bin stay as they are.
+function onFolderChanged(path) {
+  if (!backend || path !== currentPath || isDownloadsView || isTrashView || searchMode) return;
+  fv.keepScroll = true;
+  listCurrent(currentPath);
 }
 
 function navigateTo(path) {
   if (!backend || isDownloadsView) return;
+  if (isTrashView) closeRecycleBin();
   exitSearch();
   endSelection();
   stopPreviewAudio();
@@ -28,6 +44,7 @@ function navigateTo(path) {
 
 function navigateBack() {
   if (!backend || isDownloadsView || selectMode) return;
+  if (isTrashView) { closeRecycleBin(); listCurrent(currentPath); return; }
   exitSearch();
   if (historyStack.length <= 1) return;
   endSelection();
@@ -69,12 +86,14 @@ function parentPath(p) {
 
 function navigateUp() {
   if (isDownloadsView) return;
+  if (isTrashView) { closeRecycleBin(); listCurrent(currentPath); return; }
   const parent = parentPath(currentPath);
   if (parent !== null && parent !== currentPath) navigateTo(parent);
 }
 
 function refresh() {
   if (isDownloadsView || !backend) return;
+  if (isTrashView) { loadRecycleBin(); return; }
   exitSearch();
   listCurrent(currentPath);
   hideContextMenu();
@@ -245,13 +264,13 @@ function wireBrowsing() {
   bin.addEventListener("click", function () {
     if (isDownloadsView) return;
     setActiveSidebarItem(bin);
-    backend.shell_open("shell:RecycleBinFolder");
+    openRecycleBin();
   });
   bin.addEventListener("contextmenu", function (e) {
     e.preventDefault();
     if (isDownloadsView) return;
     showContextMenu([
-      { label: "Open", action: function () { backend.shell_open("shell:RecycleBinFolder"); } },
+      { label: "Open", action: function () { setActiveSidebarItem(bin); openRecycleBin(); } },
       { label: "Empty Recycle Bin", action: emptyRecycleBinConfirm },
     ], e, 160);
   });

@@ -219,6 +219,7 @@ function confirmDelete() {
   if (deleteConfirmAction === "empty") {
     backend.empty_recycle_bin(function (ok) {
       showToast(ok === true ? "Recycle Bin emptied" : "Could not empty the Recycle Bin");
+      loadRecycleBin();
     });
     return;
   }

@@ -43,6 +43,7 @@ function toggleDownloadsView() {
   if (toggleLock) return;
   toggleLock = true;
   setTimeout(function () { toggleLock = false; }, TOGGLE_LOCK_MS);
+  if (isTrashView) closeRecycleBin();
   isDownloadsView = !isDownloadsView;
   endSelection();
   stopPreviewAudio();

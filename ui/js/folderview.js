@@ -80,6 +80,7 @@ const fv = {
   drawn: new Map(),     // index -> element currently in the document
   columns: 1,
   failedThumbs: new Set(),
+  keepScroll: false,    // the next listing keeps the scroll position (a live re-list)
 };
 
 function attr(text) { return escapeHtml(text).replace(/"/g, "&quot;"); }
@@ -210,9 +211,14 @@ function detailsHeaderHtml() {
 
 function renderEntries(list) {
   if (isDownloadsView) return;
+  const previous = lastEntries;
   lastEntries = Array.isArray(list) ? list : [];
-  pruneSelection();
   const fl = $("file-list");
+  const live = fv.keepScroll;
+  const keepScroll = live ? fl.scrollTop : 0;
+  fv.keepScroll = false;
+  if (live) followShiftAnchor(previous);
+  pruneSelection();
   fl.textContent = "";
   fv.drawn.clear();
   fl.classList.toggle("details", viewMode === "details");
@@ -220,8 +226,8 @@ function renderEntries(list) {
   fv.space = document.createElement("div");
   fv.space.className = "vl-space";
   fl.appendChild(fv.space);
-  fl.scrollTop = 0;
   layoutSpace();
+  fl.scrollTop = keepScroll;
   drawVisible();
   renderCrumbs();
   updateStatusBar();

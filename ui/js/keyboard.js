@@ -50,6 +50,7 @@ function onKeyDown(e) {
   // Reloading would throw away the whole page state, also while typing.
   if (e.key === "F5") e.preventDefault();
   if (isTyping()) return;
+  if (isTrashView) { if (!anyModalOpen()) onRecycleBinKey(e); return; }
   const ctrl = e.ctrlKey || e.metaKey;
   if (ctrl && !e.altKey && !e.shiftKey && isLetter(e, "a")) {
     e.preventDefault();

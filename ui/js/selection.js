@@ -126,6 +126,14 @@ function selectRangeTo(index) {
   updateSelectUI();
 }
 
+// The folder was listed again with entries added or removed: the Shift anchor stays on its entry.
+function followShiftAnchor(previous) {
+  if (shiftAnchor === null || !previous[shiftAnchor]) return;
+  const path = previous[shiftAnchor].path;
+  const at = lastEntries.findIndex(function (e) { return e.path === path; });
+  shiftAnchor = at >= 0 ? at : null;
+}
+
 function itemClick(event, entry, index) {
   if (isDownloadsView) return;
   if (event.ctrlKey || event.metaKey) {

@@ -75,6 +75,7 @@ function connectSignals() {
   backend.dl_directory_listing.connect(optional("onDlDirectoryListing"));
   backend.downloads_list_updated.connect(optional("onDownloadsListUpdated"));
   backend.error_toast.connect(showToast);
+  backend.folder_changed.connect(onFolderChanged);
 }
 
 function findBackend() {
@@ -96,6 +97,7 @@ function startUp() {
   buildSetDriveMenu();
   wireShell();
   wireBrowsing();
+  wireRecycleBin();
   wireFolderView();
   wireSelection();
   wireContextMenus();

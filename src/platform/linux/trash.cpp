@@ -20,21 +20,22 @@ bool moveToTrash(const std::string& nativePath) {
     return ok;
 }
 
-namespace {
-
-std::set<fs::path> userTrashes() {
-    std::set<fs::path> out{fs::path(g_get_user_data_dir()) / "Trash"};
+std::vector<std::string> userTrashFolders() {
+    std::vector<std::string> out{(fs::path(g_get_user_data_dir()) / "Trash").string()};
+    std::set<std::string> seen(out.begin(), out.end());
     const std::string uid = std::to_string(::getuid());
     GList* mounts = g_unix_mounts_get(nullptr);
     for (GList* l = mounts; l; l = l->next) {
         auto* m = static_cast<GUnixMountEntry*>(l->data);
         fs::path top = g_unix_mount_get_mount_path(m);
-        out.insert(top / (".Trash-" + uid));
-        out.insert(top / ".Trash" / uid);
+        for (const fs::path& t : {top / (".Trash-" + uid), top / ".Trash" / uid})
+            if (seen.insert(t.string()).second) out.push_back(t.string());
     }
     g_list_free_full(mounts, reinterpret_cast<GDestroyNotify>(g_unix_mount_free));
     return out;
 }
+
+namespace {
 
 // Clears one trash folder; its "files" and "info" folders stay (emptied), the rest goes.
 bool clearTrash(const fs::path& trash) {
@@ -63,7 +64,7 @@ bool clearTrash(const fs::path& trash) {
 
 bool emptyTrash() {
     bool ok = true;
-    for (const auto& t : userTrashes()) ok = clearTrash(t) && ok;
+    for (const auto& t : userTrashFolders()) ok = clearTrash(t) && ok;
     return ok;
 }
 

@@ -1,0 +1,76 @@
+#include "fs/live_folder.h"
+
+#include <algorithm>
+
+#include "platform/paths.h"
+
+namespace {
+
+constexpr size_t kLargeFolder = 10000;
+
+void run(LiveFolder& live, const util::Emitter& e) {
+    RelistPacer pacer;
+    for (;;) {
+        auto now = RelistPacer::Clock::now();
+        int timeout = pacer.waitMs(now, live.entries);
+        auto got = platform::waitForFolderChange(*live.monitor, timeout);
+        if (got == platform::MonitorWait::closed) return;
+        if (got == platform::MonitorWait::changed) pacer.changed();
+        if (!pacer.takeDue(RelistPacer::Clock::now(), live.entries)) continue;
+        std::string folder;
+        {
+            std::lock_guard lk(live.mu);
+            folder = live.folder;
+        }
+        if (!folder.empty()) util::emit(e, "folder_changed", folder);
+    }
+}
+
+}  // namespace
+
+RelistPacer::Clock::duration RelistPacer::interval(size_t entries) {
+    using namespace std::chrono_literals;
+    return entries > kLargeFolder ? Clock::duration(1000ms) : Clock::duration(250ms);
+}
+
+int RelistPacer::waitMs(Clock::time_point now, size_t entries) const {
+    if (!pending) return -1;
+    if (!last) return 0;
+    auto left = *last + interval(entries) - now;
+    if (left <= Clock::duration::zero()) return 0;
+    // Rounded up, so that the wait never ends just before the change is due.
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+bool RelistPacer::takeDue(Clock::time_point now, size_t entries) {
+    if (!pending || waitMs(now, entries) != 0) return false;
+    pending = false;
+    last = now;
+    return true;
+}
+
+LiveFolder::~LiveFolder() {
+    if (monitor) platform::closeFolderMonitor(*monitor);
+    if (thread.joinable()) thread.join();
+}
+
+bool watchFolder(LiveFolder& live, const util::Emitter& e, const std::string& folder) {
+    if (!live.monitor) {
+        if (folder.empty()) return true;
+        live.monitor = platform::openFolderMonitor();
+        if (!live.monitor) return false;
+        live.thread = std::thread(run, std::ref(live), std::cref(e));
+    }
+    std::string native = folder.empty() ? std::string() : platform::toNative(folder);
+    bool ok = !(native.empty() && !folder.empty()) && platform::watchNativeFolder(*live.monitor, native);
+    if (!ok) platform::watchNativeFolder(*live.monitor, "");
+    std::lock_guard lk(live.mu);
+    if (live.folder != folder) live.entries = 0;
+    live.folder = ok ? folder : std::string();
+    return ok;
+}
+
+void noteListed(LiveFolder& live, const std::string& folder, size_t entries) {
+    std::lock_guard lk(live.mu);
+    if (!live.folder.empty() && live.folder == folder) live.entries = entries;
+}

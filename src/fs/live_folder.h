@@ -1,0 +1,46 @@
+#pragma once
+// Live folders: the folder the page shows is watched, and "folder_changed" (with the folder's
+// path as the page gave it) tells the page to list it again. Bursts are coalesced: at most one
+// signal per 250 ms, and at most one per second while a folder of more than 10,000 entries keeps
+// changing.
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/folder_monitor.h"
+#include "util/emit.h"
+
+// Decides when a change may be announced. Pure: time comes in as an argument.
+struct RelistPacer {
+    using Clock = std::chrono::steady_clock;
+    bool pending = false;                  // a change not announced yet
+    std::optional<Clock::time_point> last;  // when the last announcement went out
+
+    static Clock::duration interval(size_t entries);
+    void changed() { pending = true; }
+    // Milliseconds until the pending change may go out (0: now); -1 when nothing is pending.
+    int waitMs(Clock::time_point now, size_t entries) const;
+    // True when a pending change is due at `now`; it then counts as announced.
+    bool takeDue(Clock::time_point now, size_t entries);
+};
+
+struct LiveFolder {
+    platform::FolderMonitorPtr monitor;  // opened with the first watch
+    std::thread thread;                  // waits for changes and emits
+    std::mutex mu;                       // guards folder
+    std::string folder;                  // as the page named it; empty: nothing watched
+    std::atomic<size_t> entries{0};      // size of the folder's last listing
+    ~LiveFolder();
+};
+
+// Watches `folder` (a Windows path; "" stops watching) in place of the folder watched before.
+// False when it cannot be watched (missing, not a folder, no monitor): nothing is watched then.
+bool watchFolder(LiveFolder& live, const util::Emitter& e, const std::string& folder);
+
+// Tells the pacer how large the watched folder is, after `folder` was listed with `entries`
+// entries (ignored for any other folder).
+void noteListed(LiveFolder& live, const std::string& folder, size_t entries);

@@ -1,0 +1,105 @@
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const path = require("node:path");
+const { closePage, closeBrowser, makeTempDir } = require("./support/harness");
+const { winPath, makeTree, openApp, go, settle, entry, toasts, clearToasts } = require("./support/page");
+
+test.after(closeBrowser);
+
+
+// The row of the item deleted from `original` (a native path): other trashes of this machine may
+// hold items of the same name, which the test must never touch.
+async function rowOf(page, original) {
+  const index = await page.evaluate((p) => trashItems.findIndex((i) => i.original_path === p), winPath(original));
+  assert.ok(index >= 0, "listed: " + original);
+  return `#trash-rows .trash-row[data-index="${index}"]`;
+}
+
+// The rows of items deleted from `root` (the view also shows trashes of this machine's volumes).
+async function rowsFrom(page, root) {
+  return page.$$eval("#trash-rows .trash-row", (els, origin) => els
+    .filter((r) => r.querySelector(".tcol-origin").textContent === origin)
+    .map((r) => Array.from(r.querySelectorAll(".tcell")).map((c) => c.textContent)), winPath(root));
+}
+
+test("recycle bin view: lists deleted items, restores one through the conflict question, deletes one for good", async () => {
+  const home = makeTempDir("oskeli-home-");
+  const trash = path.join(home, ".local/share/Trash");
+  const root = makeTree({ "letter.txt": "dear reader", "old.log": "0123456789", "keep.txt": "k" });
+  const s = await openApp({ home });
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    await page.click(entry("letter.txt"), { modifiers: ["Control"] });
+    await page.click(entry("old.log"), { modifiers: ["Control"] });
+    await page.keyboard.press("Delete");
+    await page.click("#delete-confirm-btn");
+    await settle(page);
+    assert.deepStrictEqual(fs.readdirSync(path.join(trash, "files")).sort(), ["letter.txt", "old.log"]);
+
+    await page.click("#recycle-bin-item");
+    await page.waitForSelector("#trash-view .trash-row", { timeout: 10000 });
+    assert.strictEqual(await page.isVisible("#file-list"), false);
+    const rows = await rowsFrom(page, root);
+    // Name (after its icon), original location, date deleted, size.
+    assert.deepStrictEqual(rows.map((r) => [r[0].slice(-10).replace(/^\W+/, ""), r[1], r[3]]).sort(),
+      [["letter.txt", winPath(root), "11 B"], ["old.log", winPath(root), "10 B"]]);
+    for (const r of rows) assert.match(r[2], /^\d{4}\/\d\d\/\d\d \d\d:\d\d$/, "date deleted");
+
+    // Restore: the file is back with its contents and its trash info is gone. Its name was taken
+    // meanwhile, so the conflict question comes first; "Keep both" brings it back beside the new one.
+    fs.writeFileSync(path.join(root, "letter.txt"), "newer");
+    await page.click(await rowOf(page, path.join(root, "letter.txt")));
+    await clearToasts(page);
+    await page.click("#trash-restore-btn");
+    await page.waitForSelector("#paste-conflict-modal", { state: "visible", timeout: 10000 });
+    await page.click("#paste-conflict-keep");
+    await page.waitForFunction((p) => !trashItems.some((i) => i.original_path === p), winPath(path.join(root, "letter.txt")), { timeout: 10000 });
+    assert.strictEqual(fs.readFileSync(path.join(root, "letter (2).txt"), "utf8"), "dear reader");
+    assert.strictEqual(fs.readFileSync(path.join(root, "letter.txt"), "utf8"), "newer");
+    assert.deepStrictEqual(fs.readdirSync(path.join(trash, "info")), ["old.log.trashinfo"]);
+    assert.deepStrictEqual(await toasts(page), ["Restored 1 item(s)"]);
+
+    // Delete permanently, after the confirmation.
+    await page.click(await rowOf(page, path.join(root, "old.log")));
+    await page.click("#trash-delete-btn");
+    assert.strictEqual(await page.textContent("#delete-confirm-text"), 'Permanently delete "old.log"? This cannot be undone.');
+    await clearToasts(page);
+    await page.click("#delete-confirm-btn");
+    await page.waitForFunction((p) => !trashItems.some((i) => i.original_path === p), winPath(path.join(root, "old.log")), { timeout: 10000 });
+    assert.deepStrictEqual(fs.readdirSync(path.join(trash, "files")), []);
+    assert.deepStrictEqual(fs.readdirSync(path.join(trash, "info")), []);
+    assert.deepStrictEqual(await toasts(page), ["Deleted 1 item(s)"]);
+    assert.deepStrictEqual(await rowsFrom(page, root), []);
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["keep.txt", "letter (2).txt", "letter.txt"]);
+
+    // Back leaves the view for the folder, which shows the restored file.
+    await page.click("#back-btn");
+    await settle(page);
+    assert.strictEqual(await page.isVisible("#trash-view"), false);
+    assert.deepStrictEqual(await page.evaluate(() => lastEntries.map((e) => e.name).sort()), ["keep.txt", "letter (2).txt", "letter.txt"]);
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("recycle bin item: without the host's view it hands the Recycle Bin to the system", async () => {
+  const s = await openApp();
+  try {
+    const { page } = s;
+    // A host without list_recycle_bin (the Windows shell has a window of its own).
+    await page.evaluate(() => {
+      window.__opened = [];
+      window.b_list_recycle_bin = undefined;
+      window.b_shell_open = (target) => { window.__opened.push(target); return Promise.resolve(null); };
+    });
+    await page.click("#recycle-bin-item");
+    await page.waitForFunction(() => window.__opened.length === 1, null, { timeout: 10000 });
+    assert.deepStrictEqual(await page.evaluate(() => [window.__opened, isTrashView]), [["shell:RecycleBinFolder"], false]);
+    assert.strictEqual(await page.isVisible("#file-list"), true);
+  } finally {
+    await closePage(s);
+  }
+});

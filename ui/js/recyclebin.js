@@ -1,0 +1,193 @@
+// The Recycle Bin view: shown in place of the file view where the system has no Recycle Bin
+// window of its own (the host then answers list_recycle_bin). Items are restored to where they
+// were deleted from, or deleted for good after a confirmation.
+"use strict";
+
+let isTrashView = false;
+let trashItems = [];
+let trashSelected = new Set();   // ids
+let trashAnchor = -1;            // index of the last plainly clicked row, for Shift ranges
+
+// Opens the view, or hands the Recycle Bin to the system where the host has no view for it.
+function openRecycleBin() {
+  if (!backend || isDownloadsView) return;
+  backend.list_recycle_bin().then(function (list) {
+    if (list === undefined) { backend.shell_open("shell:RecycleBinFolder"); return; }
+    if (!isTrashView) showRecycleBin();
+    drawRecycleBin(list);
+  }, function () { backend.shell_open("shell:RecycleBinFolder"); });
+}
+
+function showRecycleBin() {
+  isTrashView = true;
+  exitSearch();
+  endSelection();
+  stopPreviewAudio();
+  closeAddressEditor();
+  hideContextMenu();
+  trashSelected = new Set();
+  trashAnchor = -1;
+  $("file-list").style.display = "none";
+  $("preview-pane").style.display = "none";
+  $("trash-view").style.display = "";
+  showInView(["search-box", "rename-btn", "more-btn"], false);
+  $("breadcrumb").innerHTML = "<b>Recycle Bin</b>";
+}
+
+// Back to the file view; the caller lists the folder it wants shown.
+function closeRecycleBin() {
+  if (!isTrashView) return;
+  isTrashView = false;
+  trashItems = [];
+  trashSelected = new Set();
+  $("trash-rows").textContent = "";
+  $("trash-view").style.display = "none";
+  $("file-list").style.display = "";
+  $("preview-pane").style.display = previewEnabled ? "block" : "none";
+  showInView(["search-box", "rename-btn", "more-btn"], true);
+  renderCrumbs();
+}
+
+function loadRecycleBin() {
+  if (!backend || !isTrashView) return;
+  backend.list_recycle_bin().then(function (list) { if (isTrashView) drawRecycleBin(list); });
+}
+
+// The host answers with the list itself.
+function readTrashItems(list) {
+  if (!Array.isArray(list)) return [];
+  return list.filter(function (i) { return i && typeof i === "object" && typeof i.id === "string"; });
+}
+
+function drawRecycleBin(list) {
+  trashItems = readTrashItems(list);
+  const ids = new Set(trashItems.map(function (i) { return i.id; }));
+  trashSelected = new Set(Array.from(trashSelected).filter(function (id) { return ids.has(id); }));
+  const rows = $("trash-rows");
+  if (trashItems.length === 0) {
+    rows.innerHTML = '<div class="dl-empty"><div class="dl-empty-ico">🗑️</div>' +
+      '<div class="dl-empty-title">The Recycle Bin is empty</div></div>';
+  } else {
+    rows.innerHTML = trashItems.map(function (item, i) {
+      const name = String(item.name || "");
+      const origin = parentPath(String(item.original_path || "")) || "";
+      return '<div class="trash-row' + (trashSelected.has(item.id) ? " selected" : "") + '" data-index="' + i +
+        '" title="' + escapeHtml(String(item.original_path || "")).replace(/"/g, "&quot;") + '">' +
+        '<div class="tcell tcol-name"><span class="trash-ico">' + (item.is_dir ? "📁" : fileEmoji(name)) + "</span>" +
+        '<span class="trash-name">' + escapeHtml(name) + "</span></div>" +
+        '<div class="tcell tcol-origin">' + escapeHtml(origin) + "</div>" +
+        '<div class="tcell tcol-date">' + fmtDate(Number(item.deleted) || 0) + "</div>" +
+        '<div class="tcell tcol-size">' + fmtBytes(Number(item.size) || 0) + "</div></div>";
+    }).join("");
+  }
+  updateTrashStatus();
+}
+
+function updateTrashStatus() {
+  const n = trashSelected.size;
+  $("trash-summary").textContent = "Recycle Bin • " + plural(trashItems.length, " item", " items");
+  $("sb-items").textContent = plural(trashItems.length, " item", " items");
+  $("sb-sel").textContent = n > 0 ? n + " selected" : "";
+  $("sb-search").textContent = "";
+  $("trash-restore-btn").disabled = n === 0;
+  $("trash-delete-btn").disabled = n === 0;
+}
+
+function markTrashRows() {
+  document.querySelectorAll("#trash-rows .trash-row").forEach(function (row) {
+    const item = trashItems[Number(row.getAttribute("data-index"))];
+    row.classList.toggle("selected", !!item && trashSelected.has(item.id));
+  });
+  updateTrashStatus();
+}
+
+// Click selects one row, Ctrl+click adds or removes one, Shift+click selects a range.
+function trashRowClick(e, index) {
+  const id = trashItems[index].id;
+  if (e.shiftKey && trashAnchor >= 0) {
+    const from = Math.min(trashAnchor, index), to = Math.max(trashAnchor, index);
+    if (!(e.ctrlKey || e.metaKey)) trashSelected.clear();
+    for (let i = from; i <= to; i++) trashSelected.add(trashItems[i].id);
+  } else if (e.ctrlKey || e.metaKey) {
+    if (trashSelected.has(id)) trashSelected.delete(id);
+    else trashSelected.add(id);
+    trashAnchor = index;
+  } else {
+    trashSelected = new Set([id]);
+    trashAnchor = index;
+  }
+  markTrashRows();
+}
+
+function selectedTrashItems() {
+  return trashItems.filter(function (i) { return trashSelected.has(i.id); });
+}
+
+// Items whose name is taken at their original place go through the paste's conflict question.
+function restoreTrashSelection() {
+  const items = selectedTrashItems();
+  if (!backend || items.length === 0) return;
+  const ids = JSON.stringify(items.map(function (i) { return i.id; }));
+  backend.restore_conflicts(ids, function (text) {
+    askPasteConflicts(parseList(text), function (decisions) {
+      if (!decisions) return;
+      backend.restore_from_recycle_bin(ids, JSON.stringify(decisions), function (count) {
+        const n = Number(count) || 0;
+        if (n > 0) showToast("Restored " + n + " item(s)");
+        trashSelected.clear();
+        loadRecycleBin();
+      });
+    });
+  });
+}
+
+function deleteTrashSelection() {
+  const items = selectedTrashItems();
+  if (!backend || items.length === 0) return;
+  const text = items.length === 1
+    ? 'Permanently delete "' + items[0].name + '"? This cannot be undone.'
+    : "Permanently delete these " + items.length + " items? This cannot be undone.";
+  openConfirmModal(text, "Delete permanently", function () {
+    backend.delete_from_recycle_bin(JSON.stringify(items.map(function (i) { return i.id; })), function (count) {
+      const n = Number(count) || 0;
+      showToast(n > 0 ? "Deleted " + n + " item(s)" : "Delete failed");
+      trashSelected.clear();
+      loadRecycleBin();
+    });
+  });
+}
+
+function onRecycleBinKey(e) {
+  const ctrl = e.ctrlKey || e.metaKey;
+  if (e.key === "Delete") { e.preventDefault(); deleteTrashSelection(); }
+  else if (e.key === "F5") { e.preventDefault(); loadRecycleBin(); }
+  else if (ctrl && isLetter(e, "a")) {
+    e.preventDefault();
+    trashSelected = new Set(trashItems.map(function (i) { return i.id; }));
+    markTrashRows();
+  } else if (e.key === "Backspace" || (e.altKey && (e.key === "ArrowLeft" || e.key === "ArrowUp"))) {
+    e.preventDefault();
+    navigateBack();
+  }
+}
+
+function wireRecycleBin() {
+  $("trash-rows").addEventListener("click", function (e) {
+    const row = e.target.closest(".trash-row");
+    if (row) trashRowClick(e, Number(row.getAttribute("data-index")));
+  });
+  $("trash-rows").addEventListener("contextmenu", function (e) {
+    e.preventDefault();
+    const row = e.target.closest(".trash-row");
+    if (!row) return;
+    const item = trashItems[Number(row.getAttribute("data-index"))];
+    if (!trashSelected.has(item.id)) { trashSelected = new Set([item.id]); markTrashRows(); }
+    showContextMenu([
+      { label: "Restore", action: restoreTrashSelection },
+      { label: "Delete permanently", action: deleteTrashSelection },
+    ], e, 160);
+  });
+  $("trash-restore-btn").addEventListener("click", restoreTrashSelection);
+  $("trash-delete-btn").addEventListener("click", deleteTrashSelection);
+  $("trash-empty-btn").addEventListener("click", emptyRecycleBinConfirm);
+}
