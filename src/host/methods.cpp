@@ -81,6 +81,7 @@ const std::array<Method, kMethodCount> kMethods{{
     {"get_free_download_name", bindOp<&opGetFreeDownloadName>},
     {"delete_download", bindOp<&opDeleteDownload>},
     {"remove_download", bindOp<&opRemoveDownload>},
+    {"normalize_path", bindOp<&opNormalizePath>},
 }};
 
 const std::array<std::string_view, kSignalCount> kSignals{{

@@ -10,7 +10,7 @@ struct Method {
     Handler handler;        // nullptr while the operation is not built: left unregistered
 };
 
-constexpr size_t kMethodCount = 63;
+constexpr size_t kMethodCount = 64;
 constexpr size_t kSignalCount = 15;
 
 extern const std::array<Method, kMethodCount> kMethods;

@@ -7,4 +7,5 @@ void opListDirectory(App& app, std::string folder) { listDirectory(app.settings,
 void opListDlDirectory(App& app, std::string folder) { listDlDirectory(app.settings, app.signals, folder); }
 std::vector<std::string> opGetDrives(App&) { return getDrives(); }
 std::string opGetSpecialFolder(App&, std::string key) { return getSpecialFolder(key); }
+std::string opNormalizePath(App&, std::string path) { return normalizePath(path); }
 RawJson opGetDriveInfo(App&, std::string path) { return {encodeDriveInfo(getDriveInfo(path))}; }
