@@ -184,9 +184,16 @@ function containment(place, path) {
 }
 
 // Marks the sidebar place (special folder or pin) that holds the folder shown, the closest one
-// when several do; none when no place holds it. On a tie the place already marked stays.
+// when several do; none when no place holds it. On a tie the place already marked stays. A folder
+// that several special items share (missing user folders fall back to the home folder) marks
+// none of them: it would name a place the user did not pick.
 function syncSidebarHighlight() {
   askSpecialFolders();
+  const uses = {};
+  Object.keys(specialFolderPaths).forEach(function (k) {
+    const key = pathKey(specialFolderPaths[k]);
+    uses[key] = (uses[key] || 0) + 1;
+  });
   let best = null, bestLen = -1;
   const consider = function (item, place) {
     const len = containment(place, currentPath);
@@ -195,7 +202,7 @@ function syncSidebarHighlight() {
   };
   document.querySelectorAll("#sidebar .special-item").forEach(function (item) {
     const place = specialFolderPaths[item.getAttribute("data-path")];
-    if (place) consider(item, place);
+    if (place && uses[pathKey(place)] === 1) consider(item, place);
   });
   document.querySelectorAll("#quick-access-list .qa-item").forEach(function (item) {
     consider(item, item.getAttribute("data-path"));

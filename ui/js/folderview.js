@@ -85,14 +85,14 @@ const fv = {
 function attr(text) { return escapeHtml(text).replace(/"/g, "&quot;"); }
 
 function entryPicture(entry, details) {
-  if (entry.is_dir) return details ? '<span class="details-icon">📁</span>' : '<span class="file-icon">📁</span>';
+  if (entry.is_dir) return details ? '<span class="details-icon" aria-hidden="true">📁</span>' : '<span class="file-icon" aria-hidden="true">📁</span>';
   if (isImage(entry.name)) {
     if (fv.failedThumbs.has(entry.path)) return "";
     return '<img class="' + (details ? "details-thumb" : "file-thumb") + '" loading="lazy" decoding="async" draggable="false" alt="" src="' +
       attr(localFileUrl(entry.path)) + '">';
   }
   const icon = fileEmoji(entry.name);
-  return details ? '<span class="details-icon">' + icon + "</span>" : '<span class="file-icon">' + icon + "</span>";
+  return details ? '<span class="details-icon" aria-hidden="true">' + icon + "</span>" : '<span class="file-icon" aria-hidden="true">' + icon + "</span>";
 }
 
 // The folder that holds a search hit: its full path, and a short form relative to the searched
