@@ -39,16 +39,23 @@ test("roles and names: listbox with selectable options, named toolbar buttons, d
     await settle(page);
 
     // Glyph buttons carry names, in English and in Persian; the arrows point the reading way.
+    // [language, { name: [glyph, mirrored] }]
     const NAMES = [
-      ["en", { Back: "←", Forward: "→", Up: "↑", Refresh: "⟳" }],
-      ["fa", { "بازگشت": "→", "جلو": "←", "بالا": "↑", "تازه\u200cسازی": "⟳" }],
+      ["en", { Back: ["←", false], Forward: ["→", false], Up: ["↑", false], Refresh: ["⟳", false] }],
+      ["fa", { "بازگشت": ["←", true], "جلو": ["→", true], "بالا": ["↑", false], "تازه\u200cسازی": ["⟳", false] }],
     ];
     for (const [lang, buttons] of NAMES) {
       await page.evaluate((l) => applyLanguage(l), lang);
-      for (const [name, glyph] of Object.entries(buttons)) {
+      for (const [name, [glyph, mirrored]] of Object.entries(buttons)) {
         const b = page.getByRole("toolbar").getByRole("button", { name, exact: true });
         assert.strictEqual(await b.count(), 1, lang + " " + name);
         assert.strictEqual(await b.textContent(), glyph, lang + " " + name);
+        // A mirrored glyph is drawn flipped left to right: its transform's first factor is -1.
+        const flip = await b.evaluate((el) => {
+          const g = el.querySelector(".nav-glyph");
+          return g ? new DOMMatrix(getComputedStyle(g).transform).a === -1 : false;
+        });
+        assert.strictEqual(flip, mirrored, lang + " " + name + " mirrored");
       }
     }
     await page.evaluate(() => applyLanguage("en"));

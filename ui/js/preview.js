@@ -50,10 +50,12 @@ function togglePreview() {
   if (backend) backend.set_preview_enabled(previewEnabled);
 }
 
-// After a listing: a previewed entry that is no longer there (deleted, renamed, moved away) is
-// not shown any longer.
+// After a listing of the folder that holds the previewed entry: an entry that is no longer there
+// (deleted, renamed, moved away) is not shown any longer.
 function dropPreviewOfGoneEntry() {
   if (!previewedPath || isDownloadsView || searchMode) return;
+  const holder = parentPath(previewedPath);
+  if (holder === null || pathKey(holder) !== pathKey(currentPath)) return;
   if (!entryByPath(previewedPath)) clearPreview();
 }
 

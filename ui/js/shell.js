@@ -216,10 +216,6 @@ function applyLanguage(code) {
   LANG = code;
   document.documentElement.setAttribute("dir", code === "fa" ? "rtl" : "ltr");
   LANG_TEXTS.forEach(function (p) { $(p[0]).textContent = t(p[1]); });
-  // The history arrows point the way the page reads: Back points to the start side.
-  const rtl = code === "fa";
-  $("back-btn").textContent = rtl ? "→" : "←";
-  $("forward-btn").textContent = rtl ? "←" : "→";
   NAV_LABELS.forEach(function (p) { $(p[0]).setAttribute("aria-label", t(p[1])); });
   $("downloads-btn").textContent = t(isDownloadsView ? "fileExplorerBtn" : "downloadsBtn");
 }
