@@ -58,6 +58,13 @@ test("roles and names: listbox with selectable options, named toolbar buttons, d
         assert.strictEqual(flip, mirrored, lang + " " + name + " mirrored");
       }
     }
+    // The English placeholder of the search field reads left to right on the Persian page, its
+    // ellipsis last; a typed query takes its own direction again.
+    const searchDir = () => page.$eval("#search-box", (e) => getComputedStyle(e).direction);
+    assert.strictEqual(await searchDir(), "ltr");
+    await page.evaluate(() => { const b = document.getElementById("search-box"); b.value = "سلام"; });
+    assert.strictEqual(await searchDir(), "rtl");
+    await page.evaluate(() => { document.getElementById("search-box").value = ""; });
     await page.evaluate(() => applyLanguage("en"));
 
     // Dialogs are modal dialogs named by their title.
