@@ -36,6 +36,11 @@ std::vector<std::string> getDrives() {
 
 std::string shGetFolderPath(int csidl) { return platform::shellFolderPath(csidl); }
 
+std::string normalizePath(const std::string& path) {
+    std::string native = platform::toNative(path);
+    return native.empty() ? std::string() : platform::toWindows(native);
+}
+
 std::string getSpecialFolder(const std::string& key) {
     const std::string home = homeDir();
     for (const auto& f : kSpecialFolders) {

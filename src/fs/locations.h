@@ -25,5 +25,10 @@ std::string shGetFolderPath(int csidl);
 // C:), "" for a relative or a UNC path.
 std::string volumeRoot(const std::string& path);
 
+// A path as every listing names it: the drive form of a typed Windows or POSIX path ("/tmp" is
+// C:\tmp, a path inside a mounted volume is on that volume's letter), cleaned, without a trailing
+// separator except on a drive root. "" for what has no drive form (relative and UNC paths).
+std::string normalizePath(const std::string& path);
+
 driveInfo getDriveInfo(const std::string& path);
 std::string encodeDriveInfo(const driveInfo& d);  // {"total":...,"free":...}

@@ -74,11 +74,18 @@ void SearchState::waitIdle() {
 std::string prepareSearchQuery(std::string_view query) { return util::toLowerSimple(util::trimWhiteSpace(query)); }
 
 std::vector<fileEntry> searchTree(const std::string& root, const std::string& preparedQuery,
-                                  const SearchLimits& limits) {
+                                  const SearchLimits& limits, SearchCut* cut) {
     const auto deadline = std::chrono::steady_clock::now() + limits.budget;
     std::vector<fileEntry> hits;
     NameMatcher matcher(preparedQuery);
-    auto stop = [&] { return std::chrono::steady_clock::now() > deadline || hits.size() >= limits.maxHits; };
+    SearchCut ignored = SearchCut::NotCut;
+    SearchCut& why = cut ? *cut : ignored;
+    why = SearchCut::NotCut;
+    auto stop = [&] {
+        if (hits.size() >= limits.maxHits) why = SearchCut::HitLimit;
+        else if (std::chrono::steady_clock::now() > deadline) why = SearchCut::TimeLimit;
+        return why != SearchCut::NotCut;
+    };
 
     // The root is visited under its own name and never skipped.
     std::string nativeRoot = nativePath(root);
@@ -118,7 +125,8 @@ int64_t beginSearch(SearchState& st) {
 
 void runSearch(SearchState& st, const util::Emitter& e, const std::string& root, const std::string& preparedQuery,
                int64_t generation, const SearchLimits& limits) {
-    std::vector<fileEntry> hits = searchTree(root, preparedQuery, limits);
+    SearchCut cut = SearchCut::NotCut;
+    std::vector<fileEntry> hits = searchTree(root, preparedQuery, limits, &cut);
     std::vector<uint32_t> order(hits.size());
     std::iota(order.begin(), order.end(), 0u);
     std::string json = encodeEntries(hits, order);
@@ -127,7 +135,9 @@ void runSearch(SearchState& st, const util::Emitter& e, const std::string& root,
         std::lock_guard lk(st.searchMu);
         newest = st.searchGen == generation;
     }
-    if (newest) util::emit(e, "search_results", json, root);
+    if (!newest) return;
+    if (cut == SearchCut::NotCut) util::emit(e, "search_results", json, root);
+    else util::emit(e, "search_results", json, root, std::string(cut == SearchCut::HitLimit ? "limit" : "time"));
 }
 
 void searchDirectory(SearchState& st, const util::Emitter& e, std::string root, std::string_view query) {

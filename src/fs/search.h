@@ -29,21 +29,27 @@ struct SearchLimits {
     size_t maxHits = 3000;
 };
 
+// Why a walk stopped before the end of the tree.
+enum class SearchCut { NotCut, HitLimit, TimeLimit };
+
 // The query as names are matched against it: white space trimmed, simple lower-case mapping.
 std::string prepareSearchQuery(std::string_view query);
 
 // The hits of a walk below `root` in visiting order: the root first, then depth-first in pre-order,
 // each folder's entries in ascending byte order of names. Links are not entered; the skipped
 // system folders (see isSkippedName) are left out with everything below them, except as the root.
-// Stops at the first entry visited after the budget or once maxHits are collected.
+// Stops at the first entry visited after the budget or once maxHits are collected, and then
+// tells which limit cut it through `cut` (when given); a walk that reached the end gives NotCut.
 std::vector<fileEntry> searchTree(const std::string& root, const std::string& preparedQuery,
-                                  const SearchLimits& limits = {});
+                                  const SearchLimits& limits = {}, SearchCut* cut = nullptr);
 
 // Takes the next generation under searchMu.
 int64_t beginSearch(SearchState& st);
 
 // The walk of search `generation`, on the calling thread: emits "search_results" with the JSON text
-// of the hits and `root` as passed in, unless a newer search began meanwhile.
+// of the hits and `root` as passed in, unless a newer search began meanwhile. A walk cut short by a
+// limit adds a third argument naming it, "limit" (the hit limit) or "time" (the time budget), so
+// that the page can say the list is not complete; a complete walk sends the two arguments only.
 void runSearch(SearchState& st, const util::Emitter& e, const std::string& root, const std::string& preparedQuery,
                int64_t generation, const SearchLimits& limits = {});
 

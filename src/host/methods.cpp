@@ -87,6 +87,7 @@ const std::array<Method, kMethodCount> kMethods{{
     {"restore_conflicts", bindOp<&opRestoreConflicts>},
     {"restore_from_recycle_bin", bindOp<&opRestoreFromRecycleBin>},
     {"delete_from_recycle_bin", bindOp<&opDeleteFromRecycleBin>},
+    {"normalize_path", bindOp<&opNormalizePath>},
 }};
 
 const std::array<std::string_view, kSignalCount> kSignals{{

@@ -10,7 +10,7 @@ struct Method {
     Handler handler;        // nullptr while the operation is not built: left unregistered
 };
 
-constexpr size_t kMethodCount = 69;
+constexpr size_t kMethodCount = 70;
 constexpr size_t kSignalCount = 16;
 
 extern const std::array<Method, kMethodCount> kMethods;

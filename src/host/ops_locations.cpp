@@ -11,4 +11,5 @@ bool opWatchFolder(App& app, std::string folder) { return watchFolder(app.liveFo
 void opListDlDirectory(App& app, std::string folder) { listDlDirectory(app.settings, app.signals, folder); }
 std::vector<std::string> opGetDrives(App&) { return getDrives(); }
 std::string opGetSpecialFolder(App&, std::string key) { return getSpecialFolder(key); }
+std::string opNormalizePath(App&, std::string path) { return normalizePath(path); }
 RawJson opGetDriveInfo(App&, std::string path) { return {encodeDriveInfo(getDriveInfo(path))}; }

@@ -11,4 +11,5 @@ bool opWatchFolder(App& app, std::string folder);
 void opListDlDirectory(App& app, std::string folder);
 std::vector<std::string> opGetDrives(App& app);
 std::string opGetSpecialFolder(App& app, std::string key);
+std::string opNormalizePath(App& app, std::string path);
 RawJson opGetDriveInfo(App& app, std::string path);

@@ -93,12 +93,22 @@ test("add-download dialog: proposed names, forced extensions and the refusal of 
           [[[url, sent, downloads]], [ROOT_TOAST, "Download started"], false], name);
       }
     }
-    // Opening without a URL keeps the typed name and forces no extension.
+    // Every opening proposes the name from its own URL: without a URL the name field starts
+    // empty, whatever an earlier opening proposed or the user typed, and forces no extension.
     await page.evaluate(() => openDownloadOverlay("https://h.test/f.pdf"));
+    await page.fill("#dl-filename", "typed-before.pdf");
     await page.click('#download-overlay .modal-x');
     await page.click('.dl-tb-btn:text-is("+ Add Download")');
-    assert.deepStrictEqual([await page.inputValue("#dl-url"), await page.inputValue("#dl-filename")], ["", "f.pdf"]);
+    assert.deepStrictEqual([await page.inputValue("#dl-url"), await page.inputValue("#dl-filename")], ["", ""]);
+    // A URL typed key by key proposes its own name each time, never added to the one before.
+    await page.locator("#dl-url").pressSequentially("https://h.test/get");
+    assert.strictEqual(await page.inputValue("#dl-filename"), "get");
+    await page.fill("#dl-url", "https://h.test/other/setup.exe");
+    assert.strictEqual(await page.inputValue("#dl-filename"), "setup.exe");
+    // A name of the user's own stays when the URL changes.
+    await page.fill("#dl-filename", "mine.exe");
     await page.fill("#dl-url", "https://h.test/get");
+    assert.strictEqual(await page.inputValue("#dl-filename"), "mine.exe");
     await page.fill("#dl-filename", "report.docx");
     await page.click("#dl-confirm-btn");
     await settle(page);

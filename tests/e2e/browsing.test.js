@@ -112,7 +112,8 @@ test("sidebar: special folders open the home's folders, the active mark moves", 
   const s = await openApp({ home });
   try {
     const { page } = s;
-    assert.deepStrictEqual(await page.$$eval("#sidebar .sidebar-item.active", (els) => els.map((e) => e.textContent.trim())), ["🖥️Desktop"]);
+    // The mark follows the folder shown: the first drive, which no place holds, marks none.
+    assert.deepStrictEqual(await page.$$eval("#sidebar .sidebar-item.active", (els) => els.map((e) => e.textContent.trim())), []);
     for (const n of names) {
       await page.click(`#sidebar .special-item[data-path="${n.toLowerCase()}"]`);
       await settle(page);

@@ -466,7 +466,8 @@ test("Tab follows the layout; sidebar entries act on Enter; a clicked button lea
     await page.focus('#sidebar .special-item[data-path="documents"]');
     await page.keyboard.press("Enter");
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => document.querySelector("#sidebar .sidebar-item.active").getAttribute("data-path")), "documents");
+    const docs = await page.evaluate(() => backend.get_special_folder("documents"));
+    assert.strictEqual(await page.evaluate(() => currentPath.replace(/\\+$/, "")), docs.replace(/\\+$/, ""));
     assert.notStrictEqual(await page.evaluate(() => currentPath.replace(/\\+$/, "")), winPath(root));
     // A toolbar button clicked with the mouse keeps the focus, but the arrows still move the selection.
     await go(page, winPath(root));

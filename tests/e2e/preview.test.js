@@ -120,15 +120,17 @@ test("folder preview and a navigation listing in flight keep their own listings"
     await go(page, winPath(R));
     await turnPreview(page);
     const shownFiles = () => page.$$eval("#file-list [data-path]", (els) => els.map((e) => e.getAttribute("data-path").split("\\").pop()).sort());
+    // [order, what the pane shows at the end]: opening another folder empties the pane, so a
+    // preview asked for before it is dropped, while its listing is still kept from the view.
     const orders = [
-      ["navigation first", (sub, other) => { navigateTo(other); showPreview(sub); }],
-      ["preview first", (sub, other) => { showPreview(sub); navigateTo(other); }],
+      ["navigation first", (sub, other) => { navigateTo(other); showPreview(sub); }, "folder:📄inside.txt"],
+      ["preview first", (sub, other) => { showPreview(sub); navigateTo(other); }, "empty"],
     ];
-    for (const [label, run] of orders) {
+    for (const [label, run, pane] of orders) {
       await go(page, winPath(R));
       await page.evaluate(`(${run})(${JSON.stringify(winPath(R) + "\\sub")}, ${JSON.stringify(winPath(R) + "\\other")})`);
       await settle(page);
-      await expectPane(page, "folder:📄inside.txt", label);
+      await expectPane(page, pane, label);
       assert.deepStrictEqual(await shownFiles(), ["o1.txt", "o2.txt"], label);
       assert.strictEqual(await page.evaluate(() => backend._previewCallback), null, label);
     }

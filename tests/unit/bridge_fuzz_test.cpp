@@ -54,6 +54,7 @@ const std::map<std::string, std::string> kSignatures = {
     {"delete_download", "s"}, {"remove_download", "s"}, {"rename_file_check", "ss"},
     {"watch_folder", "s"}, {"list_recycle_bin", ""}, {"restore_conflicts", "s"},
     {"restore_from_recycle_bin", "ss"}, {"delete_from_recycle_bin", "s"},
+    {"normalize_path", "s"},
 };
 
 const std::set<std::string> kNeverDecoded = {

@@ -10,6 +10,7 @@
 #include "host/gtk/file_clipboard.h"
 #include "host/gtk/picture_scheme.h"
 #include "host/gtk/resize_edge.h"
+#include "host/gtk/start_size.h"
 
 TEST(ResizeEdge, TakesExactlyTheEightNames) {
     const std::pair<const char*, ResizeEdge> named[] = {
@@ -21,6 +22,29 @@ TEST(ResizeEdge, TakesExactlyTheEightNames) {
     for (const auto& [name, edge] : named) EXPECT_EQ(resizeEdgeNamed(name), edge) << name;
     for (const char* other : {"Left", "LEFT", "middle", "", " left", "left ", "top_left", "topleft", "left-top"})
         EXPECT_EQ(resizeEdgeNamed(other), std::nullopt) << other;
+}
+
+TEST(StartSize, ShrinksToTheWorkArea) {
+    const StartSize wanted{1280, 820, 820, 560};
+    struct Case {
+        int areaWidth, areaHeight;
+        StartSize fitted;
+    } cases[] = {
+        {1600, 1000, {1280, 820, 820, 560}},  // room enough: unchanged
+        {1280, 820, {1280, 820, 820, 560}},   // exactly the area
+        {1000, 700, {1000, 700, 820, 560}},   // smaller than the start size, larger than the minimum
+        {800, 477, {800, 477, 800, 477}},     // a 1600 x 1000 screen at scale 2 with a panel
+        {1600, 500, {1280, 500, 820, 500}},   // each side on its own
+        {0, 0, {1280, 820, 820, 560}},        // no work area known
+        {-5, 600, {1280, 600, 820, 560}},
+    };
+    for (const Case& c : cases) {
+        const StartSize got = fitStartSize(wanted, c.areaWidth, c.areaHeight);
+        EXPECT_EQ(got.width, c.fitted.width) << c.areaWidth << "x" << c.areaHeight;
+        EXPECT_EQ(got.height, c.fitted.height) << c.areaWidth << "x" << c.areaHeight;
+        EXPECT_EQ(got.minWidth, c.fitted.minWidth) << c.areaWidth << "x" << c.areaHeight;
+        EXPECT_EQ(got.minHeight, c.fitted.minHeight) << c.areaWidth << "x" << c.areaHeight;
+    }
 }
 
 TEST(PictureScheme, MapsEncodedWindowsPathsToNativePaths) {

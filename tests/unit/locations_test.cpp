@@ -86,6 +86,17 @@ TEST(Locations, ShellFoldersFollowXdgConfigHomeAndChangesWithoutCaching) {
     EXPECT_EQ(getSpecialFolder("desktop"), h.win("Bureau"));
 }
 
+TEST(Locations, NormalizedPathsTakeTheDriveForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/tmp", "C:\\tmp"},          {"/tmp/", "C:\\tmp"},           {"/", "C:\\"},
+        {"\\tmp", "C:\\tmp"},         {"c:/tmp/./a/../b", "C:\\tmp\\b"}, {"C:\\tmp\\", "C:\\tmp"},
+        {"C:", "C:\\"},              {"C:\\", "C:\\"},              {"/srv//x", "C:\\srv\\x"},
+        {"", ""},                     {"tmp", ""},                    {"..", ""},
+        {"\\\\server\\share", ""}, {"C:tmp", ""},
+    };
+    for (const auto& [typed, want] : cases) EXPECT_EQ(normalizePath(typed), want) << typed;
+}
+
 TEST(Locations, VolumeRoots) {
     struct Case {
         const char *path, *root;

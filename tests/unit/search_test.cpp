@@ -168,6 +168,41 @@ TEST(Search, BackgroundSearchSendsHitsAsEntryListing) {
     EXPECT_EQ(hits[0].at("path").get<std::string>(), t.win() + "\\sub\\Match.txt");
 }
 
+TEST(Search, TellsWhichLimitCutTheWalk) {
+    Tree t;
+    t.files({"a_match.txt", "b_match.txt", "c_match.txt"});
+    struct Case {
+        const char* what;
+        SearchLimits limits;
+        size_t hits;
+        SearchCut cut;
+        const char* thirdArg;  // nullptr: the signal has two arguments
+    };
+    const Case cases[] = {
+        {"whole tree", {}, 3, SearchCut::NotCut, nullptr},
+        {"limit equal to the hits", {std::chrono::seconds(5), 3}, 3, SearchCut::NotCut, nullptr},
+        {"hit limit", {std::chrono::seconds(5), 2}, 2, SearchCut::HitLimit, "limit"},
+        {"time budget spent", {std::chrono::nanoseconds(-1), 3000}, 0, SearchCut::TimeLimit, "time"},
+    };
+    for (const Case& c : cases) {
+        SearchCut cut = SearchCut::TimeLimit;
+        EXPECT_EQ(searchTree(t.win(), "match", c.limits, &cut).size(), c.hits) << c.what;
+        EXPECT_EQ(cut, c.cut) << c.what;
+
+        SearchState st;
+        SignalRecorder rec;
+        runSearch(st, rec.emitter, t.win(), "match", beginSearch(st), c.limits);
+        ASSERT_EQ(rec.got.size(), 1u) << c.what;
+        EXPECT_EQ(util::parseJson(rec.got[0].args[0].get<std::string>()).size(), c.hits) << c.what;
+        if (c.thirdArg) {
+            ASSERT_EQ(rec.got[0].args.size(), 3u) << c.what;
+            EXPECT_EQ(rec.got[0].args[2].get<std::string>(), c.thirdArg) << c.what;
+        } else {
+            EXPECT_EQ(rec.got[0].args.size(), 2u) << c.what;
+        }
+    }
+}
+
 TEST(Search, NewerSearchSupersedesAnOlderOne) {
     Tree t;
     t.files({"one.txt", "two.txt"});

@@ -8,6 +8,18 @@ let dlCurrentFolder = "";
 let dlSaveFolder = "";
 let originalDlExtension = "";
 let dlHintSeq = 0;
+// The name last proposed from the URL field; while the name field still holds it, the user has
+// not chosen a name of their own, and a changed URL proposes its own name instead.
+let dlProposedName = "";
+
+// Puts the name proposed for `link` into the name field, replacing what is there ("" when there
+// is no link).
+function proposeDlName(link) {
+  const name = link ? nameFromUrl(link) : "";
+  $("dl-filename").value = name;
+  dlProposedName = name;
+  originalDlExtension = forcedExtension(name);
+}
 
 // The extension of a name, dot included, when its last dot is not the first character.
 function forcedExtension(name) {
@@ -30,13 +42,8 @@ function openDownloadOverlay(url, referer) {
   hideInputMenu();
   const link = typeof url === "string" ? url : "";
   $("dl-url").value = link;
-  if (link) {
-    const name = nameFromUrl(link);
-    $("dl-filename").value = name;
-    originalDlExtension = forcedExtension(name);
-  } else {
-    originalDlExtension = "";
-  }
+  // Every opening starts from the URL given: a name typed for an earlier download never stays.
+  proposeDlName(link);
   if (dlSaveFolder) {
     dlCurrentFolder = dlSaveFolder;
     setLocationButton(dlSaveFolder);
@@ -212,6 +219,7 @@ function autoDownload(url, filename) {
   openDownloadOverlay(url);
   if (filename) {
     $("dl-filename").value = filename;
+    dlProposedName = filename;
     originalDlExtension = forcedExtension(filename);
     refreshDlNameHint();
   }
@@ -229,6 +237,12 @@ function wireAddDownload() {
   $("dl-create-folder-btn").addEventListener("click", openDlNewFolder);
   $("dl-newfolder-create-btn").addEventListener("click", createDlFolder);
   $("dl-confirm-btn").addEventListener("click", confirmDownload);
-  $("dl-url").addEventListener("input", refreshDlNameHint);
+  $("dl-url").addEventListener("input", function () {
+    const typed = $("dl-filename").value;
+    const link = $("dl-url").value.trim();
+    if (typed === "" || typed === dlProposedName) proposeDlName(link);
+    else originalDlExtension = link ? forcedExtension(nameFromUrl(link)) : "";
+    refreshDlNameHint();
+  });
   $("dl-filename").addEventListener("input", refreshDlNameHint);
 }

@@ -28,6 +28,13 @@ function onFolderChanged(path) {
   listCurrent(currentPath);
 }
 
+// A new folder is shown: the preview of an entry of the old one goes, and the sidebar marks the
+// place that holds the new one.
+function leftForAnotherFolder() {
+  clearPreview();
+  syncSidebarHighlight();
+}
+
 function navigateTo(path) {
   if (!backend || isDownloadsView) return;
   if (isTrashView) closeRecycleBin();
@@ -37,6 +44,7 @@ function navigateTo(path) {
   currentPath = path;
   historyStack.push(path);
   forwardStack = [];
+  leftForAnotherFolder();
   updateNavButtons();
   updateDriveInfo();
   listCurrent(path);
@@ -50,6 +58,7 @@ function navigateBack() {
   endSelection();
   forwardStack.push(historyStack.pop());
   currentPath = historyStack[historyStack.length - 1];
+  leftForAnotherFolder();
   updateNavButtons();
   updateDriveInfo();
   listCurrent(currentPath);
@@ -62,6 +71,7 @@ function navigateForward() {
   endSelection();
   currentPath = forwardStack.pop();
   historyStack.push(currentPath);
+  leftForAnotherFolder();
   updateNavButtons();
   updateDriveInfo();
   listCurrent(currentPath);
@@ -136,14 +146,87 @@ function closeAddressEditor() {
   $("breadcrumb").style.display = "";
 }
 
+// A typed path is opened in the drive form that every listing uses ("/tmp" as C:\tmp), so that
+// the breadcrumb, Up and Back work on it as on any other path. The host knows the drives; a text
+// it has no drive form for is opened as typed and answered as the host answers any path.
+function openTypedPath(path) {
+  if (!backend || typeof backend.normalize_path !== "function") { navigateTo(path); return; }
+  Promise.resolve(backend.normalize_path(path)).then(function (normal) {
+    navigateTo(typeof normal === "string" && normal !== "" ? normal : path);
+  }, function () { navigateTo(path); });
+}
+
 // Typed addresses may come pasted with one pair of surrounding double quotes.
 function cleanTypedPath(text) {
   return text.trim().replace(/^"/, "").replace(/"$/, "");
 }
 
 function setActiveSidebarItem(item) {
-  document.querySelectorAll("#sidebar .sidebar-item").forEach(function (el) { el.classList.remove("active"); });
-  item.classList.add("active");
+  document.querySelectorAll("#sidebar .sidebar-item").forEach(function (el) {
+    el.classList.toggle("active", el === item);
+    if (el === item) el.setAttribute("aria-current", "location");
+    else el.removeAttribute("aria-current");
+  });
+}
+
+// The folders of the six "This PC" items, asked of the host once.
+const specialFolderPaths = {};
+let specialFoldersAsked = false;
+
+function askSpecialFolders() {
+  if (specialFoldersAsked || !backend || typeof backend.get_special_folder !== "function") return;
+  specialFoldersAsked = true;
+  document.querySelectorAll("#sidebar .special-item").forEach(function (item) {
+    const key = item.getAttribute("data-path");
+    backend.get_special_folder(key, function (path) {
+      if (typeof path !== "string" || path === "") return;
+      specialFolderPaths[key] = path;
+      syncSidebarHighlight();
+    });
+  });
+}
+
+function pathKey(p) {
+  let s = String(p).replace(/\\+$/, "");
+  if (isBareDrive(s)) s += "\\";
+  return s.toLowerCase();
+}
+
+// How closely `place` holds `path`: the length of place's path when path is it or lies inside
+// it, else -1. Windows paths: compared without regard to case.
+function containment(place, path) {
+  const a = pathKey(place), b = pathKey(path);
+  if (a === "") return -1;
+  if (b === a) return a.length;
+  const prefix = a.endsWith("\\") ? a : a + "\\";
+  return b.startsWith(prefix) ? a.length : -1;
+}
+
+// Marks the sidebar place (special folder or pin) that holds the folder shown, the closest one
+// when several do; none when no place holds it. On a tie the place already marked stays. A folder
+// that several special items share (missing user folders fall back to the home folder) marks
+// none of them: it would name a place the user did not pick.
+function syncSidebarHighlight() {
+  askSpecialFolders();
+  const uses = {};
+  Object.keys(specialFolderPaths).forEach(function (k) {
+    const key = pathKey(specialFolderPaths[k]);
+    uses[key] = (uses[key] || 0) + 1;
+  });
+  let best = null, bestLen = -1;
+  const consider = function (item, place) {
+    const len = containment(place, currentPath);
+    if (len < 0) return;
+    if (len > bestLen || (len === bestLen && item.classList.contains("active"))) { best = item; bestLen = len; }
+  };
+  document.querySelectorAll("#sidebar .special-item").forEach(function (item) {
+    const place = specialFolderPaths[item.getAttribute("data-path")];
+    if (place && uses[pathKey(place)] === 1) consider(item, place);
+  });
+  document.querySelectorAll("#quick-access-list .qa-item").forEach(function (item) {
+    consider(item, item.getAttribute("data-path"));
+  });
+  setActiveSidebarItem(best);
 }
 
 function pinLabel(path) {
@@ -161,6 +244,7 @@ function renderQuickAccess(json) {
     const item = document.createElement("div");
     item.className = "sidebar-item qa-item";
     item.title = path;
+    item.setAttribute("data-path", path);
     item.innerHTML = '<span class="sb-icon">📌</span><span class="sb-label">' + escapeHtml(pinLabel(path)) +
       '</span><span class="qa-unpin" title="Unpin">✕</span>';
     item.addEventListener("click", function (e) {
@@ -176,6 +260,7 @@ function renderQuickAccess(json) {
     });
     box.appendChild(item);
   });
+  if (currentPath && !isDownloadsView) syncSidebarHighlight();
 }
 
 function buildDriveMenu() {
@@ -206,6 +291,7 @@ function updateStatusBar() {
     $("sb-items").textContent = plural(n, " item", " items");
     $("sb-search").textContent = "";
   }
+  $("sb-cut").textContent = searchMode ? searchCutText(searchCut, n) : "";
   const sel = selectMode ? selectedFiles : (selectedFilePath ? [selectedFilePath] : []);
   if (sel.length === 0) { $("sb-sel").textContent = ""; return; }
   let bytes = 0;
@@ -222,6 +308,7 @@ function updateStatusBar() {
 function onFrequentFile(name, path) {
   $("hero-title").textContent = name;
   $("hero-path").textContent = path;
+  $("hero").classList.toggle("no-frequent", !path);
   $("hero-bg").style.backgroundImage = isImage(path) ? "url(" + JSON.stringify(localFileUrl(path)) + ")" : "";
 }
 
@@ -240,7 +327,7 @@ function wireBrowsing() {
   input.addEventListener("keydown", function (e) {
     if (e.key === "Enter") {
       const path = cleanTypedPath(input.value);
-      if (path) navigateTo(path);
+      if (path) openTypedPath(path);
       closeAddressEditor();
     } else if (e.key === "Escape") {
       closeAddressEditor();

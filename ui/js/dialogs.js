@@ -286,6 +286,7 @@ function markSortOption() {
     const on = o.getAttribute("data-field") === selectedSortField;
     o.classList.toggle("selected-green", on && selectedSortDirection === "desc");
     o.classList.toggle("selected-red", on && selectedSortDirection === "asc");
+    o.setAttribute("aria-checked", String(on));
   });
 }
 

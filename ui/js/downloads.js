@@ -62,6 +62,11 @@ function toggleDownloadsView() {
   $("file-area").classList.remove("drag-over");
   const fl = emptyFileList();
   fl.classList.toggle("dl-view", dl);
+  // The download rows are no list of entries to choose from.
+  fl.setAttribute("role", dl ? "region" : "listbox");
+  fl.setAttribute("aria-label", dl ? "Downloads" : "Files");
+  if (dl) fl.removeAttribute("aria-multiselectable");
+  else fl.setAttribute("aria-multiselectable", "true");
   if (dl) {
     // The hidden pane must not keep a clip streaming; it shows no preview afterwards.
     clearPreview();

@@ -86,27 +86,49 @@ const fv = {
 function attr(text) { return escapeHtml(text).replace(/"/g, "&quot;"); }
 
 function entryPicture(entry, details) {
-  if (entry.is_dir) return details ? '<span class="details-icon">📁</span>' : '<span class="file-icon">📁</span>';
+  if (entry.is_dir) return details ? '<span class="details-icon" aria-hidden="true">📁</span>' : '<span class="file-icon" aria-hidden="true">📁</span>';
   if (isImage(entry.name)) {
     if (fv.failedThumbs.has(entry.path)) return "";
     return '<img class="' + (details ? "details-thumb" : "file-thumb") + '" loading="lazy" decoding="async" draggable="false" alt="" src="' +
       attr(localFileUrl(entry.path)) + '">';
   }
   const icon = fileEmoji(entry.name);
-  return details ? '<span class="details-icon">' + icon + "</span>" : '<span class="file-icon">' + icon + "</span>";
+  return details ? '<span class="details-icon" aria-hidden="true">' + icon + "</span>" : '<span class="file-icon" aria-hidden="true">' + icon + "</span>";
+}
+
+// The folder that holds a search hit: its full path, and a short form relative to the searched
+// folder (the searched folder itself is named by its last segment).
+function hitLocation(path) {
+  const parent = parentPath(path) || "";
+  const root = String(currentPath).replace(/\\+$/, "");
+  const bare = parent.replace(/\\+$/, "");
+  let short = bare;
+  if (bare.toLowerCase() === root.toLowerCase()) short = pinLabel(parent);
+  else if (bare.toLowerCase().startsWith(root.toLowerCase() + "\\")) short = pinLabel(root) + bare.slice(root.length);
+  return { full: parent, short: short };
 }
 
 function entryHtml(entry, index) {
   const marks = entryMarks(entry.path);
+  const chosen = ' role="option" aria-selected="' + isMarked(entry.path) + '"';
+  const loc = searchMode ? hitLocation(entry.path) : null;
   if (viewMode === "details") {
-    return '<div class="details-row' + marks + '" data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
+    return '<div class="details-row' + marks + '"' + chosen + ' data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
       '<div class="dc-name">' + entryPicture(entry, true) + '<span class="dn">' + escapeHtml(getDisplayName(entry)) + "</span></div>" +
+      (loc ? '<div class="dc-loc" title="' + attr(loc.full) + '">' + escapeHtml(loc.full) + "</div>" : "") +
       '<div class="dc-date">' + fmtDate(entry.mtime) + "</div>" +
       '<div class="dc-type">' + escapeHtml(typeName(entry)) + "</div>" +
       '<div class="dc-size">' + (entry.is_dir ? "" : fmtBytes(entry.size)) + "</div></div>";
   }
-  return '<div class="file-item' + marks + '" data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
-    entryPicture(entry, false) + '<div class="file-name">' + escapeHtml(getDisplayName(entry)) + "</div></div>";
+  return '<div class="file-item' + marks + (loc ? " with-loc" : "") + '"' + chosen + ' data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
+    entryPicture(entry, false) + '<div class="file-name">' + escapeHtml(getDisplayName(entry)) + "</div>" +
+    (loc ? '<div class="file-loc" title="' + attr(loc.full) + '">' + escapeHtml(loc.short) + "</div>" : "") + "</div>";
+}
+
+// Whether an entry counts as selected for assistive technology: the single selection, or a
+// member of the select-mode set.
+function isMarked(path) {
+  return path === selectedFilePath || (selectMode && inSelectSet(path));
 }
 
 function entryMarks(path) {
@@ -122,6 +144,7 @@ function refreshEntryMarks() {
     const path = lastEntries[i].path;
     el.classList.toggle("selected", path === selectedFilePath);
     el.classList.toggle("select-mode-selected", selectMode && inSelectSet(path));
+    el.setAttribute("aria-selected", String(isMarked(path)));
   });
 }
 
@@ -203,8 +226,11 @@ function redrawAll() {
 
 function detailsHeaderHtml() {
   const cols = [["name", "Name"], ["date", "Date modified"], ["type", "Type"], ["size", "Size"]];
+  if (searchMode) cols.splice(1, 0, ["loc", "Folder"]);
   return '<div class="details-header">' + cols.map(function (c) {
     const mark = sortField === c[0] ? (sortDirection === "asc" ? " ▲" : " ▼") : "";
+    // The folder column of search results is not a sort field.
+    if (c[0] === "loc") return '<div class="dcol-loc">' + c[1] + "</div>";
     return '<div class="dcol dcol-' + c[0] + '" data-field="' + c[0] + '">' + c[1] + mark + "</div>";
   }).join("") + "</div>";
 }
@@ -231,6 +257,7 @@ function renderEntries(list) {
   drawVisible();
   renderCrumbs();
   updateStatusBar();
+  dropPreviewOfGoneEntry();
 }
 
 function onDirectoryListing(json) {
@@ -269,8 +296,12 @@ function sortByColumn(field) {
 // ---- view mode and options ----
 
 function setViewRadio(mode) {
-  $("view-icons-opt").style.borderColor = mode === "icons" ? "var(--success)" : "var(--border)";
-  $("view-details-opt").style.borderColor = mode === "details" ? "var(--success)" : "var(--border)";
+  [["view-icons-opt", "icons"], ["view-details-opt", "details"]].forEach(function (p) {
+    const on = mode === p[1];
+    $(p[0]).style.borderColor = on ? "var(--success)" : "var(--border)";
+    $(p[0]).classList.toggle("chosen", on);
+    $(p[0]).setAttribute("aria-checked", String(on));
+  });
 }
 
 function setViewMode(mode) {

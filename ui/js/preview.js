@@ -10,6 +10,8 @@ let previewEnabled = false;
 // Bumped by every preview and by clearing the pane: an answer asked for under an older number
 // belongs to an entry that is no longer shown and is dropped.
 let previewSeq = 0;
+// The entry the pane shows, or "" when it is empty.
+let previewedPath = "";
 
 // ---- the pane ----
 
@@ -29,6 +31,7 @@ function emptyPreviewPane() {
 
 function clearPreview() {
   previewSeq++;
+  previewedPath = "";
   stopPreviewAudio();
   emptyPreviewPane();
 }
@@ -45,6 +48,15 @@ function togglePreview() {
   else if (!previewEnabled) clearPreview();
   else stopPreviewAudio();
   if (backend) backend.set_preview_enabled(previewEnabled);
+}
+
+// After a listing of the folder that holds the previewed entry: an entry that is no longer there
+// (deleted, renamed, moved away) is not shown any longer.
+function dropPreviewOfGoneEntry() {
+  if (!previewedPath || isDownloadsView || searchMode) return;
+  const holder = parentPath(previewedPath);
+  if (holder === null || pathKey(holder) !== pathKey(currentPath)) return;
+  if (!entryByPath(previewedPath)) clearPreview();
 }
 
 function stopPreviewAudio() {
@@ -99,6 +111,7 @@ function showPreview(path) {
   stopPreviewAudio();
   emptyPreviewPane();
   const seq = ++previewSeq;
+  previewedPath = path;
   const current = function () { return seq === previewSeq; };
   const entry = entryByPath(path);
   if (entry && entry.is_dir) {

@@ -3,6 +3,9 @@
 
 let searchMode = false;
 let searchTimer = null;
+// Why the host stopped the shown search early: "limit" (the hit limit), "time" (its time
+// budget), or "" when the results are complete.
+let searchCut = "";
 
 function cancelDelayedSearch() {
   if (searchTimer !== null) { clearTimeout(searchTimer); searchTimer = null; }
@@ -10,13 +13,27 @@ function cancelDelayedSearch() {
 
 function exitSearch() {
   searchMode = false;
+  searchCut = "";
   cancelDelayedSearch();
   if ($("search-box").value !== "") $("search-box").value = "";
   $("sb-search").textContent = "";
+  $("sb-cut").textContent = "";
 }
 
-function onSearchResults(json, root) {
+function countText(n) { return Number(n).toLocaleString("en-US"); }
+
+// The status bar's note on a search cut short, telling that more may exist.
+function searchCutText(cut, n) {
+  if (cut === "limit") return "Showing the first " + countText(n) + " results";
+  if (cut === "time") {
+    return n > 0 ? "The search took too long \u2014 showing the first " + countText(n) + " results" : "The search took too long";
+  }
+  return "";
+}
+
+function onSearchResults(json, root, cut) {
   if (!searchMode || root !== currentPath) return;
+  searchCut = cut === "limit" || cut === "time" ? cut : "";
   let list;
   try { list = JSON.parse(json); } catch (e) { list = []; }
   renderEntries(list);

@@ -39,6 +39,7 @@ const UI = {
     badName: 'A name cannot contain \\ / : * ? " < > |, be "." or "..", or end in a space or a dot',
     removeFromList: "Remove from list", dlSavedAs: "Will be saved as “{name}”",
     dlStartedAs: "Download started as “{name}”", dlRecycled: "Moved “{name}” to the Recycle Bin",
+    navBack: "Back", navForward: "Forward", navUp: "Up",
   },
   fa: {
     statusReady: "آماده برای کاوش و دانلود", downloadsBtn: "دانلودها", fileExplorerBtn: "فایل منیجر",
@@ -60,6 +61,7 @@ const UI = {
     badName: 'نام نمی\u200cتواند \\ / : * ? " < > | داشته باشد، «.» یا «..» باشد، یا به فاصله یا نقطه ختم شود',
     removeFromList: "حذف از فهرست", dlSavedAs: "با نام «{name}» ذخیره می\u200cشود",
     dlStartedAs: "دانلود با نام «{name}» آغاز شد", dlRecycled: "«{name}» به سطل بازیافت منتقل شد",
+    navBack: "بازگشت", navForward: "جلو", navUp: "بالا",
   },
 };
 
@@ -108,10 +110,19 @@ function localFileUrl(path) {
   return base + encodeURIComponent(path);
 }
 
+// Toasts sit above the status bar, which stays readable under them.
+function placeToasts() {
+  const bar = $("statusbar");
+  const box = bar ? bar.getBoundingClientRect() : null;
+  const above = box && box.height > 0 ? Math.max(30, Math.round(window.innerHeight - box.top + 8)) : 30;
+  $("toast-container").style.bottom = above + "px";
+}
+
 function showToast(text) {
   const el = document.createElement("div");
   el.className = "toast";
   el.textContent = text;
+  placeToasts();
   $("toast-container").appendChild(el);
   setTimeout(function () { el.remove(); }, 3000);
 }
@@ -198,10 +209,14 @@ const LANG_TEXTS = [
   ["paste-btn", "paste"], ["more-btn", "more"], ["add-download-btn", "addDownload"],
 ];
 
+// The names that assistive technology reads for the glyph-only toolbar buttons.
+const NAV_LABELS = [["back-btn", "navBack"], ["forward-btn", "navForward"], ["up-btn", "navUp"], ["refresh-btn", "refresh"]];
+
 function applyLanguage(code) {
   LANG = code;
   document.documentElement.setAttribute("dir", code === "fa" ? "rtl" : "ltr");
   LANG_TEXTS.forEach(function (p) { $(p[0]).textContent = t(p[1]); });
+  NAV_LABELS.forEach(function (p) { $(p[0]).setAttribute("aria-label", t(p[1])); });
   $("downloads-btn").textContent = t(isDownloadsView ? "fileExplorerBtn" : "downloadsBtn");
 }
 
@@ -273,4 +288,5 @@ function wireShell() {
   SETTINGS_MENUS.forEach(function (p) {
     $(p[0]).addEventListener("click", function () { toggleSettingsMenu(p[1]); });
   });
+  window.addEventListener("resize", placeToasts);
 }

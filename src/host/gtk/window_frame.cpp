@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/gtk/start_size.h"
+
 namespace {
 
 // The primary monitor; the first one when the display names none as primary.
@@ -38,16 +40,21 @@ void WindowFrame::setUp(GtkWindow* window, GtkWidget* content, int width, int he
     content_ = content;
     gtk_window_set_decorated(window, FALSE);
     gtk_window_set_resizable(window, TRUE);
+    // On a small or strongly scaled screen the asked sizes may not fit: the window then starts
+    // as large as the work area (in GTK's scaled pixels) and may be made that small, so that the
+    // whole page and its caption buttons stay on screen.
+    GdkRectangle area{0, 0, width, height};
+    GdkMonitor* m = primaryMonitor(gtk_widget_get_display(GTK_WIDGET(window)));
+    if (m) gdk_monitor_get_workarea(m, &area);
+    const StartSize size = fitStartSize({width, height, minWidth, minHeight}, area.width, area.height);
     GdkGeometry geometry{};
-    geometry.min_width = minWidth;
-    geometry.min_height = minHeight;
+    geometry.min_width = size.minWidth;
+    geometry.min_height = size.minHeight;
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-    gtk_window_set_default_size(window, width, height);
-    if (GdkMonitor* m = primaryMonitor(gtk_widget_get_display(GTK_WIDGET(window)))) {
-        GdkRectangle area;
-        gdk_monitor_get_geometry(m, &area);
-        gtk_window_move(window, area.x + std::max(0, (area.width - width) / 2),
-                        area.y + std::max(0, (area.height - height) / 2));
+    gtk_window_set_default_size(window, size.width, size.height);
+    if (m) {
+        gtk_window_move(window, area.x + std::max(0, (area.width - size.width) / 2),
+                        area.y + std::max(0, (area.height - size.height) / 2));
     }
     gtk_widget_add_events(content, GDK_BUTTON_PRESS_MASK);
     g_signal_connect(content, "button-press-event", G_CALLBACK(&WindowFrame::onPress), this);
