@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "downloads/download.h"
+#include "fs/file_jobs.h"
 #include "fs/search.h"
 #include "host/web_host.h"
 #include "settings/config.h"
@@ -22,6 +23,7 @@ struct App {
     int videoPort = 0;
     util::Emitter signals;  // emit() sink: queues signal scripts onto the UI thread
     std::vector<std::string> tempFiles;  // removed at exit
+    FileJobs fileJobs;  // last: its threads use the members above until it is gone
 };
 
 // Wires app.signals to the web host: scripts are dispatched to the UI thread and evaluated there.

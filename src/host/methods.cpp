@@ -81,13 +81,16 @@ const std::array<Method, kMethodCount> kMethods{{
     {"get_free_download_name", bindOp<&opGetFreeDownloadName>},
     {"delete_download", bindOp<&opDeleteDownload>},
     {"remove_download", bindOp<&opRemoveDownload>},
+    {"start_paste_job", bindOp<&opStartPasteJob>},
+    {"start_delete_job", bindOp<&opStartDeleteJob>},
+    {"cancel_file_job", bindOp<&opCancelFileJob>},
 }};
 
 const std::array<std::string_view, kSignalCount> kSignals{{
     "directory_listing", "dl_directory_listing", "downloads_list_updated", "download_progress",
     "download_complete", "frequent_file_updated", "theme_changed", "language_changed", "error_toast",
     "init_finished", "search_results", "view_mode_changed", "show_hidden_changed",
-    "quick_access_changed", "archive_done",
+    "quick_access_changed", "archive_done", "file_job_progress", "file_job_done",
 }};
 
 bool methodTableValid() {

@@ -10,13 +10,13 @@ struct Method {
     Handler handler;        // nullptr while the operation is not built: left unregistered
 };
 
-constexpr size_t kMethodCount = 63;
-constexpr size_t kSignalCount = 15;
+constexpr size_t kMethodCount = 66;
+constexpr size_t kSignalCount = 17;
 
 extern const std::array<Method, kMethodCount> kMethods;
 extern const std::array<std::string_view, kSignalCount> kSignals;
 
-// Start-up check: exactly kMethodCount distinct method names and 15 distinct signal names.
+// Start-up check: exactly kMethodCount distinct method names and kSignalCount distinct signal names.
 bool methodTableValid();
 
 // The bridge script with its method and signal lists filled in from the two tables above.
