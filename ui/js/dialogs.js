@@ -191,14 +191,13 @@ function confirmDelete() {
     return;
   }
   if (!job) return;
-  backend.delete_files(JSON.stringify(job.paths), job.permanent, function (count) {
-    const n = Number(count) || 0;
-    if (n > 0) showToast(job.permanent ? "Deleted " + n + " item(s)" : "Moved " + n + " item(s) to the Recycle Bin");
-    else showToast("Delete failed");
-    clearSelection();
-    exitSelectMode();
+  // The job runs in the background; its toast comes when it ends.
+  startDeleteJob(job.paths, job.permanent, function (result) {
+    if (!result) showToast("Delete failed");
     refresh();
   });
+  clearSelection();
+  exitSelectMode();
 }
 
 function cancelDelete() {
