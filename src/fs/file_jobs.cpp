@@ -63,11 +63,12 @@ Size countTree(const std::string& native, const std::atomic<bool>& cancel) {
     }
     for (stdfs::recursive_directory_iterator it(native, stdfs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end && !cancel; it.increment(ec)) {
+        // The entry's type comes from the listing itself: only a file's size costs a call.
         std::error_code e2;
-        auto t = it->symlink_status(e2);
-        if (e2 || stdfs::is_directory(t)) continue;
+        const bool link = it->is_symlink(e2);
+        if (!link && it->is_directory(e2)) continue;
         ++s.items;
-        if (stdfs::is_regular_file(t)) {
+        if (!link && it->is_regular_file(e2)) {
             uint64_t n = it->file_size(e2);
             if (!e2) s.bytes += n;
         }
