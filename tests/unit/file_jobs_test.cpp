@@ -3,6 +3,7 @@
 // held inside the signal until the test lets it go on).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "fs/job_progress.h"
+#include "platform/copy.h"
 #include "support/call_method.h"
 #include "support/gio_sandbox.h"
 #include "support/path_lists.h"
@@ -140,6 +142,26 @@ TEST(FileJobProgress, AtMostFourReportsASecondAndFiguresFromTheBytes) {
     p.figures.bytesDone = 100 << 20;
     EXPECT_DOUBLE_EQ(p.speed(t0 + 3s), 50.0 * (1 << 20));
     EXPECT_EQ(p.secondsLeft(t0 + 3s), 4);
+}
+
+TEST(FileJobProgress, TheCopyReportsEveryByteAndStopsWhenTold) {
+    TempDir t;
+    const std::string data = pattern((20 << 20) + 123);
+    t.write("src.bin", data);
+    uint64_t reported = 0;
+    int calls = 0;
+    EXPECT_EQ(platform::copyFileContents(t.native("src.bin"), t.native("whole.bin"), [&](uint64_t n) {
+        reported += n;
+        ++calls;
+        return true;
+    }), 0);
+    EXPECT_EQ(reported, data.size());
+    EXPECT_GT(calls, 1);  // in stretches, so that a cancel is heard within the file
+    EXPECT_TRUE(t.read("whole.bin") == data);
+    EXPECT_EQ(platform::copyFileContents(t.native("src.bin"), t.native("cut.bin"), [](uint64_t) { return false; }),
+              ECANCELED);
+    EXPECT_LT(fs::file_size(t.path / "cut.bin"), data.size());
+    EXPECT_TRUE(t.read("src.bin") == data);
 }
 
 TEST(FileJobs, CancelMidFileKeepsWhatIsDoneLeavesNoPartialFileAndTheSourcesIntact) {
