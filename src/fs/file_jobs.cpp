@@ -7,6 +7,7 @@
 #include "fs/paste.h"
 #include "fs/paste_item.h"
 #include "fs/path_parts.h"
+#include "fs/properties.h"
 #include "fs/protected_paths.h"
 #include "platform/trash.h"
 #include "util/json.h"
@@ -239,6 +240,23 @@ std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, const std::st
             for (const auto& p : paths) forget(p);
         r.report(true);
         r.finish(done, cancel, failed);
+    });
+}
+
+std::string startPropertiesJob(FileJobs& jobs, const util::Emitter& e, const std::string& path) {
+    const auto interval = jobs.progressInterval;
+    return launch(jobs, [e, path, interval](const std::string& id, const std::atomic<bool>& cancel) {
+        Reporter r(e, id, "properties", interval);
+        JobFigures& f = r.figures();
+        f.current = lastElement(path);
+        r.report(true);
+        std::string facts = getProperties(path, [&](int64_t bytes, int64_t files) {
+            f.bytesDone = static_cast<uint64_t>(bytes);
+            f.itemsDone = static_cast<uint64_t>(files);
+            r.report();
+            return !cancel;
+        });
+        util::emit(e, "properties_ready", id, cancel ? std::string() : facts);
     });
 }
 

@@ -8,6 +8,8 @@
 //     at once when the job starts, then at most once per progress interval;
 //   "file_job_done"(id, kind, items_done, cancelled, [names of the items that failed])
 //     once, last. kind is "copy", "move", "recycle" or "delete".
+// A properties job sends "file_job_progress" of kind "properties" (counting, with the bytes and
+// files found so far) and ends with "properties_ready"(id, text) instead.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -55,6 +57,10 @@ std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, const std::str
 // them. When anything was deleted, `forget` is called for every path of the request.
 std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, const std::string& pathsJson, bool permanent,
                            ForgetPath forget);
+
+// Gathers getProperties(path) in the background and answers the job's id; "properties_ready"
+// carries the JSON text of the facts at the end, or "" when the job was cancelled.
+std::string startPropertiesJob(FileJobs& jobs, const util::Emitter& e, const std::string& path);
 
 // Asks the job to stop; false when no such job is running.
 bool cancelFileJob(FileJobs& jobs, const std::string& id);

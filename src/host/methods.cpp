@@ -84,6 +84,7 @@ const std::array<Method, kMethodCount> kMethods{{
     {"start_paste_job", bindOp<&opStartPasteJob>},
     {"start_delete_job", bindOp<&opStartDeleteJob>},
     {"cancel_file_job", bindOp<&opCancelFileJob>},
+    {"start_properties_job", bindOp<&opStartPropertiesJob>},
 }};
 
 const std::array<std::string_view, kSignalCount> kSignals{{
@@ -91,6 +92,7 @@ const std::array<std::string_view, kSignalCount> kSignals{{
     "download_complete", "frequent_file_updated", "theme_changed", "language_changed", "error_toast",
     "init_finished", "search_results", "view_mode_changed", "show_hidden_changed",
     "quick_access_changed", "archive_done", "file_job_progress", "file_job_done",
+    "properties_ready",
 }};
 
 bool methodTableValid() {

@@ -10,8 +10,8 @@ struct Method {
     Handler handler;        // nullptr while the operation is not built: left unregistered
 };
 
-constexpr size_t kMethodCount = 66;
-constexpr size_t kSignalCount = 17;
+constexpr size_t kMethodCount = 67;
+constexpr size_t kSignalCount = 18;
 
 extern const std::array<Method, kMethodCount> kMethods;
 extern const std::array<std::string_view, kSignalCount> kSignals;

@@ -66,6 +66,7 @@ std::string opStartDeleteJob(App& app, std::string pathsJson, bool permanent) {
 }
 
 bool opCancelFileJob(App& app, std::string id) { return cancelFileJob(app.fileJobs, id); }
+std::string opStartPropertiesJob(App& app, std::string path) { return startPropertiesJob(app.fileJobs, app.signals, path); }
 
 std::string opPasteConflicts(App&, std::string sourcesJson, std::string destination) {
     return pasteConflicts(sourcesJson, destination);

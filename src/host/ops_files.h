@@ -20,6 +20,7 @@ std::string opStartPasteJob(App& app, std::string sourcesJson, std::string opera
                             std::string decisionsJson);
 std::string opStartDeleteJob(App& app, std::string pathsJson, bool permanent);
 bool opCancelFileJob(App& app, std::string id);
+std::string opStartPropertiesJob(App& app, std::string path);
 std::string opPasteConflicts(App& app, std::string sourcesJson, std::string destination);
 int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent);
 bool opEmptyRecycleBin(App& app);

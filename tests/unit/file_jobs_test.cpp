@@ -275,3 +275,42 @@ TEST(FileJobs, RefusedArgumentsStartNothing) {
     EXPECT_TRUE(home.exists("a.txt"));
     EXPECT_TRUE(h.sig.got.empty());
 }
+
+TEST(FileJobs, FolderPropertiesInTheBackgroundMatchTheDirectAnswerAndCanBeCancelled) {
+    TempHome home;
+    home.write("box/x.bin", std::string(1024, 'x'));
+    home.write("box/in/y.bin", std::string(2048, 'y'));
+    home.write("box/in/deeper/z.bin", "z");
+    const std::string box = win(home.path / "box");
+    auto ready = [](HeldSignals& sig, const std::string& id) {
+        std::unique_lock lk(sig.mu);
+        Json out;
+        sig.cv.wait_for(lk, 60s, [&] {
+            for (auto& s : sig.got)
+                if (s.name == "properties_ready" && s.args[0] == id) return out = s.args[1], true;
+            return false;
+        });
+        return out;
+    };
+    {
+        JobHost h(0ms);
+        const std::string id = h.start("start_properties_job", Json::array({box}));
+        Json facts = ready(h.sig, id);
+        ASSERT_TRUE(facts.is_string());
+        EXPECT_EQ(facts.get<std::string>(), Json::parse(h.call("get_properties", Json::array({box}))).get<std::string>());
+        EXPECT_EQ(Json::parse(facts.get<std::string>())["size"], 1024 + 2048 + 1);
+        const Json last = h.sig.progress(id).back();
+        EXPECT_EQ(last[kKind], "properties");
+        EXPECT_EQ(last[kBytesDone], 1024 + 2048 + 1);
+        EXPECT_EQ(last[kItemsDone], 3);
+    }
+    {
+        JobHost h(0ms);
+        h.sig.hold = [](const Signal& s) { return s.name == "file_job_progress"; };
+        const std::string id = h.start("start_properties_job", Json::array({box}));
+        h.sig.waitHolding();
+        EXPECT_EQ(h.call("cancel_file_job", Json::array({id})), "true");
+        h.sig.release();
+        EXPECT_EQ(ready(h.sig, id), "");
+    }
+}
