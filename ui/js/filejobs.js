@@ -47,6 +47,7 @@ function jobRow(id, kind) {
 }
 
 function onFileJobProgress(id, kind, counting, bytesDone, bytesTotal, itemsDone, itemsTotal, current, speed, secondsLeft) {
+  if (kind === "properties") { onPropertiesProgress(id, bytesDone, itemsDone); return; }
   const rec = jobRecord(id);
   if (rec.finished) return;
   const row = jobRow(id, kind);
