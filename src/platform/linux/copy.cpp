@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -90,8 +91,15 @@ int copyFileContents(const std::string& source, const std::string& target, const
     if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) return EEXIST;
     if (S_ISDIR(tst.st_mode)) return EISDIR;
     if (tst.st_size > 0 && ::ftruncate(out.fd, 0) != 0) return errno;
-    if (::ioctl(out.fd, FICLONE, in.fd) == 0)
-        return report(progress, static_cast<uint64_t>(sst.st_size)) ? 0 : ECANCELED;
+    // A pair of file systems that refused a reflink once refuses it for every file: a tree of
+    // small files is then spared one call per file.
+    thread_local std::pair<dev_t, dev_t> noReflink{0, 0};
+    const std::pair<dev_t, dev_t> devices{sst.st_dev, tst.st_dev};
+    if (devices != noReflink) {
+        if (::ioctl(out.fd, FICLONE, in.fd) == 0)
+            return report(progress, static_cast<uint64_t>(sst.st_size)) ? 0 : ECANCELED;
+        if (errno == EOPNOTSUPP || errno == EXDEV || errno == ENOTTY) noReflink = devices;
+    }
     ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     int rc = copyInKernel(in.fd, out.fd, progress);
     return rc >= 0 ? rc : copyThroughBuffer(in.fd, out.fd, progress);
