@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Paste and properties against the tools a user would otherwise run, warm cache, interleaved:
 #   - "paste_files" copy of a 1 GiB file against cp, and of a 10,000-file tree against cp -a;
+#     PASTE=paste-job times the page's paste instead: a "start_paste_job" job with its progress
+#     signals, until the job's end;
 #   - "get_properties" of a large tree against du -sb.
 #   bench/file_ops.sh [ROUNDS=5] [PROPERTIES_TREE=/usr]
 # Whole processes are timed (the bench binary runs exactly the host operation). Fixtures are
@@ -9,6 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/make_tree.sh
 ROUNDS=${1:-5}
+PASTE=${PASTE:-paste}
 TREE=${2:-/usr}
 BUILD=${BUILD:-build}
 BASE="${TMPDIR:-/tmp}/oskeli-bench"
@@ -35,17 +38,17 @@ run_pair() {  # label source cp-args...
   local ours=() theirs=()
   for ((r = 0; r < ROUNDS; r++)); do
     if ((r % 2 == 0)); then  # alternate who goes first: writeback of the other's copy interferes
-      fresh; t0=$(now); "$BENCH" paste "$src" "$OUT" >/dev/null; t1=$(now)
+      fresh; t0=$(now); "$BENCH" "$PASTE" "$src" "$OUT" >/dev/null; t1=$(now)
       fresh; t2=$(now); cp "$@" "$src" "$OUT/"; t3=$(now)
     else
       fresh; t2=$(now); cp "$@" "$src" "$OUT/"; t3=$(now)
-      fresh; t0=$(now); "$BENCH" paste "$src" "$OUT" >/dev/null; t1=$(now)
+      fresh; t0=$(now); "$BENCH" "$PASTE" "$src" "$OUT" >/dev/null; t1=$(now)
     fi
     ours+=("$(ms "$t0" "$t1")"); theirs+=("$(ms "$t2" "$t3")")
-    echo "  round $((r + 1)): paste_files ${ours[-1]} ms, cp $* ${theirs[-1]} ms"
+    echo "  round $((r + 1)): $PASTE ${ours[-1]} ms, cp $* ${theirs[-1]} ms"
   done
   local mo mt; mo=$(median "${ours[@]}"); mt=$(median "${theirs[@]}")
-  awk -v l="$label" -v o="$mo" -v t="$mt" -v a="cp $*" 'BEGIN { printf "%s: paste_files %d ms, %s %d ms, ratio %.2fx\n", l, o, a, t, o / t }'
+  awk -v l="$label" -v m="$PASTE" -v o="$mo" -v t="$mt" -v a="cp $*" 'BEGIN { printf "%s: %s %d ms, %s %d ms, ratio %.2fx\n", l, m, o, a, t, o / t }'
 }
 
 cat "$BIG" >/dev/null; du -sb "$SMALL" >/dev/null

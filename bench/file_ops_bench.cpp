@@ -1,11 +1,15 @@
 // Times the paste and properties operations in process, the way the host runs them for
-// "paste_files" and "get_properties".
+// "paste_files", "start_paste_job" (progress signals on, at the host's rate) and "get_properties".
 //   file_ops_bench paste NATIVE_SOURCE NATIVE_DEST_FOLDER   (copies SOURCE into the folder)
+//   file_ops_bench paste-job NATIVE_SOURCE NATIVE_DEST_FOLDER
 //   file_ops_bench properties NATIVE_PATH
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
+#include "fs/file_jobs.h"
 #include "fs/paste.h"
 #include "fs/properties.h"
 #include "platform/paths.h"
@@ -13,8 +17,8 @@
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "paste" && argc == 4) || (mode == "properties" && argc == 3))) {
-        std::fprintf(stderr, "usage: %s paste SOURCE DEST_FOLDER | properties PATH\n", argv[0]);
+    if (!(((mode == "paste" || mode == "paste-job") && argc == 4) || (mode == "properties" && argc == 3))) {
+        std::fprintf(stderr, "usage: %s paste|paste-job SOURCE DEST_FOLDER | properties PATH\n", argv[0]);
         return 2;
     }
     auto start = std::chrono::steady_clock::now();
@@ -22,6 +26,23 @@ int main(int argc, char** argv) {
     if (mode == "paste") {
         util::Json list = util::Json::array({platform::toWindows(argv[2])});
         result = std::to_string(pasteFiles(util::dumpJson(list), "copy", platform::toWindows(argv[3]), nullptr));
+    } else if (mode == "paste-job") {
+        std::mutex mu;
+        std::condition_variable cv;
+        int progress = 0;
+        bool done = false;
+        util::Emitter e{[&](std::string script) {
+            std::lock_guard lk(mu);
+            if (script.find("\"file_job_done\"") != std::string::npos) done = true;
+            else ++progress;
+            cv.notify_all();
+        }};
+        FileJobs jobs;
+        util::Json list = util::Json::array({platform::toWindows(argv[2])});
+        startPasteJob(jobs, e, util::dumpJson(list), "copy", platform::toWindows(argv[3]), "{}");
+        std::unique_lock lk(mu);
+        cv.wait(lk, [&] { return done; });
+        result = std::to_string(progress) + " progress signals";
     } else {
         result = getProperties(platform::toWindows(argv[2]));
     }

@@ -22,6 +22,8 @@
 
 namespace {
 
+const PasteHooks kNoHooks;
+
 // More numbered names than anyone keeps side by side; past it the item fails.
 constexpr int kMaxNumberedNames = 10000;
 
@@ -57,16 +59,19 @@ int copyLink(const std::string& source, const std::string& target) {
     return ::symlink(text.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
-int copyDir(const std::string& source, const std::string& target);
+int copyDir(const std::string& source, const std::string& target, const PasteHooks& h);
 
 // Copies one item as itself: a folder with its tree, a link as a link, a file's contents.
-int copyEntry(const std::string& source, const std::string& target, mode_t type) {
-    if (S_ISDIR(type)) return copyDir(source, target);
-    if (S_ISLNK(type)) return copyLink(source, target);
-    return platform::copyFileContents(source, target);
+int copyEntry(const std::string& source, const std::string& target, mode_t type, const PasteHooks& h) {
+    if (h.stopped && h.stopped()) return ECANCELED;
+    if (S_ISDIR(type)) return copyDir(source, target, h);
+    if (h.fileStarted) h.fileStarted(source.substr(source.find_last_of('/') + 1));
+    int rc = S_ISLNK(type) ? copyLink(source, target) : platform::copyFileContents(source, target, h.bytes);
+    if (rc == 0 && h.fileDone) h.fileDone();
+    return rc;
 }
 
-int copyDir(const std::string& source, const std::string& target) {
+int copyDir(const std::string& source, const std::string& target, const PasteHooks& h) {
     if (int rc = makeTargetFolder(target)) return rc;
     DIR* d = ::opendir(source.c_str());
     if (!d) return errno;
@@ -87,7 +92,7 @@ int copyDir(const std::string& source, const std::string& target) {
     if (readErr) return readErr;
     std::sort(entries.begin(), entries.end());
     for (const auto& [name, type] : entries)
-        if (int rc = copyEntry(source + "/" + name, target + "/" + name, type)) return rc;
+        if (int rc = copyEntry(source + "/" + name, target + "/" + name, type, h)) return rc;
     return 0;
 }
 
@@ -134,9 +139,9 @@ std::string stagingName(const std::string& folder) {
 
 // A whole copy of the source under a staging name in the destination; "" when the copy failed
 // (nothing of it is left behind).
-std::string stagedCopy(const PasteItem& it) {
+std::string stagedCopy(const PasteItem& it, const PasteHooks& h) {
     std::string staged = stagingName(it.dest);
-    if (copyEntry(it.from, staged, it.src.st_mode & S_IFMT) == 0) return staged;
+    if (copyEntry(it.from, staged, it.src.st_mode & S_IFMT, h) == 0) return staged;
     removeTree(staged);
     return "";
 }
@@ -145,7 +150,7 @@ std::string stagedCopy(const PasteItem& it) {
 // there is ever replaced. A copy is made whole under a staging name first, so a failed copy
 // leaves nothing; a move is a rename, or across volumes such a copy followed by deleting the source.
 template <typename NameAt>
-bool placeUnderFreeName(const PasteItem& it, bool move, int tries, NameAt nameAt) {
+bool placeUnderFreeName(const PasteItem& it, bool move, int tries, NameAt nameAt, const PasteHooks& h) {
     int rc = EXDEV;
     if (move) {
         for (int i = 0; i < tries; ++i) {
@@ -155,7 +160,7 @@ bool placeUnderFreeName(const PasteItem& it, bool move, int tries, NameAt nameAt
         }
         if (rc != EXDEV) return false;
     }
-    std::string staged = stagedCopy(it);
+    std::string staged = stagedCopy(it, h);
     if (staged.empty()) return false;
     for (int i = 0; i < tries; ++i) {
         rc = platform::renameNoReplace(staged, inFolder(it.dest, nameAt(i)));
@@ -238,7 +243,7 @@ bool mergeStaged(const std::string& staged, const std::string& target, const std
 // kept); any other pair replaces the old item whole. The source is first complete beside it
 // (moved, or copied under a staging name), so a failed copy leaves the old item as it was; the
 // old item, or what the merge replaces of it, is deleted only after the new one took its place.
-bool replaceExisting(const PasteItem& it, bool move) {
+bool replaceExisting(const PasteItem& it, bool move, const PasteHooks& h) {
     std::string staged;
     bool renamed = false;
     if (move) {
@@ -248,7 +253,7 @@ bool replaceExisting(const PasteItem& it, bool move) {
         else if (rc != EXDEV) return false;
     }
     if (!renamed) {
-        staged = stagedCopy(it);
+        staged = stagedCopy(it, h);
         if (staged.empty()) return false;
     }
     auto undo = [&] {
@@ -277,10 +282,10 @@ bool replaceExisting(const PasteItem& it, bool move) {
 }
 
 // A copy pasted into the folder it came from: "name - Copy.ext", then "name - Copy (2).ext", ...
-bool copyBeside(const PasteItem& it) {
+bool copyBeside(const PasteItem& it, const PasteHooks& h = kNoHooks) {
     const bool folder = isFolder(it.src);
-    return placeUnderFreeName(it, false, kMaxNumberedNames,
-                              [&](int n) { return copyBesideName(it.name, folder, n); });
+    return placeUnderFreeName(
+        it, false, kMaxNumberedNames, [&](int n) { return copyBesideName(it.name, folder, n); }, h);
 }
 
 bool pasteOne(const std::string& source, bool move, const std::string& destination) {
@@ -295,14 +300,45 @@ bool pasteOne(const std::string& source, bool move, const std::string& destinati
     return true;
 }
 
-enum class Decision { Replace, Skip, KeepBoth };
+using Decision = PasteDecision;
 
-// The decisions by source path; nothing when the text is not an object whose values are
-// "replace", "skip" or "keep_both".
-std::optional<std::map<std::string, Decision>> parseDecisions(const std::string& json) {
+PasteOutcome pasteResolvedOne(const std::string& source, bool move, const std::string& destination,
+                              const PasteDecisions& decisions, const PasteHooks& h) {
+    PasteItem it;
+    if (!preparePasteItem(source, destination, it)) return PasteOutcome::Failed;
+    if (it.besideItself) {
+        if (move) return PasteOutcome::Skipped;
+        return copyBeside(it, h) ? PasteOutcome::Pasted : PasteOutcome::Failed;
+    }
+    if (folderHoldsDestination(it)) return PasteOutcome::Failed;
+    if (!exists(it.to))
+        return placeUnderFreeName(it, move, 1, [&](int) { return it.name; }, h) ? PasteOutcome::Pasted
+                                                                                : PasteOutcome::Failed;
+    // Without a decision (the name was taken after the page asked) the item is left alone.
+    auto found = decisions.find(source);
+    Decision d = found == decisions.end() ? Decision::Skip : found->second;
+    bool done;
+    if (d == Decision::KeepBoth) {
+        const bool folder = isFolder(it.src);
+        done = placeUnderFreeName(
+            it, move, kMaxNumberedNames, [&](int n) { return keepBothName(it.name, folder, n); }, h);
+    } else if (d == Decision::Skip) {
+        return PasteOutcome::Skipped;
+    } else if (targetIsSource(it)) {
+        // Replacing a link to the source, or a hard link of it, would move or copy the item onto itself.
+        return PasteOutcome::Failed;
+    } else {
+        done = replaceExisting(it, move, h);
+    }
+    return done ? PasteOutcome::Pasted : PasteOutcome::Failed;
+}
+
+}  // namespace
+
+std::optional<PasteDecisions> parsePasteDecisions(const std::string& json) {
     util::Json obj = util::parseJson(json);
     if (!obj.is_object()) return std::nullopt;
-    std::map<std::string, Decision> out;
+    PasteDecisions out;
     for (const auto& [key, value] : obj.items()) {
         if (!value.is_string()) return std::nullopt;
         const std::string& v = value.get_ref<const std::string&>();
@@ -314,31 +350,11 @@ std::optional<std::map<std::string, Decision>> parseDecisions(const std::string&
     return out;
 }
 
-bool pasteResolvedOne(const std::string& source, bool move, const std::string& destination,
-                      const std::map<std::string, Decision>& decisions) {
-    PasteItem it;
-    if (!preparePasteItem(source, destination, it)) return false;
-    if (it.besideItself) return !move && copyBeside(it);
-    if (folderHoldsDestination(it)) return false;
-    if (!exists(it.to)) return placeUnderFreeName(it, move, 1, [&](int) { return it.name; });
-    // Without a decision (the name was taken after the page asked) the item is left alone.
-    auto found = decisions.find(source);
-    Decision d = found == decisions.end() ? Decision::Skip : found->second;
-    if (d == Decision::KeepBoth) {
-        const bool folder = isFolder(it.src);
-        return placeUnderFreeName(it, move, kMaxNumberedNames, [&](int n) { return keepBothName(it.name, folder, n); });
-    }
-    // Replacing a link to the source, or a hard link of it, would move or copy the item onto itself.
-    if (d == Decision::Skip || targetIsSource(it)) return false;
-    return replaceExisting(it, move);
-}
-
-}  // namespace
 
 int copyPath(const std::string& source, const std::string& target) {
     struct stat st;
     if (::lstat(source.c_str(), &st) != 0) return errno;
-    return copyEntry(source, target, st.st_mode & S_IFMT);
+    return copyEntry(source, target, st.st_mode & S_IFMT, kNoHooks);
 }
 
 // A move of a drive root or the home folder would empty it: refused with a toast.
@@ -365,12 +381,21 @@ int64_t pasteFilesResolved(const std::string& sourcesJson, const std::string& op
                            const std::string& destination, const std::string& decisionsJson,
                            const std::function<void()>& emptyClipboard, const util::Emitter& e) {
     auto list = parsePathList(sourcesJson);
-    auto decisions = parseDecisions(decisionsJson);
+    auto decisions = parsePasteDecisions(decisionsJson);
     if (!list || !decisions || (operation != "copy" && operation != "cut")) return 0;
     const bool move = operation == "cut";
     int64_t count = 0;
     for (const auto& s : *list)
-        if (!refusedMove(s, move, e) && pasteResolvedOne(s, move, destination, *decisions)) ++count;
+        if (!refusedMove(s, move, e) && pasteResolvedOne(s, move, destination, *decisions, kNoHooks) == PasteOutcome::Pasted)
+            ++count;
     if (move && emptyClipboard) emptyClipboard();
     return count;
+}
+
+PasteOutcome pasteResolvedItem(const std::string& source, bool move, const std::string& destination,
+                               const PasteDecisions& decisions, const PasteHooks& hooks) {
+    if (move && isProtectedFolder(source)) return PasteOutcome::Failed;
+    PasteOutcome out = pasteResolvedOne(source, move, destination, decisions, hooks);
+    if (out == PasteOutcome::Failed && hooks.stopped && hooks.stopped()) return PasteOutcome::Stopped;
+    return out;
 }

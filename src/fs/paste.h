@@ -2,7 +2,11 @@
 // Copy and move of the page's paste. Paths are Windows-form (see platform/paths.h).
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
+
+#include "platform/copy.h"
 
 #include "util/emit.h"
 
@@ -49,3 +53,26 @@ int64_t pasteFilesResolved(const std::string& sourcesJson, const std::string& op
 // the way. Sources that do not exist and sources pasted into their own folder (which get a
 // " - Copy" name) are not conflicts. "[]" for text that is not an array of texts.
 std::string pasteConflicts(const std::string& sourcesJson, const std::string& destination);
+
+// The answer of the conflict prompt for one source.
+enum class PasteDecision { Replace, Skip, KeepBoth };
+using PasteDecisions = std::map<std::string, PasteDecision>;  // by source path as given
+
+// The decisions of a JSON object as pasteFilesResolved takes them; nothing for any other text.
+std::optional<PasteDecisions> parsePasteDecisions(const std::string& json);
+
+// What a paste run in the background is told along the way, and how it is stopped.
+struct PasteHooks {
+    platform::CopyProgress bytes;                              // file bytes copied; false stops
+    std::function<void(const std::string& name)> fileStarted;  // a file or link is being copied
+    std::function<void()> fileDone;                            // ... and is complete
+    std::function<bool()> stopped;                             // true once the run is cancelled
+};
+
+enum class PasteOutcome { Pasted, Skipped, Failed, Stopped };
+
+// One source of a paste as pasteFilesResolved pastes it (a drive root or the home folder is not
+// moved: Failed). Stopped when `hooks` stopped it midway: like a failed copy, nothing of the item
+// is left in the destination and the source is as it was.
+PasteOutcome pasteResolvedItem(const std::string& source, bool move, const std::string& destination,
+                               const PasteDecisions& decisions, const PasteHooks& hooks);

@@ -23,7 +23,9 @@ std::string attributeNames(uint32_t a) {
 
 }  // namespace
 
-std::string getProperties(const std::string& path) {
+std::string getProperties(const std::string& path) { return getProperties(path, nullptr); }
+
+std::string getProperties(const std::string& path, const std::function<bool(int64_t bytes, int64_t files)>& progress) {
     std::string native = nativePath(path);
     platform::ItemProperties p;
     std::string out;
@@ -33,7 +35,14 @@ std::string getProperties(const std::string& path) {
         return out;
     }
     platform::TreeTotals totals;
-    if (p.isDir) totals = platform::sumTree(native);
+    bool stopped = false;
+    if (p.isDir && progress)
+        totals = platform::sumTree(native, [&](const platform::TreeTotals& t) {
+            return !(stopped = !progress(t.bytes, t.files));
+        });
+    else if (p.isDir)
+        totals = platform::sumTree(native);
+    if (stopped) return "";
     w.beginObject();
     w.member("accessed", p.hasAccessed ? util::localDateTime(p.accessed) : std::string(util::kZeroDateTime));
     w.member("attributes", attributeNames(p.attributes));

@@ -8,6 +8,7 @@
 
 #include "downloads/download.h"
 #include "fs/live_folder.h"
+#include "fs/file_jobs.h"
 #include "fs/search.h"
 #include "host/web_host.h"
 #include "settings/config.h"
@@ -23,7 +24,8 @@ struct App {
     int videoPort = 0;
     util::Emitter signals;  // emit() sink: queues signal scripts onto the UI thread
     std::vector<std::string> tempFiles;  // removed at exit
-    LiveFolder liveFolder;  // the folder the page shows, watched; last, so that it ends before signals
+    LiveFolder liveFolder;  // the folder the page shows, watched; ends before the members above
+    FileJobs fileJobs;  // last: its threads use the members above until it is gone
 };
 
 // Wires app.signals to the web host: scripts are dispatched to the UI thread and evaluated there.

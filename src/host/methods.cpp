@@ -88,13 +88,18 @@ const std::array<Method, kMethodCount> kMethods{{
     {"restore_from_recycle_bin", bindOp<&opRestoreFromRecycleBin>},
     {"delete_from_recycle_bin", bindOp<&opDeleteFromRecycleBin>},
     {"normalize_path", bindOp<&opNormalizePath>},
+    {"start_paste_job", bindOp<&opStartPasteJob>},
+    {"start_delete_job", bindOp<&opStartDeleteJob>},
+    {"cancel_file_job", bindOp<&opCancelFileJob>},
+    {"start_properties_job", bindOp<&opStartPropertiesJob>},
 }};
 
 const std::array<std::string_view, kSignalCount> kSignals{{
     "directory_listing", "dl_directory_listing", "downloads_list_updated", "download_progress",
     "download_complete", "frequent_file_updated", "theme_changed", "language_changed", "error_toast",
     "init_finished", "search_results", "view_mode_changed", "show_hidden_changed",
-    "quick_access_changed", "archive_done", "folder_changed",
+    "quick_access_changed", "archive_done", "folder_changed", "file_job_progress", "file_job_done",
+    "properties_ready",
 }};
 
 bool methodTableValid() {

@@ -10,8 +10,8 @@ struct Method {
     Handler handler;        // nullptr while the operation is not built: left unregistered
 };
 
-constexpr size_t kMethodCount = 70;
-constexpr size_t kSignalCount = 16;
+constexpr size_t kMethodCount = 74;
+constexpr size_t kSignalCount = 19;
 
 extern const std::array<Method, kMethodCount> kMethods;
 extern const std::array<std::string_view, kSignalCount> kSignals;

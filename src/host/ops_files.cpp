@@ -2,6 +2,7 @@
 
 #include "downloads/history.h"
 #include "fs/delete.h"
+#include "fs/file_jobs.h"
 #include "fs/handoffs.h"
 #include "fs/item_edits.h"
 #include "fs/listing.h"
@@ -54,6 +55,22 @@ int64_t opPasteFilesResolved(App& app, std::string sourcesJson, std::string oper
     return pasteFilesResolved(sourcesJson, operation, destination, decisionsJson,
                               [&app] { setClipboardFiles(app, {}); }, app.signals);
 }
+
+std::string opStartPasteJob(App& app, std::string sourcesJson, std::string operation, std::string destination,
+                            std::string decisionsJson) {
+    std::string id = startPasteJob(app.fileJobs, app.signals, sourcesJson, operation, destination, decisionsJson);
+    // The items are on their way out of their folders: the clipboard lets go of them at once.
+    if (!id.empty() && operation == "cut") setClipboardFiles(app, {});
+    return id;
+}
+
+std::string opStartDeleteJob(App& app, std::string pathsJson, bool permanent) {
+    return startDeleteJob(app.fileJobs, app.signals, pathsJson, permanent,
+                          [&app](const std::string& path) { removeFromHistory(app.dl, path); });
+}
+
+bool opCancelFileJob(App& app, std::string id) { return cancelFileJob(app.fileJobs, id); }
+std::string opStartPropertiesJob(App& app, std::string path) { return startPropertiesJob(app.fileJobs, app.signals, path); }
 
 std::string opPasteConflicts(App&, std::string sourcesJson, std::string destination) {
     return pasteConflicts(sourcesJson, destination);

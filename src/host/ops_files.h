@@ -18,6 +18,11 @@ std::string opReadTextFile(App& app, std::string path);
 int64_t opPasteFiles(App& app, std::string sourcesJson, std::string operation, std::string destination);
 int64_t opPasteFilesResolved(App& app, std::string sourcesJson, std::string operation, std::string destination,
                              std::string decisionsJson);
+std::string opStartPasteJob(App& app, std::string sourcesJson, std::string operation, std::string destination,
+                            std::string decisionsJson);
+std::string opStartDeleteJob(App& app, std::string pathsJson, bool permanent);
+bool opCancelFileJob(App& app, std::string id);
+std::string opStartPropertiesJob(App& app, std::string path);
 std::string opPasteConflicts(App& app, std::string sourcesJson, std::string destination);
 int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent);
 bool opEmptyRecycleBin(App& app);

@@ -1,5 +1,7 @@
 #pragma once
 // Copying file contents and renaming without replacing, with the fastest calls the system offers.
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -12,6 +14,14 @@ namespace platform {
 // is not a regular file (pipes and devices would never end). Shares a reflink where the
 // file system allows it, else copies in the kernel, else through a buffer.
 int copyFileContents(const std::string& source, const std::string& target);
+
+// Told how many bytes were copied since its last call, after each stretch of at most a few MiB
+// (a shared reflink reports the whole size at once); answering false stops the copy.
+using CopyProgress = std::function<bool(uint64_t bytes)>;
+
+// The same copy, reporting its progress; ECANCELED when `progress` stopped it (the target is then
+// left partly written: the caller removes it).
+int copyFileContents(const std::string& source, const std::string& target, const CopyProgress& progress);
 
 // Renames `from` to `to` only when nothing has the name `to`; 0 or an errno value (EEXIST when
 // the name is taken).

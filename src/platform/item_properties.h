@@ -1,6 +1,7 @@
 #pragma once
 // The facts the properties dialog shows about one item, and the totals of a folder tree.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -29,5 +30,8 @@ struct TreeTotals {
 // skipped, so the totals are lower bounds. A link given as the folder is not entered either: it
 // counts as one entry of its own length.
 TreeTotals sumTree(const std::string& nativeFolder);
+// The same walk, telling `progress` the totals so far after each folder; when it answers false
+// the walk stops and the totals are those found until then.
+TreeTotals sumTree(const std::string& nativeFolder, const std::function<bool(const TreeTotals& soFar)>& progress);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "util/json.h"
 
@@ -23,6 +24,14 @@ inline void appendSignalArg(std::string& out, const std::string& s) { appendJson
 inline void appendSignalArg(std::string& out, const char* s) { appendJsonString(out, s); }
 inline void appendSignalArg(std::string& out, bool b) { out += b ? "true" : "false"; }
 inline void appendSignalArg(std::string& out, double v) { appendJsonNumber(out, v); }
+inline void appendSignalArg(std::string& out, const std::vector<std::string>& list) {
+    out += '[';
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i) out += ',';
+        appendJsonString(out, list[i]);
+    }
+    out += ']';
+}
 template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 void appendSignalArg(std::string& out, T v) {

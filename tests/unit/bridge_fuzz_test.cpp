@@ -9,7 +9,8 @@
 // "/" or "\". Methods that start other programs, reach the network or empty trash folders beyond
 // the temporary home (open_file, shell_open, open_with, open_terminal, open_in_new_window,
 // empty_recycle_bin, set/unset_default_explorer, check_updates, download_update,
-// start_external_download_fast) only ever get argument lists that do not decode. Background jobs
+// start_external_download_fast) and the file jobs (start_paste_job, start_delete_job,
+// start_properties_job) only ever get argument lists that do not decode. Background jobs
 // (search, archives) get absolute paths only and are waited for before the folder goes away.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -54,13 +55,14 @@ const std::map<std::string, std::string> kSignatures = {
     {"delete_download", "s"}, {"remove_download", "s"}, {"rename_file_check", "ss"},
     {"watch_folder", "s"}, {"list_recycle_bin", ""}, {"restore_conflicts", "s"},
     {"restore_from_recycle_bin", "ss"}, {"delete_from_recycle_bin", "s"},
-    {"normalize_path", "s"},
+    {"normalize_path", "s"}, {"start_paste_job", "ssss"}, {"start_delete_job", "sb"}, {"cancel_file_job", "s"},
+    {"start_properties_job", "s"},
 };
 
 const std::set<std::string> kNeverDecoded = {
     "open_file", "shell_open", "open_with", "open_terminal", "open_in_new_window", "empty_recycle_bin",
     "set_default_explorer", "unset_default_explorer", "check_updates", "download_update",
-    "start_external_download_fast",
+    "start_external_download_fast", "start_paste_job", "start_delete_job", "start_properties_job",
 };
 // Run on background tasks: never given a relative path (the working folder is restored later).
 const std::set<std::string> kBackground = {"search_directory", "compress_to_zip", "extract_zip"};

@@ -224,14 +224,13 @@ function confirmDelete() {
     return;
   }
   if (!job) return;
-  backend.delete_files(JSON.stringify(job.paths), job.permanent, function (count) {
-    const n = Number(count) || 0;
-    if (n > 0) showToast(job.permanent ? "Deleted " + n + " item(s)" : "Moved " + n + " item(s) to the Recycle Bin");
-    else showToast("Delete failed");
-    clearSelection();
-    exitSelectMode();
+  // The job runs in the background; its toast comes when it ends.
+  startDeleteJob(job.paths, job.permanent, function (result) {
+    if (!result) showToast("Delete failed");
     refresh();
   });
+  clearSelection();
+  exitSelectMode();
 }
 
 function cancelDelete() {
@@ -256,27 +255,82 @@ function propertyRows(p) {
   return rows;
 }
 
+function showPropertyRows(rows) {
+  const body = $("properties-body");
+  body.textContent = "";
+  rows.forEach(function (r) {
+    const row = document.createElement("div");
+    row.className = "prop-row";
+    const k = document.createElement("span");
+    k.className = "k";
+    k.textContent = r[0];
+    const v = document.createElement("span");
+    v.className = "v";
+    v.textContent = r[1];
+    row.appendChild(k);
+    row.appendChild(v);
+    body.appendChild(row);
+  });
+}
+
+// The properties the dialog waits for: the host gathers them in the background (a large folder
+// takes a while), telling the size found so far; closing the dialog stops it.
+let propertiesRequest = null;  // { id, ended }
+const propertiesArrived = {};  // id -> facts that came before the id itself
+
+function endPropertiesRequest(request, text) {
+  if (request.ended) return;
+  request.ended = true;
+  fileJobsPending--;
+  if (propertiesRequest !== request || text === "") return;
+  propertiesRequest = null;
+  showPropertyRows(propertyRows(parseObject(text)));
+}
+
 function openProperties(path) {
   if (!path || !backend) return;
   hideContextMenu();
-  backend.get_properties(path, function (text) {
-    const body = $("properties-body");
-    body.textContent = "";
-    propertyRows(parseObject(text)).forEach(function (r) {
-      const row = document.createElement("div");
-      row.className = "prop-row";
-      const k = document.createElement("span");
-      k.className = "k";
-      k.textContent = r[0];
-      const v = document.createElement("span");
-      v.className = "v";
-      v.textContent = r[1];
-      row.appendChild(k);
-      row.appendChild(v);
-      body.appendChild(row);
-    });
-    openModal("properties-modal");
+  stopProperties();
+  const name = String(path).split(/[\\/]/).filter(Boolean).pop() || String(path);
+  showPropertyRows([["Name", name], ["Size", "counting…"]]);
+  openModal("properties-modal");
+  const request = { id: "", ended: false };
+  propertiesRequest = request;
+  fileJobsPending++;
+  backend.start_properties_job(path, function (id) {
+    if (typeof id !== "string" || id === "") { endPropertiesRequest(request, ""); return; }
+    request.id = id;
+    if (id in propertiesArrived) {
+      const text = propertiesArrived[id];
+      delete propertiesArrived[id];
+      endPropertiesRequest(request, text);
+    } else if (propertiesRequest !== request) {
+      backend.cancel_file_job(id);
+    }
   });
+}
+
+function onPropertiesReady(id, text) {
+  if (propertiesRequest && propertiesRequest.id === id) endPropertiesRequest(propertiesRequest, text);
+  else propertiesArrived[id] = text;
+}
+
+// The size found so far, while the host is still counting.
+function onPropertiesProgress(id, bytes, files) {
+  if (!propertiesRequest || propertiesRequest.id !== id) return;
+  showPropertyRows([["Name", $("properties-body").querySelector(".v").textContent],
+    ["Size", fmtBytes(bytes) + " (counting…)"], ["Contains", files + " file(s)"]]);
+}
+
+function stopProperties() {
+  const request = propertiesRequest;
+  propertiesRequest = null;
+  if (request && !request.ended && request.id) backend.cancel_file_job(request.id);
+}
+
+function closeProperties() {
+  stopProperties();
+  closeModal("properties-modal");
 }
 
 // ---- sort ----
@@ -317,7 +371,7 @@ function wireDialogs() {
     delete: cancelDelete,
     newfolder: function () { closeModal("newfolder-modal"); },
     newfile: function () { closeModal("newfile-modal"); },
-    properties: function () { closeModal("properties-modal"); },
+    properties: closeProperties,
     sort: function () { closeModal("sort-modal"); },
     settings: closeSettingsModal,
     download: function () { closeModal("download-overlay"); },

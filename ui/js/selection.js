@@ -208,7 +208,7 @@ function clipSelected(operation) {
 function copySelected() { clipSelected("copy"); }
 function cutSelected() { clipSelected("cut"); }
 
-// Set while a host call of a paste is under way (not while the user is being asked).
+// Set while the host is asked about conflicts (not while the user is being asked).
 let pasteBusy = false;
 
 function parseList(text) {
@@ -221,7 +221,7 @@ function parseList(text) {
 }
 
 // Asks the host which items would meet a taken name, asks the user about each, and only then
-// pastes, in one call carrying the answers. Cancel writes nothing.
+// starts the paste job, carrying the answers. Cancel writes nothing.
 function pasteFiles() {
   if (clipboard.files.length === 0 || !backend || pasteBusy || conflictOpen()) return;
   const operation = clipboard.operation;
@@ -233,16 +233,15 @@ function pasteFiles() {
     pasteBusy = false;
     askPasteConflicts(parseList(text), function (decisions) {
       if (!decisions) return;
-      pasteBusy = true;
-      backend.paste_files_resolved(sources, operation, destination, JSON.stringify(decisions), function (count) {
-        pasteBusy = false;
-        showToast(t("pasteSuccess").replace("{count}", Number(count) || 0));
-        if (operation === "cut") clipboard.files = [];
-        updateSelectUI();
-        exitSelectMode();
+      // The job runs in the background; its toast comes when it ends.
+      startPasteJob(sources, operation, destination, decisions, function (result) {
+        if (!result) showToast(t("pasteSuccess").replace("{count}", 0));
         refresh();
-        hideContextMenu();
       });
+      if (operation === "cut") clipboard.files = [];
+      updateSelectUI();
+      exitSelectMode();
+      hideContextMenu();
     });
   });
 }

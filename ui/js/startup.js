@@ -69,6 +69,9 @@ function connectSignals() {
   backend.quick_access_changed.connect(renderQuickAccess);
   backend.search_results.connect(onSearchResults);
   backend.archive_done.connect(optional("onArchiveDone"));
+  backend.file_job_progress.connect(optional("onFileJobProgress"));
+  backend.file_job_done.connect(optional("onFileJobDone"));
+  backend.properties_ready.connect(optional("onPropertiesReady"));
   backend.init_finished.connect(onInitFinished);
   backend.frequent_file_updated.connect(onFrequentFile);
   backend.directory_listing.connect(onDirectoryListing);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -23,7 +24,12 @@ struct Fd {
     Fd& operator=(const Fd&) = delete;
 };
 
-int copyThroughBuffer(int in, int out) {
+// Stretch reported at a time: small enough for a cancel to take effect at once on a slow disk.
+constexpr size_t kReportedStretch = 8 << 20;
+
+bool report(const CopyProgress& progress, uint64_t bytes) { return !progress || progress(bytes); }
+
+int copyThroughBuffer(int in, int out, const CopyProgress& progress) {
     constexpr size_t kChunk = 1 << 20;
     std::unique_ptr<char[]> buf(new char[kChunk]);
     for (;;) {
@@ -41,15 +47,20 @@ int copyThroughBuffer(int in, int out) {
             }
             done += w;
         }
+        if (!report(progress, static_cast<uint64_t>(n))) return ECANCELED;
     }
 }
 
 // In-kernel copy from the current offsets; -1 when the call is not usable for this pair of files
 // (the caller then goes on through a buffer from where it stopped).
-int copyInKernel(int in, int out) {
+int copyInKernel(int in, int out, const CopyProgress& progress) {
+    const size_t stretch = progress ? kReportedStretch : size_t{1} << 30;
     for (;;) {
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-        if (n > 0) continue;
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, stretch, 0);
+        if (n > 0) {
+            if (!report(progress, static_cast<uint64_t>(n))) return ECANCELED;
+            continue;
+        }
         if (n == 0) return 0;
         if (errno == EINTR) continue;
         if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
@@ -61,6 +72,10 @@ int copyInKernel(int in, int out) {
 }  // namespace
 
 int copyFileContents(const std::string& source, const std::string& target) {
+    return copyFileContents(source, target, CopyProgress{});
+}
+
+int copyFileContents(const std::string& source, const std::string& target, const CopyProgress& progress) {
     // Non-blocking open: a named pipe must not stall the copy; only regular files are copied.
     Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (in.fd < 0) return errno;
@@ -76,10 +91,18 @@ int copyFileContents(const std::string& source, const std::string& target) {
     if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) return EEXIST;
     if (S_ISDIR(tst.st_mode)) return EISDIR;
     if (tst.st_size > 0 && ::ftruncate(out.fd, 0) != 0) return errno;
-    if (::ioctl(out.fd, FICLONE, in.fd) == 0) return 0;
+    // A pair of file systems that refused a reflink once refuses it for every file: a tree of
+    // small files is then spared one call per file.
+    thread_local std::pair<dev_t, dev_t> noReflink{0, 0};
+    const std::pair<dev_t, dev_t> devices{sst.st_dev, tst.st_dev};
+    if (devices != noReflink) {
+        if (::ioctl(out.fd, FICLONE, in.fd) == 0)
+            return report(progress, static_cast<uint64_t>(sst.st_size)) ? 0 : ECANCELED;
+        if (errno == EOPNOTSUPP || errno == EXDEV || errno == ENOTTY) noReflink = devices;
+    }
     ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    int rc = copyInKernel(in.fd, out.fd);
-    return rc >= 0 ? rc : copyThroughBuffer(in.fd, out.fd);
+    int rc = copyInKernel(in.fd, out.fd, progress);
+    return rc >= 0 ? rc : copyThroughBuffer(in.fd, out.fd, progress);
 }
 
 int renameNoReplace(const std::string& from, const std::string& to) {

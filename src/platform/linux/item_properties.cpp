@@ -34,11 +34,11 @@ namespace {
 
 // Descriptor-relative, like du: each folder is opened relative to its parent's descriptor, and
 // only entries that are not folders by their directory type need a status call.
-void walk(int folderFd, TreeTotals& t) {
+bool walk(int folderFd, TreeTotals& t, const std::function<bool(const TreeTotals&)>& progress) {
     DIR* d = ::fdopendir(folderFd);
     if (!d) {
         ::close(folderFd);
-        return;
+        return true;
     }
     const int fd = ::dirfd(d);
     while (dirent* e = ::readdir(d)) {
@@ -56,18 +56,24 @@ void walk(int folderFd, TreeTotals& t) {
             }
         }
         int child = ::openat(fd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child >= 0) walk(child, t);
+        if (child >= 0 && !walk(child, t, progress)) {
+            ::closedir(d);
+            return false;
+        }
     }
     ::closedir(d);
+    return !progress || progress(t);
 }
 
 }  // namespace
 
-TreeTotals sumTree(const std::string& nativeFolder) {
+TreeTotals sumTree(const std::string& nativeFolder) { return sumTree(nativeFolder, nullptr); }
+
+TreeTotals sumTree(const std::string& nativeFolder, const std::function<bool(const TreeTotals&)>& progress) {
     TreeTotals t;
     int fd = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        walk(fd, t);
+        walk(fd, t, progress);
         return t;
     }
     // A link to a folder is one entry of its own, as links inside a tree are: not entered.

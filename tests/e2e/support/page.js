@@ -32,10 +32,12 @@ const PNG = Buffer.from(
 
 // Calls are answered in order and signals arrive before results, so once a trivial call has
 // come back every listing asked for earlier has been drawn. A paste makes its second call from
-// the answer to its first: wait until no call of it is under way.
+// the answer to its first, and pastes and deletes run as jobs in the background: wait until no
+// call of a paste is under way and every job the page started has ended.
 async function settle(page) {
-  for (let i = 0; i < 50; i++) {
-    const busy = await page.evaluate(() => backend.get_version().then(() => typeof pasteBusy !== "undefined" && pasteBusy));
+  for (const end = Date.now() + 30000; Date.now() < end;) {
+    const busy = await page.evaluate(() => backend.get_version().then(() => (typeof pasteBusy !== "undefined" && pasteBusy) ||
+      (typeof fileJobsPending !== "undefined" && fileJobsPending > 0)));
     if (!busy) return;
   }
   throw new Error("a paste never finished");

@@ -1,0 +1,66 @@
+#pragma once
+// Paste and delete run in the background: each job on its own thread, with throttled progress
+// signals, cancel, and the items that failed collected for the end. Paths are Windows-form.
+//
+// Signals of a job `id` (a text):
+//   "file_job_progress"(id, kind, counting, bytes_done, bytes_total, items_done, items_total,
+//                       current_name, speed_bytes_per_second, seconds_left or -1)
+//     at once when the job starts, then at most once per progress interval;
+//   "file_job_done"(id, kind, items_done, cancelled, [names of the items that failed])
+//     once, last. kind is "copy", "move", "recycle" or "delete".
+// A properties job sends "file_job_progress" of kind "properties" (counting, with the bytes and
+// files found so far) and ends with "properties_ready"(id, text) instead.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "util/emit.h"
+
+struct FileJob {
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+    std::thread thread;
+};
+
+struct FileJobs {
+    std::mutex mu;
+    std::map<std::string, std::unique_ptr<FileJob>> jobs;  // running ones, and finished ones not yet joined
+    uint64_t lastId = 0;
+    std::chrono::milliseconds progressInterval{250};
+
+    FileJobs() = default;
+    FileJobs(const FileJobs&) = delete;
+    FileJobs& operator=(const FileJobs&) = delete;
+    // Cancels the jobs still running and waits for them.
+    ~FileJobs();
+};
+
+using ForgetPath = std::function<void(const std::string& path)>;
+
+// Starts a paste as pasteFilesResolved does it (same sources, operation, destination and
+// decisions) and answers its id at once; "" when the arguments are refused as that paste
+// refuses them (nothing is started). Items that are skipped are not counted; items that fail
+// are named in "file_job_done". Cancel stops within the item in flight, which leaves nothing
+// behind, and keeps the items already done.
+std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, const std::string& sourcesJson,
+                          const std::string& operation, const std::string& destination,
+                          const std::string& decisionsJson);
+
+// Starts a delete of the paths of the JSON text array (to the trash, or permanently with
+// everything inside) and answers its id; "" for text that is not a non-empty array of texts.
+// Drive roots and the home folder are refused with an "error_toast" as deletePaths refuses
+// them. When anything was deleted, `forget` is called for every path of the request.
+std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, const std::string& pathsJson, bool permanent,
+                           ForgetPath forget);
+
+// Gathers getProperties(path) in the background and answers the job's id; "properties_ready"
+// carries the JSON text of the facts at the end, or "" when the job was cancelled.
+std::string startPropertiesJob(FileJobs& jobs, const util::Emitter& e, const std::string& path);
+
+// Asks the job to stop; false when no such job is running.
+bool cancelFileJob(FileJobs& jobs, const std::string& id);
