@@ -1,5 +1,8 @@
 #include "util/url_query.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace util {
 
 bool constantTimeEqual(const std::string& a, const std::string& b) {
@@ -32,21 +35,69 @@ std::string percentDecode(std::string_view s) {
     return out;
 }
 
-std::string queryParam(const std::string& target, const std::string& key) {
+namespace {
+
+// The raw value of the first pair of the target's query whose key passes `keyMatches(key,
+// hasValue)`; nothing when none does.
+template <class KeyMatches>
+std::optional<std::string_view> rawQueryValue(std::string_view target, KeyMatches keyMatches) {
     auto q = target.find('?');
-    if (q == std::string::npos) return "";
-    std::string_view rest(target);
-    rest.remove_prefix(q + 1);
+    if (q == std::string_view::npos) return std::nullopt;
+    std::string_view rest = target.substr(q + 1);
     while (!rest.empty()) {
         auto amp = rest.find('&');
         std::string_view pair = rest.substr(0, amp);
         auto eq = pair.find('=');
-        if (percentDecode(pair.substr(0, eq)) == key)
-            return eq == std::string_view::npos ? "" : percentDecode(pair.substr(eq + 1));
+        if (keyMatches(pair.substr(0, eq), eq != std::string_view::npos))
+            return eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
         if (amp == std::string_view::npos) break;
         rest.remove_prefix(amp + 1);
     }
-    return "";
+    return std::nullopt;
+}
+
+bool validUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k) {
+            auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string queryParam(const std::string& target, const std::string& key) {
+    auto raw = rawQueryValue(target, [&](std::string_view k, bool) { return percentDecode(k) == key; });
+    return raw ? percentDecode(*raw) : "";
+}
+
+bool strictQueryParam(const std::string& target, const std::string& key, std::string& value) {
+    auto raw = rawQueryValue(target, [&](std::string_view k, bool hasValue) { return hasValue && k == key; });
+    if (!raw) return false;
+    value.clear();
+    for (size_t i = 0; i < raw->size(); ++i) {
+        char ch = (*raw)[i];
+        if (ch == '%') {
+            if (i + 2 >= raw->size()) return false;
+            int hi = hexValue((*raw)[i + 1]), lo = hexValue((*raw)[i + 2]);
+            if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return false;
+            value += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            value += ch == '+' ? ' ' : ch;
+        }
+    }
+    return validUtf8(value);
 }
 
 }  // namespace util

@@ -69,9 +69,6 @@ function connectSignals() {
   backend.quick_access_changed.connect(renderQuickAccess);
   backend.search_results.connect(onSearchResults);
   backend.archive_done.connect(optional("onArchiveDone"));
-  backend.file_job_progress.connect(optional("onFileJobProgress"));
-  backend.file_job_done.connect(optional("onFileJobDone"));
-  backend.properties_ready.connect(optional("onPropertiesReady"));
   backend.init_finished.connect(onInitFinished);
   backend.frequent_file_updated.connect(onFrequentFile);
   backend.directory_listing.connect(onDirectoryListing);
@@ -79,6 +76,9 @@ function connectSignals() {
   backend.downloads_list_updated.connect(optional("onDownloadsListUpdated"));
   backend.error_toast.connect(showToast);
   backend.folder_changed.connect(onFolderChanged);
+  backend.file_job_progress.connect(optional("onFileJobProgress"));
+  backend.file_job_done.connect(optional("onFileJobDone"));
+  backend.properties_ready.connect(optional("onPropertiesReady"));
 }
 
 function findBackend() {

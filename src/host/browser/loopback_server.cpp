@@ -228,7 +228,7 @@ private:
     void servePicture(const http::request<http::string_body>& req, const std::string& target) {
         std::string pagePath;
         std::string native;
-        if (strictQueryParam(target, "path", pagePath) && sh_->h.localFile) native = sh_->h.localFile(pagePath);
+        if (util::strictQueryParam(target, "path", pagePath) && sh_->h.localFile) native = sh_->h.localFile(pagePath);
         if (native.empty()) return respond(req, http::status::not_found, "", "");
         auto slot = std::make_shared<Slot>(sh_->pictures, kMaxPictureAnswers);
         if (!slot->held()) return respond(req, http::status::service_unavailable, "", "");
@@ -322,65 +322,7 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
 };
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool validUtf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-        for (size_t k = 1; k < n; ++k) {
-            auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n;
-    }
-    return true;
-}
-
 }  // namespace
-
-bool strictQueryParam(const std::string& target, const std::string& key, std::string& value) {
-    auto q = target.find('?');
-    if (q == std::string::npos) return false;
-    std::string_view rest(target);
-    rest.remove_prefix(q + 1);
-    while (!rest.empty()) {
-        auto amp = rest.find('&');
-        std::string_view pair = rest.substr(0, amp);
-        auto eq = pair.find('=');
-        if (eq != std::string_view::npos && pair.substr(0, eq) == key) {
-            std::string_view raw = pair.substr(eq + 1);
-            value.clear();
-            for (size_t i = 0; i < raw.size(); ++i) {
-                if (raw[i] == '%') {
-                    if (i + 2 >= raw.size()) return false;
-                    int hi = hexValue(raw[i + 1]), lo = hexValue(raw[i + 2]);
-                    if (hi < 0 || lo < 0) return false;
-                    char c = static_cast<char>(hi * 16 + lo);
-                    if (c == '\0') return false;
-                    value += c;
-                    i += 2;
-                } else {
-                    value += raw[i] == '+' ? ' ' : raw[i];
-                }
-            }
-            return validUtf8(value);
-        }
-        if (amp == std::string_view::npos) break;
-        rest.remove_prefix(amp + 1);
-    }
-    return false;
-}
 
 struct LoopbackServer::Impl {
     net::io_context ioc{1};

@@ -54,6 +54,3 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Sets `value` to the percent-decoded value of `key` in a request target's query. False when the
-// key is missing or its value holds a malformed escape, an escaped NUL or is not UTF-8.
-bool strictQueryParam(const std::string& target, const std::string& key, std::string& value);
