@@ -113,14 +113,14 @@ function entryHtml(entry, index) {
   const chosen = ' role="option" aria-selected="' + isMarked(entry.path) + '"';
   const loc = searchMode ? hitLocation(entry.path) : null;
   if (viewMode === "details") {
-    return '<div class="details-row' + marks + '"' + chosen + ' data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
+    return '<div class="details-row' + marks + '"' + chosen + ' draggable="true" data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
       '<div class="dc-name">' + entryPicture(entry, true) + '<span class="dn">' + escapeHtml(getDisplayName(entry)) + "</span></div>" +
       (loc ? '<div class="dc-loc" title="' + attr(loc.full) + '">' + escapeHtml(loc.full) + "</div>" : "") +
       '<div class="dc-date">' + fmtDate(entry.mtime) + "</div>" +
       '<div class="dc-type">' + escapeHtml(typeName(entry)) + "</div>" +
       '<div class="dc-size">' + (entry.is_dir ? "" : fmtBytes(entry.size)) + "</div></div>";
   }
-  return '<div class="file-item' + marks + (loc ? " with-loc" : "") + '"' + chosen + ' data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
+  return '<div class="file-item' + marks + (loc ? " with-loc" : "") + '"' + chosen + ' draggable="true" data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
     entryPicture(entry, false) + '<div class="file-name">' + escapeHtml(getDisplayName(entry)) + "</div>" +
     (loc ? '<div class="file-loc" title="' + attr(loc.full) + '">' + escapeHtml(loc.short) + "</div>" : "") + "</div>";
 }

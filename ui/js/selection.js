@@ -220,13 +220,12 @@ function parseList(text) {
   }
 }
 
-// Asks the host which items would meet a taken name, asks the user about each, and only then
-// starts the paste job, carrying the answers. Cancel writes nothing.
-function pasteFiles() {
-  if (clipboard.files.length === 0 || !backend || pasteBusy || conflictOpen()) return;
-  const operation = clipboard.operation;
-  const sources = JSON.stringify(clipboard.files);
-  const destination = currentPath;
+// Asks the host which items of `paths` would meet a taken name in `destination`, asks the user
+// about each, and only then starts the paste job ("copy" or "cut"), carrying the answers; then
+// calls onStarted. Cancel writes nothing. Paste and drag and drop both come here.
+function pasteInto(paths, operation, destination, onStarted) {
+  if (paths.length === 0 || !backend || pasteBusy || conflictOpen()) return;
+  const sources = JSON.stringify(paths);
   hideContextMenu();
   pasteBusy = true;
   backend.paste_conflicts(sources, destination, function (text) {
@@ -238,11 +237,18 @@ function pasteFiles() {
         if (!result) showToast(t("pasteSuccess").replace("{count}", 0));
         refresh();
       });
-      if (operation === "cut") clipboard.files = [];
-      updateSelectUI();
-      exitSelectMode();
-      hideContextMenu();
+      onStarted();
     });
+  });
+}
+
+function pasteFiles() {
+  const operation = clipboard.operation;
+  pasteInto(clipboard.files, operation, currentPath, function () {
+    if (operation === "cut") clipboard.files = [];
+    updateSelectUI();
+    exitSelectMode();
+    hideContextMenu();
   });
 }
 

@@ -26,7 +26,7 @@ const UI = {
     addDownload: "Add Download", settingsBtn: "Settings", heroTitle: "Frequent File", rename: "Rename",
     delete: "Delete", cancel: "Cancel", copy: "Copy", cut: "Cut", paste: "Paste", more: "More ▾",
     refresh: "Refresh", newFolder: "New Folder", newFile: "New File", properties: "Properties",
-    noFiles: "No files selected", copySuccess: "Copied {count} item(s)", cutSuccess: "Cut {count} item(s)",
+    noFiles: "No files selected", dropRefused: "The destination folder is the source folder or inside it", copySuccess: "Copied {count} item(s)", cutSuccess: "Cut {count} item(s)",
     pasteSuccess: "Pasted {count} item(s)", sortApplied: "Sort applied", folderExists: "Folder already exists",
     largeText: "File is too large to preview",
     conflictTitle: "Replace or skip", conflictFile: "The destination already has a file named \"{name}\".",
@@ -47,7 +47,7 @@ const UI = {
     delete: "حذف", cancel: "لغو", copy: "کپی", cut: "برش", paste: "جایگذاری", more: "بیشتر ▾",
     // U+200C (zero-width non-joiner) keeps the two halves of these compounds apart.
     refresh: "تازه\u200cسازی", newFolder: "پوشه جدید", newFile: "فایل جدید", properties: "مشخصات",
-    noFiles: "فایلی انتخاب نشده", copySuccess: "{count} مورد کپی شد", cutSuccess: "{count} مورد برش داده شد",
+    noFiles: "فایلی انتخاب نشده", dropRefused: "پوشه‌ی مقصد همان پوشه‌ی مبدأ یا درون آن است", copySuccess: "{count} مورد کپی شد", cutSuccess: "{count} مورد برش داده شد",
     pasteSuccess: "{count} مورد جایگذاری شد", sortApplied: "مرتب\u200cسازی اعمال شد",
     folderExists: "پوشه از قبل وجود دارد", largeText: "فایل برای پیش\u200cنمایش بیش از حد بزرگ است",
     conflictTitle: "جایگزینی یا رد کردن", conflictFile: "در مقصد از قبل فایلی با نام «{name}» وجود دارد.",

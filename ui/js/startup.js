@@ -103,6 +103,7 @@ function startUp() {
   wireRecycleBin();
   wireFolderView();
   wireSelection();
+  wireDragDrop();
   wireContextMenus();
   wireMenuKeys();
   wireDialogKeys();

@@ -1,0 +1,145 @@
+// Dragging entries within the page: onto a folder entry, a sidebar place (special folder or pin)
+// or a breadcrumb segment. Within one drive the items move, across drives they are copied; Ctrl
+// forces a copy and Shift a move. The drop goes through the same conflict questions and paste job
+// as a paste.
+"use strict";
+
+const DRAG_TYPE = "application/x-oskeli-entries";
+let dragSources = null;      // the paths being dragged from this page, while a drag is under way
+let dropHighlight = null;    // the element marked as the drop target
+
+// The entries a drag from `path` carries: the whole select-mode set when the entry is in it,
+// else the entry alone.
+function draggedPaths(path) {
+  if (selectMode && inSelectSet(path)) {
+    const paths = shownOnly(selectedFiles);
+    if (paths.length > 0) return paths;
+  }
+  return [path];
+}
+
+// The drop target under `el`: { el, path } for a folder entry, a sidebar place or a breadcrumb
+// segment; null elsewhere.
+function dropTargetAt(el) {
+  if (!el || !el.closest) return null;
+  const hit = entryAt(el);
+  if (hit && el.closest("#file-list")) {
+    return hit.entry && hit.entry.is_dir ? { el: el.closest(".file-item, .details-row"), path: hit.entry.path } : null;
+  }
+  const pin = el.closest("#sidebar .qa-item");
+  if (pin) return { el: pin, path: pin.getAttribute("data-path") };
+  const special = el.closest("#sidebar .special-item");
+  if (special) {
+    const path = specialFolderPaths[special.getAttribute("data-path")];
+    return path ? { el: special, path: path } : null;
+  }
+  const seg = el.closest("#breadcrumb .crumb-seg");
+  if (seg && !searchMode) return { el: seg, path: seg.getAttribute("data-target") };
+  return null;
+}
+
+function driveOf(path) {
+  const m = /^([A-Za-z]):/.exec(String(path));
+  return m ? m[1].toLowerCase() : "";
+}
+
+// "copy" or "cut" for dropping `sources` into `target`, by Explorer's rules.
+function dropOperation(event, sources, target) {
+  if (event.ctrlKey) return "copy";
+  if (event.shiftKey) return "cut";
+  const drive = driveOf(target);
+  return sources.every(function (p) { return driveOf(p) === drive; }) ? "cut" : "copy";
+}
+
+// A folder is never dropped onto itself or into one of its own sub-folders.
+function dropRefused(sources, target) {
+  return sources.some(function (p) { return containment(p, target) >= 0; });
+}
+
+// Moving items into the folder they already are in changes nothing.
+function dropChangesNothing(sources, target, operation) {
+  return operation === "cut" && sources.every(function (p) {
+    const parent = parentPath(p);
+    return parent !== null && pathKey(parent) === pathKey(target);
+  });
+}
+
+function setDropHighlight(el) {
+  if (dropHighlight === el) return;
+  if (dropHighlight) dropHighlight.classList.remove("drop-target");
+  dropHighlight = el;
+  if (el) el.classList.add("drop-target");
+}
+
+function carriesEntries(event) {
+  const types = event.dataTransfer ? Array.from(event.dataTransfer.types || []) : [];
+  return types.indexOf(DRAG_TYPE) >= 0;
+}
+
+// The sources a drop carries: the drag of this page, else what its data names.
+function droppedSources(event) {
+  if (dragSources) return dragSources;
+  try {
+    const v = JSON.parse(event.dataTransfer.getData(DRAG_TYPE));
+    return Array.isArray(v) ? v.filter(function (p) { return typeof p === "string"; }) : [];
+  } catch (e) {
+    return [];
+  }
+}
+
+function onDragStart(e) {
+  const hit = entryAt(e.target);
+  if (!hit || !hit.entry || isDownloadsView || isTrashView) { e.preventDefault(); return; }
+  cancelLongPress();
+  hideContextMenu();
+  dragSources = draggedPaths(hit.entry.path);
+  e.dataTransfer.setData(DRAG_TYPE, JSON.stringify(dragSources));
+  e.dataTransfer.effectAllowed = "copyMove";
+}
+
+function onDragOver(e) {
+  if (!carriesEntries(e)) return;
+  const target = dropTargetAt(e.target);
+  const sources = dragSources || [];
+  if (!target || (sources.length > 0 && dropRefused(sources, target.path))) {
+    setDropHighlight(null);
+    return;
+  }
+  e.preventDefault();
+  e.dataTransfer.dropEffect = dropOperation(e, sources, target.path) === "copy" ? "copy" : "move";
+  setDropHighlight(target.el);
+}
+
+function onDragLeave(e) {
+  if (dropHighlight && !dropHighlight.contains(e.relatedTarget)) setDropHighlight(null);
+}
+
+function onDrop(e) {
+  if (!carriesEntries(e)) return;
+  const target = dropTargetAt(e.target);
+  const sources = droppedSources(e);
+  dragSources = null;
+  setDropHighlight(null);
+  if (!target || sources.length === 0) return;
+  e.preventDefault();
+  if (dropRefused(sources, target.path)) {
+    showToast(t("dropRefused"));
+    return;
+  }
+  const operation = dropOperation(e, sources, target.path);
+  if (dropChangesNothing(sources, target.path, operation)) return;
+  pasteInto(sources, operation, target.path, function () { exitSelectMode(); });
+}
+
+function onDragEnd() {
+  dragSources = null;
+  setDropHighlight(null);
+}
+
+function wireDragDrop() {
+  $("file-list").addEventListener("dragstart", onDragStart);
+  document.addEventListener("dragover", onDragOver);
+  document.addEventListener("dragleave", onDragLeave);
+  document.addEventListener("drop", onDrop);
+  document.addEventListener("dragend", onDragEnd);
+}
