@@ -165,14 +165,11 @@ test("after a rename the selection follows the item to its new name", async () =
     await page.click('#rename-modal button:text-is("Cancel")');
     // A rename the host refuses (the name is taken) leaves the selection where it was.
     await page.keyboard.press("F2");
-    await page.evaluate(() => {
-      window.__listed = 0;
-      const draw = renderEntries;
-      renderEntries = function (list) { window.__listed++; draw(list); };
-    });
     await page.fill("#rename-input", "other");
     await page.click("#rename-submit-btn");
-    await page.waitForFunction(() => __listed >= 1, null, { timeout: 10000 });
+    // The host's refusal is told inside the dialog.
+    await page.waitForSelector("#rename-error:not([hidden])", { timeout: 10000 });
+    await settle(page);
     assert.strictEqual(await page.evaluate(() => selectedFilePath), winPath(path.join(root, "new.txt")), "still on the item");
     assert.deepStrictEqual(fs.readdirSync(root).sort(), ["new.txt", "other.txt"]);
     assert.strictEqual(fs.readFileSync(path.join(root, "other.txt"), "utf8"), "x");

@@ -44,9 +44,10 @@ struct WaitingPipe {
     ~WaitingPipe() {
         if (!writer.joinable()) return;
         released = true;
-        // Opening as a reader lets a waiting writer's open complete, and it sees the release.
+        // A reader held open until the writer has ended: the writer's open completes whether it is
+        // waiting already or only about to, and it sees the release.
         int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) ::close(fd);
         writer.join();
+        if (fd >= 0) ::close(fd);
     }
 };
