@@ -85,6 +85,68 @@ test("Ctrl+Z brings items back from the Recycle Bin, and refuses when a name is 
   }
 });
 
+// Copies or cuts `names` of the folder shown and pastes them into `into`.
+async function paste(page, names, key, into) {
+  for (const n of names) await page.click(entry(n), { modifiers: ["Control"] });
+  await page.keyboard.press("Control+" + key);
+  await go(page, winPath(into));
+  await page.keyboard.press("Control+v");
+  await page.waitForFunction(() => fileJobsPending > 0 || undoStack.length > 0, null, { timeout: 10000 });
+  await settle(page);
+}
+
+test("Ctrl+Z undoes a copy (to the Recycle Bin, also the numbered copies) and a move", async () => {
+  const home = makeTempDir("oskeli-home-");
+  const trash = path.join(home, ".local/share/Trash");
+  const src = makeTree({ "a.txt": "A", "b.txt": "B", "dir/": { "in.txt": "I" } });
+  const dst = makeTree({ "b.txt": "old" });
+  const s = await openApp({ home });
+  try {
+    const { page } = s;
+    await go(page, winPath(src));
+    // b.txt meets a taken name and is kept beside it as "b (2).txt".
+    const pasted = paste(page, ["a.txt", "b.txt", "dir"], "c", dst);
+    await page.waitForSelector("#paste-conflict-modal", { state: "visible", timeout: 10000 });
+    await page.click("#paste-conflict-keep");
+    await pasted;
+    assert.deepStrictEqual(fs.readdirSync(dst).sort(), ["a.txt", "b (2).txt", "b.txt", "dir"]);
+    assert.ok((await undo(page)).includes("Undone: copy of 3 item(s)"));
+    assert.deepStrictEqual(fs.readdirSync(dst), ["b.txt"]);
+    assert.strictEqual(fs.readFileSync(path.join(dst, "b.txt"), "utf8"), "old");
+    assert.deepStrictEqual(fs.readdirSync(path.join(trash, "files")).sort(), ["a.txt", "b (2).txt", "dir"]);
+    assert.deepStrictEqual(fs.readdirSync(src).sort(), ["a.txt", "b.txt", "dir"]);
+
+    // A move goes back where it came from, under the old names.
+    await go(page, winPath(src));
+    await paste(page, ["a.txt", "dir"], "x", dst);
+    assert.deepStrictEqual(fs.readdirSync(src), ["b.txt"]);
+    assert.ok((await undo(page)).includes("Undone: move of 2 item(s)"));
+    assert.deepStrictEqual(fs.readdirSync(src).sort(), ["a.txt", "b.txt", "dir"]);
+    assert.strictEqual(fs.readFileSync(path.join(src, "dir", "in.txt"), "utf8"), "I");
+    assert.deepStrictEqual(fs.readdirSync(dst), ["b.txt"]);
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("Ctrl+Z refuses to move back over a name taken since", async () => {
+  const home = makeTempDir("oskeli-home-");
+  const src = makeTree({ "a.txt": "A" });
+  const dst = makeTree({});
+  const s = await openApp({ home });
+  try {
+    const { page } = s;
+    await go(page, winPath(src));
+    await paste(page, ["a.txt"], "x", dst);
+    fs.writeFileSync(path.join(src, "a.txt"), "newer");
+    assert.deepStrictEqual(await undo(page), ["Cannot undo: \u201ca.txt\u201d already exists"]);
+    assert.strictEqual(fs.readFileSync(path.join(src, "a.txt"), "utf8"), "newer");
+    assert.strictEqual(fs.readFileSync(path.join(dst, "a.txt"), "utf8"), "A");
+  } finally {
+    await closePage(s);
+  }
+});
+
 test("Ctrl+Z is left alone while typing in a text field", async () => {
   const home = makeTempDir("oskeli-home-");
   const root = makeTree({ "a.txt": "A" });

@@ -236,6 +236,9 @@ function pasteFiles() {
       // The job runs in the background; its toast comes when it ends.
       startPasteJob(sources, operation, destination, decisions, function (result) {
         if (!result) showToast(t("pasteSuccess").replace("{count}", 0));
+        else if (result.placedAs.length > 0 && result.placedAs.length === result.placedFrom.length) {
+          pushUndo({ kind: operation === "cut" ? "move" : "copy", from: result.placedFrom, to: result.placedAs });
+        }
         refresh();
       });
       if (operation === "cut") clipboard.files = [];

@@ -1,8 +1,11 @@
-// Ctrl+Z: undoes the last rename or move to the Recycle Bin this page did, newest first. Undo
-// never replaces anything: when a name it would bring back is taken now it refuses with a message.
+// Ctrl+Z: undoes the last rename, move, copy or move to the Recycle Bin this page did, newest
+// first. Undo never replaces anything: when a name it would bring back is taken now it refuses
+// with a message. A copy is undone by moving what it made to the Recycle Bin.
 "use strict";
 
-const undoStack = [];  // { kind: "rename", from, to } | { kind: "recycle", paths }
+// { kind: "rename", from, to } | { kind: "recycle", paths } | { kind: "move" or "copy", from: [], to: [] }
+// (for a move and a copy, the sources and the paths the paste gave them, in step)
+const undoStack = [];
 const UNDO_LIMIT = 50;
 let undoBusy = false;
 
@@ -22,6 +25,8 @@ function undoLast() {
   undoBusy = true;
   const done = function () { undoBusy = false; refresh(); };
   if (step.kind === "rename") undoRename(step, done);
+  else if (step.kind === "copy") undoCopy(step, done);
+  else if (step.kind === "move") undoMove(step, done);
   else undoRecycle(step, done);
 }
 
@@ -68,4 +73,62 @@ function undoRecycle(step, done) {
       });
     });
   });
+}
+
+function undoCopy(step, done) {
+  startDeleteJob(step.to, false, function (result) {
+    if (result && result.count > 0) showToast("Undone: copy of " + result.count + " item(s)");
+    else showToast("Cannot undo the copy");
+    done();
+  });
+}
+
+// Each moved item goes back to the folder it came from, under its old name. The paste is asked
+// to skip any name that is taken: it never replaces.
+function undoMove(step, done) {
+  const groups = [];
+  step.from.forEach(function (from, i) {
+    const folder = parentPath(from);
+    let g = groups.find(function (x) { return x.folder === folder; });
+    if (!g) groups.push(g = { folder: folder, items: [] });
+    g.items.push({ from: from, to: step.to[i] });
+  });
+  let moved = 0;
+  const next = function () {
+    const g = groups.shift();
+    if (!g) {
+      if (moved > 0) showToast("Undone: move of " + moved + " item(s)");
+      done();
+      return;
+    }
+    const tos = g.items.map(function (it) { return it.to; });
+    backend.paste_conflicts(JSON.stringify(tos), g.folder, function (text) {
+      const taken = Array.isArray(text) ? text : parseList(text);
+      const renamed = g.items.filter(function (it) { return baseName(it.to) !== baseName(it.from); });
+      if (taken.length > 0) {
+        undoRefused(taken[0].name);
+        done();
+        return;
+      }
+      startPasteJob(JSON.stringify(tos), "cut", g.folder, {}, function (result) {
+        if (!result) { done(); return; }
+        moved += result.placedAs.length;
+        // Items that had to take a new name where they went get their old one back.
+        const back = renamed.filter(function (it) {
+          return result.placedFrom.indexOf(it.to) >= 0;
+        });
+        const renameNext = function () {
+          const it = back.shift();
+          if (!it) { next(); return; }
+          const here = g.folder.replace(/\\$/, "") + "\\" + baseName(it.to);
+          backend.rename_file_check(here, baseName(it.from), function (outcome) {
+            if (outcome === "taken") undoRefused(baseName(it.from));
+            renameNext();
+          });
+        };
+        renameNext();
+      });
+    });
+  };
+  next();
 }
