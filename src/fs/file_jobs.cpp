@@ -9,6 +9,7 @@
 #include "fs/path_parts.h"
 #include "fs/properties.h"
 #include "fs/protected_paths.h"
+#include "platform/paths.h"
 #include "platform/trash.h"
 #include "util/json.h"
 
@@ -37,6 +38,10 @@ public:
 
     void finish(uint64_t done, bool cancelled, const std::vector<std::string>& failed) {
         util::emit(e_, "file_job_done", id_, kind_, done, cancelled, failed);
+    }
+    void finish(uint64_t done, bool cancelled, const std::vector<std::string>& failed,
+                const std::vector<std::string>& placedFrom, const std::vector<std::string>& placedAs) {
+        util::emit(e_, "file_job_done", id_, kind_, done, cancelled, failed, placedFrom, placedAs);
     }
 
 private:
@@ -170,14 +175,21 @@ std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, const std::str
         };
         hooks.fileDone = [&] { ++f.itemsDone; };
         hooks.stopped = [&] { return cancel.load(); };
+        std::string placedName;
+        hooks.placed = [&](const std::string& name) { placedName = name; };
 
         uint64_t done = 0, bytesBase = 0, itemsBase = 0;
-        std::vector<std::string> failed;
+        std::vector<std::string> failed, placedFrom, placedAs;
         for (size_t i = 0; i < sizes.size() && !cancel; ++i) {
             f.current = lastElement(sources[i]);
             r.report();
+            placedName.clear();
             PasteOutcome out = pasteResolvedItem(sources[i], move, destination, decisions, hooks);
             if (out == PasteOutcome::Stopped) break;
+            if (out == PasteOutcome::Pasted && !placedName.empty()) {
+                placedFrom.push_back(sources[i]);
+                placedAs.push_back(platform::joinPath(destination, placedName));
+            }
             if (out == PasteOutcome::Pasted) ++done;
             if (out == PasteOutcome::Failed) failed.push_back(lastElement(sources[i]));
             bytesBase += sizes[i].bytes;
@@ -186,7 +198,7 @@ std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, const std::str
             f.itemsDone = itemsBase;
         }
         r.report(true);
-        r.finish(done, cancel, failed);
+        r.finish(done, cancel, failed, placedFrom, placedAs);
     });
 }
 

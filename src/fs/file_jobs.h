@@ -7,7 +7,9 @@
 //                       current_name, speed_bytes_per_second, seconds_left or -1)
 //     at once when the job starts, then at most once per progress interval;
 //   "file_job_done"(id, kind, items_done, cancelled, [names of the items that failed])
-//     once, last. kind is "copy", "move", "recycle" or "delete".
+//     once, last. kind is "copy", "move", "recycle" or "delete". A paste adds two lists in step:
+//     [sources pasted], [the paths they now have] (Windows-form), for the items that came to
+//     stand under a name of their own; an item that replaced or merged into one is not listed.
 // A properties job sends "file_job_progress" of kind "properties" (counting, with the bytes and
 // files found so far) and ends with "properties_ready"(id, text) instead.
 #include <atomic>

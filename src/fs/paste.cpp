@@ -154,8 +154,12 @@ bool placeUnderFreeName(const PasteItem& it, bool move, int tries, NameAt nameAt
     int rc = EXDEV;
     if (move) {
         for (int i = 0; i < tries; ++i) {
-            rc = platform::renameNoReplace(it.from, inFolder(it.dest, nameAt(i)));
-            if (rc == 0) return true;
+            std::string name = nameAt(i);
+            rc = platform::renameNoReplace(it.from, inFolder(it.dest, name));
+            if (rc == 0) {
+                if (h.placed) h.placed(name);
+                return true;
+            }
             if (rc != EEXIST) break;
         }
         if (rc != EXDEV) return false;
@@ -163,9 +167,11 @@ bool placeUnderFreeName(const PasteItem& it, bool move, int tries, NameAt nameAt
     std::string staged = stagedCopy(it, h);
     if (staged.empty()) return false;
     for (int i = 0; i < tries; ++i) {
-        rc = platform::renameNoReplace(staged, inFolder(it.dest, nameAt(i)));
+        std::string name = nameAt(i);
+        rc = platform::renameNoReplace(staged, inFolder(it.dest, name));
         if (rc == 0) {
             if (move) removeTree(it.from);
+            if (h.placed) h.placed(name);
             return true;
         }
         if (rc != EEXIST) break;

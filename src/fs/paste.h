@@ -67,6 +67,9 @@ struct PasteHooks {
     std::function<void(const std::string& name)> fileStarted;  // a file or link is being copied
     std::function<void()> fileDone;                            // ... and is complete
     std::function<bool()> stopped;                             // true once the run is cancelled
+    // The item now stands under this new name of its own in the destination (not told for an
+    // item that replaced or merged into one there).
+    std::function<void(const std::string& name)> placed;
 };
 
 enum class PasteOutcome { Pasted, Skipped, Failed, Stopped };

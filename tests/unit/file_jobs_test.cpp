@@ -91,7 +91,9 @@ struct HeldSignals {
 // current, speed, seconds_left.
 enum { kKind = 1, kCounting, kBytesDone, kBytesTotal, kItemsDone, kItemsTotal, kCurrent, kSpeed, kLeft };
 // Done arguments: id, kind, items_done, cancelled, failed names.
-enum { kDoneCount = 2, kCancelled, kFailed };
+// Done arguments: id, kind, items_done, cancelled, failed names, and for a paste the sources
+// that came to stand under a name of their own with the paths they have now.
+enum { kDoneCount = 2, kCancelled, kFailed, kPlacedFrom, kPlacedAs };
 
 struct JobHost {
     App app;
@@ -231,6 +233,38 @@ TEST(FileJobs, ACutAcrossTheTreeIsCountedFirstAndReportsItsFailuresOnceAtTheEnd)
     EXPECT_EQ(last[kItemsDone], last[kItemsTotal]);
     EXPECT_EQ(last[kItemsTotal], 1 + 2 + 1 + 4);  // a, the 2 files of tree, taken, and the 4 files of src
     for (const auto& signal : h.sig.got) EXPECT_NE(signal.name, "error_toast");
+}
+
+TEST(FileJobs, APasteNamesWhereEachItemNowStandsButNotTheOnesThatReplaced) {
+    TempHome home;
+    home.write("src/a.txt", "a");
+    home.write("src/b.txt", "new b");
+    home.write("src/c.txt", "new c");
+    home.write("src/tree/x.txt", "x");
+    home.write("dst/b.txt", "old b");
+    home.write("dst/c.txt", "old c");
+    JobHost h;
+    const Json decisions{{win(home.path / "src/b.txt"), "keep_both"}, {win(home.path / "src/c.txt"), "replace"}};
+    const std::string id = h.start("start_paste_job", Json::array({jsonList({home.path / "src/a.txt", home.path / "src/b.txt",
+                                                                              home.path / "src/c.txt", home.path / "src/tree"}),
+                                                                    "copy", win(home.path / "dst"), decisions.dump()}));
+    Json done = h.sig.done(id);
+    ASSERT_FALSE(done.is_null());
+    EXPECT_EQ(done[kDoneCount], 4);
+    EXPECT_EQ(done[kPlacedFrom], Json::array({win(home.path / "src/a.txt"), win(home.path / "src/b.txt"), win(home.path / "src/tree")}));
+    EXPECT_EQ(done[kPlacedAs], Json::array({win(home.path / "dst/a.txt"), win(home.path / "dst/b (2).txt"), win(home.path / "dst/tree")}));
+    EXPECT_EQ(home.read("dst/b (2).txt"), "new b");
+    EXPECT_EQ(home.read("dst/c.txt"), "new c");
+
+    // A copy into the folder of its source, and a move, name their new places too.
+    const std::string beside = h.start("start_paste_job", Json::array({jsonList({home.path / "src/a.txt"}), "copy",
+                                                                        win(home.path / "src"), "{}"}));
+    EXPECT_EQ(h.sig.done(beside)[kPlacedAs], Json::array({win(home.path / "src/a - Copy.txt")}));
+    fs::create_directories(home.path / "moved");
+    const std::string moved = h.start("start_paste_job", Json::array({jsonList({home.path / "src/tree"}), "cut",
+                                                                       win(home.path / "moved"), "{}"}));
+    EXPECT_EQ(h.sig.done(moved)[kPlacedAs], Json::array({win(home.path / "moved/tree")}));
+    EXPECT_EQ(home.read("moved/tree/x.txt"), "x");
 }
 
 TEST(FileJobs, DeleteJobsToTheTrashAndPermanently) {

@@ -118,6 +118,7 @@ function submitRename() {
       culprit.focus();
       return;
     }
+    if (outcome === "ok") pushUndo({ kind: "rename", from: target, to: target.slice(0, target.lastIndexOf("\\") + 1) + newName + ext });
     closeRenameModal();
     setTimeout(refresh, RENAME_REFRESH_MS);
   });
@@ -227,6 +228,10 @@ function confirmDelete() {
   // The job runs in the background; its toast comes when it ends.
   startDeleteJob(job.paths, job.permanent, function (result) {
     if (!result) showToast("Delete failed");
+    else if (!job.permanent && result.count > 0) {
+      const failed = result.failed;
+      pushUndo({ kind: "recycle", paths: job.paths.filter(function (p) { return failed.indexOf(baseName(p)) < 0; }) });
+    }
     refresh();
   });
   clearSelection();

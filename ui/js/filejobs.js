@@ -88,10 +88,13 @@ function fileJobSummary(kind, count, cancelled, failed) {
   return text;
 }
 
-function onFileJobDone(id, kind, count, cancelled, failed) {
+// A paste also names the sources that came to stand under a name of their own, and where.
+function onFileJobDone(id, kind, count, cancelled, failed, placedFrom, placedAs) {
   const rec = jobRecord(id);
   rec.kind = kind;
-  rec.finished = { count: Number(count) || 0, cancelled: !!cancelled, failed: Array.isArray(failed) ? failed : [] };
+  const list = function (v) { return Array.isArray(v) ? v : []; };
+  rec.finished = { count: Number(count) || 0, cancelled: !!cancelled, failed: list(failed),
+    placedFrom: list(placedFrom), placedAs: list(placedAs) };
   if (rec.row) rec.row.remove();
   if (!document.querySelector("#file-jobs-panel .file-job")) $("file-jobs-panel").classList.remove("open");
   showToast(fileJobSummary(kind, rec.finished.count, rec.finished.cancelled, rec.finished.failed));
@@ -104,7 +107,7 @@ function finishJob(id) {
   rec.onDone(rec.finished);
 }
 
-// Starts a job through `start(callback)` and calls onDone({count, cancelled, failed}) when it
+// Starts a job through `start(callback)` and calls onDone({count, cancelled, failed, placedFrom, placedAs}) when it
 // ends; onDone(null) when the host refused to start it.
 function runFileJob(start, onDone) {
   fileJobsPending++;

@@ -22,6 +22,7 @@ const KEY_ROWS = [
   { ctrl: true, letter: "c", run: function () { copySelected(); } },
   { ctrl: true, letter: "x", run: function () { cutSelected(); } },
   { ctrl: true, letter: "v", run: function () { if (clipboard.files.length > 0) pasteFiles(); } },
+  { ctrl: true, letter: "z", run: function () { undoLast(); } },
   { ctrl: true, letter: "f", run: function () { $("search-box").focus(); } },
   { ctrl: true, letter: "l", run: function () { openAddressEditor(); } },
   { ctrl: true, shift: true, letter: "n", run: function () { openNewFolderModal(); } },

@@ -235,6 +235,9 @@ function pasteInto(paths, operation, destination, onStarted) {
       // The job runs in the background; its toast comes when it ends.
       startPasteJob(sources, operation, destination, decisions, function (result) {
         if (!result) showToast(t("pasteSuccess").replace("{count}", 0));
+        else if (result.placedAs.length > 0 && result.placedAs.length === result.placedFrom.length) {
+          pushUndo({ kind: operation === "cut" ? "move" : "copy", from: result.placedFrom, to: result.placedAs });
+        }
         refresh();
       });
       onStarted();
