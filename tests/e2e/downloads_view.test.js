@@ -228,6 +228,7 @@ test("downloads view: switching, live progress and completion toasts", async () 
     assert.deepStrictEqual(await toasts(page), ["Download completed: p1.bin"]);
 
     // Back in the file view the current folder is listed again; lists and progress are ignored.
+    await page.waitForFunction(() => !toggleLock);  // the double-press guard's timer may run late
     await page.click("#downloads-btn");
     await settle(page);
     assert.deepStrictEqual(await visible(), fileView);
