@@ -96,7 +96,9 @@ TEST(FreeName, ExistingFilesJobsAndUnfinishedDownloads) {
             if (r["name"] == c.given && r["path"] == f.folder() + "\\" + c.given && r["status"] == "queued") listed = true;
         EXPECT_TRUE(listed) << rows.dump();
         ASSERT_TRUE(f.waitIdle());
-        if (!before.empty() && std::string(c.given) != "a.bin") EXPECT_EQ(f.home.read("dl/a.bin"), before);
+        if (!before.empty() && std::string(c.given) != "a.bin") {
+            EXPECT_EQ(f.home.read("dl/a.bin"), before);
+        }
         std::lock_guard lk(f.dl->dlMu);
         f.dl->downloads.clear();
     }
