@@ -148,6 +148,8 @@ test("context menu actions: open, copy as path, pin, archive calls, open in sele
     assert.strictEqual(await page.evaluate(() => selectMode), false, "a menu entry is a click outside the entries");
     await page.waitForFunction(() => window.archiveJobsDone === 3, null, { timeout: 10000 });
     await settle(page);
+    // The folder's own watch would show the new file by itself: watch another one meanwhile.
+    await page.evaluate(() => backend.watch_folder(parentPath(currentPath)));
     require("node:fs").writeFileSync(require("node:path").join(R.slice(2).replace(/\\/g, "/"), "new.zip"), "z");
     await page.evaluate(() => window.__emit("archive_done", false, ""));
     await settle(page);
