@@ -16,6 +16,7 @@
 #include "fs/paste_names.h"
 #include "platform/paths.h"
 #include "support/temp_dir.h"
+#include "support/self_paste_cases.h"
 #include "support/tree_snapshot.h"
 #include "util/json.h"
 
@@ -336,36 +337,10 @@ TEST(PasteResolved, ReplaceWhoseCopyFailsKeepsTheOldItem) {
 
 // Whatever the decision, a paste never writes into its own source nor moves it onto itself.
 TEST(PasteResolved, NeverWritesIntoItsOwnSource) {
-    struct Case {
-        const char* name;
-        const char* source;
-        const char* dest;
-        void (*prepare)(const fs::path& root);
-    };
-    const Case cases[] = {
-        {"folder into itself", "src/X", "src/X", nullptr},
-        {"folder into its sub-folder", "src/X", "src/X/sub", nullptr},
-        {"file onto a hard link of itself", "src/f.txt", "dst",
-         [](const fs::path& r) { fs::create_hard_link(r / "src/f.txt", r / "dst/f.txt"); }},
-        {"file onto a link to itself", "src/f.txt", "dst",
-         [](const fs::path& r) { fs::create_symlink(r / "src/f.txt", r / "dst/f.txt"); }},
-        {"folder onto a link to itself", "src/X", "dst",
-         [](const fs::path& r) { fs::create_directory_symlink(r / "src/X", r / "dst/X"); }},
-    };
-    for (const char* op : {"copy", "cut"}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(op) + ": " + c.name);
-            TempDir t;
-            t.write("src/f.txt", "file");
-            t.write("src/X/sub/deep.txt", "deep");
-            fs::create_directories(t.path / "dst");
-            if (c.prepare) c.prepare(t.path);
-            auto before = snapshotTree(t.path / "src");
-            Resolved run;
-            EXPECT_EQ(run({t.path / c.source}, op, t.path / c.dest, decide(t.path / c.source, "replace")), 0);
-            EXPECT_EQ(snapshotTree(t.path / "src"), before);
-        }
-    }
+    expectNoPasteIntoItsOwnSource([](const fs::path& source, const char* op, const fs::path& dest) {
+        Resolved run;
+        return run({source}, op, dest, decide(source, "replace"));
+    });
 }
 
 TEST(PasteResolved, ConflictWithoutDecisionIsLeftAlone) {

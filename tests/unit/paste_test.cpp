@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "util/json.h"
 #include "support/temp_dir.h"
+#include "support/self_paste_cases.h"
 #include "support/tree_snapshot.h"
 
 namespace fs = std::filesystem;
@@ -155,39 +156,10 @@ TEST(Paste, FolderMergesIntoExistingFolder) {
 // Pastes that would write into their own source fail and leave the source exactly as it was.
 // (Pastes into the folder the source is in make a copy beside it: see CopyBesideItself.)
 TEST(Paste, NeverWritesIntoItsOwnSource) {
-    struct Case {
-        const char* name;
-        const char* source;  // relative to the temp folder
-        const char* dest;
-        void (*prepare)(const fs::path& root);
-    };
-    const Case cases[] = {
-        {"file onto a link to itself", "src/f.txt", "dst",
-         [](const fs::path& r) { fs::create_symlink(r / "src/f.txt", r / "dst/f.txt"); }},
-        {"file onto a hard link of itself", "src/f.txt", "dst",
-         [](const fs::path& r) { fs::create_hard_link(r / "src/f.txt", r / "dst/f.txt"); }},
-        {"folder into itself", "src/X", "src/X", nullptr},
-        {"folder into its sub-folder", "src/X", "src/X/sub", nullptr},
-        {"folder into a link to its sub-folder", "src/X", "dst/in",
-         [](const fs::path& r) { fs::create_directory_symlink(r / "src/X/sub", r / "dst/in"); }},
-        {"folder onto a link to itself", "src/X", "dst",
-         [](const fs::path& r) { fs::create_directory_symlink(r / "src/X", r / "dst/X"); }},
-    };
-    for (const char* op : {"copy", "cut"}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(op) + ": " + c.name);
-            TempDir t;
-            t.write("src/f.txt", "file");
-            t.write("src/X/sub/deep.txt", "deep");
-            t.write("src/X/top.txt", "top");
-            fs::create_directories(t.path / "dst");
-            if (c.prepare) c.prepare(t.path);
-            auto before = snapshotTree(t.path / "src");
-            PasteRun run;
-            EXPECT_EQ(run(jsonList({t.path / c.source}), op, t.path / c.dest), 0);
-            EXPECT_EQ(snapshotTree(t.path / "src"), before);
-        }
-    }
+    expectNoPasteIntoItsOwnSource([](const fs::path& source, const char* op, const fs::path& dest) {
+        PasteRun run;
+        return run(jsonList({source}), op, dest);
+    });
 }
 
 TEST(Paste, LinkInDestinationIsNotWrittenThrough) {
