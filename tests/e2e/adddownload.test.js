@@ -235,6 +235,8 @@ test("add-download dialog: a pasted link downloads into the chosen folder and ca
     await page.evaluate((u) => backend.set_clipboard_text(u), `http://127.0.0.1:${server.address().port}/files/data.bin?sig=abc`);
     await openMenu(page, "#file-list");
     await chooseMenu(page, "Paste URL");
+    // The name is proposed once the host's clipboard read has answered.
+    await page.waitForFunction(() => document.getElementById("dl-filename").value !== "", null, { timeout: 10000 });
     assert.strictEqual(await page.inputValue("#dl-filename"), "data.bin");
     await browseTo(page, path.join(root, "target"));
     await page.click("#dl-select-folder-btn");
