@@ -1,7 +1,5 @@
 #include "update/release_info.h"
 
-#include <re2/re2.h>
-
 #include <initializer_list>
 #include <utility>
 
@@ -109,19 +107,53 @@ std::optional<ReleaseInfo> fromManifest(const Json& j) {
     return r;
 }
 
+// ASCII-case-insensitive search for a lower-case needle.
+size_t findNoCase(std::string_view hay, std::string_view needle, size_t from) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
+        size_t k = 0;
+        while (k < needle.size() && lower(hay[i + k]) == needle[k]) ++k;
+        if (k == needle.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
+// Whether an opening tag's text holds type = "application/ld+json" (either quote, any case, HTML
+// blanks around the equals sign).
+bool declaresLdJson(std::string_view tag) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+    for (size_t at = findNoCase(tag, "type", 0); at != std::string_view::npos; at = findNoCase(tag, "type", at + 1)) {
+        size_t i = at + 4;
+        while (i < tag.size() && blank(tag[i])) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (i < tag.size() && blank(tag[i])) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+        constexpr std::string_view kType = "application/ld+json";
+        ++i;
+        if (findNoCase(tag.substr(i, kType.size()), kType, 0) != 0) continue;
+        i += kType.size();
+        if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<AppPage> parseAppPage(std::string_view body) {
-    // Bytes, not UTF-8: a page with a stray invalid byte must still match around it.
-    static const RE2 kLdJson = [] {
-        RE2::Options o;
-        o.set_encoding(RE2::Options::EncodingLatin1);
-        o.set_max_mem(64 << 20);
-        return RE2(R"((?is)<script[^>]*type\s*=\s*["']application/ld\+json["'][^>]*>(.*?)</script>)", o);
-    }();
-    re2::StringPiece rest(body.data(), body.size()), block;
-    while (RE2::FindAndConsume(&rest, kLdJson, &block)) {
-        std::string_view candidate = util::trimWhiteSpace(std::string_view(block.data(), block.size()));
+    // Works on bytes, not UTF-8: a page with a stray invalid byte must still match around it.
+    size_t pos = 0;
+    while ((pos = findNoCase(body, "<script", pos)) != std::string_view::npos) {
+        size_t tagEnd = body.find('>', pos);
+        if (tagEnd == std::string_view::npos) break;
+        if (!declaresLdJson(body.substr(pos, tagEnd - pos))) {
+            ++pos;
+            continue;
+        }
+        size_t close = findNoCase(body, "</script>", tagEnd + 1);
+        if (close == std::string_view::npos) break;
+        std::string_view candidate = util::trimWhiteSpace(body.substr(tagEnd + 1, close - tagEnd - 1));
+        pos = close + 9;
         if (candidate.empty()) continue;
         if (auto p = appPageIn(candidate)) return p;
     }

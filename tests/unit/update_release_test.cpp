@@ -82,6 +82,12 @@ TEST(ReleaseInfo, AppPageJsonLd) {
         {"other script types are not read", "<script type=\"text/javascript\">" + app + "</script>", "", "", ""},
         {"no blocks", "<html><body>nothing</body></html>", "", "", ""},
         {"a block without a version", ldJson(R"({"@graph":[{"name":"a"}]})"), "", "", ""},
+        {"a tag without the type, then one with it",
+         "<script src=x></script><script data-type=\"application/ld+json\">" + app + "</script>", "2.1",
+         "https://x/s.exe", "Faster."},
+        {"the type inside another attribute's value of a closed tag does not count",
+         "<script type=text/x><!-- type='application/ld+json' -->" + app + "</script>", "", "", ""},
+        {"no closing tag", "<script type='application/ld+json'>" + app, "", "", ""},
         {"invalid UTF-8 around the block", "\xff\xfe" + ldJson(app) + "\xc3", "2.1", "https://x/s.exe", "Faster."},
     });
     auto page = parseAppPage(ldJson(R"({"@type":"SoftwareApplication","name":"Oskeli","url":"https://x/app"})") + ldJson(app));
