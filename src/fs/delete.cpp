@@ -49,7 +49,7 @@ int64_t deletePaths(const std::string& pathsJson, bool permanent, const util::Em
     std::vector<std::string> paths;
     for (const auto& j : list) {
         std::string p = j.get<std::string>();
-        if (isProtectedFolder(p)) util::emit(e, "error_toast", protectedFolderMessage("delete", p));
+        if (isProtectedFolder(p)) util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("delete", p));
         else paths.push_back(std::move(p));
     }
     int64_t count = permanent ? removeForever(paths) : recycle(paths);

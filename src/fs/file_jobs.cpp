@@ -32,16 +32,16 @@ public:
         auto now = Clock::now();
         if (!progress_.due(now) && !force) return;
         const JobFigures& f = progress_.figures;
-        util::emit(e_, "file_job_progress", id_, kind_, f.counting, f.bytesDone, f.bytesTotal, f.itemsDone,
+        util::emit(e_, util::Signal::FileJobProgress, id_, kind_, f.counting, f.bytesDone, f.bytesTotal, f.itemsDone,
                    f.itemsTotal, f.current, progress_.speed(now), progress_.secondsLeft(now));
     }
 
     void finish(uint64_t done, bool cancelled, const std::vector<std::string>& failed) {
-        util::emit(e_, "file_job_done", id_, kind_, done, cancelled, failed);
+        util::emit(e_, util::Signal::FileJobDone, id_, kind_, done, cancelled, failed);
     }
     void finish(uint64_t done, bool cancelled, const std::vector<std::string>& failed,
                 const std::vector<std::string>& placedFrom, const std::vector<std::string>& placedAs) {
-        util::emit(e_, "file_job_done", id_, kind_, done, cancelled, failed, placedFrom, placedAs);
+        util::emit(e_, util::Signal::FileJobDone, id_, kind_, done, cancelled, failed, placedFrom, placedAs);
     }
 
 private:
@@ -208,7 +208,7 @@ std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, const std::st
     if (!list || list->empty()) return "";
     std::vector<std::string> paths;
     for (auto& p : *list) {
-        if (isProtectedFolder(p)) util::emit(e, "error_toast", protectedFolderMessage("delete", p));
+        if (isProtectedFolder(p)) util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("delete", p));
         else paths.push_back(std::move(p));
     }
     const auto interval = jobs.progressInterval;
@@ -268,7 +268,7 @@ std::string startPropertiesJob(FileJobs& jobs, const util::Emitter& e, const std
             r.report();
             return !cancel;
         });
-        util::emit(e, "properties_ready", id, cancel ? std::string() : facts);
+        util::emit(e, util::Signal::PropertiesReady, id, cancel ? std::string() : facts);
     });
 }
 

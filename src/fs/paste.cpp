@@ -366,7 +366,7 @@ int copyPath(const std::string& source, const std::string& target) {
 // A move of a drive root or the home folder would empty it: refused with a toast.
 static bool refusedMove(const std::string& source, bool move, const util::Emitter& e) {
     if (!move || !isProtectedFolder(source)) return false;
-    util::emit(e, "error_toast", protectedFolderMessage("move", source));
+    util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("move", source));
     return true;
 }
 

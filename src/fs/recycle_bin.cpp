@@ -109,12 +109,12 @@ int64_t restoreFromRecycleBin(const std::string& idsJson, const std::string& dec
         if (taken(item.originalPath)) {
             if (decision == "skip") continue;
             if (decision == "replace" && !platform::moveToTrash(item.originalPath)) {
-                util::emit(e, "error_toast", "Could not restore " + item.name + ": the item in its place could not be moved to the Recycle Bin");
+                util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name + ": the item in its place could not be moved to the Recycle Bin");
                 continue;
             }
         }
         if (restoreOne(item) == 0) ++count;
-        else util::emit(e, "error_toast", "Could not restore " + item.name);
+        else util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name);
     }
     return count;
 }

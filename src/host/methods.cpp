@@ -94,14 +94,6 @@ const std::array<Method, kMethodCount> kMethods{{
     {"start_properties_job", bindOp<&opStartPropertiesJob>},
 }};
 
-const std::array<std::string_view, kSignalCount> kSignals{{
-    "directory_listing", "dl_directory_listing", "downloads_list_updated", "download_progress",
-    "download_complete", "frequent_file_updated", "theme_changed", "language_changed", "error_toast",
-    "init_finished", "search_results", "view_mode_changed", "show_hidden_changed",
-    "quick_access_changed", "archive_done", "folder_changed", "file_job_progress", "file_job_done",
-    "properties_ready",
-}};
-
 bool methodTableValid() {
     std::set<std::string_view> names, signals;
     for (const auto& m : kMethods) names.insert(m.name);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/bind.h"
+#include "util/signals.h"
 
 struct Method {
     std::string_view name;  // page method; the binding is "b_" + name
@@ -11,10 +12,11 @@ struct Method {
 };
 
 constexpr size_t kMethodCount = 74;
-constexpr size_t kSignalCount = 19;
 
 extern const std::array<Method, kMethodCount> kMethods;
-extern const std::array<std::string_view, kSignalCount> kSignals;
+// The signal names, in util::Signal's order: the page connects its handlers under these.
+inline constexpr const auto& kSignals = util::kSignalNames;
+constexpr size_t kSignalCount = kSignals.size();
 
 // Start-up check: exactly kMethodCount distinct method names and kSignalCount distinct signal names.
 bool methodTableValid();

@@ -25,7 +25,7 @@ namespace {
 // One job: its signals in order, the folder listed again shown as a "directory_listing" signal.
 struct ArchiveRun {
     SignalRecorder rec;
-    Relist relist = [this](const std::string& folder) { util::emit(rec.emitter, "directory_listing", folder); };
+    Relist relist = [this](const std::string& folder) { util::emit(rec.emitter, util::Signal::DirectoryListing, folder); };
 
     void compress(const std::string& json, const std::string& destination = "") {
         finish(compressToZip(json, destination, rec.emitter, relist));

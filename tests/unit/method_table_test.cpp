@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "host/embedded.h"
@@ -29,6 +30,24 @@ TEST(MethodTable, BridgeScriptListsBothTablesInOrder) {
     auto signals = bridgeList("signals");
     ASSERT_EQ(signals.size(), kSignalCount);
     for (size_t i = 0; i < kSignalCount; ++i) EXPECT_EQ(signals[i], kSignals[i]) << i;
+}
+
+TEST(MethodTable, EverySignalHasItsNameInTheTableAndThePageList) {
+    const auto page = bridgeList("signals");
+    ASSERT_EQ(page.size(), kSignalCount);
+    std::set<size_t> seen;
+#define EXPECT_SIGNAL_NAMED(id, name)                                       \
+    {                                                                       \
+        const size_t i = static_cast<size_t>(util::Signal::id);            \
+        EXPECT_TRUE(seen.insert(i).second) << name;                         \
+        ASSERT_LT(i, kSignalCount) << name;                                 \
+        EXPECT_EQ(util::signalName(util::Signal::id), name);                \
+        EXPECT_EQ(kSignals[i], name);                                       \
+        EXPECT_EQ(page[i], name);                                           \
+    }
+    OSKELI_SIGNALS(EXPECT_SIGNAL_NAMED)
+#undef EXPECT_SIGNAL_NAMED
+    EXPECT_EQ(seen.size(), kSignalCount);
 }
 
 TEST(MethodTable, HandlersDecodeStrictly) {
