@@ -1,6 +1,5 @@
 #include "fs/archives.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +11,6 @@
 #include "platform/paths.h"
 #include "platform/volume_space.h"
 #include "platform/zip_archive.h"
-#include "util/json.h"
 #include "util/unicode.h"
 
 namespace {
@@ -107,16 +105,12 @@ std::string firstLine(std::string_view text) {
     return std::string(text.substr(0, text.find_first_of("\r\n")));
 }
 
-std::thread compressToZip(std::string_view sourcesJson, const std::string& destination, const util::Emitter& e,
+std::thread compressToZip(std::vector<std::string> sources, const std::string& destination, const util::Emitter& e,
                           Relist relist) {
-    util::Json list = util::parseJson(sourcesJson);
-    if (!list.is_array() || list.empty() ||
-        !std::all_of(list.begin(), list.end(), [](const util::Json& j) { return j.is_string(); })) {
+    if (sources.empty()) {
         util::emit(e, util::Signal::ErrorToast, "Nothing to compress");
         return {};
     }
-    std::vector<std::string> sources;
-    for (const auto& j : list) sources.push_back(j.get<std::string>());
     std::string archive = freeArchivePath(destination.empty() ? defaultArchivePath(sources) : destination);
 
     util::emit(e, util::Signal::ErrorToast, kCompressing);

@@ -5,7 +5,6 @@
 
 #include "fs/job_progress.h"
 #include "fs/paste.h"
-#include "fs/paste_item.h"
 #include "fs/path_parts.h"
 #include "fs/properties.h"
 #include "fs/protected_paths.h"
@@ -138,15 +137,14 @@ FileJobs::~FileJobs() {
         if (job->thread.joinable()) job->thread.join();
 }
 
-std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, const std::string& sourcesJson,
+std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, std::vector<std::string> sources,
                           const std::string& operation, const std::string& destination,
                           const std::string& decisionsJson) {
-    auto list = parsePathList(sourcesJson);
     auto decisions = parsePasteDecisions(decisionsJson);
-    if (!list || !decisions || (operation != "copy" && operation != "cut")) return "";
+    if (!decisions || (operation != "copy" && operation != "cut")) return "";
     const bool move = operation == "cut";
     const auto interval = jobs.progressInterval;
-    return launch(jobs, [e, sources = std::move(*list), decisions = std::move(*decisions), move, destination,
+    return launch(jobs, [e, sources = std::move(sources), decisions = std::move(*decisions), move, destination,
                          interval](const std::string& id, const std::atomic<bool>& cancel) {
         Reporter r(e, id, move ? "move" : "copy", interval);
         JobFigures& f = r.figures();
@@ -202,12 +200,11 @@ std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, const std::str
     });
 }
 
-std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, const std::string& pathsJson, bool permanent,
+std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, std::vector<std::string> given, bool permanent,
                            ForgetPath forget) {
-    auto list = parsePathList(pathsJson);
-    if (!list || list->empty()) return "";
+    if (given.empty()) return "";
     std::vector<std::string> paths;
-    for (auto& p : *list) {
+    for (auto& p : given) {
         if (isProtectedFolder(p)) util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("delete", p));
         else paths.push_back(std::move(p));
     }

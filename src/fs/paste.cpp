@@ -370,28 +370,26 @@ static bool refusedMove(const std::string& source, bool move, const util::Emitte
     return true;
 }
 
-int64_t pasteFiles(const std::string& sourcesJson, const std::string& operation,
+int64_t pasteFiles(const std::vector<std::string>& sources, const std::string& operation,
                    const std::string& destination, const std::function<void()>& emptyClipboard,
                    const util::Emitter& e) {
-    auto list = parsePathList(sourcesJson);
-    if (!list || (operation != "copy" && operation != "cut")) return 0;
+    if (operation != "copy" && operation != "cut") return 0;
     const bool move = operation == "cut";
     int64_t count = 0;
-    for (const auto& s : *list)
+    for (const auto& s : sources)
         if (!refusedMove(s, move, e) && pasteOne(s, move, destination)) ++count;
     if (move && emptyClipboard) emptyClipboard();
     return count;
 }
 
-int64_t pasteFilesResolved(const std::string& sourcesJson, const std::string& operation,
+int64_t pasteFilesResolved(const std::vector<std::string>& sources, const std::string& operation,
                            const std::string& destination, const std::string& decisionsJson,
                            const std::function<void()>& emptyClipboard, const util::Emitter& e) {
-    auto list = parsePathList(sourcesJson);
     auto decisions = parsePasteDecisions(decisionsJson);
-    if (!list || !decisions || (operation != "copy" && operation != "cut")) return 0;
+    if (!decisions || (operation != "copy" && operation != "cut")) return 0;
     const bool move = operation == "cut";
     int64_t count = 0;
-    for (const auto& s : *list)
+    for (const auto& s : sources)
         if (!refusedMove(s, move, e) && pasteResolvedOne(s, move, destination, *decisions, kNoHooks) == PasteOutcome::Pasted)
             ++count;
     if (move && emptyClipboard) emptyClipboard();
