@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -123,6 +124,29 @@ struct Invoker<R (*)(App&, A...)> {
     }
 };
 
+// One letter per argument as the page sends it: s text (a path list included), b boolean,
+// i integer, l list of texts.
+template <class T>
+constexpr char kArgKind = 0;
+template <>
+constexpr char kArgKind<std::string> = 's';
+template <>
+constexpr char kArgKind<PathListText> = 's';
+template <>
+constexpr char kArgKind<bool> = 'b';
+template <>
+constexpr char kArgKind<int64_t> = 'i';
+template <>
+constexpr char kArgKind<std::vector<std::string>> = 'l';
+
+template <class F>
+struct ArgKinds;
+template <class R, class... A>
+struct ArgKinds<R (*)(App&, A...)> {
+    static constexpr char text[] = {kArgKind<std::decay_t<A>>..., '\0'};
+    static_assert(((kArgKind<std::decay_t<A>> != 0) && ...), "an argument type bind.h cannot decode");
+};
+
 }  // namespace bind_detail
 
 using Handler = std::string (*)(App& app, const util::Json& args);
@@ -130,3 +154,7 @@ using Handler = std::string (*)(App& app, const util::Json& args);
 // bindOp<&op>: the handler for a typed operation.
 template <auto F>
 constexpr Handler bindOp = &bind_detail::Invoker<decltype(F)>::template call<F>;
+
+// argKinds<&op>: the kinds of its arguments, e.g. "ssb" (see bind_detail::kArgKind).
+template <auto F>
+constexpr std::string_view argKinds = bind_detail::ArgKinds<decltype(F)>::text;

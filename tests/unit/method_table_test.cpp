@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -25,8 +26,8 @@ std::vector<std::string> bridgeList(const std::string& var) {
 TEST(MethodTable, BridgeScriptListsBothTablesInOrder) {
     EXPECT_TRUE(methodTableValid());
     auto methods = bridgeList("methods");
-    ASSERT_EQ(methods.size(), kMethodCount);
-    for (size_t i = 0; i < kMethodCount; ++i) EXPECT_EQ(methods[i], kMethods[i].name) << i;
+    ASSERT_EQ(methods.size(), kMethods.size());
+    for (size_t i = 0; i < kMethods.size(); ++i) EXPECT_EQ(methods[i], kMethods[i].name) << i;
     auto signals = bridgeList("signals");
     ASSERT_EQ(signals.size(), kSignalCount);
     for (size_t i = 0; i < kSignalCount; ++i) EXPECT_EQ(signals[i], kSignals[i]) << i;
@@ -48,6 +49,22 @@ TEST(MethodTable, EverySignalHasItsNameInTheTableAndThePageList) {
     OSKELI_SIGNALS(EXPECT_SIGNAL_NAMED)
 #undef EXPECT_SIGNAL_NAMED
     EXPECT_EQ(seen.size(), kSignalCount);
+}
+
+TEST(MethodTable, RowsCarryTheirArgumentKinds) {
+    const std::map<std::string_view, std::string_view> some = {
+        {"get_version", ""},        {"set_clipboard", "l"}, {"delete_files", "sb"},
+        {"paste_files", "sss"},     {"set_show_hidden", "b"}, {"start_paste_job", "ssss"},
+    };
+    size_t found = 0;
+    for (const auto& m : kMethods) {
+        EXPECT_EQ(m.args.find_first_not_of("sbil"), std::string_view::npos) << m.name;
+        if (auto it = some.find(m.name); it != some.end()) {
+            EXPECT_EQ(m.args, it->second) << m.name;
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, some.size());
 }
 
 TEST(MethodTable, HandlersDecodeStrictly) {
