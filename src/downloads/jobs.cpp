@@ -117,11 +117,11 @@ Recycled recycleDownloadFile(const util::Emitter& e, const std::string& path) {
     Recycled outcome = Recycled::nothingThere;
     if (fs::exists(fs::symlink_status(native, ec))) {
         if (isProtectedFolder(path)) {
-            util::emit(e, "error_toast", protectedFolderMessage("delete", path));
+            util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("delete", path));
             return Recycled::refused;
         }
         if (!platform::moveToTrash(native)) {
-            util::emit(e, "error_toast", "Delete failed: the file could not be moved to the Recycle Bin");
+            util::emit(e, util::Signal::ErrorToast, "Delete failed: the file could not be moved to the Recycle Bin");
             return Recycled::refused;
         }
         outcome = Recycled::moved;
@@ -201,7 +201,7 @@ std::string downloadsJSON(Downloads& dl) {
 }
 
 void emitDownloads(Downloads& dl, const util::Emitter& e) {
-    util::emit(e, "downloads_list_updated", downloadsJSON(dl));
+    util::emit(e, util::Signal::DownloadsListUpdated, downloadsJSON(dl));
 }
 
 void startNextQueued(Downloads& dl, const util::Emitter& e) {
@@ -236,9 +236,9 @@ void startNextQueued(Downloads& dl, const util::Emitter& e) {
 std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, const std::string& url,
                                       const std::string& name, const std::string& folder) {
     TargetChoice c = chooseTarget(name, folder);
-    if (c.toDownloads) util::emit(e, "error_toast", "Cannot save to drive root, using Downloads folder.");
+    if (c.toDownloads) util::emit(e, util::Signal::ErrorToast, "Cannot save to drive root, using Downloads folder.");
     if (c.badName) {
-        util::emit(e, "error_toast", "Cannot create download folder: invalid file name");
+        util::emit(e, util::Signal::ErrorToast, "Cannot create download folder: invalid file name");
         return "";
     }
 
@@ -248,7 +248,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     if (nativeParent.empty()) ec = std::make_error_code(std::errc::no_such_file_or_directory);
     else fs::create_directories(nativeParent, ec);
     if (ec) {
-        util::emit(e, "error_toast", "Cannot create download folder: " + ec.message());
+        util::emit(e, util::Signal::ErrorToast, "Cannot create download folder: " + ec.message());
         return "";
     }
 
@@ -260,7 +260,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     for (;;) {
         std::string path = freePathFor(dl, c.path, url);
         if (path.empty()) {
-            util::emit(e, "error_toast", "Cannot create download file: no free file name");
+            util::emit(e, util::Signal::ErrorToast, "Cannot create download file: no free file name");
             return "";
         }
         std::lock_guard lk(dl.dlMu);

@@ -70,5 +70,5 @@ void reportProgress(Downloads& dl, const util::Emitter& e, const std::string& id
         speed = d.Speed;
         eta = d.ETA;
     }
-    util::emit(e, "download_progress", id, name, percent, info, speed, eta, done, total);
+    util::emit(e, util::Signal::DownloadProgress, id, name, percent, info, speed, eta, done, total);
 }

@@ -48,7 +48,7 @@ void RunContext::finish(const std::string& status, int64_t probedSize) {
         return;
     }
     emitDownloads(dl, e);
-    util::emit(e, "download_complete", id, status, lastPathElement(path));
+    util::emit(e, util::Signal::DownloadComplete, id, status, lastPathElement(path));
     startNextQueued(dl, e);
 }
 
@@ -70,7 +70,7 @@ void RunContext::complete() {
     }
     if (recorded) saveHistory(dl);
     emitDownloads(dl, e);
-    util::emit(e, "download_complete", id, "completed", name);
+    util::emit(e, util::Signal::DownloadComplete, id, "completed", name);
     startNextQueued(dl, e);
 }
 
@@ -90,6 +90,6 @@ bool RunContext::roomFor(int64_t bytes) {
     char figures[96];
     std::snprintf(figures, sizeof figures, ": %.1f MB needed, %.1f MB free", bytes / 1048576.0,
                   static_cast<double>(v.free) / 1048576.0);
-    util::emit(e, "error_toast", "Not enough disk space for " + lastPathElement(path) + figures);
+    util::emit(e, util::Signal::ErrorToast, "Not enough disk space for " + lastPathElement(path) + figures);
     return false;
 }

@@ -1,6 +1,5 @@
 #include "fs/archives.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +11,6 @@
 #include "platform/paths.h"
 #include "platform/volume_space.h"
 #include "platform/zip_archive.h"
-#include "util/json.h"
 #include "util/unicode.h"
 
 namespace {
@@ -87,12 +85,12 @@ std::thread start(Job job, const util::Emitter& e, Relist relist) {
     return std::thread([job = std::move(job), &e, relist = std::move(relist)] {
         platform::ZipOutcome out = job.work();
         if (!out.ok) {
-            util::emit(e, "error_toast", job.failPrefix + firstLine(out.message));
-            util::emit(e, "archive_done", false, job.destination);
+            util::emit(e, util::Signal::ErrorToast, job.failPrefix + firstLine(out.message));
+            util::emit(e, util::Signal::ArchiveDone, false, job.destination);
             return;
         }
-        util::emit(e, "error_toast", job.donePrefix + lastElement(job.destination));
-        util::emit(e, "archive_done", true, job.destination);
+        util::emit(e, util::Signal::ErrorToast, job.donePrefix + lastElement(job.destination));
+        util::emit(e, util::Signal::ArchiveDone, true, job.destination);
         if (relist) relist(job.relistFolder);
     });
 }
@@ -107,19 +105,15 @@ std::string firstLine(std::string_view text) {
     return std::string(text.substr(0, text.find_first_of("\r\n")));
 }
 
-std::thread compressToZip(std::string_view sourcesJson, const std::string& destination, const util::Emitter& e,
+std::thread compressToZip(std::vector<std::string> sources, const std::string& destination, const util::Emitter& e,
                           Relist relist) {
-    util::Json list = util::parseJson(sourcesJson);
-    if (!list.is_array() || list.empty() ||
-        !std::all_of(list.begin(), list.end(), [](const util::Json& j) { return j.is_string(); })) {
-        util::emit(e, "error_toast", "Nothing to compress");
+    if (sources.empty()) {
+        util::emit(e, util::Signal::ErrorToast, "Nothing to compress");
         return {};
     }
-    std::vector<std::string> sources;
-    for (const auto& j : list) sources.push_back(j.get<std::string>());
     std::string archive = freeArchivePath(destination.empty() ? defaultArchivePath(sources) : destination);
 
-    util::emit(e, "error_toast", kCompressing);
+    util::emit(e, util::Signal::ErrorToast, kCompressing);
     auto work = [sources, archive]() -> platform::ZipOutcome {
         std::vector<std::string> natives;
         std::string why;
@@ -139,12 +133,12 @@ std::thread extractZip(const std::string& archive, const std::string& destinatio
                        Relist relist) {
     std::string_view ext = extensionOf(archive);
     if (util::toLowerSimple(ext) != ".zip") {
-        util::emit(e, "error_toast", "Not a zip file");
+        util::emit(e, util::Signal::ErrorToast, "Not a zip file");
         return {};
     }
     std::string folder = destination.empty() ? archive.substr(0, archive.size() - ext.size()) : destination;
 
-    util::emit(e, "error_toast", kExtracting);
+    util::emit(e, util::Signal::ErrorToast, kExtracting);
     auto work = [archive, folder]() -> platform::ZipOutcome {
         std::string why;
         std::string source = existingNative(archive, why);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "fs/relist.h"
 #include "util/emit.h"
@@ -12,11 +13,12 @@
 // The text trimmed of white space at both ends, cut before its first line break.
 std::string firstLine(std::string_view text);
 
-// Packs the items named by `sourcesJson` (a JSON array of paths) into `destination`, or, when that
-// is empty, into "<name without extension>.zip" (one item) or "Archive.zip" (several) beside the
-// first item; a taken name becomes "name (2).zip", "name (3).zip", .... On success the archive's
-// folder is shown again through `relist`. Returns the job's thread (not joinable when no job started).
-std::thread compressToZip(std::string_view sourcesJson, const std::string& destination, const util::Emitter& e,
+// Packs the items named by `sources` into `destination`, or, when that is empty, into "<name
+// without extension>.zip" (one item) or "Archive.zip" (several) beside the first item; a taken
+// name becomes "name (2).zip", "name (3).zip", .... On success the archive's folder is shown again
+// through `relist`. An empty list only says "Nothing to compress". Returns the job's thread (not
+// joinable when no job started).
+std::thread compressToZip(std::vector<std::string> sources, const std::string& destination, const util::Emitter& e,
                           Relist relist);
 
 // Unpacks a ".zip" archive into `destination`, or, when that is empty, into the folder named like

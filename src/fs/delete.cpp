@@ -1,13 +1,11 @@
 #include "fs/delete.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "fs/path_parts.h"
 #include "fs/protected_paths.h"
 #include "platform/trash.h"
-#include "util/json.h"
 
 namespace {
 
@@ -40,22 +38,18 @@ int64_t removeForever(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-int64_t deletePaths(const std::string& pathsJson, bool permanent, const util::Emitter& e, const Relist& relist,
+int64_t deletePaths(const std::vector<std::string>& given, bool permanent, const util::Emitter& e, const Relist& relist,
                     const std::function<void(const std::string& path)>& forget) {
-    util::Json list = util::parseJson(pathsJson);
-    if (!list.is_array() || list.empty() ||
-        !std::all_of(list.begin(), list.end(), [](const util::Json& j) { return j.is_string(); }))
-        return 0;
+    if (given.empty()) return 0;
     std::vector<std::string> paths;
-    for (const auto& j : list) {
-        std::string p = j.get<std::string>();
-        if (isProtectedFolder(p)) util::emit(e, "error_toast", protectedFolderMessage("delete", p));
-        else paths.push_back(std::move(p));
+    for (const auto& p : given) {
+        if (isProtectedFolder(p)) util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("delete", p));
+        else paths.push_back(p);
     }
     int64_t count = permanent ? removeForever(paths) : recycle(paths);
     if (count > 0 && forget)
         for (const auto& p : paths) forget(p);
-    relist(parentFolder(list.front().get<std::string>()));
+    relist(parentFolder(given.front()));
     return count;
 }
 

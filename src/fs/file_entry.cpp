@@ -74,7 +74,7 @@ constexpr size_t kEntryOverhead = 200;
 
 }  // namespace
 
-std::string entriesSignalScript(std::string_view signal, const std::vector<fileEntry>& entries,
+std::string entriesSignalScript(util::Signal signal, const std::vector<fileEntry>& entries,
                                 std::span<const uint32_t> order) {
     std::string script = util::signalScript(signal);
     script.pop_back();  // the closing parenthesis: the argument goes before it

@@ -8,6 +8,7 @@
 
 #include "platform/attributes.h"
 #include "util/json.h"
+#include "util/signals.h"
 
 struct fileEntry {
     std::string Name;    // as the folder enumeration reports it
@@ -28,5 +29,5 @@ std::string encodeEntries(const std::vector<fileEntry>& entries, std::span<const
 
 // The signal script that util::emit(e, signal, encodeEntries(entries, order)) would queue, built
 // straight into one string: a large listing is neither held twice nor escaped in a second pass.
-std::string entriesSignalScript(std::string_view signal, const std::vector<fileEntry>& entries,
+std::string entriesSignalScript(util::Signal signal, const std::vector<fileEntry>& entries,
                                 std::span<const uint32_t> order);

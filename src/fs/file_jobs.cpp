@@ -5,7 +5,6 @@
 
 #include "fs/job_progress.h"
 #include "fs/paste.h"
-#include "fs/paste_item.h"
 #include "fs/path_parts.h"
 #include "fs/properties.h"
 #include "fs/protected_paths.h"
@@ -32,16 +31,16 @@ public:
         auto now = Clock::now();
         if (!progress_.due(now) && !force) return;
         const JobFigures& f = progress_.figures;
-        util::emit(e_, "file_job_progress", id_, kind_, f.counting, f.bytesDone, f.bytesTotal, f.itemsDone,
+        util::emit(e_, util::Signal::FileJobProgress, id_, kind_, f.counting, f.bytesDone, f.bytesTotal, f.itemsDone,
                    f.itemsTotal, f.current, progress_.speed(now), progress_.secondsLeft(now));
     }
 
     void finish(uint64_t done, bool cancelled, const std::vector<std::string>& failed) {
-        util::emit(e_, "file_job_done", id_, kind_, done, cancelled, failed);
+        util::emit(e_, util::Signal::FileJobDone, id_, kind_, done, cancelled, failed);
     }
     void finish(uint64_t done, bool cancelled, const std::vector<std::string>& failed,
                 const std::vector<std::string>& placedFrom, const std::vector<std::string>& placedAs) {
-        util::emit(e_, "file_job_done", id_, kind_, done, cancelled, failed, placedFrom, placedAs);
+        util::emit(e_, util::Signal::FileJobDone, id_, kind_, done, cancelled, failed, placedFrom, placedAs);
     }
 
 private:
@@ -138,15 +137,14 @@ FileJobs::~FileJobs() {
         if (job->thread.joinable()) job->thread.join();
 }
 
-std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, const std::string& sourcesJson,
+std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, std::vector<std::string> sources,
                           const std::string& operation, const std::string& destination,
                           const std::string& decisionsJson) {
-    auto list = parsePathList(sourcesJson);
     auto decisions = parsePasteDecisions(decisionsJson);
-    if (!list || !decisions || (operation != "copy" && operation != "cut")) return "";
+    if (!decisions || (operation != "copy" && operation != "cut")) return "";
     const bool move = operation == "cut";
     const auto interval = jobs.progressInterval;
-    return launch(jobs, [e, sources = std::move(*list), decisions = std::move(*decisions), move, destination,
+    return launch(jobs, [e, sources = std::move(sources), decisions = std::move(*decisions), move, destination,
                          interval](const std::string& id, const std::atomic<bool>& cancel) {
         Reporter r(e, id, move ? "move" : "copy", interval);
         JobFigures& f = r.figures();
@@ -202,13 +200,12 @@ std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, const std::str
     });
 }
 
-std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, const std::string& pathsJson, bool permanent,
+std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, std::vector<std::string> given, bool permanent,
                            ForgetPath forget) {
-    auto list = parsePathList(pathsJson);
-    if (!list || list->empty()) return "";
+    if (given.empty()) return "";
     std::vector<std::string> paths;
-    for (auto& p : *list) {
-        if (isProtectedFolder(p)) util::emit(e, "error_toast", protectedFolderMessage("delete", p));
+    for (auto& p : given) {
+        if (isProtectedFolder(p)) util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("delete", p));
         else paths.push_back(std::move(p));
     }
     const auto interval = jobs.progressInterval;
@@ -268,7 +265,7 @@ std::string startPropertiesJob(FileJobs& jobs, const util::Emitter& e, const std
             r.report();
             return !cancel;
         });
-        util::emit(e, "properties_ready", id, cancel ? std::string() : facts);
+        util::emit(e, util::Signal::PropertiesReady, id, cancel ? std::string() : facts);
     });
 }
 

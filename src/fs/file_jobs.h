@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "util/emit.h"
 
@@ -49,15 +50,15 @@ using ForgetPath = std::function<void(const std::string& path)>;
 // refuses them (nothing is started). Items that are skipped are not counted; items that fail
 // are named in "file_job_done". Cancel stops within the item in flight, which leaves nothing
 // behind, and keeps the items already done.
-std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, const std::string& sourcesJson,
+std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, std::vector<std::string> sources,
                           const std::string& operation, const std::string& destination,
                           const std::string& decisionsJson);
 
-// Starts a delete of the paths of the JSON text array (to the trash, or permanently with
-// everything inside) and answers its id; "" for text that is not a non-empty array of texts.
+// Starts a delete of the paths (to the trash, or permanently with everything inside) and answers
+// its id; "" for an empty list.
 // Drive roots and the home folder are refused with an "error_toast" as deletePaths refuses
 // them. When anything was deleted, `forget` is called for every path of the request.
-std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, const std::string& pathsJson, bool permanent,
+std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, std::vector<std::string> given, bool permanent,
                            ForgetPath forget);
 
 // Gathers getProperties(path) in the background and answers the job's id; "properties_ready"

@@ -27,7 +27,7 @@ RenameOutcome renameItem(const std::string& path, const std::string& newName, co
                          const Relist& relist) {
     if (!isValidItemName(newName)) return RenameOutcome::Invalid;
     if (isProtectedFolder(path)) {
-        util::emit(e, "error_toast", protectedFolderMessage("rename", path));
+        util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("rename", path));
         return RenameOutcome::Refused;
     }
     const std::string folder = parentFolder(path);

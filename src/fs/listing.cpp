@@ -81,7 +81,7 @@ size_t listDirectoryCounted(Settings& s, const util::Emitter& e, const std::stri
     SortSettings set = readSortSettings(s);
     std::vector<fileEntry> list = listDir(folder, set.showHidden);
     std::vector<uint32_t> order = sortOrder(list, set.field, set.direction);
-    if (e.send) e.send(entriesSignalScript("directory_listing", list, order));
+    if (e.send) e.send(entriesSignalScript(util::Signal::DirectoryListing, list, order));
     return list.size();
 }
 
@@ -90,5 +90,5 @@ void listDlDirectory(Settings& s, const util::Emitter& e, const std::string& fol
     std::vector<uint32_t> folders;
     for (uint32_t i = 0; i < list.size(); ++i)
         if (list[i].IsDir) folders.push_back(i);
-    if (e.send) e.send(entriesSignalScript("dl_directory_listing", list, folders));
+    if (e.send) e.send(entriesSignalScript(util::Signal::DlDirectoryListing, list, folders));
 }

@@ -22,7 +22,7 @@ void run(LiveFolder& live, const util::Emitter& e) {
             std::lock_guard lk(live.mu);
             folder = live.folder;
         }
-        if (!folder.empty()) util::emit(e, "folder_changed", folder);
+        if (!folder.empty()) util::emit(e, util::Signal::FolderChanged, folder);
     }
 }
 

@@ -33,7 +33,7 @@ void openFile(Settings& s, const util::Emitter& e, const std::string& path) {
     std::string native = nativePath(path);
     struct stat st;
     if (native.empty() || ::stat(native.c_str(), &st) != 0) {
-        util::emit(e, "error_toast", "File not found");
+        util::emit(e, util::Signal::ErrorToast, "File not found");
         return;
     }
     shellOpen(path);

@@ -366,32 +366,30 @@ int copyPath(const std::string& source, const std::string& target) {
 // A move of a drive root or the home folder would empty it: refused with a toast.
 static bool refusedMove(const std::string& source, bool move, const util::Emitter& e) {
     if (!move || !isProtectedFolder(source)) return false;
-    util::emit(e, "error_toast", protectedFolderMessage("move", source));
+    util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("move", source));
     return true;
 }
 
-int64_t pasteFiles(const std::string& sourcesJson, const std::string& operation,
+int64_t pasteFiles(const std::vector<std::string>& sources, const std::string& operation,
                    const std::string& destination, const std::function<void()>& emptyClipboard,
                    const util::Emitter& e) {
-    auto list = parsePathList(sourcesJson);
-    if (!list || (operation != "copy" && operation != "cut")) return 0;
+    if (operation != "copy" && operation != "cut") return 0;
     const bool move = operation == "cut";
     int64_t count = 0;
-    for (const auto& s : *list)
+    for (const auto& s : sources)
         if (!refusedMove(s, move, e) && pasteOne(s, move, destination)) ++count;
     if (move && emptyClipboard) emptyClipboard();
     return count;
 }
 
-int64_t pasteFilesResolved(const std::string& sourcesJson, const std::string& operation,
+int64_t pasteFilesResolved(const std::vector<std::string>& sources, const std::string& operation,
                            const std::string& destination, const std::string& decisionsJson,
                            const std::function<void()>& emptyClipboard, const util::Emitter& e) {
-    auto list = parsePathList(sourcesJson);
     auto decisions = parsePasteDecisions(decisionsJson);
-    if (!list || !decisions || (operation != "copy" && operation != "cut")) return 0;
+    if (!decisions || (operation != "copy" && operation != "cut")) return 0;
     const bool move = operation == "cut";
     int64_t count = 0;
-    for (const auto& s : *list)
+    for (const auto& s : sources)
         if (!refusedMove(s, move, e) && pasteResolvedOne(s, move, destination, *decisions, kNoHooks) == PasteOutcome::Pasted)
             ++count;
     if (move && emptyClipboard) emptyClipboard();

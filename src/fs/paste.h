@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/copy.h"
 
@@ -22,11 +23,10 @@ int copyPath(const std::string& nativeSource, const std::string& nativeTarget);
 // (then "name - Copy (2).ext", ...); a move there changes nothing and is not counted. An item is
 // never copied or moved onto itself otherwise, nor a folder into itself or one of its
 // sub-folders: such items fail and are left as they were. After a "cut" `emptyClipboard` is
-// called, whatever the count. Text that is not an array of texts, or any other operation,
-// answers 0 and touches nothing.
+// called, whatever the count. Any other operation answers 0 and touches nothing.
 // A drive root or the home folder is never moved away: for a "cut" it is left out, not counted,
 // and reported with an "error_toast" through `e`.
-int64_t pasteFiles(const std::string& sourcesJson, const std::string& operation,
+int64_t pasteFiles(const std::vector<std::string>& sources, const std::string& operation,
                    const std::string& destination, const std::function<void()>& emptyClipboard,
                    const util::Emitter& e = {});
 
@@ -42,7 +42,7 @@ int64_t pasteFiles(const std::string& sourcesJson, const std::string& operation,
 // A copy is put together under a hidden staging name and appears only when complete. The answer
 // counts the items pasted (replaced and kept-both ones included). Decisions that are not such an
 // object answer 0 and touch nothing, as do the cases where pasteFiles does.
-int64_t pasteFilesResolved(const std::string& sourcesJson, const std::string& operation,
+int64_t pasteFilesResolved(const std::vector<std::string>& sources, const std::string& operation,
                            const std::string& destination, const std::string& decisionsJson,
                            const std::function<void()>& emptyClipboard, const util::Emitter& e = {});
 
@@ -51,8 +51,8 @@ int64_t pasteFilesResolved(const std::string& sourcesJson, const std::string& op
 // "source" (the path as given), "name", "is_dir", "size" (bytes, 0 for a folder), "modified"
 // (seconds since 1970), and "target_is_dir", "target_size", "target_modified" for the item in
 // the way. Sources that do not exist and sources pasted into their own folder (which get a
-// " - Copy" name) are not conflicts. "[]" for text that is not an array of texts.
-std::string pasteConflicts(const std::string& sourcesJson, const std::string& destination);
+// " - Copy" name) are not conflicts.
+std::string pasteConflicts(const std::vector<std::string>& sources, const std::string& destination);
 
 // The answer of the conflict prompt for one source.
 enum class PasteDecision { Replace, Skip, KeepBoth };

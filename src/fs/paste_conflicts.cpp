@@ -14,12 +14,10 @@ void describe(util::Json& out, const char* prefix, const struct stat& st) {
 
 }  // namespace
 
-std::string pasteConflicts(const std::string& sourcesJson, const std::string& destination) {
+std::string pasteConflicts(const std::vector<std::string>& sources, const std::string& destination) {
     util::Json out = util::Json::array();
-    auto list = parsePathList(sourcesJson);
-    if (!list) return "[]";
     std::map<std::string, struct stat> earlier;  // names the list itself takes, first taker
-    for (const auto& source : *list) {
+    for (const auto& source : sources) {
         PasteItem it;
         if (!preparePasteItem(source, destination, it) || it.besideItself) continue;
         struct stat target;

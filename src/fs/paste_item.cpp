@@ -1,10 +1,7 @@
 #include "fs/paste_item.h"
 
-#include <algorithm>
-
 #include "fs/path_parts.h"
 #include "platform/paths.h"
-#include "util/json.h"
 
 bool preparePasteItem(const std::string& given, const std::string& destination, PasteItem& item) {
     // "C:\a\b\.." names the folder C:\a: its own name is "a", never "..".
@@ -21,13 +18,4 @@ bool preparePasteItem(const std::string& given, const std::string& destination, 
     item.besideItself = !parent.empty() && ::stat(parent.c_str(), &p) == 0 && ::stat(item.dest.c_str(), &d) == 0 &&
                         p.st_dev == d.st_dev && p.st_ino == d.st_ino;
     return true;
-}
-
-std::optional<std::vector<std::string>> parsePathList(const std::string& json) {
-    util::Json list = util::parseJson(json);
-    if (!list.is_array() || !std::all_of(list.begin(), list.end(), [](const util::Json& j) { return j.is_string(); }))
-        return std::nullopt;
-    std::vector<std::string> out;
-    for (const auto& s : list) out.push_back(s.get<std::string>());
-    return out;
 }

@@ -2,9 +2,7 @@
 // One source of a paste, resolved to native paths: shared by the paste and its conflict report.
 #include <sys/stat.h>
 
-#include <optional>
 #include <string>
-#include <vector>
 
 struct PasteItem {
     std::string name;           // the item's own name, kept unless it must change
@@ -17,9 +15,6 @@ struct PasteItem {
 
 // Fills `item`; false when a path has no native form or the source does not exist.
 bool preparePasteItem(const std::string& source, const std::string& destination, PasteItem& item);
-
-// The texts of a JSON array of texts; nothing for any other JSON or text.
-std::optional<std::vector<std::string>> parsePathList(const std::string& json);
 
 // True when the status is that of a folder (by its own type: a link to one is not).
 inline bool isFolder(const struct stat& st) { return S_ISDIR(st.st_mode); }

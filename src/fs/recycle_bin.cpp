@@ -17,15 +17,6 @@ namespace {
 
 constexpr int kMaxKeepBoth = 10000;
 
-bool readIds(const std::string& idsJson, std::vector<std::string>& out) {
-    util::Json list = util::parseJson(idsJson);
-    if (!list.is_array() ||
-        !std::all_of(list.begin(), list.end(), [](const util::Json& j) { return j.is_string(); }))
-        return false;
-    for (const auto& j : list) out.push_back(j.get<std::string>());
-    return true;
-}
-
 namespace fs = std::filesystem;
 
 bool taken(const fs::path& p) {
@@ -71,9 +62,7 @@ std::string listRecycleBin() {
     return out + "]";
 }
 
-std::string restoreConflicts(const std::string& idsJson) {
-    std::vector<std::string> ids;
-    if (!readIds(idsJson, ids)) return "[]";
+std::string restoreConflicts(const std::vector<std::string>& ids) {
     util::Json out = util::Json::array();
     for (const auto& id : ids) {
         platform::TrashItem item;
@@ -95,10 +84,10 @@ std::string restoreConflicts(const std::string& idsJson) {
     return util::dumpJson(out);
 }
 
-int64_t restoreFromRecycleBin(const std::string& idsJson, const std::string& decisionsJson, const util::Emitter& e) {
-    std::vector<std::string> ids;
+int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const std::string& decisionsJson,
+                              const util::Emitter& e) {
     util::Json decisions = util::parseJson(decisionsJson);
-    if (!readIds(idsJson, ids) || !decisions.is_object()) return 0;
+    if (!decisions.is_object()) return 0;
     int64_t count = 0;
     for (const auto& id : ids) {
         platform::TrashItem item;
@@ -109,19 +98,17 @@ int64_t restoreFromRecycleBin(const std::string& idsJson, const std::string& dec
         if (taken(item.originalPath)) {
             if (decision == "skip") continue;
             if (decision == "replace" && !platform::moveToTrash(item.originalPath)) {
-                util::emit(e, "error_toast", "Could not restore " + item.name + ": the item in its place could not be moved to the Recycle Bin");
+                util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name + ": the item in its place could not be moved to the Recycle Bin");
                 continue;
             }
         }
         if (restoreOne(item) == 0) ++count;
-        else util::emit(e, "error_toast", "Could not restore " + item.name);
+        else util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name);
     }
     return count;
 }
 
-int64_t deleteFromRecycleBin(const std::string& idsJson) {
-    std::vector<std::string> ids;
-    if (!readIds(idsJson, ids)) return 0;
+int64_t deleteFromRecycleBin(const std::vector<std::string>& ids) {
     int64_t count = 0;
     for (const auto& id : ids) {
         std::string native = nativePath(id);

@@ -4,6 +4,7 @@
 // platform/paths.h); an id is the item's path inside its trash.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "util/emit.h"
 
@@ -11,20 +12,20 @@
 // "is_dir"}, ...], trash by trash; "[]" when there are none.
 std::string listRecycleBin();
 
-// The items of the JSON text array of ids whose original name is taken now, in the form of the
+// The items of `ids` whose original name is taken now, in the form of the
 // paste's conflicts: [{"source" (the id), "name", "is_dir", "size" (0 for a folder), "modified",
 // "target_is_dir", "target_size", "target_modified"}, ...]; "[]" when there are none.
-std::string restoreConflicts(const std::string& idsJson);
+std::string restoreConflicts(const std::vector<std::string>& ids);
 
-// Puts each item of the JSON text array of ids back where it was deleted from, recreating missing
+// Puts each item of `ids` back where it was deleted from, recreating missing
 // folders. Where that name is taken now, `decisionsJson` (an object mapping an id to "replace",
 // "skip" or "keep_both") decides: "replace" moves the item in the way to the Recycle Bin first,
 // "skip" leaves the item in the Recycle Bin, and "keep_both" (also the answer for an id without a
 // decision) brings it back under the first free name "name (2).ext", "name (3).ext", ...
-// Answers how many came back; an item that cannot be restored is named in an "error_toast". Text
-// that is not an array of texts, or decisions that are not an object, answer 0 and touch nothing.
-int64_t restoreFromRecycleBin(const std::string& idsJson, const std::string& decisionsJson, const util::Emitter& e);
+// Answers how many came back; an item that cannot be restored is named in an "error_toast".
+// Decisions that are not an object answer 0 and touch nothing.
+int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const std::string& decisionsJson, const util::Emitter& e);
 
-// Deletes each item of the JSON text array of ids for good; answers how many went. Ids that name
+// Deletes each item of `ids` for good; answers how many went. Ids that name
 // no item of the user's trashes are left alone and not counted.
-int64_t deleteFromRecycleBin(const std::string& idsJson);
+int64_t deleteFromRecycleBin(const std::vector<std::string>& ids);

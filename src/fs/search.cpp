@@ -136,8 +136,8 @@ void runSearch(SearchState& st, const util::Emitter& e, const std::string& root,
         newest = st.searchGen == generation;
     }
     if (!newest) return;
-    if (cut == SearchCut::NotCut) util::emit(e, "search_results", json, root);
-    else util::emit(e, "search_results", json, root, std::string(cut == SearchCut::HitLimit ? "limit" : "time"));
+    if (cut == SearchCut::NotCut) util::emit(e, util::Signal::SearchResults, json, root);
+    else util::emit(e, util::Signal::SearchResults, json, root, std::string(cut == SearchCut::HitLimit ? "limit" : "time"));
 }
 
 void searchDirectory(SearchState& st, const util::Emitter& e, std::string root, std::string_view query) {

@@ -16,8 +16,10 @@ void letRun(std::thread job) {
 
 }  // namespace
 
-void opCompressToZip(App& app, std::string sourcesJson, std::string destination) {
-    letRun(compressToZip(sourcesJson, destination, app.signals, relistFrom(app)));
+void opCompressToZip(App& app, PathListText sources, std::string destination) {
+    // A list that does not decode says "Nothing to compress", as an empty one does.
+    letRun(compressToZip(std::move(sources.paths).value_or(std::vector<std::string>{}), destination, app.signals,
+                         relistFrom(app)));
 }
 
 void opExtractZip(App& app, std::string archive, std::string destination) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/app.h"
+#include "host/bind.h"
 
-void opCompressToZip(App& app, std::string sourcesJson, std::string destination);
+void opCompressToZip(App& app, PathListText sources, std::string destination);
 void opExtractZip(App& app, std::string archive, std::string destination);

@@ -46,48 +46,57 @@ bool opCreateFileCheck(App& app, std::string parent, std::string name) {
 }
 std::string opReadTextFile(App&, std::string path) { return readTextFile(path); }
 
-int64_t opPasteFiles(App& app, std::string sourcesJson, std::string operation, std::string destination) {
-    return pasteFiles(sourcesJson, operation, destination, [&app] { setClipboardFiles(app, {}); }, app.signals);
+// Each method below that takes a path list answers one that does not decode as it answers a
+// refused request, and touches nothing.
+int64_t opPasteFiles(App& app, PathListText sources, std::string operation, std::string destination) {
+    if (!sources.paths) return 0;
+    return pasteFiles(*sources.paths, operation, destination, [&app] { setClipboardFiles(app, {}); }, app.signals);
 }
 
-int64_t opPasteFilesResolved(App& app, std::string sourcesJson, std::string operation, std::string destination,
+int64_t opPasteFilesResolved(App& app, PathListText sources, std::string operation, std::string destination,
                              std::string decisionsJson) {
-    return pasteFilesResolved(sourcesJson, operation, destination, decisionsJson,
+    if (!sources.paths) return 0;
+    return pasteFilesResolved(*sources.paths, operation, destination, decisionsJson,
                               [&app] { setClipboardFiles(app, {}); }, app.signals);
 }
 
-std::string opStartPasteJob(App& app, std::string sourcesJson, std::string operation, std::string destination,
+std::string opStartPasteJob(App& app, PathListText sources, std::string operation, std::string destination,
                             std::string decisionsJson) {
-    std::string id = startPasteJob(app.fileJobs, app.signals, sourcesJson, operation, destination, decisionsJson);
+    if (!sources.paths) return "";
+    std::string id =
+        startPasteJob(app.fileJobs, app.signals, std::move(*sources.paths), operation, destination, decisionsJson);
     // The items are on their way out of their folders: the clipboard lets go of them at once.
     if (!id.empty() && operation == "cut") setClipboardFiles(app, {});
     return id;
 }
 
-std::string opStartDeleteJob(App& app, std::string pathsJson, bool permanent) {
-    return startDeleteJob(app.fileJobs, app.signals, pathsJson, permanent,
+std::string opStartDeleteJob(App& app, PathListText paths, bool permanent) {
+    if (!paths.paths) return "";
+    return startDeleteJob(app.fileJobs, app.signals, std::move(*paths.paths), permanent,
                           [&app](const std::string& path) { removeFromHistory(app.dl, path); });
 }
 
 bool opCancelFileJob(App& app, std::string id) { return cancelFileJob(app.fileJobs, id); }
 std::string opStartPropertiesJob(App& app, std::string path) { return startPropertiesJob(app.fileJobs, app.signals, path); }
 
-std::string opPasteConflicts(App&, std::string sourcesJson, std::string destination) {
-    return pasteConflicts(sourcesJson, destination);
+std::string opPasteConflicts(App&, PathListText sources, std::string destination) {
+    if (!sources.paths) return "[]";
+    return pasteConflicts(*sources.paths, destination);
 }
 
-int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent) {
-    return deletePaths(pathsJson, permanent, app.signals, relistIn(app),
+int64_t opDeleteFiles(App& app, PathListText paths, bool permanent) {
+    if (!paths.paths) return 0;
+    return deletePaths(*paths.paths, permanent, app.signals, relistIn(app),
                        [&app](const std::string& path) { removeFromHistory(app.dl, path); });
 }
 
 bool opEmptyRecycleBin(App&) { return emptyRecycleBin(); }
 RawJson opListRecycleBin(App&) { return {listRecycleBin()}; }
-std::string opRestoreConflicts(App&, std::string idsJson) { return restoreConflicts(idsJson); }
-int64_t opRestoreFromRecycleBin(App& app, std::string idsJson, std::string decisionsJson) {
-    return restoreFromRecycleBin(idsJson, decisionsJson, app.signals);
+std::string opRestoreConflicts(App&, PathListText ids) { return ids.paths ? restoreConflicts(*ids.paths) : "[]"; }
+int64_t opRestoreFromRecycleBin(App& app, PathListText ids, std::string decisionsJson) {
+    return ids.paths ? restoreFromRecycleBin(*ids.paths, decisionsJson, app.signals) : 0;
 }
-int64_t opDeleteFromRecycleBin(App&, std::string idsJson) { return deleteFromRecycleBin(idsJson); }
+int64_t opDeleteFromRecycleBin(App&, PathListText ids) { return ids.paths ? deleteFromRecycleBin(*ids.paths) : 0; }
 std::string opGetProperties(App&, std::string path) { return getProperties(path); }
 
 void opOpenWith(App& app, std::string path) {

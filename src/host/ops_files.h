@@ -15,21 +15,21 @@ std::string opRenameFileCheck(App& app, std::string path, std::string newName);
 bool opCreateFolderCheck(App& app, std::string parent, std::string name);
 bool opCreateFileCheck(App& app, std::string parent, std::string name);
 std::string opReadTextFile(App& app, std::string path);
-int64_t opPasteFiles(App& app, std::string sourcesJson, std::string operation, std::string destination);
-int64_t opPasteFilesResolved(App& app, std::string sourcesJson, std::string operation, std::string destination,
+int64_t opPasteFiles(App& app, PathListText sources, std::string operation, std::string destination);
+int64_t opPasteFilesResolved(App& app, PathListText sources, std::string operation, std::string destination,
                              std::string decisionsJson);
-std::string opStartPasteJob(App& app, std::string sourcesJson, std::string operation, std::string destination,
+std::string opStartPasteJob(App& app, PathListText sources, std::string operation, std::string destination,
                             std::string decisionsJson);
-std::string opStartDeleteJob(App& app, std::string pathsJson, bool permanent);
+std::string opStartDeleteJob(App& app, PathListText paths, bool permanent);
 bool opCancelFileJob(App& app, std::string id);
 std::string opStartPropertiesJob(App& app, std::string path);
-std::string opPasteConflicts(App& app, std::string sourcesJson, std::string destination);
-int64_t opDeleteFiles(App& app, std::string pathsJson, bool permanent);
+std::string opPasteConflicts(App& app, PathListText sources, std::string destination);
+int64_t opDeleteFiles(App& app, PathListText paths, bool permanent);
 bool opEmptyRecycleBin(App& app);
 RawJson opListRecycleBin(App& app);
-std::string opRestoreConflicts(App& app, std::string idsJson);
-int64_t opRestoreFromRecycleBin(App& app, std::string idsJson, std::string decisionsJson);
-int64_t opDeleteFromRecycleBin(App& app, std::string idsJson);
+std::string opRestoreConflicts(App& app, PathListText ids);
+int64_t opRestoreFromRecycleBin(App& app, PathListText ids, std::string decisionsJson);
+int64_t opDeleteFromRecycleBin(App& app, PathListText ids);
 std::string opGetProperties(App& app, std::string path);
 void opOpenWith(App& app, std::string path);
 void opOpenTerminal(App& app, std::string path);

@@ -8,13 +8,13 @@ void initialize(App& app) {
         std::lock_guard lk(app.settings.cfgMu);
         snapshot = app.settings.cfg;
     }
-    util::emit(app.signals, "theme_changed", snapshot.Theme);
-    util::emit(app.signals, "language_changed", snapshot.Language);
-    util::emit(app.signals, "view_mode_changed", snapshot.ViewMode);
-    util::emit(app.signals, "show_hidden_changed", snapshot.ShowHidden);
-    util::emit(app.signals, "quick_access_changed", getQuickAccess(app.settings));
+    util::emit(app.signals, util::Signal::ThemeChanged, snapshot.Theme);
+    util::emit(app.signals, util::Signal::LanguageChanged, snapshot.Language);
+    util::emit(app.signals, util::Signal::ViewModeChanged, snapshot.ViewMode);
+    util::emit(app.signals, util::Signal::ShowHiddenChanged, snapshot.ShowHidden);
+    util::emit(app.signals, util::Signal::QuickAccessChanged, getQuickAccess(app.settings));
     emitFrequent(app.settings, app.signals);
-    util::emit(app.signals, "init_finished");
+    util::emit(app.signals, util::Signal::InitFinished);
 }
 
 std::string getVersion(App&) { return std::string(kCurrentVersion); }

@@ -158,19 +158,19 @@ std::string getConfig(Settings& s) {
 void setTheme(Settings& s, const util::Emitter& e, const std::string& id) {
     if (!oneOf(kThemes, id)) return;
     changeAndSave(s, [&](Config& c) { c.Theme = id; });
-    util::emit(e, "theme_changed", id);
+    util::emit(e, util::Signal::ThemeChanged, id);
 }
 
 void setLanguage(Settings& s, const util::Emitter& e, const std::string& code) {
     if (code != "en" && code != "fa") return;
     changeAndSave(s, [&](Config& c) { c.Language = code; });
-    util::emit(e, "language_changed", code);
+    util::emit(e, util::Signal::LanguageChanged, code);
 }
 
 void setViewMode(Settings& s, const util::Emitter& e, const std::string& mode) {
     if (mode != "icons" && mode != "details") return;
     changeAndSave(s, [&](Config& c) { c.ViewMode = mode; });
-    util::emit(e, "view_mode_changed", mode);
+    util::emit(e, util::Signal::ViewModeChanged, mode);
 }
 
 void setSort(Settings& s, const std::string& field, const std::string& direction) {

@@ -28,7 +28,7 @@ void pinFolder(Settings& s, const util::Emitter& e, const std::string& path) {
         list->push_back(path);
     }
     saveConfig(s);
-    util::emit(e, "quick_access_changed", getQuickAccess(s));
+    util::emit(e, util::Signal::QuickAccessChanged, getQuickAccess(s));
 }
 
 void unpinFolder(Settings& s, const util::Emitter& e, const std::string& path) {
@@ -43,7 +43,7 @@ void unpinFolder(Settings& s, const util::Emitter& e, const std::string& path) {
         else s.cfg.QuickAccess = std::move(kept);
     }
     saveConfig(s);
-    util::emit(e, "quick_access_changed", getQuickAccess(s));
+    util::emit(e, util::Signal::QuickAccessChanged, getQuickAccess(s));
 }
 
 void loadFrequent(Settings& s) {
@@ -91,5 +91,5 @@ void emitFrequent(Settings& s, const util::Emitter& e) {
     while (!trimmed.empty() && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
     auto cut = trimmed.find_last_of("\\/");
     std::string name = cut == std::string::npos ? trimmed : trimmed.substr(cut + 1);
-    util::emit(e, "frequent_file_updated", name, bestPath);
+    util::emit(e, util::Signal::FrequentFileUpdated, name, bestPath);
 }

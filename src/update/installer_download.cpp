@@ -48,7 +48,7 @@ bool servesInstaller(const std::string& url) {
 
 void downloadUpdate(Downloads& dl, const util::Emitter& e, const std::string& url, const std::string& pageUrl) {
     if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
-        util::emit(e, "error_toast", "Invalid update URL.");
+        util::emit(e, util::Signal::ErrorToast, "Invalid update URL.");
         return;
     }
     std::string name = installerFileName(url);
@@ -56,10 +56,10 @@ void downloadUpdate(Downloads& dl, const util::Emitter& e, const std::string& ur
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!servesInstaller(url)) {
-        util::emit(e, "error_toast", "Opening the download page in your browser…");
+        util::emit(e, util::Signal::ErrorToast, "Opening the download page in your browser…");
         platform::openWebPage(pageUrl);
         return;
     }
     startExternalDownloadFast(dl, e, url, name, platform::toWindows(folder));
-    util::emit(e, "error_toast", "Update download started — see the Downloads view.");
+    util::emit(e, util::Signal::ErrorToast, "Update download started — see the Downloads view.");
 }

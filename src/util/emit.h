@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "util/json.h"
+#include "util/signals.h"
 
 namespace util {
 
@@ -39,17 +40,17 @@ void appendSignalArg(std::string& out, T v) {
 }
 
 template <class... A>
-std::string signalScript(std::string_view name, const A&... args) {
+std::string signalScript(Signal signal, const A&... args) {
     std::string s = "window.__emit && window.__emit(";
-    appendJsonString(s, name);
+    appendJsonString(s, signalName(signal));
     ((s += ',', appendSignalArg(s, args)), ...);
     s += ')';
     return s;
 }
 
 template <class... A>
-void emit(const Emitter& e, std::string_view name, const A&... args) {
-    if (e.send) e.send(signalScript(name, args...));
+void emit(const Emitter& e, Signal signal, const A&... args) {
+    if (e.send) e.send(signalScript(signal, args...));
 }
 
 }  // namespace util

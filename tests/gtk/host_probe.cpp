@@ -82,15 +82,15 @@ void bindProbe(WebHost& w) {
     w.bind("b_probe_emit_then_return", [](const std::string& a) {
         util::Json args = util::parseJson(a);
         int round = args.at(0).get<int>(), n = args.at(1).get<int>();
-        for (int k = 0; k < n; ++k) util::emit(app.signals, "theme_changed", std::to_string(round) + ":" + std::to_string(k));
+        for (int k = 0; k < n; ++k) util::emit(app.signals, util::Signal::ThemeChanged, std::to_string(round) + ":" + std::to_string(k));
         return util::jsonString("result " + std::to_string(round));
     });
     w.bind("b_probe_burst", [](const std::string& a) {
         int n = util::parseJson(a).at(0).get<int>();
         for (const char* tag : {"a", "b"}) {
             std::thread([n, tag = std::string(tag)] {
-                for (int i = 0; i < n; ++i) util::emit(app.signals, "language_changed", tag + ":" + std::to_string(i));
-                util::emit(app.signals, "init_finished");
+                for (int i = 0; i < n; ++i) util::emit(app.signals, util::Signal::LanguageChanged, tag + ":" + std::to_string(i));
+                util::emit(app.signals, util::Signal::InitFinished);
             }).detach();
         }
         return std::string("null");

@@ -1,5 +1,5 @@
 #pragma once
-// Windows forms of temporary paths, and the JSON path lists the page sends.
+// Windows forms of temporary paths, as the lists services take and as the JSON text the page sends.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +8,12 @@
 #include "util/json.h"
 
 inline std::string win(const std::filesystem::path& p) { return platform::toWindows(p.string()); }
+
+inline std::vector<std::string> winList(const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::string> list;
+    for (const auto& p : paths) list.push_back(win(p));
+    return list;
+}
 
 inline std::string jsonList(const std::vector<std::filesystem::path>& paths) {
     util::Json list = util::Json::array();

@@ -25,10 +25,10 @@ namespace {
 // One job: its signals in order, the folder listed again shown as a "directory_listing" signal.
 struct ArchiveRun {
     SignalRecorder rec;
-    Relist relist = [this](const std::string& folder) { util::emit(rec.emitter, "directory_listing", folder); };
+    Relist relist = [this](const std::string& folder) { util::emit(rec.emitter, util::Signal::DirectoryListing, folder); };
 
-    void compress(const std::string& json, const std::string& destination = "") {
-        finish(compressToZip(json, destination, rec.emitter, relist));
+    void compress(const std::vector<std::string>& sources, const std::string& destination = "") {
+        finish(compressToZip(sources, destination, rec.emitter, relist));
     }
     void extract(const std::string& archive, const std::string& destination = "") {
         finish(extractZip(archive, destination, rec.emitter, relist));
@@ -170,7 +170,7 @@ TEST(Archives, CompressesFilesAndFolderTreeAndExtractsTheSameBytes) {
     const fs::path src = t.path / "src";
 
     ArchiveRun pack;
-    pack.compress(jsonList({src / "top.txt", src / "tree", src / "it's [1] $x \u2019q.txt"}));
+    pack.compress(winList({src / "top.txt", src / "tree", src / "it's [1] $x \u2019q.txt"}));
     const std::string zip = win(src / "Archive.zip");
     EXPECT_EQ(pack.seen(), (std::vector<std::string>{kCompressing, "error_toast:Archive created: Archive.zip",
                                                       "archive_done:true," + zip, "directory_listing:" + win(src)}));
@@ -213,7 +213,7 @@ TEST(Archives, DefaultArchiveNamesAndTakenNames) {
         std::vector<fs::path> sources;
         for (const auto& s : c.sources) sources.push_back(t.path / s);
         ArchiveRun run;
-        run.compress(jsonList(sources), c.destination.empty() ? "" : win(t.path / c.destination));
+        run.compress(winList(sources), c.destination.empty() ? "" : win(t.path / c.destination));
         const std::string archive = win(t.path / c.want);
         EXPECT_EQ(run.seen(), (std::vector<std::string>{kCompressing, "error_toast:Archive created: " + c.want,
                                                          "archive_done:true," + archive,
@@ -227,18 +227,17 @@ TEST(Archives, DefaultArchiveNamesAndTakenNames) {
     }
 }
 
-TEST(Archives, BadSourceListsOnlyToast) {
-    for (const std::string json : {"[]", "", "not json", "{}", "[1]", "\"C:\\\\a\""}) {
-        ArchiveRun run;
-        run.compress(json);
-        EXPECT_EQ(run.seen(), std::vector<std::string>{"error_toast:Nothing to compress"}) << json;
-    }
+// Lists that do not decode say the same before they get here (path_list_args_test.cpp).
+TEST(Archives, EmptySourceListOnlyToasts) {
+    ArchiveRun run;
+    run.compress({});
+    EXPECT_EQ(run.seen(), std::vector<std::string>{"error_toast:Nothing to compress"});
 }
 
 TEST(Archives, MissingSourceFailsWithoutListing) {
     TempDir t;
     ArchiveRun run;
-    run.compress(jsonList({t.path / "gone.txt"}));
+    run.compress(winList({t.path / "gone.txt"}));
     EXPECT_EQ(run.seen(),
               (std::vector<std::string>{
                   kCompressing,
@@ -332,7 +331,7 @@ TEST(Archives, ItemsThatAreNeitherFileNorFolderFailBeforeAnyArchiveExists) {
     };
     for (const auto& [sources, bad] : cases) {
         ArchiveRun run;
-        run.compress(jsonList(sources), win(t.path / "out.zip"));
+        run.compress(winList(sources), win(t.path / "out.zip"));
         EXPECT_EQ(run.seen(), (std::vector<std::string>{
                                   kCompressing, "error_toast:Compress failed: " + win(t.path / bad) + ": not a file or folder",
                                   "archive_done:false," + win(t.path / "out.zip")}))
@@ -346,7 +345,7 @@ TEST(Archives, PipesInsideFoldersAreLeftOut) {
     t.write("box/a.txt", "a");
     WaitingPipe pipe(t.path / "box/pipe");
     ArchiveRun pack;
-    pack.compress(jsonList({t.path / "box"}));
+    pack.compress(winList({t.path / "box"}));
     EXPECT_EQ(pack.seen().at(1), "error_toast:Archive created: box.zip");
     fs::remove(t.path / "box/a.txt");
     ArchiveRun unpack;

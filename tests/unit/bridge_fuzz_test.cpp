@@ -34,31 +34,6 @@ using util::Json;
 
 namespace {
 
-// Argument kinds per method: s text, b boolean, l list of texts.
-const std::map<std::string, std::string> kSignatures = {
-    {"open_file", "s"}, {"get_special_folder", "s"}, {"list_directory", "s"}, {"list_dl_directory", "s"},
-    {"set_theme", "s"}, {"set_language", "s"}, {"set_download_drive", "s"}, {"get_video_server_port", ""},
-    {"get_video_thumbnail", "s"}, {"read_text_file", "s"}, {"set_clipboard", "l"}, {"get_clipboard_text", ""},
-    {"set_clipboard_text", "s"}, {"paste_files", "sss"}, {"create_folder_check", "ss"}, {"create_file_check", "ss"},
-    {"get_properties", "s"}, {"rename_file", "ss"}, {"delete_file", "s"}, {"delete_files", "sb"},
-    {"empty_recycle_bin", ""}, {"set_sort", "ss"}, {"set_preview_enabled", "b"}, {"set_hide_extensions", "b"},
-    {"set_limit_name", "b"}, {"set_view_mode", "s"}, {"set_show_hidden", "b"}, {"get_config", ""},
-    {"get_drives", ""}, {"get_downloads", ""}, {"cancel_download", "s"}, {"pause_download", "s"},
-    {"retry_download", "s"}, {"clear_completed_downloads", ""}, {"start_external_download_fast", "sss"},
-    {"set_default_explorer", ""}, {"unset_default_explorer", ""}, {"is_default_explorer", ""},
-    {"win_minimize", ""}, {"win_maximize", ""}, {"win_close", ""}, {"win_drag", ""}, {"win_resize", "s"},
-    {"initialize", ""}, {"get_version", ""}, {"check_updates", ""}, {"download_update", "s"},
-    {"search_directory", "ss"}, {"get_drive_info", "s"}, {"get_quick_access", ""}, {"pin_folder", "s"},
-    {"unpin_folder", "s"}, {"open_with", "s"}, {"open_terminal", "s"}, {"open_in_new_window", "s"},
-    {"shell_open", "s"}, {"compress_to_zip", "ss"}, {"extract_zip", "ss"},
-    {"paste_conflicts", "ss"}, {"paste_files_resolved", "ssss"}, {"get_free_download_name", "sss"},
-    {"delete_download", "s"}, {"remove_download", "s"}, {"rename_file_check", "ss"},
-    {"watch_folder", "s"}, {"list_recycle_bin", ""}, {"restore_conflicts", "s"},
-    {"restore_from_recycle_bin", "ss"}, {"delete_from_recycle_bin", "s"},
-    {"normalize_path", "s"}, {"start_paste_job", "ssss"}, {"start_delete_job", "sb"}, {"cancel_file_job", "s"},
-    {"start_properties_job", "s"},
-};
-
 const std::set<std::string> kNeverDecoded = {
     "open_file", "shell_open", "open_with", "open_terminal", "open_in_new_window", "empty_recycle_bin",
     "set_default_explorer", "unset_default_explorer", "check_updates", "download_update",
@@ -238,9 +213,8 @@ size_t countSignals(SignalRecorder& rec, const std::string& name, const std::str
 TEST(BridgeFuzz, EveryMethodAnswersHostileCallsAndTheHostKeepsServing) {
     std::set<std::string> tableNames;
     for (const auto& m : kMethods) tableNames.insert(std::string(m.name));
-    std::set<std::string> signatureNames;
-    for (const auto& [name, sig] : kSignatures) signatureNames.insert(name);
-    ASSERT_EQ(tableNames, signatureNames) << "the fuzz table must list every method";
+    for (const auto& name : kNeverDecoded) ASSERT_TRUE(tableNames.count(name)) << name;
+    for (const auto& name : kBackground) ASSERT_TRUE(tableNames.count(name)) << name;
 
     Sandbox box;
     // The App outlives the test like the program's own: background tasks keep plain references.
@@ -272,7 +246,7 @@ TEST(BridgeFuzz, EveryMethodAnswersHostileCallsAndTheHostKeepsServing) {
         std::shuffle(methods.begin(), methods.end(), order);
         for (const Method* m : methods) {
             const std::string name(m->name);
-            Json args = gen.arguments(name, kSignatures.at(name));
+            Json args = gen.arguments(name, std::string(m->args));
             SCOPED_TRACE(name + " " + util::dumpJson(args).substr(0, 300) + " seed " + std::to_string(seed));
             ASSERT_NE(m->handler, nullptr);
             try {

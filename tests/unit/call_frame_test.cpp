@@ -1,8 +1,9 @@
-// Frames of the browser-mode socket: every call that names an id can be answered, whatever else
+// Call frames of both web hosts: every call that names an id can be answered, whatever else
 // is wrong with it, and nesting is bounded before anything walks the value.
 #include <gtest/gtest.h>
 
-#include "host/browser/call_frame.h"
+#include "host/bindings.h"
+#include "host/call_frame.h"
 #include "util/json.h"
 
 namespace {
@@ -59,4 +60,34 @@ TEST(JsonDepth, DeepNestingIsRefusedBeforeParsing) {
     EXPECT_EQ(util::parseJson("[\"" + std::string(100000, '[') + "\\\"]\"]").size(), 1u);
     EXPECT_TRUE(util::jsonDepthWithin("[[\"]]]]]\"]]", 2));
     EXPECT_FALSE(util::jsonDepthWithin("[[[", 2));
+}
+
+TEST(Bindings, AnswerEveryCallWithItsResultOrWhyItFailed) {
+    Bindings b;
+    b.add("b_echo", [](const std::string& args) { return args; });
+    b.add("b_refuse", [](const std::string&) -> std::string { throw BindError("expected a text"); });
+    b.add("b_throw_other", [](const std::string&) -> std::string { throw 7; });
+    struct Case {
+        std::string frame;
+        bool ok;
+        std::string text, reply;
+    };
+    const Case cases[] = {
+        {R"({"id":1,"name":"b_echo","args":["a",true]})", true, R"(["a",true])", R"({"id":1,"result":["a",true]})"},
+        {R"({"id":2,"name":"b_echo"})", true, "[]", R"({"id":2,"result":[]})"},
+        {R"({"id":3,"name":"b_missing","args":[]})", false, "unknown method", R"({"id":3,"error":"unknown method"})"},
+        {R"({"id":4,"name":"b_echo","args":{}})", false, "malformed call", R"({"id":4,"error":"malformed call"})"},
+        {R"({"id":5,"name":"b_refuse","args":[]})", false, "expected a text", R"({"id":5,"error":"expected a text"})"},
+        {R"({"id":6,"name":"b_throw_other","args":[]})", false, "call failed", R"({"id":6,"error":"call failed"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        CallFrame f = parseCallFrame(c.frame);
+        CallAnswer a = b.answer(f);
+        EXPECT_EQ(a.ok, c.ok);
+        EXPECT_EQ(a.text, c.text);
+        EXPECT_EQ(replyFrame(f.id, a), c.reply);
+    }
+    EXPECT_EQ(b.namesJson(), R"(["b_echo","b_refuse","b_throw_other"])");
+    EXPECT_EQ(Bindings().namesJson(), "[]");
 }

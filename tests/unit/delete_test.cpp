@@ -21,9 +21,9 @@ namespace {
 struct DeleteRun {
     std::vector<std::string> relisted, forgotten;
     SignalRecorder rec;
-    int64_t operator()(const std::string& json, bool permanent) {
+    int64_t operator()(const std::vector<std::string>& paths, bool permanent) {
         return deletePaths(
-            json, permanent, rec.emitter, [this](const std::string& f) { relisted.push_back(f); },
+            paths, permanent, rec.emitter, [this](const std::string& f) { relisted.push_back(f); },
             [this](const std::string& p) { forgotten.push_back(p); });
     }
 };
@@ -42,13 +42,12 @@ fs::path otherVolumeFolder(const fs::path& here) {
 
 }  // namespace
 
-TEST(Delete, RejectedListsAnswerZeroAndShowNothing) {
-    for (const char* json : {"[]", "not json", "{}", "[1]", "\"C:\\\\x\""}) {
-        DeleteRun run;
-        EXPECT_EQ(run(json, true), 0) << json;
-        EXPECT_EQ(run(json, false), 0) << json;
-        EXPECT_TRUE(run.relisted.empty()) << json;
-    }
+// Lists that do not decode are answered before the delete (path_list_args_test.cpp).
+TEST(Delete, EmptyListAnswersZeroAndShowsNothing) {
+    DeleteRun run;
+    EXPECT_EQ(run({}, true), 0);
+    EXPECT_EQ(run({}, false), 0);
+    EXPECT_TRUE(run.relisted.empty());
 }
 
 TEST(Delete, RecyclesToHomeTrash) {
@@ -57,8 +56,8 @@ TEST(Delete, RecyclesToHomeTrash) {
     t.write("d/b.txt", "b");
     t.write("d/sub/c.txt", "c");
     DeleteRun run;
-    auto json = jsonList({t.path / "d/a.txt", t.path / "d/b.txt", t.path / "d/sub"});
-    EXPECT_EQ(run(json, false), 3);
+    auto paths = winList({t.path / "d/a.txt", t.path / "d/b.txt", t.path / "d/sub"});
+    EXPECT_EQ(run(paths, false), 3);
     fs::path trash = gio_sandbox::homeTrash();
     EXPECT_TRUE(inTrash(trash, "a.txt"));
     EXPECT_TRUE(inTrash(trash, "b.txt"));
@@ -81,7 +80,7 @@ TEST(Delete, RefusedItemIsRetriedAloneAndOthersCount) {
     t.write("one.txt", "1");
     t.write("three.txt", "3");
     DeleteRun run;
-    EXPECT_EQ(run(jsonList({t.path / "one.txt", refused, t.path / "three.txt"}), false), 2);
+    EXPECT_EQ(run(winList({t.path / "one.txt", refused, t.path / "three.txt"}), false), 2);
     EXPECT_FALSE(t.exists("one.txt"));
     EXPECT_FALSE(t.exists("three.txt"));
     if (!shm.empty()) {
@@ -94,7 +93,7 @@ TEST(Delete, RefusedItemIsRetriedAloneAndOthersCount) {
 TEST(Delete, NothingDeletedForgetsNothingButShowsFolder) {
     TempDir t;
     DeleteRun run;
-    EXPECT_EQ(run(jsonList({t.path / "missing.txt"}), false), 0);
+    EXPECT_EQ(run(winList({t.path / "missing.txt"}), false), 0);
     EXPECT_TRUE(run.forgotten.empty());
     EXPECT_EQ(run.relisted, std::vector<std::string>{win(t.path)});
 }
@@ -104,7 +103,7 @@ TEST(Delete, ItemOnAnotherVolumeGoesToThatVolumesTrash) {
     if (!vol.ok) GTEST_SKIP() << "cannot mount a second volume here";
     std::ofstream(vol.mountPoint / "far.txt") << "far";
     DeleteRun run;
-    EXPECT_EQ(run(jsonList({vol.mountPoint / "far.txt"}), false), 1);
+    EXPECT_EQ(run(winList({vol.mountPoint / "far.txt"}), false), 1);
     fs::path volumeTrash = vol.mountPoint / (".Trash-" + std::to_string(::getuid()));
     EXPECT_TRUE(inTrash(volumeTrash, "far.txt"));
     EXPECT_FALSE(inTrash(gio_sandbox::homeTrash(), "far.txt"));
@@ -116,7 +115,7 @@ TEST(Delete, PermanentRemovesTreesAndCountsMissingPaths) {
     t.write("tree/d.txt", "d");
     t.write("single.txt", "s");
     DeleteRun run;
-    EXPECT_EQ(run(jsonList({t.path / "tree", t.path / "missing", t.path / "single.txt"}), true), 3);
+    EXPECT_EQ(run(winList({t.path / "tree", t.path / "missing", t.path / "single.txt"}), true), 3);
     EXPECT_FALSE(t.exists("tree"));
     EXPECT_FALSE(t.exists("single.txt"));
     EXPECT_FALSE(inTrash(gio_sandbox::homeTrash(), "single.txt"));
@@ -133,8 +132,7 @@ TEST(Delete, LinkToAFolderGoesAloneAndItsTargetStays) {
         fs::create_directory_symlink(t.path / "target", t.path / "in" / name);
         DeleteRun run;
         // Given with a trailing separator, which must not lead through the link either.
-        util::Json list = util::Json::array({win(t.path / "in" / name) + "\\"});
-        EXPECT_EQ(run(util::dumpJson(list), permanent), 1);
+        EXPECT_EQ(run({win(t.path / "in" / name) + "\\"}, permanent), 1);
         EXPECT_FALSE(fs::exists(fs::symlink_status(t.path / "in" / name)));
         EXPECT_EQ(t.read("target/keep.txt"), "keep");
         EXPECT_EQ(t.read("target/sub/deep.txt"), "deep");
@@ -156,7 +154,7 @@ TEST(Delete, EmptyingClearsEveryTrashOfTheUser) {
         victims.push_back(vol.mountPoint / "y.txt");
     }
     DeleteRun run;
-    ASSERT_EQ(run(jsonList(victims), false), static_cast<int64_t>(victims.size()));
+    ASSERT_EQ(run(winList(victims), false), static_cast<int64_t>(victims.size()));
     EXPECT_TRUE(emptyRecycleBin());
     std::vector<fs::path> trashes{gio_sandbox::homeTrash()};
     if (vol.ok) trashes.push_back(vol.mountPoint / (".Trash-" + std::to_string(::getuid())));

@@ -6,10 +6,10 @@
 using util::signalScript;
 
 TEST(EmitEncoding, ScriptShapes) {
-    EXPECT_EQ(signalScript("init_finished"), R"(window.__emit && window.__emit("init_finished"))");
-    EXPECT_EQ(signalScript("download_progress", "id1", "a.zip", 42, "info", 1.5, "00:03", int64_t{10}, int64_t{20}),
+    EXPECT_EQ(signalScript(util::Signal::InitFinished), R"(window.__emit && window.__emit("init_finished"))");
+    EXPECT_EQ(signalScript(util::Signal::DownloadProgress, "id1", "a.zip", 42, "info", 1.5, "00:03", int64_t{10}, int64_t{20}),
               R"(window.__emit && window.__emit("download_progress","id1","a.zip",42,"info",1.5,"00:03",10,20))");
-    EXPECT_EQ(signalScript("show_hidden_changed", true), R"(window.__emit && window.__emit("show_hidden_changed",true))");
+    EXPECT_EQ(signalScript(util::Signal::ShowHiddenChanged, true), R"(window.__emit && window.__emit("show_hidden_changed",true))");
 }
 
 TEST(EmitEncoding, StringEscapes) {
@@ -45,11 +45,11 @@ TEST(EmitEncoding, Numbers) {
 
 TEST(EmitEncoding, EmitterDropsWithoutSink) {
     util::Emitter none;
-    util::emit(none, "init_finished");  // no sink: dropped, no crash
+    util::emit(none, util::Signal::InitFinished);  // no sink: dropped, no crash
     std::vector<std::string> got;
     util::Emitter rec{[&](std::string s) { got.push_back(std::move(s)); }};
-    util::emit(rec, "theme_changed", "dark");
-    util::emit(rec, "init_finished");
+    util::emit(rec, util::Signal::ThemeChanged, "dark");
+    util::emit(rec, util::Signal::InitFinished);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], R"(window.__emit && window.__emit("theme_changed","dark"))");
 }

@@ -259,7 +259,7 @@ TEST(Listing, SignalTextEqualsTheEncodedListingWhateverTheNames) {
     ASSERT_EQ(entries.size(), 7u);
     std::vector<uint32_t> order = sortOrder(entries, "name", "desc");
     std::string plain = encodeEntries(entries, order);
-    EXPECT_EQ(entriesSignalScript("directory_listing", entries, order), util::signalScript("directory_listing", plain));
+    EXPECT_EQ(entriesSignalScript(util::Signal::DirectoryListing, entries, order), util::signalScript(util::Signal::DirectoryListing, plain));
     util::Json parsed = util::parseJson(plain);
     ASSERT_TRUE(parsed.is_array());
     EXPECT_EQ(parsed[0]["name"], "dir \"q\"");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "host/embedded.h"
@@ -24,11 +26,45 @@ std::vector<std::string> bridgeList(const std::string& var) {
 TEST(MethodTable, BridgeScriptListsBothTablesInOrder) {
     EXPECT_TRUE(methodTableValid());
     auto methods = bridgeList("methods");
-    ASSERT_EQ(methods.size(), kMethodCount);
-    for (size_t i = 0; i < kMethodCount; ++i) EXPECT_EQ(methods[i], kMethods[i].name) << i;
+    ASSERT_EQ(methods.size(), kMethods.size());
+    for (size_t i = 0; i < kMethods.size(); ++i) EXPECT_EQ(methods[i], kMethods[i].name) << i;
     auto signals = bridgeList("signals");
     ASSERT_EQ(signals.size(), kSignalCount);
     for (size_t i = 0; i < kSignalCount; ++i) EXPECT_EQ(signals[i], kSignals[i]) << i;
+}
+
+TEST(MethodTable, EverySignalHasItsNameInTheTableAndThePageList) {
+    const auto page = bridgeList("signals");
+    ASSERT_EQ(page.size(), kSignalCount);
+    std::set<size_t> seen;
+#define EXPECT_SIGNAL_NAMED(id, name)                                       \
+    {                                                                       \
+        const size_t i = static_cast<size_t>(util::Signal::id);            \
+        EXPECT_TRUE(seen.insert(i).second) << name;                         \
+        ASSERT_LT(i, kSignalCount) << name;                                 \
+        EXPECT_EQ(util::signalName(util::Signal::id), name);                \
+        EXPECT_EQ(kSignals[i], name);                                       \
+        EXPECT_EQ(page[i], name);                                           \
+    }
+    OSKELI_SIGNALS(EXPECT_SIGNAL_NAMED)
+#undef EXPECT_SIGNAL_NAMED
+    EXPECT_EQ(seen.size(), kSignalCount);
+}
+
+TEST(MethodTable, RowsCarryTheirArgumentKinds) {
+    const std::map<std::string_view, std::string_view> some = {
+        {"get_version", ""},        {"set_clipboard", "l"}, {"delete_files", "sb"},
+        {"paste_files", "sss"},     {"set_show_hidden", "b"}, {"start_paste_job", "ssss"},
+    };
+    size_t found = 0;
+    for (const auto& m : kMethods) {
+        EXPECT_EQ(m.args.find_first_not_of("sbil"), std::string_view::npos) << m.name;
+        if (auto it = some.find(m.name); it != some.end()) {
+            EXPECT_EQ(m.args, it->second) << m.name;
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, some.size());
 }
 
 TEST(MethodTable, HandlersDecodeStrictly) {

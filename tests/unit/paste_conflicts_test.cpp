@@ -27,10 +27,10 @@ namespace {
 
 std::string win(const fs::path& p) { return platform::toWindows(p.string()); }
 
-std::string jsonList(const std::vector<fs::path>& paths) {
-    Json list = Json::array();
+std::vector<std::string> winList(const std::vector<fs::path>& paths) {
+    std::vector<std::string> list;
     for (const auto& p : paths) list.push_back(win(p));
-    return util::dumpJson(list);
+    return list;
 }
 
 // Everything below a folder: "dir", "link:<target text>" or the file's contents, by relative
@@ -68,7 +68,7 @@ struct Resolved {
     int clears = 0;
     int64_t operator()(const std::vector<fs::path>& sources, const std::string& op, const fs::path& dest,
                        const Json& decisions) {
-        return pasteFilesResolved(jsonList(sources), op, win(dest), util::dumpJson(decisions), [this] { ++clears; });
+        return pasteFilesResolved(winList(sources), op, win(dest), util::dumpJson(decisions), [this] { ++clears; });
     }
 };
 
@@ -115,7 +115,7 @@ TEST(PasteConflicts, ReportsTakenNamesFromTheDisk) {
     t.write("dst/Y/deep.txt", "deep");
     fs::create_symlink(t.path / "nowhere", t.path / "dst/dangling");
     std::string json = pasteConflicts(
-        jsonList({t.path / "src/a.txt", t.path / "src/X", t.path / "src/Y", t.path / "src/free.txt", t.path / "src/gone",
+        winList({t.path / "src/a.txt", t.path / "src/X", t.path / "src/Y", t.path / "src/free.txt", t.path / "src/gone",
                   t.path / "src/dangling", t.path / "other/free.txt"}),
         win(t.path / "dst"));
     Json list = util::parseJson(json);
@@ -151,8 +151,7 @@ TEST(PasteConflicts, ReportsTakenNamesFromTheDisk) {
         EXPECT_EQ(c["target_modified"], static_cast<int64_t>(target.st_mtime));
     }
     // A paste into the folder the items are in makes copies beside them: no conflict.
-    EXPECT_EQ(pasteConflicts(jsonList({t.path / "src/a.txt", t.path / "src/X"}), win(t.path / "src")), "[]");
-    for (const char* bad : {"not json", "{}", "[1]", "\"C:\\\\x\""}) EXPECT_EQ(pasteConflicts(bad, win(t.path / "dst")), "[]") << bad;
+    EXPECT_EQ(pasteConflicts(winList({t.path / "src/a.txt", t.path / "src/X"}), win(t.path / "src")), "[]");
 }
 
 // Each decision on a file and on a folder, copied and cut; the destination and the source
@@ -355,25 +354,22 @@ TEST(PasteResolved, ConflictWithoutDecisionIsLeftAlone) {
 }
 
 TEST(PasteResolved, RejectedRequestsTouchNothing) {
+    // Source lists that do not decode are answered before the paste (path_list_args_test.cpp).
     struct Case {
-        const char* sources;  // nullptr: a valid list
         const char* op;
         const char* decisions;
     };
     const Case cases[] = {
-        {nullptr, "copy", "not json"}, {nullptr, "copy", "[]"},          {nullptr, "cut", "{\"x\":\"overwrite\"}"},
-        {nullptr, "cut", "{\"x\":1}"}, {nullptr, "move", "{}"},          {"[1]", "cut", "{}"},
-        {"{}", "copy", "{}"},
+        {"copy", "not json"}, {"copy", "[]"}, {"cut", "{\"x\":\"overwrite\"}"}, {"cut", "{\"x\":1}"}, {"move", "{}"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.sources ? c.sources : "(valid)") + " / " + c.op + " / " + c.decisions);
+        SCOPED_TRACE(std::string(c.op) + " / " + c.decisions);
         TempDir t;
         t.write("src/a.txt", "new");
         t.write("dst/a.txt", "old");
         auto before = snapshotTree(t.path);
         int clears = 0;
-        std::string sources = c.sources ? c.sources : jsonList({t.path / "src/a.txt"});
-        EXPECT_EQ(pasteFilesResolved(sources, c.op, win(t.path / "dst"), c.decisions, [&] { ++clears; }), 0);
+        EXPECT_EQ(pasteFilesResolved(winList({t.path / "src/a.txt"}), c.op, win(t.path / "dst"), c.decisions, [&] { ++clears; }), 0);
         EXPECT_EQ(snapshotTree(t.path), before);
         EXPECT_EQ(clears, 0);
     }
@@ -392,8 +388,8 @@ TEST(PasteBeside, CopiesGetCopyNamesAndCutsChangeNothing) {
         const std::vector<fs::path> items{t.path / "src/a.txt", t.path / "src/README", t.path / "src/.bashrc",
                                           t.path / "src/X"};
         auto paste = [&](const char* op) {
-            return resolved ? pasteFilesResolved(jsonList(items), op, win(t.path / "src"), "{}", nullptr)
-                            : pasteFiles(jsonList(items), op, win(t.path / "src"), nullptr);
+            return resolved ? pasteFilesResolved(winList(items), op, win(t.path / "src"), "{}", nullptr)
+                            : pasteFiles(winList(items), op, win(t.path / "src"), nullptr);
         };
         auto before = snapshotTree(t.path / "src");
         EXPECT_EQ(paste("cut"), 0);
@@ -437,8 +433,8 @@ TEST(PasteLinks, LinksArePastedAsThemselves) {
         fs::create_directories(t.path / "dst");
         fs::create_directories(t.path / "moved");
         auto paste = [&](const std::vector<fs::path>& items, const char* op, const fs::path& dest) {
-            return resolved ? pasteFilesResolved(jsonList(items), op, win(dest), "{}", nullptr)
-                            : pasteFiles(jsonList(items), op, win(dest), nullptr);
+            return resolved ? pasteFilesResolved(winList(items), op, win(dest), "{}", nullptr)
+                            : pasteFiles(winList(items), op, win(dest), nullptr);
         };
         EXPECT_EQ(paste({t.path / "src/L", t.path / "src/D", t.path / "src/broken", t.path / "src/F"}, "copy", t.path / "dst"), 4);
         EXPECT_EQ(contents(t.path / "dst"), (Tree{{"L", "link:target.txt"},

@@ -8,6 +8,7 @@
 #include "fs/recycle_bin.h"
 #include "platform/paths.h"
 #include "platform/trash.h"
+#include "support/call_method.h"
 #include "support/gio_sandbox.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
@@ -32,7 +33,7 @@ util::Json onlyItem(const TempDir& folder) {
     return items.empty() ? util::Json::object() : items[0];
 }
 
-std::string idsOf(const util::Json& item) { return util::dumpJson(util::Json::array({item["id"]})); }
+std::vector<std::string> idsOf(const util::Json& item) { return {item["id"].get<std::string>()}; }
 
 void trash(const TempDir& t, const std::string& rel) { ASSERT_TRUE(platform::moveToTrash(t.native(rel))); }
 
@@ -149,8 +150,7 @@ TEST(RecycleBin, DeletesForGood) {
     trash(t, "tree");
     auto items = itemsFrom(t);
     ASSERT_EQ(items.size(), 2u);
-    util::Json ids = util::Json::array({items[0]["id"], items[1]["id"]});
-    EXPECT_EQ(deleteFromRecycleBin(util::dumpJson(ids)), 2);
+    EXPECT_EQ(deleteFromRecycleBin({items[0]["id"].get<std::string>(), items[1]["id"].get<std::string>()}), 2);
     for (const auto& i : items) {
         EXPECT_FALSE(fs::exists(platform::toNative(i["id"].get<std::string>())));
         EXPECT_FALSE(fs::exists(infoFileOf(i)));
@@ -178,18 +178,23 @@ TEST(RecycleBin, IdsThatNameNoTrashItemTouchNothing) {
     SignalRecorder rec;
     for (const auto& id : bad) {
         SCOPED_TRACE(id);
-        const std::string json = util::dumpJson(util::Json::array({id}));
-        EXPECT_EQ(deleteFromRecycleBin(json), 0);
-        EXPECT_EQ(restoreFromRecycleBin(json, "{}", rec.emitter), 0);
-        EXPECT_EQ(restoreConflicts(json), "[]");
+        EXPECT_EQ(deleteFromRecycleBin({id}), 0);
+        EXPECT_EQ(restoreFromRecycleBin({id}, "{}", rec.emitter), 0);
+        EXPECT_EQ(restoreConflicts({id}), "[]");
     }
-    for (const char* json : {"", "not json", "{}", "[1]", "[]"}) {
-        EXPECT_EQ(deleteFromRecycleBin(json), 0) << json;
-        EXPECT_EQ(restoreFromRecycleBin(json, "{}", rec.emitter), 0) << json;
+    EXPECT_EQ(deleteFromRecycleBin({}), 0);
+    EXPECT_EQ(restoreFromRecycleBin({}, "{}", rec.emitter), 0);
+    // Id lists as the page sends them (JSON text) that do not decode, the real id among them.
+    App app;
+    app.signals = rec.emitter;
+    for (const std::string& json : std::vector<std::string>{"", "not json", "{}", "[1]", util::Json::array({realId, 1}).dump()}) {
+        EXPECT_EQ(callMethod(app, "delete_from_recycle_bin", util::Json::array({json})), "0") << json;
+        EXPECT_EQ(callMethod(app, "restore_from_recycle_bin", util::Json::array({json, "{}"})), "0") << json;
     }
     // Decisions that are no object touch nothing either.
     for (const char* decisions : {"", "[]", "\"keep_both\"", "not json"})
-        EXPECT_EQ(restoreFromRecycleBin(util::dumpJson(util::Json::array({realId})), decisions, rec.emitter), 0) << decisions;
+        EXPECT_EQ(restoreFromRecycleBin({realId}, decisions, rec.emitter), 0) << decisions;
+    EXPECT_TRUE(rec.names().empty());
     EXPECT_EQ(t.read("keep.txt"), "k");
     EXPECT_EQ(t.read("files/keep2.txt"), "k");
     EXPECT_TRUE(fs::is_directory(fs::path(gio_sandbox::homeTrash()) / "files"));

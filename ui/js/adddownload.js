@@ -1,5 +1,7 @@
 // Add-download dialog: the URL, a file name proposed from it, a save folder chosen by browsing
 // drives and folders, and the hand-over to the host's download manager.
+// State: the folder being browsed, the chosen save folder, the proposed name.
+// Others call openDownloadOverlay and autoDownload; startup.js connects dl_directory_listing here.
 "use strict";
 
 const AUTO_CONFIRM_MS = 500;

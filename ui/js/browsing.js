@@ -1,5 +1,8 @@
 // Browsing: history, parent folder, breadcrumb, address editor, sidebar, drive picker,
 // status bar, volume figures and the hero banner.
+// State: currentPath, the back and forward stacks, drives and currentDrive, quick access, the
+// watched folder. Others call navigateTo/Back/Forward/Up, refresh, listCurrent, parentPath,
+// pathKey, renderCrumbs, updateStatusBar and plural; startup.js connects folder_changed here.
 "use strict";
 
 let currentPath = "";

@@ -1,5 +1,8 @@
 // Context menus: the item and background menus of the file list, the text-field menu, and the
 // suppression of the browser's own menu everywhere else.
+// State: contextTarget (the entry a menu was opened on), the text field its menu serves.
+// Others call showContextMenu, hideContextMenu, hideInputMenu, shownEntry, the menu entry lists
+// (listkeys.js) and isTextField; startup.js calls wireContextMenus.
 "use strict";
 
 const MOUSE_REST_MS = 100;

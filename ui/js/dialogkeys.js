@@ -1,6 +1,8 @@
 // Dialogs by keyboard: on opening, each dialog gives the focus to its first field (or its main
-// button); Enter in a field submits, Escape cancels, Tab stays inside the dialog, and on closing
-// the focus goes back to where it was. The paste question handles its own keys.
+// button); Enter in a field submits, Escape cancels, Tab stays inside, and on closing the focus
+// goes back. The paste question handles its own keys. State: the open dialogs, each one's return.
+// Others call dialogOpened and dialogClosed (shell.js's openModal/closeModal); startup.js calls
+// wireDialogKeys.
 "use strict";
 
 function clickOf(id) { return function () { $(id).click(); }; }

@@ -1,5 +1,8 @@
 // Dialogs of the file view: rename, new folder, new file, the delete confirmation (also for
 // emptying the Recycle Bin), properties and sort. The settings dialog is in settings.js.
+// State: the rename target, the pending delete or confirmation, the properties request.
+// Others call the open functions of each dialog, openConfirmModal and baseName; startup.js
+// connects properties_ready here.
 "use strict";
 
 const RENAME_REFRESH_MS = 200;

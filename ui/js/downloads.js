@@ -1,5 +1,8 @@
 // Downloads view: shown in place of the file view. The host owns the jobs and their texts;
 // the page draws the rows it is sent, patches progress in between and forwards commands.
+// State: isDownloadsView, currentDlItems (the rows drawn). Others call toggleDownloadsView,
+// showInView and downloadsMenuEntries; startup.js connects downloads_list_updated,
+// download_progress and download_complete here.
 "use strict";
 
 const TOGGLE_LOCK_MS = 300;

@@ -1,7 +1,7 @@
-// Dragging entries within the page: onto a folder entry, a sidebar place (special folder or pin)
-// or a breadcrumb segment. Within one drive the items move, across drives they are copied; Ctrl
-// forces a copy and Shift a move. The drop goes through the same conflict questions and paste job
-// as a paste.
+// Dragging entries within the page onto a folder entry, a sidebar place or a breadcrumb segment.
+// Within one drive the items move, across drives they are copied (Ctrl copies, Shift moves),
+// through the same conflict questions and paste job as a paste.
+// State: dragSources, dropHighlight. Others call dropRefused; startup.js calls wireDragDrop.
 "use strict";
 
 const DRAG_TYPE = "application/x-oskeli-entries";

@@ -1,5 +1,8 @@
 // Paste and delete as background jobs of the host: a panel with one row per running job (bar,
 // figures, Cancel), and one toast when a job ends, naming the items that failed.
+// State: fileJobs (id -> its row and what to do at its end), fileJobsPending.
+// Others call startPasteJob and startDeleteJob; startup.js connects file_job_progress and
+// file_job_done here.
 "use strict";
 
 const fileJobs = {};  // id -> { kind, row, onDone, finished }

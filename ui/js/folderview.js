@@ -1,6 +1,8 @@
 // Folder view: icon tiles and the details table, type names, dates, display names, sorting,
-// view mode and the More menu. Only the tiles or rows on screen (plus a margin) are in the
-// document, so very large folders draw and scroll as fast as small ones.
+// view mode and the More menu. Only the tiles or rows on screen (plus a margin) are drawn.
+// State: lastEntries (the listing shown), the view settings (mode, sort, hidden, extensions), `fv`.
+// Others call entryAt, openEntry, renderEntries, drawVisible, typeName, fmtDate, fileEmoji and
+// attr; startup.js connects directory_listing, view_mode_changed and show_hidden_changed here.
 "use strict";
 
 let lastEntries = [];

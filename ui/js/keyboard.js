@@ -1,4 +1,6 @@
-// The page-wide keyboard shortcuts of the file view.
+// The page-wide keyboard shortcuts of the file view; keys that move through the list go to
+// listkeys.js. State: none of its own.
+// Others call isLetter; startup.js calls wireKeyboard.
 "use strict";
 
 // Letters by key or, for other keyboard layouts (a Persian one, say), by physical key.

@@ -1,8 +1,8 @@
-// Moving through the file list by keyboard: arrows (by the grid of tiles or the rows of the
-// details table), Home/End, PageUp/PageDown, Shift to extend a range, typing the start of a name,
-// the menu key, and the mouse's Back and Forward buttons.
-// Only the visible part of a large folder is drawn, so moving works on indices: the list is
-// scrolled by arithmetic and the redraw then makes the entry exist.
+// Moving through the file list by keyboard: arrows (by tile grid or details rows), Home/End,
+// PageUp/PageDown, Shift ranges, typing the start of a name, the menu key, the mouse's Back and
+// Forward buttons. It works on indices: the list is scrolled and the redraw makes the entry exist.
+// State: keyCursor (the path the keys last moved to), the typed-ahead text, menuKeyHeld.
+// Others call handleListKey and focusOnControl (keyboard.js); startup.js calls wireListKeys.
 "use strict";
 
 const TYPE_AHEAD_MS = 1000;

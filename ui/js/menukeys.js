@@ -1,7 +1,8 @@
-// Menus by keyboard: the context menus and the dropdowns (More, drives, theme, language).
-// A menu opened from the keyboard takes the focus on its first entry; arrows, Home and End move
-// through the entries, Enter or Space chooses one, Escape and Tab close the menu and give the
-// focus back to where it was when the menu opened.
+// Menus by keyboard: the context menus and the dropdowns (More, drives, theme, language). Arrows,
+// Home and End move, Enter or Space chooses, Escape and Tab close and give the focus back.
+// State: keysLastUsed, menuOpeners (each open menu -> the element that had the focus before it).
+// Others call menuIsOpen, anyMenuOpen, focusMenuItem, focusBack and focusToReturn; startup.js
+// calls wireMenuKeys.
 "use strict";
 
 const MENU_ENTRIES = ".ctx-item, .menu-opt, .check-label, .dd-row, .theme-menu-item";

@@ -1,6 +1,7 @@
 // The question a paste asks for each item whose name is already taken in the destination:
 // Replace, Skip or Keep both, optionally for all remaining ones; Cancel ends the paste before
-// anything is written.
+// anything is written. State: conflictQueue while asking.
+// Others call askPasteConflicts and conflictOpen; startup.js calls wirePasteConflicts.
 "use strict";
 
 let conflictQueue = null;   // { list, index, decisions, all, done, returnFocus } while asking

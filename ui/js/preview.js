@@ -1,5 +1,8 @@
 // Preview pane beside the file list: pictures, a looping silent clip of a video, a ten-second
 // excerpt of music on a turning record, the head of a text file, or a folder's contents.
+// State: previewEnabled, previewedPath, previewSeq (answers to older previews are dropped).
+// Others call showPreview, clearPreview, togglePreview, setPreviewEnabled, stopPreviewAudio and
+// dropPreviewOfGoneEntry.
 "use strict";
 
 const PREVIEW_TEXT_CHARS = 2500;
@@ -67,8 +70,6 @@ function stopPreviewAudio() {
   audio.removeAttribute("src");
   audio.load();
 }
-
-function baseName(path) { return String(path).split("\\").pop(); }
 
 // A message in the pane: its lines as plain text, `muted` in the muted colour.
 function showPreviewMessage(lines, muted) {

@@ -1,6 +1,7 @@
-// The Recycle Bin view: shown in place of the file view where the system has no Recycle Bin
-// window of its own (the host then answers list_recycle_bin). Items are restored to where they
-// were deleted from, or deleted for good after a confirmation.
+// The Recycle Bin view: shown in place of the file view where the host answers list_recycle_bin.
+// Items are restored to where they were deleted from, or deleted for good after a confirmation.
+// State: isTrashView, trashItems, trashSelected, trashAnchor.
+// Others call openRecycleBin, closeRecycleBin, loadRecycleBin, readTrashItems, onRecycleBinKey.
 "use strict";
 
 let isTrashView = false;

@@ -1,4 +1,7 @@
 // Search in the current folder tree, and the start-up arguments.
+// State: searchMode, searchTimer, searchCut (why the host stopped the shown search early).
+// Others call exitSearch and searchCutText; startup.js connects search_results here and hands
+// each start-up argument to handleArg.
 "use strict";
 
 let searchMode = false;

@@ -1,7 +1,8 @@
 // Selection: the single selection, select mode with its set of paths, Shift ranges, the long
-// press, the page-wide click handler, the page's own file clipboard and deleting.
-// Selection lives on the data (paths and indices into lastEntries), not on drawn elements,
-// because a large folder only has its visible part in the document.
+// press, the page-wide click handler, the page's own file clipboard, paste and delete. It lives on
+// the data (paths, indices into lastEntries): a large folder has only its visible part drawn.
+// State: selectedFilePath, selectMode and selectedFiles, shiftAnchor, clipboard, pasteBusy.
+// Others call itemClick, the select and clear functions, copy/cut/paste, deleteSelected, parseList.
 "use strict";
 
 const LONG_PRESS_MS = 800;

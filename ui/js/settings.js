@@ -1,5 +1,6 @@
 // The settings dialog: theme, language, default download drive, default file manager, updates
-// and the about line.
+// and the about line. State: updateInfo (the last update check's answer).
+// Others call closeSettingsModal; startup.js calls buildSetDriveMenu and wireSettings.
 "use strict";
 
 let updateInfo = null;

@@ -1,4 +1,8 @@
-// Page shell: shared helpers, themes, languages, toasts, dropdowns, dialogs and window chrome.
+// Page shell: shared helpers (t, escapeHtml, fmtBytes, the type tests, localFileUrl), themes,
+// languages, toasts, dropdown menus, modal dialogs and the window chrome.
+// State: `backend` (set by startup.js), the current theme and language, the language's texts.
+// Any file may call its helpers, showToast, openModal/closeModal and the menu functions;
+// startup.js calls the theme and language builders, onLanguageChanged and wireShell.
 "use strict";
 
 // The host object; stays null until the bridge is found (see startup.js). A lexical binding,

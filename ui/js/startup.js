@@ -1,5 +1,6 @@
 // Start-up: builds the menus, wires every area, finds the host object, subscribes the signals
-// and runs the handshake with the host.
+// (new ones at the end: tests/e2e/shell.test.js checks the order) and runs the handshake.
+// State: startupArgs until the host is ready. It runs last; others call only parseObject.
 "use strict";
 
 const STARTUP_FALLBACK_MS = 6000;

@@ -1,6 +1,7 @@
 // Ctrl+Z: undoes the last rename, move, copy or move to the Recycle Bin this page did, newest
-// first. Undo never replaces anything: when a name it would bring back is taken now it refuses
-// with a message. A copy is undone by moving what it made to the Recycle Bin.
+// first. Undo never replaces anything (a name taken now refuses with a message); a copy is undone
+// by moving what it made to the Recycle Bin. State: undoStack, undoBusy.
+// Others call pushUndo after each such operation, and undoLast (keyboard.js).
 "use strict";
 
 // { kind: "rename", from, to } | { kind: "recycle", paths } | { kind: "move" or "copy", from: [], to: [] }

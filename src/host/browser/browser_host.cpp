@@ -11,8 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "host/binding_names.h"
-#include "host/browser/call_frame.h"
+#include "host/bindings.h"
 #include "host/browser/loopback_server.h"
 #include "host/web_host.h"
 #include "platform/file_io.h"
@@ -73,7 +72,7 @@ public:
 
     uintptr_t nativeHandle() override { return 0; }
 
-    void bind(const std::string& name, Binding fn) override { bindings_[name] = std::move(fn); }
+    void bind(const std::string& name, Binding fn) override { bindings_.add(name, std::move(fn)); }
 
     void addPageLoadScript(const std::string& js) override {
         std::lock_guard lk(docMu_);
@@ -167,7 +166,7 @@ private:
     // The transport: defines window["b_" + name] for every bound name; each returns a promise
     // settled by the host's reply over the page's socket. Signal scripts arrive on the same socket.
     std::string transportScript() const {
-        const std::string names = bindingNamesJson(bindings_);
+        const std::string names = bindings_.namesJson();
         return R"JS((function () {
   var names = )JS" + names + R"JS(;
   var limit = )JS" + std::to_string(kMaxCallBytes) + R"JS(;
@@ -283,21 +282,7 @@ private:
             dispatch([peer] { peer->close("malformed call"); });
             return;
         }
-        std::string reply;
-        auto it = call.error.empty() ? bindings_.find(call.name) : bindings_.end();
-        if (!call.error.empty()) {
-            reply = "{\"id\":" + call.id + ",\"error\":" + util::jsonString(call.error) + "}";
-        } else if (it == bindings_.end()) {
-            reply = "{\"id\":" + call.id + ",\"error\":\"unknown method\"}";
-        } else {
-            try {
-                reply = "{\"id\":" + call.id + ",\"result\":" + it->second(util::dumpJson(call.args)) + "}";
-            } catch (const std::exception& e) {
-                reply = "{\"id\":" + call.id + ",\"error\":" + util::jsonString(e.what()) + "}";
-            } catch (...) {
-                reply = "{\"id\":" + call.id + ",\"error\":\"call failed\"}";
-            }
-        }
+        std::string reply = replyFrame(call.id, bindings_.answer(call));
         // Behind the signals that the call emitted, which are already queued.
         dispatch([peer, r = "r" + reply] { peer->send(r); });
     }
@@ -306,7 +291,7 @@ private:
     bool endWithPage_;
     std::string token_;
     std::unique_ptr<LoopbackServer> server_;
-    std::map<std::string, Binding> bindings_;
+    Bindings bindings_;
     std::mutex docMu_;
     std::vector<std::string> scripts_;
     std::string html_;

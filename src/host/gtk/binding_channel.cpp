@@ -1,7 +1,5 @@
 #include "host/gtk/binding_channel.h"
 
-#include "host/binding_names.h"
-
 namespace {
 constexpr const char* kHandlerName = "oskeliHost";
 }
@@ -15,17 +13,20 @@ bool BindingChannel::attach(WebKitUserContentManager* manager) {
 }
 
 std::string BindingChannel::transportScript() const {
-    const std::string names = bindingNamesJson(bindings_);
-    // The reply carries the result as JSON text so that every JSON value, null included, arrives
-    // exactly as the host wrote it.
+    const std::string names = bindings_.namesJson();
+    // Calls are written as the browser host's are ({id, name, args}), so one parser reads both;
+    // the answer comes back through the message's own reply, not by its id. The reply carries the
+    // result as JSON text so that every JSON value, null included, arrives exactly as the host
+    // wrote it.
     return R"JS((function () {
   var handlers = window.webkit && window.webkit.messageHandlers;
   var port = handlers && handlers.)JS" + std::string(kHandlerName) + R"JS(;
   if (!port) return;
+  var next = 1;
   )JS" + names + R"JS(.forEach(function (name) {
     window[name] = function () {
       var args = Array.prototype.slice.call(arguments);
-      return port.postMessage(JSON.stringify([name, args])).then(function (text) {
+      return port.postMessage(JSON.stringify({ id: next++, name: name, args: args })).then(function (text) {
         return JSON.parse(text);
       });
     };
@@ -56,38 +57,18 @@ void BindingChannel::drain() {
 }
 
 void BindingChannel::run(Call call) {
-    bool ok = false;
-    std::string out;  // the result's JSON text, or the rejection message
-    util::Json msg = call.message.size() > kMaxCallBytes ? util::Json(util::Json::value_t::discarded)
-                                                          : util::parseJson(call.message);
-    if (msg.is_discarded() || !msg.is_array() || msg.size() != 2 || !msg[0].is_string() || !msg[1].is_array()) {
-        out = "malformed call";
-    } else {
-        auto it = bindings_.find(msg[0].get<std::string>());
-        if (it == bindings_.end()) {
-            out = "unknown method";
-        } else {
-            try {
-                out = it->second(msg[1].dump());
-                ok = true;
-            } catch (const std::exception& e) {
-                out = e.what();
-            } catch (...) {
-                out = "call failed";
-            }
-        }
-    }
+    CallAnswer answer = bindings_.answer(parseCallFrame(call.message));
     // The reply is queued behind whatever the call emitted, so the page sees its signals first.
     // WebKit settles the reply's promise without draining the page's microtask queue, so the
     // page's handlers of the result would only run after the next evaluated script, which may be
     // a signal of a later call. An empty script right behind the reply drains them in order.
-    queue_.push([this, reply = call.reply, origin = call.origin, ok, out = std::move(out)] {
-        if (ok) {
-            JSCValue* result = jsc_value_new_string(jsc_value_get_context(origin), out.c_str());
+    queue_.push([this, reply = call.reply, origin = call.origin, answer = std::move(answer)] {
+        if (answer.ok) {
+            JSCValue* result = jsc_value_new_string(jsc_value_get_context(origin), answer.text.c_str());
             webkit_script_message_reply_return_value(reply, result);
             g_object_unref(result);
         } else {
-            webkit_script_message_reply_return_error_message(reply, out.c_str());
+            webkit_script_message_reply_return_error_message(reply, answer.text.c_str());
         }
         webkit_script_message_reply_unref(reply);
         g_object_unref(origin);

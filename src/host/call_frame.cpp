@@ -1,4 +1,6 @@
-#include "host/browser/call_frame.h"
+#include "host/call_frame.h"
+
+#include "host/web_host.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ std::string leadingId(std::string_view text) {
 
 CallFrame parseCallFrame(std::string_view text) {
     CallFrame f;
-    util::Json m = util::parseJson(text);
+    util::Json m = text.size() > kMaxCallBytes ? util::Json(util::Json::value_t::discarded) : util::parseJson(text);
     if (m.is_discarded() || !m.is_object()) {
         f.id = leadingId(text);
         f.error = "malformed call";

@@ -1,5 +1,7 @@
 #pragma once
-// One call as the page's socket carries it: {"id": N, "name": "b_...", "args": [...]}.
+// One page call as both web hosts carry it: {"id": N, "name": "b_...", "args": [...]}, the JSON
+// text the transport script writes. The browser host answers under the id; the desktop window
+// answers through the message's own reply.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,6 @@ struct CallFrame {
 };
 
 // Decodes a frame. A frame that is not valid JSON (lone surrogate escapes, invalid UTF-8, nesting
-// deeper than util::kMaxJsonDepth) still yields its id when it starts the way the page writes
-// every call, so that the call can be answered with an error.
+// deeper than util::kMaxJsonDepth, over kMaxCallBytes) still yields its id when it starts the way
+// the page writes every call, so that the call can be answered with an error.
 CallFrame parseCallFrame(std::string_view text);
