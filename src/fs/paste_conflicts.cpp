@@ -6,10 +6,10 @@
 
 namespace {
 
-void describe(util::Json& out, const char* prefix, const struct stat& st) {
+void describe(util::Json& out, const char* prefix, const platform::ItemStatus& st) {
     out[std::string(prefix) + "is_dir"] = isFolder(st);
-    out[std::string(prefix) + "size"] = isFolder(st) ? int64_t{0} : static_cast<int64_t>(st.st_size);
-    out[std::string(prefix) + "modified"] = static_cast<int64_t>(st.st_mtime);
+    out[std::string(prefix) + "size"] = isFolder(st) ? int64_t{0} : st.size;
+    out[std::string(prefix) + "modified"] = st.mtime;
 }
 
 }  // namespace
@@ -18,12 +18,14 @@ std::string pasteConflicts(const std::string& sourcesJson, const std::string& de
     util::Json out = util::Json::array();
     auto list = parsePathList(sourcesJson);
     if (!list) return "[]";
-    std::map<std::string, struct stat> earlier;  // names the list itself takes, first taker
+    std::map<std::string, platform::ItemStatus> earlier;  // names the list itself takes, first taker
     for (const auto& source : *list) {
         PasteItem it;
         if (!preparePasteItem(source, destination, it) || it.besideItself) continue;
-        struct stat target;
-        bool taken = ::lstat(it.to.c_str(), &target) == 0;
+        platform::ItemStatus target;
+        auto status = platform::itemStatus(it.to, platform::FollowLinks::No);
+        bool taken = status.ok();
+        if (taken) target = *status;
         if (!taken) {
             auto e = earlier.find(it.name);
             if (e != earlier.end()) {

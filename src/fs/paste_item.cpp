@@ -15,11 +15,14 @@ bool preparePasteItem(const std::string& given, const std::string& destination, 
     item.dest = nativePath(destination);
     item.to = nativePath(platform::joinPath(destination, item.name));
     if (item.from.empty() || item.dest.empty() || item.to.empty()) return false;
-    if (::lstat(item.from.c_str(), &item.src) != 0) return false;
+    auto src = platform::itemStatus(item.from, platform::FollowLinks::No);
+    if (!src) return false;
+    item.src = *src;
     std::string parent = nativePath(parentFolder(source));
-    struct stat p, d;
-    item.besideItself = !parent.empty() && ::stat(parent.c_str(), &p) == 0 && ::stat(item.dest.c_str(), &d) == 0 &&
-                        p.st_dev == d.st_dev && p.st_ino == d.st_ino;
+    if (parent.empty()) return true;
+    auto p = platform::itemStatus(parent, platform::FollowLinks::Yes);
+    auto d = platform::itemStatus(item.dest, platform::FollowLinks::Yes);
+    item.besideItself = p && d && p->id == d->id;
     return true;
 }
 

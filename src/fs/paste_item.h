@@ -1,17 +1,17 @@
 #pragma once
 // One source of a paste, resolved to native paths: shared by the paste and its conflict report.
-#include <sys/stat.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/item_status.h"
 
 struct PasteItem {
     std::string name;           // the item's own name, kept unless it must change
     std::string from;           // native source
     std::string dest;           // native destination folder
     std::string to;             // native target under the item's own name
-    struct stat src {};         // the source itself; a symbolic link as itself
+    platform::ItemStatus src;   // the source itself; a symbolic link as itself
     bool besideItself = false;  // the destination is the folder holding the source
 };
 
@@ -22,4 +22,4 @@ bool preparePasteItem(const std::string& source, const std::string& destination,
 std::optional<std::vector<std::string>> parsePathList(const std::string& json);
 
 // True when the status is that of a folder (by its own type: a link to one is not).
-inline bool isFolder(const struct stat& st) { return S_ISDIR(st.st_mode); }
+inline bool isFolder(const platform::ItemStatus& st) { return st.type == platform::ItemType::Folder; }

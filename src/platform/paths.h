@@ -34,6 +34,17 @@ std::string cleanPath(std::string_view path);
 // Joins and cleans: joinPath("C:\a", "b") == "C:\a\b".
 std::string joinPath(std::string_view base, std::string_view name);
 
+// Native path texts: the only place that knows the system's separator and root.
+// The native folder's entry `name`: joinNative("/a", "b") == "/a/b", joinNative("/", "b") == "/b".
+std::string joinNative(std::string_view nativeFolder, std::string_view name);
+// The folder holding the item, trailing separators ignored; the root is its own parent, a bare
+// name's parent is ".".
+std::string nativeParentOf(std::string_view nativePath);
+// The item's own name, trailing separators ignored.
+std::string nativeNameOf(std::string_view nativePath);
+// True for a path that names the same item from any working folder.
+bool isAbsoluteNative(std::string_view nativePath);
+
 // A Linux name holding a backslash has no Windows form; such entries are left out of listings.
 inline bool representableName(std::string_view name) { return name.find('\\') == std::string_view::npos; }
 

@@ -1,11 +1,10 @@
 #include "settings/quick_access.h"
 
+#include "platform/item_status.h"
 #include "platform/paths.h"
 #include "util/atomic_file.h"
 #include "util/json.h"
 #include "util/unicode.h"
-
-#include <sys/stat.h>
 
 std::string getQuickAccess(Settings& s) {
     std::lock_guard lk(s.cfgMu);
@@ -66,9 +65,10 @@ void saveFrequent(Settings& s) {
 }
 
 void updateFrequent(Settings& s, const util::Emitter& e, const std::string& path) {
-    struct stat st {};
     std::string native = platform::toNative(path);
-    if (native.empty() || ::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
+    if (native.empty()) return;
+    auto st = platform::itemStatus(native, platform::FollowLinks::Yes);
+    if (!st || st->type == platform::ItemType::Folder) return;
     {
         std::lock_guard lk(s.freqMu);
         ++s.frequent[path];
