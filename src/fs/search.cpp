@@ -114,7 +114,7 @@ std::vector<fileEntry> searchTree(const std::string& root, const std::string& pr
         if (matcher.matches(item.name)) hits.push_back(newFileEntry(path, item.name, item.info));
         // A link to a folder is listed as a folder but never entered.
         if (!item.info.isDir || (item.info.attributes & platform::kAttrReparsePoint)) continue;
-        Level child{childPrefix(path), lv.nativeFolder + "/" + item.name, {}, {}, 0};
+        Level child{childPrefix(path), platform::joinNative(lv.nativeFolder, item.name), {}, {}, 0};
         if (openLevel(child, matcher)) stack.push_back(std::move(child));
     }
     return hits;

@@ -15,7 +15,7 @@ inline std::error_code lastError() { return errnoError(errno); }
 
 // The outcome of an operation that gives a value: the value, or the error why there is none.
 template <typename T>
-class [[nodiscard]] Result {
+class Result {
 public:
     Result(T value) : value_(std::move(value)) {}
     Result(std::error_code error) : error_(error) {}
@@ -40,7 +40,7 @@ private:
 
 // The outcome of an operation that gives nothing back.
 template <>
-class [[nodiscard]] Result<void> {
+class Result<void> {
 public:
     Result() = default;
     Result(std::error_code error) : error_(error) {}
