@@ -2,12 +2,14 @@
 
 #include "fs/path_parts.h"
 #include "platform/item_status.h"
+#include "platform/paths.h"
 #include "platform/shell.h"
 
 void openTerminal(const std::string& path) {
-    std::string native = nativePath(path);
-    if (native.empty() || !platform::isFolderAt(native, platform::FollowLinks::Yes)) native = nativePath(parentFolder(path));
-    if (!native.empty()) platform::openTerminalIn(native);
+    auto native = platform::toNativePath(path);
+    if (!native || !platform::isFolderAt(*native, platform::FollowLinks::Yes))
+        native = platform::toNativePath(parentFolder(path));
+    if (native) platform::openTerminalIn(native->text());
 }
 
 void openInNewWindow(const std::string& path, const std::vector<std::string>& hostOptions) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool exists(const std::string& native) { return platform::itemExists(native, platform::FollowLinks::Yes); }
+bool exists(const platform::NativePath& native) { return platform::itemExists(native, platform::FollowLinks::Yes); }
 
 }  // namespace
 
@@ -25,11 +25,10 @@ RenameOutcome renameItem(const std::string& path, const std::string& newName, co
         return RenameOutcome::Refused;
     }
     const std::string folder = parentFolder(path);
-    std::string from = nativePath(path);
-    std::string to = nativePath(platform::joinPath(folder, newName));
-    if (from.empty() || to.empty()) return RenameOutcome::Failed;
-    if (from == to) return exists(from) ? RenameOutcome::Renamed : RenameOutcome::Failed;
-    const platform::Status done = platform::renameNoReplace(from, to);
+    auto from = platform::toNativePath(path), to = platform::toNativePath(platform::joinPath(folder, newName));
+    if (!from || !to) return RenameOutcome::Failed;
+    if (*from == *to) return exists(*from) ? RenameOutcome::Renamed : RenameOutcome::Failed;
+    const platform::Status done = platform::renameNoReplace(*from, *to);
     if (done.error() == std::errc::file_exists || done.error() == std::errc::directory_not_empty)
         return RenameOutcome::Taken;
     if (!done) return RenameOutcome::Failed;
@@ -54,10 +53,10 @@ const char* renameOutcomeText(RenameOutcome outcome) {
 
 bool createFolderCheck(const std::string& parent, const std::string& name, const Relist& relist) {
     if (!isValidItemName(name)) return false;
-    std::string native = nativePath(platform::joinPath(parent, name));
-    if (native.empty() || exists(native)) return false;
+    auto native = platform::toNativePath(platform::joinPath(parent, name));
+    if (!native || exists(*native)) return false;
     std::error_code ec;
-    std::filesystem::create_directories(platform::fsPath(native), ec);
+    std::filesystem::create_directories(platform::fsPath(native->text()), ec);
     if (ec) return false;
     relist(parent);
     return true;
@@ -65,9 +64,9 @@ bool createFolderCheck(const std::string& parent, const std::string& name, const
 
 bool createFileCheck(const std::string& parent, const std::string& name, const Relist& relist) {
     if (!isValidItemName(name)) return false;
-    std::string native = nativePath(platform::joinPath(parent, name));
-    if (native.empty() || exists(native)) return false;
-    if (!platform::createNewFile(native)) return false;
+    auto native = platform::toNativePath(platform::joinPath(parent, name));
+    if (!native || exists(*native)) return false;
+    if (!platform::createNewFile(*native)) return false;
     relist(parent);
     return true;
 }

@@ -29,8 +29,8 @@ void shellOpen(const std::string& path) {
 }
 
 void openFile(Settings& s, const util::Emitter& e, const std::string& path) {
-    std::string native = nativePath(path);
-    if (native.empty() || !platform::itemExists(native, platform::FollowLinks::Yes)) {
+    auto native = platform::toNativePath(path);
+    if (!native || !platform::itemExists(*native, platform::FollowLinks::Yes)) {
         util::emit(e, "error_toast", "File not found");
         return;
     }

@@ -21,6 +21,7 @@ namespace {
 
 using platform::FollowLinks;
 using platform::ItemType;
+using platform::NativePath;
 using platform::Status;
 
 const PasteHooks kNoHooks;
@@ -30,22 +31,22 @@ constexpr int kMaxNumberedNames = 10000;
 
 // Creates the target folder (and missing ones above it); an existing folder is merged into, but
 // never one reached through a link, which could lead the copy anywhere, the source included.
-Status makeTargetFolder(const std::string& target) {
+Status makeTargetFolder(const NativePath& target) {
     std::error_code ec;
-    std::filesystem::create_directories(platform::fsPath(target), ec);
+    std::filesystem::create_directories(platform::fsPath(target.text()), ec);
     if (ec) return ec;
     auto st = platform::itemStatus(target, FollowLinks::No);
     if (!st) return st.error();
     return st->type == ItemType::Folder ? Status() : Status(std::errc::not_a_directory);
 }
 
-Status copyDir(const std::string& source, const std::string& target, const PasteHooks& h);
+Status copyDir(const NativePath& source, const NativePath& target, const PasteHooks& h);
 
 // Copies one item as itself: a folder with its tree, a link as a link, a file's contents.
-Status copyEntry(const std::string& source, const std::string& target, ItemType type, const PasteHooks& h) {
+Status copyEntry(const NativePath& source, const NativePath& target, ItemType type, const PasteHooks& h) {
     if (h.stopped && h.stopped()) return std::errc::operation_canceled;
     if (type == ItemType::Folder) return copyDir(source, target, h);
-    if (h.fileStarted) h.fileStarted(platform::nativeNameOf(source));
+    if (h.fileStarted) h.fileStarted(source.name());
     Status done = type == ItemType::Link ? platform::copyLink(source, target)
                                          : platform::copyFileContents(source, target, h.bytes);
     if (done && h.fileDone) h.fileDone();
@@ -53,7 +54,7 @@ Status copyEntry(const std::string& source, const std::string& target, ItemType 
 }
 
 // The names of a folder's entries (each with its own type), in byte order.
-platform::Result<std::vector<platform::FolderEntry>> sortedEntries(const std::string& folder) {
+platform::Result<std::vector<platform::FolderEntry>> sortedEntries(const NativePath& folder) {
     auto entries = platform::folderEntries(folder);
     if (entries)
         std::sort(entries->begin(), entries->end(),
@@ -61,12 +62,12 @@ platform::Result<std::vector<platform::FolderEntry>> sortedEntries(const std::st
     return entries;
 }
 
-Status copyDir(const std::string& source, const std::string& target, const PasteHooks& h) {
+Status copyDir(const NativePath& source, const NativePath& target, const PasteHooks& h) {
     if (Status made = makeTargetFolder(target); !made) return made;
     auto entries = sortedEntries(source);
     if (!entries) return entries.error();
     for (const auto& e : *entries)
-        if (Status done = copyEntry(platform::joinNative(source, e.name), platform::joinNative(target, e.name), e.type, h);
+        if (Status done = copyEntry(source / e.name, target / e.name, e.type, h);
             !done)
             return done;
     return {};
@@ -84,38 +85,38 @@ bool folderHoldsDestination(const PasteItem& it) {
     if (!isFolder(it.src)) return false;
     auto real = platform::realPath(it.dest);
     if (!real) return false;  // no destination: the copy fails on its own
-    for (std::string p = *real;;) {
+    for (NativePath p = *real;;) {
         auto st = platform::itemStatus(p, FollowLinks::Yes);
         if (st && st->id == it.src.id) return true;
-        std::string up = platform::nativeParentOf(p);
+        NativePath up = p.parent();
         if (up == p) return false;
         p = std::move(up);
     }
 }
 
-bool exists(const std::string& path) { return platform::itemExists(path, FollowLinks::No); }
+bool exists(const NativePath& path) { return platform::itemExists(path, FollowLinks::No); }
 
-void removeTree(const std::string& path) {
+void removeTree(const NativePath& path) {
     std::error_code ec;
-    std::filesystem::remove_all(platform::fsPath(path), ec);
+    std::filesystem::remove_all(platform::fsPath(path.text()), ec);
 }
 
 // A free hidden name in `folder` where an item is put together before it takes its place.
-std::string stagingName(const std::string& folder) {
+NativePath stagingName(const NativePath& folder) {
     const std::string prefix = ".oskeli-paste-" + std::to_string(platform::processId()) + "-";
     for (unsigned n = 0;; ++n) {
-        std::string p = platform::joinNative(folder, prefix + std::to_string(n));
+        NativePath p = folder / (prefix + std::to_string(n));
         if (!exists(p)) return p;
     }
 }
 
-// A whole copy of the source under a staging name in the destination; "" when the copy failed
+// A whole copy of the source under a staging name in the destination; empty when the copy failed
 // (nothing of it is left behind).
-std::string stagedCopy(const PasteItem& it, const PasteHooks& h) {
-    std::string staged = stagingName(it.dest);
+NativePath stagedCopy(const PasteItem& it, const PasteHooks& h) {
+    NativePath staged = stagingName(it.dest);
     if (copyEntry(it.from, staged, it.src.type, h)) return staged;
     removeTree(staged);
-    return "";
+    return {};
 }
 
 // Puts the item under the first free name of `nameAt(0..tries-1)` in the destination; nothing
@@ -127,7 +128,7 @@ bool placeUnderFreeName(const PasteItem& it, bool move, int tries, NameAt nameAt
     if (move) {
         for (int i = 0; i < tries; ++i) {
             std::string name = nameAt(i);
-            done = platform::renameNoReplace(it.from, platform::joinNative(it.dest, name));
+            done = platform::renameNoReplace(it.from, it.dest / name);
             if (done) {
                 if (h.placed) h.placed(name);
                 return true;
@@ -136,11 +137,11 @@ bool placeUnderFreeName(const PasteItem& it, bool move, int tries, NameAt nameAt
         }
         if (done.error() != std::errc::cross_device_link) return false;
     }
-    std::string staged = stagedCopy(it, h);
+    NativePath staged = stagedCopy(it, h);
     if (staged.empty()) return false;
     for (int i = 0; i < tries; ++i) {
         std::string name = nameAt(i);
-        done = platform::renameNoReplace(staged, platform::joinNative(it.dest, name));
+        done = platform::renameNoReplace(staged, it.dest / name);
         if (done) {
             if (move) removeTree(it.from);
             if (h.placed) h.placed(name);
@@ -152,13 +153,13 @@ bool placeUnderFreeName(const PasteItem& it, bool move, int tries, NameAt nameAt
     return false;
 }
 
-bool isRealFolder(const std::string& path) { return platform::isFolderAt(path, FollowLinks::No); }
+bool isRealFolder(const NativePath& path) { return platform::isFolderAt(path, FollowLinks::No); }
 
 // What a merge did, step by step, so that a merge that breaks off can be taken back whole.
 struct MergeStep {
-    std::string from;   // where the new item was, inside the staged tree
-    std::string to;     // where it went, inside the existing folder
-    std::string aside;  // where the item it replaced waits ("" when it replaced nothing)
+    NativePath from;   // where the new item was, inside the staged tree
+    NativePath to;     // where it went, inside the existing folder
+    NativePath aside;  // where the item it replaced waits (empty when it replaced nothing)
 };
 
 // Moves the staged tree `staged` into the existing folder `target`: items of new names are
@@ -166,19 +167,19 @@ struct MergeStep {
 // (the old one waits under a staging name in `dest` until the whole merge succeeded). Nothing
 // is followed through a link: a link in the way is replaced like a file. False on the first
 // failed rename; `steps` then says what to undo.
-bool mergeTree(const std::string& staged, const std::string& target, const std::string& dest,
+bool mergeTree(const NativePath& staged, const NativePath& target, const NativePath& dest,
                std::vector<MergeStep>& steps) {
     auto entries = sortedEntries(staged);
     if (!entries) return false;
     for (const auto& e : *entries) {
-        std::string from = platform::joinNative(staged, e.name), to = platform::joinNative(target, e.name);
+        NativePath from = staged / e.name, to = target / e.name;
         if (!exists(to)) {
             if (!platform::renameNoReplace(from, to)) return false;
-            steps.push_back({from, to, ""});
+            steps.push_back({from, to, {}});
         } else if (isRealFolder(from) && isRealFolder(to)) {
             if (!mergeTree(from, to, dest, steps)) return false;
         } else {
-            std::string aside = stagingName(dest);
+            NativePath aside = stagingName(dest);
             if (!platform::renameOver(to, aside)) return false;
             if (!platform::renameOver(from, to)) {
                 (void)platform::renameOver(aside, to);
@@ -192,7 +193,7 @@ bool mergeTree(const std::string& staged, const std::string& target, const std::
 
 // Merges the staged tree into the existing folder all or nothing: after a failure every step
 // is taken back, newest first, and the staged tree is whole again.
-bool mergeStaged(const std::string& staged, const std::string& target, const std::string& dest) {
+bool mergeStaged(const NativePath& staged, const NativePath& target, const NativePath& dest) {
     std::vector<MergeStep> steps;
     if (mergeTree(staged, target, dest, steps)) {
         for (const auto& s : steps)
@@ -212,7 +213,7 @@ bool mergeStaged(const std::string& staged, const std::string& target, const std
 // (moved, or copied under a staging name), so a failed copy leaves the old item as it was; the
 // old item, or what the merge replaces of it, is deleted only after the new one took its place.
 bool replaceExisting(const PasteItem& it, bool move, const PasteHooks& h) {
-    std::string staged;
+    NativePath staged;
     bool renamed = false;
     if (move) {
         staged = stagingName(it.dest);
@@ -238,7 +239,7 @@ bool replaceExisting(const PasteItem& it, bool move, const PasteHooks& h) {
     } else if (!isFolder(old) && !isFolder(it.src)) {
         if (!platform::renameOver(staged, it.to)) return undo();
     } else {
-        std::string aside = stagingName(it.dest);
+        NativePath aside = stagingName(it.dest);
         if (!platform::renameOver(it.to, aside)) return undo();
         if (!platform::renameOver(staged, it.to)) {
             (void)platform::renameOver(aside, it.to);
@@ -320,7 +321,7 @@ std::optional<PasteDecisions> parsePasteDecisions(const std::string& json) {
 }
 
 
-platform::Status copyPath(const std::string& source, const std::string& target) {
+platform::Status copyPath(const NativePath& source, const NativePath& target) {
     auto st = platform::itemStatus(source, FollowLinks::No);
     if (!st) return st.error();
     return copyEntry(source, target, st->type, kNoHooks);

@@ -8,9 +8,9 @@
 
 struct PasteItem {
     std::string name;           // the item's own name, kept unless it must change
-    std::string from;           // native source
-    std::string dest;           // native destination folder
-    std::string to;             // native target under the item's own name
+    platform::NativePath from;  // the source
+    platform::NativePath dest;  // the destination folder
+    platform::NativePath to;    // the target under the item's own name
     platform::ItemStatus src;   // the source itself; a symbolic link as itself
     bool besideItself = false;  // the destination is the folder holding the source
 };

@@ -25,13 +25,12 @@ bool readIds(const std::string& idsJson, std::vector<std::string>& out) {
 
 // Moves the item to its original place, or beside it under a "Keep both" name.
 platform::Status restoreOne(const platform::TrashItem& item) {
+    const auto original = platform::NativePath::fromSystem(item.originalPath);
     platform::Status done = std::errc::file_exists;
     for (int n = -1; done.error() == std::errc::file_exists && n < kMaxKeepBoth; ++n) {
-        std::string target = n < 0 ? item.originalPath
-                                   : platform::joinNative(platform::nativeParentOf(item.originalPath),
-                                                          keepBothName(item.name, item.isDir, n));
+        platform::NativePath target = n < 0 ? original : original.parent() / keepBothName(item.name, item.isDir, n);
         if (platform::itemExists(target, platform::FollowLinks::No)) continue;
-        done = platform::restoreTrashItem(item.id, target);  // file_exists when taken meanwhile
+        done = platform::restoreTrashItem(item.id, target.text());  // file_exists when taken meanwhile
     }
     return done;
 }
@@ -70,8 +69,8 @@ std::string restoreConflicts(const std::string& idsJson) {
         platform::TrashItem item;
         std::string native = nativePath(id);
         if (native.empty() || !platform::findTrashItem(native, item)) continue;
-        auto target = platform::itemStatus(item.originalPath, platform::FollowLinks::No);
-        auto source = platform::itemStatus(item.id, platform::FollowLinks::No);
+        auto target = platform::itemStatus(platform::NativePath::fromSystem(item.originalPath), platform::FollowLinks::No);
+        auto source = platform::itemStatus(platform::NativePath::fromSystem(item.id), platform::FollowLinks::No);
         if (!target || !source) continue;
         const bool targetIsDir = target->type == platform::ItemType::Folder;
         util::Json c = util::Json::object();
@@ -99,7 +98,7 @@ int64_t restoreFromRecycleBin(const std::string& idsJson, const std::string& dec
         if (native.empty() || !platform::findTrashItem(native, item)) continue;
         auto d = decisions.find(id);
         std::string decision = d != decisions.end() && d->is_string() ? d->get<std::string>() : "keep_both";
-        if (platform::itemExists(item.originalPath, platform::FollowLinks::No)) {
+        if (platform::itemExists(platform::NativePath::fromSystem(item.originalPath), platform::FollowLinks::No)) {
             if (decision == "skip") continue;
             if (decision == "replace" && !platform::moveToTrash(item.originalPath)) {
                 util::emit(e, "error_toast", "Could not restore " + item.name + ": the item in its place could not be moved to the Recycle Bin");

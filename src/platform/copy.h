@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/native_path.h"
 #include "platform/result.h"
 
 namespace platform {
@@ -15,7 +16,7 @@ namespace platform {
 // neither the source nor a file a link points to is ever truncated, and (invalid_argument) for a
 // source that is not a regular file (pipes and devices would never end). Shares a reflink where the
 // file system allows it, else copies in the kernel, else through a buffer.
-Status copyFileContents(const std::string& source, const std::string& target);
+Status copyFileContents(const NativePath& source, const NativePath& target);
 
 // Told how many bytes were copied since its last call, after each stretch of at most a few MiB
 // (a shared reflink reports the whole size at once); answering false stops the copy.
@@ -23,16 +24,16 @@ using CopyProgress = std::function<bool(uint64_t bytes)>;
 
 // The same copy, reporting its progress; operation_canceled when `progress` stopped it (the
 // target is then left partly written: the caller removes it).
-Status copyFileContents(const std::string& source, const std::string& target, const CopyProgress& progress);
+Status copyFileContents(const NativePath& source, const NativePath& target, const CopyProgress& progress);
 
 // Renames `from` to `to` only when nothing has the name `to` (file_exists when the name is taken).
-Status renameNoReplace(const std::string& from, const std::string& to);
+Status renameNoReplace(const NativePath& from, const NativePath& to);
 
 // Renames `from` to `to`, replacing what has that name when the system allows it (a file, a
 // link, an empty folder in place of a folder).
-Status renameOver(const std::string& from, const std::string& to);
+Status renameOver(const NativePath& from, const NativePath& to);
 
 // Makes `target` a symbolic link with the same target text as the link `source`.
-Status copyLink(const std::string& source, const std::string& target);
+Status copyLink(const NativePath& source, const NativePath& target);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/native_path.h"
 #include "platform/result.h"
 
 namespace platform {
@@ -17,7 +18,7 @@ FileHandle openForWrite(const std::string& nativePath);
 FileHandle createEmpty(const std::string& nativePath);
 // Creates an empty file of that name; fails (file_exists) when anything has the name, so an item
 // created in the meantime is never truncated.
-Status createNewFile(const std::string& nativePath);
+Status createNewFile(const NativePath& path);
 bool setFileLength(FileHandle f, int64_t length);
 // Writes all n bytes at `offset` without moving a shared position.
 bool writeAt(FileHandle f, const char* data, size_t n, int64_t offset);

@@ -39,6 +39,6 @@ struct FolderEntry {
 // Every entry of the native folder except "." and "..", in the order the file system returns
 // them, names without a Windows form included: for work on a whole tree (copying it) that must
 // leave nothing out. Fails when the folder cannot be read completely.
-Result<std::vector<FolderEntry>> folderEntries(const std::string& nativeFolder);
+Result<std::vector<FolderEntry>> folderEntries(const NativePath& folder);
 
 }  // namespace platform

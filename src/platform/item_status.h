@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/native_path.h"
 #include "platform/result.h"
 
 namespace platform {
@@ -32,21 +33,21 @@ struct ItemStatus {
     FileId id;
 };
 
-Result<ItemStatus> itemStatus(const std::string& nativePath, FollowLinks follow);
+Result<ItemStatus> itemStatus(const NativePath& path, FollowLinks follow);
 
 // True when something has that name (a dangling link too, unless links are followed).
-inline bool itemExists(const std::string& nativePath, FollowLinks follow) {
-    return itemStatus(nativePath, follow).ok();
+inline bool itemExists(const NativePath& path, FollowLinks follow) {
+    return itemStatus(path, follow).ok();
 }
 
 // True when the path names a folder; with FollowLinks::Yes also a link to one.
-inline bool isFolderAt(const std::string& nativePath, FollowLinks follow) {
-    auto st = itemStatus(nativePath, follow);
+inline bool isFolderAt(const NativePath& path, FollowLinks follow) {
+    auto st = itemStatus(path, follow);
     return st && st->type == ItemType::Folder;
 }
 
 // The absolute path of the item with every link and "." or ".." resolved; fails when some part
 // does not exist.
-Result<std::string> realPath(const std::string& nativePath);
+Result<NativePath> realPath(const NativePath& path);
 
 }  // namespace platform

@@ -65,9 +65,9 @@ void saveFrequent(Settings& s) {
 }
 
 void updateFrequent(Settings& s, const util::Emitter& e, const std::string& path) {
-    std::string native = platform::toNative(path);
-    if (native.empty()) return;
-    auto st = platform::itemStatus(native, platform::FollowLinks::Yes);
+    auto native = platform::toNativePath(path);
+    if (!native) return;
+    auto st = platform::itemStatus(*native, platform::FollowLinks::Yes);
     if (!st || st->type == platform::ItemType::Folder) return;
     {
         std::lock_guard lk(s.freqMu);

@@ -76,7 +76,7 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes, bool flu
 int removeStaleTempFiles(const std::string& nativePath, std::chrono::seconds minAge) {
     if (nativePath.empty() || nativePath.back() == '/') return 0;
     const std::string folder = nativeParentOf(nativePath), name = nativeNameOf(nativePath);
-    auto entries = folderEntries(folder);
+    auto entries = folderEntries(NativePath::fromSystem(folder));
     if (!entries) return 0;
     int removed = 0;
     for (const auto& e : *entries)

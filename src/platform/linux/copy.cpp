@@ -116,26 +116,26 @@ int renameWithoutReplacing(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-Status copyFileContents(const std::string& source, const std::string& target) {
-    return errnoStatus(copyContents(source, target, CopyProgress{}));
+Status copyFileContents(const NativePath& source, const NativePath& target) {
+    return errnoStatus(copyContents(source.text(), target.text(), CopyProgress{}));
 }
 
-Status copyFileContents(const std::string& source, const std::string& target, const CopyProgress& progress) {
-    return errnoStatus(copyContents(source, target, progress));
+Status copyFileContents(const NativePath& source, const NativePath& target, const CopyProgress& progress) {
+    return errnoStatus(copyContents(source.text(), target.text(), progress));
 }
 
-Status renameNoReplace(const std::string& from, const std::string& to) {
-    return errnoStatus(renameWithoutReplacing(from, to));
+Status renameNoReplace(const NativePath& from, const NativePath& to) {
+    return errnoStatus(renameWithoutReplacing(from.text(), to.text()));
 }
 
-Status renameOver(const std::string& from, const std::string& to) {
-    return statusOf(::rename(from.c_str(), to.c_str()) == 0);
+Status renameOver(const NativePath& from, const NativePath& to) {
+    return statusOf(::rename(from.text().c_str(), to.text().c_str()) == 0);
 }
 
-Status copyLink(const std::string& source, const std::string& target) {
+Status copyLink(const NativePath& source, const NativePath& target) {
     std::string text(256, '\0');
     for (;;) {
-        ssize_t n = ::readlink(source.c_str(), text.data(), text.size());
+        ssize_t n = ::readlink(source.text().c_str(), text.data(), text.size());
         if (n < 0) return lastError();
         if (static_cast<size_t>(n) < text.size()) {
             text.resize(static_cast<size_t>(n));
@@ -143,7 +143,7 @@ Status copyLink(const std::string& source, const std::string& target) {
         }
         text.resize(text.size() * 2);
     }
-    return statusOf(::symlink(text.c_str(), target.c_str()) == 0);
+    return statusOf(::symlink(text.c_str(), target.text().c_str()) == 0);
 }
 
 }  // namespace platform

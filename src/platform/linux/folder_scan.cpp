@@ -88,8 +88,8 @@ bool scanFolderFor(const std::string& nativeFolder, std::vector<FolderItem>& out
 
 namespace platform {
 
-Result<std::vector<FolderEntry>> folderEntries(const std::string& nativeFolder) {
-    DIR* d = ::opendir(nativeFolder.c_str());
+Result<std::vector<FolderEntry>> folderEntries(const NativePath& folder) {
+    DIR* d = ::opendir(folder.text().c_str());
     if (!d) return lastError();
     std::vector<FolderEntry> entries;
     errno = 0;

@@ -7,9 +7,10 @@
 
 namespace platform {
 
-Result<ItemStatus> itemStatus(const std::string& nativePath, FollowLinks follow) {
+Result<ItemStatus> itemStatus(const NativePath& path, FollowLinks follow) {
     struct stat st;
-    int rc = follow == FollowLinks::Yes ? ::stat(nativePath.c_str(), &st) : ::lstat(nativePath.c_str(), &st);
+    const char* p = path.text().c_str();
+    int rc = follow == FollowLinks::Yes ? ::stat(p, &st) : ::lstat(p, &st);
     if (rc != 0) return lastError();
     ItemStatus s;
     s.type = S_ISREG(st.st_mode)   ? ItemType::File
@@ -22,10 +23,10 @@ Result<ItemStatus> itemStatus(const std::string& nativePath, FollowLinks follow)
     return s;
 }
 
-Result<std::string> realPath(const std::string& nativePath) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(nativePath.c_str(), nullptr), &std::free);
+Result<NativePath> realPath(const NativePath& path) {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.text().c_str(), nullptr), &std::free);
     if (!real) return lastError();
-    return std::string(real.get());
+    return NativePath::fromSystem(real.get());
 }
 
 }  // namespace platform

@@ -158,11 +158,12 @@ Status restoreTrashItem(const std::string& id, const std::string& target) {
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
     if (ec) return ec;
-    Status done = renameNoReplace(id, target);
+    const NativePath trashed = NativePath::fromSystem(id), restored = NativePath::fromSystem(target);
+    Status done = renameNoReplace(trashed, restored);
     if (done.error() == std::errc::cross_device_link && !item.isDir) {
         // Another volume: copy the file over, then drop the trashed one.
         if (fs::exists(fs::symlink_status(to, ec))) return std::errc::file_exists;
-        done = copyFileContents(id, target);
+        done = copyFileContents(trashed, restored);
         if (done) {
             fs::remove(id, ec);
             if (ec) done = ec;

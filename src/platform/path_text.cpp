@@ -1,4 +1,4 @@
-// The Windows-form path texts of platform/paths.h: plain text work, the same on every system.
+// The parts of platform/paths.h that are plain text work, the same on every system.
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -53,6 +53,13 @@ std::string joinPath(std::string_view base, std::string_view name) {
     if (base.empty()) return cleanPath(name);
     if (name.empty()) return cleanPath(base);
     return cleanPath(std::string(base) + "\\" + std::string(name));
+}
+
+std::optional<NativePath> toNativePath(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) return std::nullopt;
+    std::string native = toNative(path);
+    if (native.empty()) return std::nullopt;
+    return NativePath::fromSystem(std::move(native));
 }
 
 }  // namespace platform
