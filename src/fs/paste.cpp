@@ -66,10 +66,10 @@ Status copyDir(const NativePath& source, const NativePath& target, const PasteHo
     if (Status made = makeTargetFolder(target); !made) return made;
     auto entries = sortedEntries(source);
     if (!entries) return entries.error();
-    for (const auto& e : *entries)
-        if (Status done = copyEntry(source / e.name, target / e.name, e.type, h);
-            !done)
-            return done;
+    for (const auto& e : *entries) {
+        Status done = copyEntry(source / e.name, target / e.name, e.type, h);
+        if (!done) return done;
+    }
     return {};
 }
 
