@@ -94,7 +94,7 @@ std::string homeDir() {
     std::string h = platform::env("USERPROFILE");
     if (h.empty()) h = platform::env("HOME");
     if (h.empty()) return "";
-    return h[0] == '/' ? platform::toWindows(h) : platform::cleanPath(h);
+    return platform::isAbsoluteNative(h) ? platform::toWindows(h) : platform::cleanPath(h);
 }
 
 std::string configPath() { return platform::joinPath(homeDir(), ".oskelifile_explorer_config.json"); }
