@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "downloads/part_file.h"
+#include "platform/fs_path.h"
 #include "platform/paths.h"
 #include "util/unicode.h"
 
@@ -40,8 +41,9 @@ bool isUnfinishedDownloadOf(const std::string& nativeTarget, const std::string& 
     if (!part || part->URL != url || part->Total <= 0) return false;
     std::error_code ec;
     // A link is never written through, so only a regular file of its own counts.
-    if (!fs::is_regular_file(fs::symlink_status(nativeTarget, ec))) return false;
-    auto size = fs::file_size(nativeTarget, ec);
+    const fs::path path = platform::fsPath(nativeTarget);
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) return false;
+    auto size = fs::file_size(path, ec);
     return !ec && size >= static_cast<uintmax_t>(part->Total);
 }
 
@@ -56,7 +58,7 @@ std::string freeDownloadPath(const std::string& target, const std::string& url,
         std::string native = platform::toNative(candidate);
         if (native.empty()) return "";
         std::error_code ec;
-        fs::file_status st = fs::symlink_status(native, ec);
+        fs::file_status st = fs::symlink_status(platform::fsPath(native), ec);
         if (st.type() == fs::file_type::not_found) return candidate;
         if (!ec && isUnfinishedDownloadOf(native, url)) return candidate;
     }

@@ -2,7 +2,7 @@
 
 #include "platform/paths.h"
 #include "settings/config.h"
-#include "util/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "util/json.h"
 
 std::string encodeHistory(const std::vector<HistItem>& items) {
@@ -51,7 +51,7 @@ void saveHistory(Downloads& dl) {
     }
     std::lock_guard lk(dl.historySaveMu);
     if (seq < dl.historyWritten) return;  // a newer list is already on disk
-    util::writeFileAtomic(platform::toNative(historyPath()), bytes);
+    platform::writeFileAtomic(platform::toNative(historyPath()), bytes);
     dl.historyWritten = seq;
 }
 

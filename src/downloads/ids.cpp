@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/local_time.h"
 #include "platform/random.h"
 
 std::string randID() {
@@ -19,11 +20,4 @@ std::string randID() {
     }
 }
 
-std::string nowStamp() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
+std::string nowStamp() { return platform::localDateTime(std::time(nullptr)); }

@@ -13,6 +13,7 @@
 #include "downloads/part_file.h"
 #include "downloads/transfer.h"
 #include "fs/protected_paths.h"
+#include "platform/fs_path.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/trash.h"
@@ -115,7 +116,7 @@ Recycled recycleDownloadFile(const util::Emitter& e, const std::string& path) {
     if (native.empty()) return Recycled::nothingThere;
     std::error_code ec;
     Recycled outcome = Recycled::nothingThere;
-    if (fs::exists(fs::symlink_status(native, ec))) {
+    if (fs::exists(fs::symlink_status(platform::fsPath(native), ec))) {
         if (isProtectedFolder(path)) {
             util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("delete", path));
             return Recycled::refused;
@@ -246,7 +247,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     std::string nativeParent = platform::toNative(parent.size() == 2 ? parent + '\\' : parent);
     std::error_code ec;
     if (nativeParent.empty()) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    else fs::create_directories(nativeParent, ec);
+    else fs::create_directories(platform::fsPath(nativeParent), ec);
     if (ec) {
         util::emit(e, util::Signal::ErrorToast, "Cannot create download folder: " + ec.message());
         return "";

@@ -1,7 +1,7 @@
 #include "downloads/part_file.h"
 
 #include "platform/file_io.h"
-#include "util/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "util/json.h"
 
 int segmentCount(int64_t total) {
@@ -69,7 +69,7 @@ std::optional<partInfo> decodePart(const std::string& text) {
 std::string partPath(const std::string& nativeTarget) { return nativeTarget + ".oskdl"; }
 
 std::optional<partInfo> loadPart(const std::string& nativeTarget) {
-    util::removeStaleTempFiles(partPath(nativeTarget));
+    platform::removeStaleTempFiles(partPath(nativeTarget));
     // A resume file holds a few hundred bytes per segment.
     auto text = platform::readWholeFile(partPath(nativeTarget), int64_t{1} << 20);
     if (!text) return std::nullopt;
@@ -77,5 +77,5 @@ std::optional<partInfo> loadPart(const std::string& nativeTarget) {
 }
 
 void savePart(const std::string& nativeTarget, const partInfo& p, bool durable) {
-    util::writeFileAtomic(partPath(nativeTarget), encodePart(p), durable);
+    platform::writeFileAtomic(partPath(nativeTarget), encodePart(p), durable);
 }

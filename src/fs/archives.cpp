@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fs/path_parts.h"
+#include "platform/fs_path.h"
 #include "platform/paths.h"
 #include "platform/volume_space.h"
 #include "platform/zip_archive.h"
@@ -29,7 +30,7 @@ std::string_view extensionOf(std::string_view path) {
 bool taken(const std::string& path) {
     std::error_code ec;
     std::string native = nativePath(path);
-    return !native.empty() && std::filesystem::exists(std::filesystem::symlink_status(native, ec));
+    return !native.empty() && std::filesystem::exists(std::filesystem::symlink_status(platform::fsPath(native), ec));
 }
 
 std::string freeArchivePath(const std::string& first) {
@@ -55,7 +56,7 @@ std::string defaultArchivePath(const std::vector<std::string>& sources) {
 std::string existingNative(const std::string& path, std::string& why) {
     std::string native = nativePath(path);
     std::error_code ec;
-    if (native.empty() || !std::filesystem::exists(native, ec)) {
+    if (native.empty() || !std::filesystem::exists(platform::fsPath(native), ec)) {
         why = "The path '" + path + "' either does not exist or is not a valid file system path.";
         return "";
     }
@@ -64,11 +65,13 @@ std::string existingNative(const std::string& path, std::string& why) {
 
 // The bytes this user may still write on the volume that holds (or will hold) the native folder;
 // no limit when no folder on its way can be examined.
-uint64_t spaceLeftFor(std::filesystem::path folder) {
-    for (; !folder.empty(); folder = folder.parent_path()) {
-        platform::VolumeSpace v = platform::volumeSpace(folder.string());
+uint64_t spaceLeftFor(std::string folder) {
+    while (!folder.empty()) {
+        platform::VolumeSpace v = platform::volumeSpace(folder);
         if (v.total > 0) return v.available;
-        if (folder == folder.parent_path()) break;
+        std::string up = platform::nativeParentOf(folder);
+        if (up == folder) break;
+        folder = std::move(up);
     }
     return UINT64_MAX;
 }

@@ -5,6 +5,7 @@
 
 #include "fs/path_parts.h"
 #include "fs/protected_paths.h"
+#include "platform/fs_path.h"
 #include "platform/trash.h"
 
 namespace {
@@ -30,7 +31,7 @@ int64_t removeForever(const std::vector<std::string>& paths) {
         std::string native = nativePath(p);
         if (native.empty()) continue;
         std::error_code ec;
-        std::filesystem::remove_all(native, ec);
+        std::filesystem::remove_all(platform::fsPath(native), ec);
         if (!ec) ++count;
     }
     return count;

@@ -8,6 +8,7 @@
 #include "fs/path_parts.h"
 #include "fs/properties.h"
 #include "fs/protected_paths.h"
+#include "platform/fs_path.h"
 #include "platform/paths.h"
 #include "platform/trash.h"
 #include "util/json.h"
@@ -58,15 +59,16 @@ struct Size {
 Size countTree(const std::string& native, const std::atomic<bool>& cancel) {
     Size s;
     std::error_code ec;
-    auto st = stdfs::symlink_status(native, ec);
+    const stdfs::path path = platform::fsPath(native);
+    auto st = stdfs::symlink_status(path, ec);
     if (ec) return s;
     if (!stdfs::is_directory(st)) {
         s.items = 1;
-        if (stdfs::is_regular_file(st)) s.bytes = stdfs::file_size(native, ec);
+        if (stdfs::is_regular_file(st)) s.bytes = stdfs::file_size(path, ec);
         if (ec) s.bytes = 0;
         return s;
     }
-    for (stdfs::recursive_directory_iterator it(native, stdfs::directory_options::skip_permission_denied, ec), end;
+    for (stdfs::recursive_directory_iterator it(path, stdfs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end && !cancel; it.increment(ec)) {
         // The entry's type comes from the listing itself: only a file's size costs a call.
         std::error_code e2;
@@ -108,13 +110,14 @@ std::string launch(FileJobs& jobs, Body body) {
 // between entries when asked to. `onEntry` is told of each entry gone. True when it is all gone.
 bool removeTree(const std::string& native, const std::atomic<bool>& cancel, const std::function<void()>& onEntry) {
     std::error_code ec;
-    auto st = stdfs::symlink_status(native, ec);
+    const stdfs::path path = platform::fsPath(native);
+    auto st = stdfs::symlink_status(path, ec);
     if (ec) return ec == std::errc::no_such_file_or_directory;
     bool ok = true;
     if (stdfs::is_directory(st)) {
         std::vector<std::string> children;
-        for (stdfs::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec))
-            children.push_back(it->path().string());
+        for (stdfs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+            children.push_back(platform::utf8Of(it->path()));
         if (ec) return false;
         for (const auto& c : children) {
             if (cancel) return false;
@@ -122,7 +125,7 @@ bool removeTree(const std::string& native, const std::atomic<bool>& cancel, cons
         }
     }
     if (cancel || !ok) return false;
-    stdfs::remove(native, ec);
+    stdfs::remove(path, ec);
     if (ec) return false;
     if (!stdfs::is_directory(st)) onEntry();
     return true;

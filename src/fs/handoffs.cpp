@@ -1,15 +1,15 @@
 #include "fs/handoffs.h"
 
-#include <sys/stat.h>
-
 #include "fs/path_parts.h"
+#include "platform/item_status.h"
+#include "platform/paths.h"
 #include "platform/shell.h"
 
 void openTerminal(const std::string& path) {
-    std::string native = nativePath(path);
-    struct stat st;
-    if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) native = nativePath(parentFolder(path));
-    if (!native.empty()) platform::openTerminalIn(native);
+    auto native = platform::toNativePath(path);
+    if (!native || !platform::isFolderAt(*native, platform::FollowLinks::Yes))
+        native = platform::toNativePath(parentFolder(path));
+    if (native) platform::openTerminalIn(native->text());
 }
 
 void openInNewWindow(const std::string& path, const std::vector<std::string>& hostOptions) {

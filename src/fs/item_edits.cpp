@@ -1,10 +1,5 @@
 #include "fs/item_edits.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "fs/item_names.h"
@@ -12,14 +7,13 @@
 #include "fs/protected_paths.h"
 #include "platform/copy.h"
 #include "platform/file_io.h"
+#include "platform/fs_path.h"
+#include "platform/item_status.h"
 #include "platform/paths.h"
 
 namespace {
 
-bool exists(const std::string& native) {
-    struct stat st;
-    return ::stat(native.c_str(), &st) == 0;
-}
+bool exists(const platform::NativePath& native) { return platform::itemExists(native, platform::FollowLinks::Yes); }
 
 }  // namespace
 
@@ -31,13 +25,13 @@ RenameOutcome renameItem(const std::string& path, const std::string& newName, co
         return RenameOutcome::Refused;
     }
     const std::string folder = parentFolder(path);
-    std::string from = nativePath(path);
-    std::string to = nativePath(platform::joinPath(folder, newName));
-    if (from.empty() || to.empty()) return RenameOutcome::Failed;
-    if (from == to) return exists(from) ? RenameOutcome::Renamed : RenameOutcome::Failed;
-    const int err = platform::renameNoReplace(from, to);
-    if (err == EEXIST || err == ENOTEMPTY) return RenameOutcome::Taken;
-    if (err != 0) return RenameOutcome::Failed;
+    auto from = platform::toNativePath(path), to = platform::toNativePath(platform::joinPath(folder, newName));
+    if (!from || !to) return RenameOutcome::Failed;
+    if (*from == *to) return exists(*from) ? RenameOutcome::Renamed : RenameOutcome::Failed;
+    const platform::Status done = platform::renameNoReplace(*from, *to);
+    if (done.error() == std::errc::file_exists || done.error() == std::errc::directory_not_empty)
+        return RenameOutcome::Taken;
+    if (!done) return RenameOutcome::Failed;
     relist(folder);
     return RenameOutcome::Renamed;
 }
@@ -59,10 +53,10 @@ const char* renameOutcomeText(RenameOutcome outcome) {
 
 bool createFolderCheck(const std::string& parent, const std::string& name, const Relist& relist) {
     if (!isValidItemName(name)) return false;
-    std::string native = nativePath(platform::joinPath(parent, name));
-    if (native.empty() || exists(native)) return false;
+    auto native = platform::toNativePath(platform::joinPath(parent, name));
+    if (!native || exists(*native)) return false;
     std::error_code ec;
-    std::filesystem::create_directories(native, ec);
+    std::filesystem::create_directories(platform::fsPath(native->text()), ec);
     if (ec) return false;
     relist(parent);
     return true;
@@ -70,12 +64,9 @@ bool createFolderCheck(const std::string& parent, const std::string& name, const
 
 bool createFileCheck(const std::string& parent, const std::string& name, const Relist& relist) {
     if (!isValidItemName(name)) return false;
-    std::string native = nativePath(platform::joinPath(parent, name));
-    if (native.empty() || exists(native)) return false;
-    // O_EXCL: an item created in the meantime is never truncated.
-    int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    ::close(fd);
+    auto native = platform::toNativePath(platform::joinPath(parent, name));
+    if (!native || exists(*native)) return false;
+    if (!platform::createNewFile(*native)) return false;
     relist(parent);
     return true;
 }

@@ -27,9 +27,8 @@ bool isSep(char c) { return c == '\\' || c == '/'; }
 
 std::vector<std::string> getDrives() {
     std::vector<std::string> out;
-    platform::FileInfo info;
     for (const auto& d : platform::drives())
-        if (platform::fileInfo(d.nativeRoot, info, true)) out.push_back(std::string(1, d.letter) + ":\\");
+        if (platform::fileInfo(d.nativeRoot, platform::FollowLinks::Yes)) out.push_back(std::string(1, d.letter) + ":\\");
     if (out.empty()) out.push_back("C:\\");
     return out;
 }
@@ -46,8 +45,8 @@ std::string getSpecialFolder(const std::string& key) {
     for (const auto& f : kSpecialFolders) {
         if (f.key != key) continue;
         std::string own = platform::joinPath(home, f.folderName);
-        platform::FileInfo info;
-        if (platform::fileInfo(platform::toNative(own), info, true) && info.isDir) return own;
+        auto info = platform::fileInfo(platform::toNative(own), platform::FollowLinks::Yes);
+        if (info && info->isDir) return own;
         if (f.csidl) {
             std::string shell = shGetFolderPath(f.csidl);
             if (!shell.empty()) return shell;

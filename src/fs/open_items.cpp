@@ -1,8 +1,7 @@
 #include "fs/open_items.h"
 
-#include <sys/stat.h>
-
 #include "fs/path_parts.h"
+#include "platform/item_status.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "settings/quick_access.h"
@@ -30,9 +29,8 @@ void shellOpen(const std::string& path) {
 }
 
 void openFile(Settings& s, const util::Emitter& e, const std::string& path) {
-    std::string native = nativePath(path);
-    struct stat st;
-    if (native.empty() || ::stat(native.c_str(), &st) != 0) {
+    auto native = platform::toNativePath(path);
+    if (!native || !platform::itemExists(*native, platform::FollowLinks::Yes)) {
         util::emit(e, util::Signal::ErrorToast, "File not found");
         return;
     }

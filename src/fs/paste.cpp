@@ -1,14 +1,6 @@
 #include "fs/paste.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <utility>
@@ -18,132 +10,113 @@
 #include "fs/paste_names.h"
 #include "fs/protected_paths.h"
 #include "platform/copy.h"
+#include "platform/folder_scan.h"
+#include "platform/fs_path.h"
+#include "platform/item_status.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "util/json.h"
 
 namespace {
+
+using platform::FollowLinks;
+using platform::ItemType;
+using platform::NativePath;
+using platform::Status;
 
 const PasteHooks kNoHooks;
 
 // More numbered names than anyone keeps side by side; past it the item fails.
 constexpr int kMaxNumberedNames = 10000;
 
-bool sameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-std::string inFolder(const std::string& folder, const std::string& name) {
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
 // Creates the target folder (and missing ones above it); an existing folder is merged into, but
 // never one reached through a link, which could lead the copy anywhere, the source included.
-int makeTargetFolder(const std::string& target) {
+Status makeTargetFolder(const NativePath& target) {
     std::error_code ec;
-    std::filesystem::create_directories(target, ec);
-    if (ec) return ec.value();
-    struct stat st;
-    if (::lstat(target.c_str(), &st) != 0) return errno;
-    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    std::filesystem::create_directories(platform::fsPath(target.text()), ec);
+    if (ec) return ec;
+    auto st = platform::itemStatus(target, FollowLinks::No);
+    if (!st) return st.error();
+    return st->type == ItemType::Folder ? Status() : Status(std::errc::not_a_directory);
 }
 
-// Makes `target` a symbolic link with the same target text as the link `source`.
-int copyLink(const std::string& source, const std::string& target) {
-    std::string text(256, '\0');
-    for (;;) {
-        ssize_t n = ::readlink(source.c_str(), text.data(), text.size());
-        if (n < 0) return errno;
-        if (static_cast<size_t>(n) < text.size()) {
-            text.resize(static_cast<size_t>(n));
-            break;
-        }
-        text.resize(text.size() * 2);
-    }
-    return ::symlink(text.c_str(), target.c_str()) == 0 ? 0 : errno;
-}
-
-int copyDir(const std::string& source, const std::string& target, const PasteHooks& h);
+Status copyDir(const NativePath& source, const NativePath& target, const PasteHooks& h);
 
 // Copies one item as itself: a folder with its tree, a link as a link, a file's contents.
-int copyEntry(const std::string& source, const std::string& target, mode_t type, const PasteHooks& h) {
-    if (h.stopped && h.stopped()) return ECANCELED;
-    if (S_ISDIR(type)) return copyDir(source, target, h);
-    if (h.fileStarted) h.fileStarted(source.substr(source.find_last_of('/') + 1));
-    int rc = S_ISLNK(type) ? copyLink(source, target) : platform::copyFileContents(source, target, h.bytes);
-    if (rc == 0 && h.fileDone) h.fileDone();
-    return rc;
+Status copyEntry(const NativePath& source, const NativePath& target, ItemType type, const PasteHooks& h) {
+    if (h.stopped && h.stopped()) return std::errc::operation_canceled;
+    if (type == ItemType::Folder) return copyDir(source, target, h);
+    if (h.fileStarted) h.fileStarted(source.name());
+    Status done = type == ItemType::Link ? platform::copyLink(source, target)
+                                         : platform::copyFileContents(source, target, h.bytes);
+    if (done && h.fileDone) h.fileDone();
+    return done;
 }
 
-int copyDir(const std::string& source, const std::string& target, const PasteHooks& h) {
-    if (int rc = makeTargetFolder(target)) return rc;
-    DIR* d = ::opendir(source.c_str());
-    if (!d) return errno;
-    std::vector<std::pair<std::string, mode_t>> entries;  // name, type of the entry itself
-    errno = 0;
-    while (dirent* e = ::readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        mode_t type = e->d_type == DT_DIR ? S_IFDIR : e->d_type == DT_LNK ? S_IFLNK : S_IFREG;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st;
-            if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) type = st.st_mode & S_IFMT;
-        }
-        entries.emplace_back(std::move(name), type);
+// The names of a folder's entries (each with its own type), in byte order.
+platform::Result<std::vector<platform::FolderEntry>> sortedEntries(const NativePath& folder) {
+    auto entries = platform::folderEntries(folder);
+    if (entries)
+        std::sort(entries->begin(), entries->end(),
+                  [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+Status copyDir(const NativePath& source, const NativePath& target, const PasteHooks& h) {
+    if (Status made = makeTargetFolder(target); !made) return made;
+    auto entries = sortedEntries(source);
+    if (!entries) return entries.error();
+    for (const auto& e : *entries) {
+        Status done = copyEntry(source / e.name, target / e.name, e.type, h);
+        if (!done) return done;
     }
-    int readErr = errno;
-    ::closedir(d);
-    if (readErr) return readErr;
-    std::sort(entries.begin(), entries.end());
-    for (const auto& [name, type] : entries)
-        if (int rc = copyEntry(source + "/" + name, target + "/" + name, type, h)) return rc;
-    return 0;
+    return {};
 }
 
 // True when the name `target` is the source itself under another path: a link or a hard link
 // to it.
 bool targetIsSource(const PasteItem& it) {
-    struct stat st;
-    return ::stat(it.to.c_str(), &st) == 0 && sameItem(st, it.src);
+    auto st = platform::itemStatus(it.to, FollowLinks::Yes);
+    return st && st->id == it.src.id;
 }
 
 // True when the source is a folder that holds the destination folder (also through links).
 bool folderHoldsDestination(const PasteItem& it) {
     if (!isFolder(it.src)) return false;
-    char* real = ::realpath(it.dest.c_str(), nullptr);
+    auto real = platform::realPath(it.dest);
     if (!real) return false;  // no destination: the copy fails on its own
-    std::string p = real;
-    std::free(real);
-    struct stat st;
-    for (;;) {
-        if (::stat(p.c_str(), &st) == 0 && sameItem(st, it.src)) return true;
-        if (p == "/") return false;
-        auto cut = p.find_last_of('/');
-        p = cut == 0 ? "/" : p.substr(0, cut);
+    for (NativePath p = *real;;) {
+        auto st = platform::itemStatus(p, FollowLinks::Yes);
+        if (st && st->id == it.src.id) return true;
+        NativePath up = p.parent();
+        if (up == p) return false;
+        p = std::move(up);
     }
 }
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
+bool exists(const NativePath& path) { return platform::itemExists(path, FollowLinks::No); }
 
-void removeTree(const std::string& path) {
+void removeTree(const NativePath& path) {
     std::error_code ec;
-    std::filesystem::remove_all(path, ec);
+    std::filesystem::remove_all(platform::fsPath(path.text()), ec);
 }
 
 // A free hidden name in `folder` where an item is put together before it takes its place.
-std::string stagingName(const std::string& folder) {
+NativePath stagingName(const NativePath& folder) {
+    const std::string prefix = ".oskeli-paste-" + std::to_string(platform::processId()) + "-";
     for (unsigned n = 0;; ++n) {
-        std::string p = inFolder(folder, ".oskeli-paste-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+        NativePath p = folder / (prefix + std::to_string(n));
         if (!exists(p)) return p;
     }
 }
 
-// A whole copy of the source under a staging name in the destination; "" when the copy failed
+// A whole copy of the source under a staging name in the destination; empty when the copy failed
 // (nothing of it is left behind).
-std::string stagedCopy(const PasteItem& it, const PasteHooks& h) {
-    std::string staged = stagingName(it.dest);
-    if (copyEntry(it.from, staged, it.src.st_mode & S_IFMT, h) == 0) return staged;
+NativePath stagedCopy(const PasteItem& it, const PasteHooks& h) {
+    NativePath staged = stagingName(it.dest);
+    if (copyEntry(it.from, staged, it.src.type, h)) return staged;
     removeTree(staged);
-    return "";
+    return {};
 }
 
 // Puts the item under the first free name of `nameAt(0..tries-1)` in the destination; nothing
@@ -151,45 +124,42 @@ std::string stagedCopy(const PasteItem& it, const PasteHooks& h) {
 // leaves nothing; a move is a rename, or across volumes such a copy followed by deleting the source.
 template <typename NameAt>
 bool placeUnderFreeName(const PasteItem& it, bool move, int tries, NameAt nameAt, const PasteHooks& h) {
-    int rc = EXDEV;
+    Status done = std::errc::cross_device_link;
     if (move) {
         for (int i = 0; i < tries; ++i) {
             std::string name = nameAt(i);
-            rc = platform::renameNoReplace(it.from, inFolder(it.dest, name));
-            if (rc == 0) {
+            done = platform::renameNoReplace(it.from, it.dest / name);
+            if (done) {
                 if (h.placed) h.placed(name);
                 return true;
             }
-            if (rc != EEXIST) break;
+            if (done.error() != std::errc::file_exists) break;
         }
-        if (rc != EXDEV) return false;
+        if (done.error() != std::errc::cross_device_link) return false;
     }
-    std::string staged = stagedCopy(it, h);
+    NativePath staged = stagedCopy(it, h);
     if (staged.empty()) return false;
     for (int i = 0; i < tries; ++i) {
         std::string name = nameAt(i);
-        rc = platform::renameNoReplace(staged, inFolder(it.dest, name));
-        if (rc == 0) {
+        done = platform::renameNoReplace(staged, it.dest / name);
+        if (done) {
             if (move) removeTree(it.from);
             if (h.placed) h.placed(name);
             return true;
         }
-        if (rc != EEXIST) break;
+        if (done.error() != std::errc::file_exists) break;
     }
     removeTree(staged);
     return false;
 }
 
-bool isRealFolder(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && isFolder(st);
-}
+bool isRealFolder(const NativePath& path) { return platform::isFolderAt(path, FollowLinks::No); }
 
 // What a merge did, step by step, so that a merge that breaks off can be taken back whole.
 struct MergeStep {
-    std::string from;   // where the new item was, inside the staged tree
-    std::string to;     // where it went, inside the existing folder
-    std::string aside;  // where the item it replaced waits ("" when it replaced nothing)
+    NativePath from;   // where the new item was, inside the staged tree
+    NativePath to;     // where it went, inside the existing folder
+    NativePath aside;  // where the item it replaced waits (empty when it replaced nothing)
 };
 
 // Moves the staged tree `staged` into the existing folder `target`: items of new names are
@@ -197,29 +167,22 @@ struct MergeStep {
 // (the old one waits under a staging name in `dest` until the whole merge succeeded). Nothing
 // is followed through a link: a link in the way is replaced like a file. False on the first
 // failed rename; `steps` then says what to undo.
-bool mergeTree(const std::string& staged, const std::string& target, const std::string& dest,
+bool mergeTree(const NativePath& staged, const NativePath& target, const NativePath& dest,
                std::vector<MergeStep>& steps) {
-    DIR* d = ::opendir(staged.c_str());
-    if (!d) return false;
-    std::vector<std::string> names;
-    while (dirent* e = ::readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-    ::closedir(d);
-    std::sort(names.begin(), names.end());
-    for (const auto& name : names) {
-        std::string from = staged + "/" + name, to = target + "/" + name;
+    auto entries = sortedEntries(staged);
+    if (!entries) return false;
+    for (const auto& e : *entries) {
+        NativePath from = staged / e.name, to = target / e.name;
         if (!exists(to)) {
-            if (platform::renameNoReplace(from, to) != 0) return false;
-            steps.push_back({from, to, ""});
+            if (!platform::renameNoReplace(from, to)) return false;
+            steps.push_back({from, to, {}});
         } else if (isRealFolder(from) && isRealFolder(to)) {
             if (!mergeTree(from, to, dest, steps)) return false;
         } else {
-            std::string aside = stagingName(dest);
-            if (::rename(to.c_str(), aside.c_str()) != 0) return false;
-            if (::rename(from.c_str(), to.c_str()) != 0) {
-                ::rename(aside.c_str(), to.c_str());
+            NativePath aside = stagingName(dest);
+            if (!platform::renameOver(to, aside)) return false;
+            if (!platform::renameOver(from, to)) {
+                (void)platform::renameOver(aside, to);
                 return false;
             }
             steps.push_back({from, to, aside});
@@ -230,7 +193,7 @@ bool mergeTree(const std::string& staged, const std::string& target, const std::
 
 // Merges the staged tree into the existing folder all or nothing: after a failure every step
 // is taken back, newest first, and the staged tree is whole again.
-bool mergeStaged(const std::string& staged, const std::string& target, const std::string& dest) {
+bool mergeStaged(const NativePath& staged, const NativePath& target, const NativePath& dest) {
     std::vector<MergeStep> steps;
     if (mergeTree(staged, target, dest, steps)) {
         for (const auto& s : steps)
@@ -238,8 +201,8 @@ bool mergeStaged(const std::string& staged, const std::string& target, const std
         return true;
     }
     for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
-        ::rename(s->to.c_str(), s->from.c_str());
-        if (!s->aside.empty()) ::rename(s->aside.c_str(), s->to.c_str());
+        (void)platform::renameOver(s->to, s->from);
+        if (!s->aside.empty()) (void)platform::renameOver(s->aside, s->to);
     }
     return false;
 }
@@ -250,35 +213,36 @@ bool mergeStaged(const std::string& staged, const std::string& target, const std
 // (moved, or copied under a staging name), so a failed copy leaves the old item as it was; the
 // old item, or what the merge replaces of it, is deleted only after the new one took its place.
 bool replaceExisting(const PasteItem& it, bool move, const PasteHooks& h) {
-    std::string staged;
+    NativePath staged;
     bool renamed = false;
     if (move) {
         staged = stagingName(it.dest);
-        int rc = platform::renameNoReplace(it.from, staged);
-        if (rc == 0) renamed = true;
-        else if (rc != EXDEV) return false;
+        Status done = platform::renameNoReplace(it.from, staged);
+        if (done) renamed = true;
+        else if (done.error() != std::errc::cross_device_link) return false;
     }
     if (!renamed) {
         staged = stagedCopy(it, h);
         if (staged.empty()) return false;
     }
     auto undo = [&] {
-        if (renamed) ::rename(staged.c_str(), it.from.c_str());
+        if (renamed) (void)platform::renameOver(staged, it.from);
         else removeTree(staged);
         return false;
     };
-    struct stat old;
-    if (::lstat(it.to.c_str(), &old) != 0) return undo();
+    auto oldStatus = platform::itemStatus(it.to, FollowLinks::No);
+    if (!oldStatus) return undo();
+    const platform::ItemStatus& old = *oldStatus;
     if (isFolder(old) && isFolder(it.src)) {
         if (!mergeStaged(staged, it.to, it.dest)) return undo();
         removeTree(staged);  // the folders left empty by the merge
     } else if (!isFolder(old) && !isFolder(it.src)) {
-        if (::rename(staged.c_str(), it.to.c_str()) != 0) return undo();
+        if (!platform::renameOver(staged, it.to)) return undo();
     } else {
-        std::string aside = stagingName(it.dest);
-        if (::rename(it.to.c_str(), aside.c_str()) != 0) return undo();
-        if (::rename(staged.c_str(), it.to.c_str()) != 0) {
-            ::rename(aside.c_str(), it.to.c_str());
+        NativePath aside = stagingName(it.dest);
+        if (!platform::renameOver(it.to, aside)) return undo();
+        if (!platform::renameOver(staged, it.to)) {
+            (void)platform::renameOver(aside, it.to);
             return undo();
         }
         removeTree(aside);
@@ -299,9 +263,9 @@ bool pasteOne(const std::string& source, bool move, const std::string& destinati
     if (!preparePasteItem(source, destination, it)) return false;
     if (it.besideItself) return !move && copyBeside(it);
     if (targetIsSource(it) || folderHoldsDestination(it)) return false;
-    if (!move) return copyPath(it.from, it.to) == 0;
-    if (::rename(it.from.c_str(), it.to.c_str()) == 0) return true;
-    if (copyPath(it.from, it.to) != 0) return false;
+    if (!move) return copyPath(it.from, it.to).ok();
+    if (platform::renameOver(it.from, it.to)) return true;
+    if (!copyPath(it.from, it.to)) return false;
     removeTree(it.from);  // the item counts as moved even if this fails
     return true;
 }
@@ -357,10 +321,10 @@ std::optional<PasteDecisions> parsePasteDecisions(const std::string& json) {
 }
 
 
-int copyPath(const std::string& source, const std::string& target) {
-    struct stat st;
-    if (::lstat(source.c_str(), &st) != 0) return errno;
-    return copyEntry(source, target, st.st_mode & S_IFMT, kNoHooks);
+platform::Status copyPath(const NativePath& source, const NativePath& target) {
+    auto st = platform::itemStatus(source, FollowLinks::No);
+    if (!st) return st.error();
+    return copyEntry(source, target, st->type, kNoHooks);
 }
 
 // A move of a drive root or the home folder would empty it: refused with a toast.

@@ -13,8 +13,8 @@
 
 // Copies a file, a symbolic link (as a link with the same target text, never what it points to)
 // or a whole folder (recursive, links inside copied as links; an existing folder of that name
-// receives the tree merged into it). 0 or an errno value; the first error stops.
-int copyPath(const std::string& nativeSource, const std::string& nativeTarget);
+// receives the tree merged into it). The first error stops.
+platform::Status copyPath(const platform::NativePath& source, const platform::NativePath& target);
 
 // Copies ("copy") or moves ("cut") every source of the JSON text array into `destination`, under
 // its own name, and answers how many succeeded. A same-named item there is overwritten (a folder

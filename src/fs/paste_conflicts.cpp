@@ -6,22 +6,24 @@
 
 namespace {
 
-void describe(util::Json& out, const char* prefix, const struct stat& st) {
+void describe(util::Json& out, const char* prefix, const platform::ItemStatus& st) {
     out[std::string(prefix) + "is_dir"] = isFolder(st);
-    out[std::string(prefix) + "size"] = isFolder(st) ? int64_t{0} : static_cast<int64_t>(st.st_size);
-    out[std::string(prefix) + "modified"] = static_cast<int64_t>(st.st_mtime);
+    out[std::string(prefix) + "size"] = isFolder(st) ? int64_t{0} : st.size;
+    out[std::string(prefix) + "modified"] = st.mtime;
 }
 
 }  // namespace
 
 std::string pasteConflicts(const std::vector<std::string>& sources, const std::string& destination) {
     util::Json out = util::Json::array();
-    std::map<std::string, struct stat> earlier;  // names the list itself takes, first taker
+    std::map<std::string, platform::ItemStatus> earlier;  // names the list itself takes, first taker
     for (const auto& source : sources) {
         PasteItem it;
         if (!preparePasteItem(source, destination, it) || it.besideItself) continue;
-        struct stat target;
-        bool taken = ::lstat(it.to.c_str(), &target) == 0;
+        platform::ItemStatus target;
+        auto status = platform::itemStatus(it.to, platform::FollowLinks::No);
+        bool taken = status.ok();
+        if (taken) target = *status;
         if (!taken) {
             auto e = earlier.find(it.name);
             if (e != earlier.end()) {

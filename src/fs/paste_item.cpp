@@ -8,14 +8,19 @@ bool preparePasteItem(const std::string& given, const std::string& destination, 
     const std::string source = platform::cleanPath(given);
     item.name = lastElement(source);
     if (item.name.empty() || item.name == "." || item.name == "..") return false;
-    item.from = nativePath(source);
-    item.dest = nativePath(destination);
-    item.to = nativePath(platform::joinPath(destination, item.name));
-    if (item.from.empty() || item.dest.empty() || item.to.empty()) return false;
-    if (::lstat(item.from.c_str(), &item.src) != 0) return false;
-    std::string parent = nativePath(parentFolder(source));
-    struct stat p, d;
-    item.besideItself = !parent.empty() && ::stat(parent.c_str(), &p) == 0 && ::stat(item.dest.c_str(), &d) == 0 &&
-                        p.st_dev == d.st_dev && p.st_ino == d.st_ino;
+    auto from = platform::toNativePath(source), dest = platform::toNativePath(destination),
+         to = platform::toNativePath(platform::joinPath(destination, item.name));
+    if (!from || !dest || !to) return false;
+    item.from = *from;
+    item.dest = *dest;
+    item.to = *to;
+    auto src = platform::itemStatus(item.from, platform::FollowLinks::No);
+    if (!src) return false;
+    item.src = *src;
+    auto parent = platform::toNativePath(parentFolder(source));
+    if (!parent) return true;
+    auto p = platform::itemStatus(*parent, platform::FollowLinks::Yes);
+    auto d = platform::itemStatus(item.dest, platform::FollowLinks::Yes);
+    item.besideItself = p && d && p->id == d->id;
     return true;
 }

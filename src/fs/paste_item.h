@@ -1,15 +1,15 @@
 #pragma once
 // One source of a paste, resolved to native paths: shared by the paste and its conflict report.
-#include <sys/stat.h>
-
 #include <string>
+
+#include "platform/item_status.h"
 
 struct PasteItem {
     std::string name;           // the item's own name, kept unless it must change
-    std::string from;           // native source
-    std::string dest;           // native destination folder
-    std::string to;             // native target under the item's own name
-    struct stat src {};         // the source itself; a symbolic link as itself
+    platform::NativePath from;  // the source
+    platform::NativePath dest;  // the destination folder
+    platform::NativePath to;    // the target under the item's own name
+    platform::ItemStatus src;   // the source itself; a symbolic link as itself
     bool besideItself = false;  // the destination is the folder holding the source
 };
 
@@ -17,4 +17,4 @@ struct PasteItem {
 bool preparePasteItem(const std::string& source, const std::string& destination, PasteItem& item);
 
 // True when the status is that of a folder (by its own type: a link to one is not).
-inline bool isFolder(const struct stat& st) { return S_ISDIR(st.st_mode); }
+inline bool isFolder(const platform::ItemStatus& st) { return st.type == platform::ItemType::Folder; }

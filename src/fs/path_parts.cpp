@@ -32,6 +32,6 @@ std::string lastElement(std::string_view path) {
 }
 
 std::string nativePath(std::string_view path) {
-    if (path.find('\0') != std::string_view::npos) return "";
-    return platform::toNative(path);
+    auto native = platform::toNativePath(path);
+    return native ? native->text() : std::string();
 }

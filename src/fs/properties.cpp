@@ -4,6 +4,7 @@
 #include "platform/attributes.h"
 #include "platform/item_properties.h"
 #include "util/json.h"
+#include "platform/local_time.h"
 #include "util/time_text.h"
 
 namespace {
@@ -44,13 +45,13 @@ std::string getProperties(const std::string& path, const std::function<bool(int6
         totals = platform::sumTree(native);
     if (stopped) return "";
     w.beginObject();
-    w.member("accessed", p.hasAccessed ? util::localDateTime(p.accessed) : std::string(util::kZeroDateTime));
+    w.member("accessed", p.hasAccessed ? platform::localDateTime(p.accessed) : std::string(util::kZeroDateTime));
     w.member("attributes", attributeNames(p.attributes));
-    w.member("created", p.hasCreated ? util::localDateTime(p.created) : std::string(util::kZeroDateTime));
+    w.member("created", p.hasCreated ? platform::localDateTime(p.created) : std::string(util::kZeroDateTime));
     w.member("is_dir", p.isDir);
     if (p.isDir) w.member("item_count", totals.files);
     w.member("location", parentFolder(path));
-    w.member("modified", util::localDateTime(p.modified));
+    w.member("modified", platform::localDateTime(p.modified));
     w.member("name", lastElement(path));
     w.member("size", p.isDir ? totals.bytes : p.size);
     w.endObject();

@@ -1,14 +1,11 @@
 #include "fs/recycle_bin.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
 #include <vector>
 
 #include "fs/paste_names.h"
 #include "fs/path_parts.h"
+#include "platform/item_status.h"
 #include "platform/paths.h"
 #include "platform/trash.h"
 #include "util/json.h"
@@ -17,23 +14,16 @@ namespace {
 
 constexpr int kMaxKeepBoth = 10000;
 
-namespace fs = std::filesystem;
-
-bool taken(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
 // Moves the item to its original place, or beside it under a "Keep both" name.
-int restoreOne(const platform::TrashItem& item) {
-    const fs::path original(item.originalPath);
-    int err = EEXIST;
-    for (int n = -1; err == EEXIST && n < kMaxKeepBoth; ++n) {
-        fs::path target = n < 0 ? original : original.parent_path() / keepBothName(item.name, item.isDir, n);
-        if (taken(target)) continue;
-        err = platform::restoreTrashItem(item.id, target.string());  // EEXIST when taken meanwhile
+platform::Status restoreOne(const platform::TrashItem& item) {
+    const auto original = platform::NativePath::fromSystem(item.originalPath);
+    platform::Status done = std::errc::file_exists;
+    for (int n = -1; done.error() == std::errc::file_exists && n < kMaxKeepBoth; ++n) {
+        platform::NativePath target = n < 0 ? original : original.parent() / keepBothName(item.name, item.isDir, n);
+        if (platform::itemExists(target, platform::FollowLinks::No)) continue;
+        done = platform::restoreTrashItem(item.id, target.text());  // file_exists when taken meanwhile
     }
-    return err;
+    return done;
 }
 
 }  // namespace
@@ -68,17 +58,19 @@ std::string restoreConflicts(const std::vector<std::string>& ids) {
         platform::TrashItem item;
         std::string native = nativePath(id);
         if (native.empty() || !platform::findTrashItem(native, item)) continue;
-        struct stat target {}, source {};
-        if (::lstat(item.originalPath.c_str(), &target) != 0 || ::lstat(item.id.c_str(), &source) != 0) continue;
+        auto target = platform::itemStatus(platform::NativePath::fromSystem(item.originalPath), platform::FollowLinks::No);
+        auto source = platform::itemStatus(platform::NativePath::fromSystem(item.id), platform::FollowLinks::No);
+        if (!target || !source) continue;
+        const bool targetIsDir = target->type == platform::ItemType::Folder;
         util::Json c = util::Json::object();
         c["source"] = id;
         c["name"] = item.name;
         c["is_dir"] = item.isDir;
         c["size"] = item.isDir ? int64_t{0} : item.size;
-        c["modified"] = static_cast<int64_t>(source.st_mtime);
-        c["target_is_dir"] = S_ISDIR(target.st_mode);
-        c["target_size"] = S_ISDIR(target.st_mode) ? int64_t{0} : static_cast<int64_t>(target.st_size);
-        c["target_modified"] = static_cast<int64_t>(target.st_mtime);
+        c["modified"] = source->mtime;
+        c["target_is_dir"] = targetIsDir;
+        c["target_size"] = targetIsDir ? int64_t{0} : target->size;
+        c["target_modified"] = target->mtime;
         out.push_back(std::move(c));
     }
     return util::dumpJson(out);
@@ -95,14 +87,14 @@ int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const std::st
         if (native.empty() || !platform::findTrashItem(native, item)) continue;
         auto d = decisions.find(id);
         std::string decision = d != decisions.end() && d->is_string() ? d->get<std::string>() : "keep_both";
-        if (taken(item.originalPath)) {
+        if (platform::itemExists(platform::NativePath::fromSystem(item.originalPath), platform::FollowLinks::No)) {
             if (decision == "skip") continue;
             if (decision == "replace" && !platform::moveToTrash(item.originalPath)) {
                 util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name + ": the item in its place could not be moved to the Recycle Bin");
                 continue;
             }
         }
-        if (restoreOne(item) == 0) ++count;
+        if (restoreOne(item)) ++count;
         else util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name);
     }
     return count;

@@ -89,8 +89,10 @@ std::vector<fileEntry> searchTree(const std::string& root, const std::string& pr
 
     // The root is visited under its own name and never skipped.
     std::string nativeRoot = nativePath(root);
-    platform::FileInfo rootInfo;
-    if (nativeRoot.empty() || !platform::fileInfo(nativeRoot, rootInfo)) return hits;
+    if (nativeRoot.empty()) return hits;
+    auto rootStatus = platform::fileInfo(nativeRoot);
+    if (!rootStatus) return hits;
+    const platform::FileInfo& rootInfo = *rootStatus;
     if (stop()) return hits;
     std::string rootName = lastElement(root);
     if (matcher.matches(rootName)) hits.push_back(newFileEntry(root, rootName, rootInfo));
@@ -112,7 +114,7 @@ std::vector<fileEntry> searchTree(const std::string& root, const std::string& pr
         if (matcher.matches(item.name)) hits.push_back(newFileEntry(path, item.name, item.info));
         // A link to a folder is listed as a folder but never entered.
         if (!item.info.isDir || (item.info.attributes & platform::kAttrReparsePoint)) continue;
-        Level child{childPrefix(path), lv.nativeFolder + "/" + item.name, {}, {}, 0};
+        Level child{childPrefix(path), platform::joinNative(lv.nativeFolder, item.name), {}, {}, 0};
         if (openLevel(child, matcher)) stack.push_back(std::move(child));
     }
     return hits;

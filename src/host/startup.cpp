@@ -11,9 +11,9 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "platform/random.h"
+#include "platform/temp_file.h"
 #include "settings/quick_access.h"
 #include "util/json.h"
-#include "util/temp_file.h"
 
 namespace {
 constexpr const char* kTitle = "OskeliFileExplorer v2.0.0";
@@ -89,20 +89,18 @@ int runApp(const HostOptions& opts) {
     app.w->addPageLoadScript(bridgeScript());
 
     std::string tmp = platform::tempDir();
-    std::string iconPath = util::writeTempFile(tmp, "oskeli-icon-*.ico", embedded::embeddedIcon());
-    if (!iconPath.empty()) {
-        app.tempFiles.push_back(iconPath);
-        app.w->setIcon(iconPath);
+    if (auto iconPath = platform::writeTempFile(tmp, "oskeli-icon-*.ico", embedded::embeddedIcon())) {
+        app.tempFiles.push_back(*iconPath);
+        app.w->setIcon(*iconPath);
     }
     if (!opts.pageArgs.empty()) app.w->addPageLoadScript(pendingArgsScript(opts.pageArgs));
     app.w->addPageLoadScript("window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";");
     app.w->addPageLoadScript(mediaTokenScript(mediaToken));
 
     const std::string page = app.w->preparePage(std::string(embedded::embeddedPage()));
-    std::string pagePath = util::writeTempFile(tmp, "oskeli-ui-*.html", page);
-    if (!pagePath.empty()) {
-        app.tempFiles.insert(app.tempFiles.begin(), pagePath);
-        app.w->navigate(platform::fileUrl(pagePath));
+    if (auto pagePath = platform::writeTempFile(tmp, "oskeli-ui-*.html", page)) {
+        app.tempFiles.insert(app.tempFiles.begin(), *pagePath);
+        app.w->navigate(platform::fileUrl(*pagePath));
     } else {
         app.w->setHtml(page);
     }

@@ -190,7 +190,7 @@ struct Session : std::enable_shared_from_this<Session> {
 
         // A full path only: a relative one would name files below wherever this process runs.
         std::string native = platform::toNative(path);
-        if (native.empty() || native.front() != '/' || native.find('\0') != std::string::npos ||
+        if (!platform::isAbsoluteNative(native) || native.find('\0') != std::string::npos ||
             platform::fileSize(native) < 0)
             return sendText(http::status::not_found, "not found\n", keepAlive);
         int64_t size = 0;

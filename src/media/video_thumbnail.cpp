@@ -3,9 +3,10 @@
 #include "platform/child_process.h"
 #include "platform/env.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/temp_file.h"
 #include "util/base64.h"
-#include "util/temp_file.h"
 
 namespace media {
 
@@ -19,10 +20,10 @@ struct RemoveOnExit {
 std::string videoThumbnail(const std::string& nativePath, std::chrono::milliseconds limit) {
     // An absolute path is always read by ffmpeg as a file: it cannot pass for an option or for
     // another input protocol ("http:", "concat:", ...).
-    if (nativePath.empty() || nativePath.front() != '/') return "";
+    if (!platform::isAbsoluteNative(nativePath)) return "";
     std::string ffmpeg = platform::findProgram("ffmpeg");
     if (ffmpeg.empty()) return "";
-    RemoveOnExit out{util::writeTempFile(platform::tempDir(), "oskeli-*.jpg", "")};
+    RemoveOnExit out{platform::writeTempFile(platform::tempDir(), "oskeli-*.jpg", "").valueOr("")};
     if (out.path.empty()) return "";
 
     int status = platform::runProgram({ffmpeg, "-y", "-i", nativePath, "-vframes", "1", "-f", "image2", out.path}, limit);

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/item_status.h"
+#include "platform/result.h"
+
 namespace platform {
 
 enum FileAttribute : uint32_t {
@@ -22,11 +25,10 @@ struct FileInfo {
     uint32_t attributes = 0; // FileAttribute bits
 };
 
-// The entry at a native path: a link described as itself, or with `followLinks` what it points
+// The entry at a native path: a link described as itself, or with FollowLinks::Yes what it points
 // to. A link to a folder described as itself is what Windows reports for a directory link or
 // junction: a folder (directory bit, no length) that is also a reparse point, with the link's
-// own time; a link to anything else, or to nothing, is not a folder. False when it cannot be
-// queried.
-bool fileInfo(const std::string& nativePath, FileInfo& out, bool followLinks = false);
+// own time; a link to anything else, or to nothing, is not a folder.
+Result<FileInfo> fileInfo(const std::string& nativePath, FollowLinks follow = FollowLinks::No);
 
 }  // namespace platform

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/native_path.h"
+#include "platform/result.h"
+
 namespace platform {
 using FileHandle = intptr_t;
 constexpr FileHandle kNoFile = -1;
@@ -13,6 +16,9 @@ FileHandle openForWrite(const std::string& nativePath);
 // Opens for reading and writing, creating the file when missing and emptying it when present.
 // Both refuse (kNoFile) a pipe, a device or a socket of that name without waiting on it.
 FileHandle createEmpty(const std::string& nativePath);
+// Creates an empty file of that name; fails (file_exists) when anything has the name, so an item
+// created in the meantime is never truncated.
+Status createNewFile(const NativePath& path);
 bool setFileLength(FileHandle f, int64_t length);
 // Writes all n bytes at `offset` without moving a shared position.
 bool writeAt(FileHandle f, const char* data, size_t n, int64_t offset);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/attributes.h"
+#include "platform/item_status.h"
+#include "platform/result.h"
 
 namespace platform {
 
@@ -28,5 +30,15 @@ bool scanFolder(const std::string& nativeFolder, std::vector<FolderItem>& out);
 // need the status of few entries: most are then never queried.
 bool scanFolderFor(const std::string& nativeFolder, std::vector<FolderItem>& out,
                    const std::function<bool(std::string_view name)>& wanted);
+
+struct FolderEntry {
+    std::string name;
+    ItemType type = ItemType::File;  // the entry's own type: a link is a Link
+};
+
+// Every entry of the native folder except "." and "..", in the order the file system returns
+// them, names without a Windows form included: for work on a whole tree (copying it) that must
+// leave nothing out. Fails when the folder cannot be read completely.
+Result<std::vector<FolderEntry>> folderEntries(const NativePath& folder);
 
 }  // namespace platform

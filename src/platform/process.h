@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -9,6 +10,8 @@ void onTerminate(std::function<void()> fn);
 // Ends the process at once with the code, without running destructors of objects that
 // background threads may still use.
 [[noreturn]] void quickExit(int code);
+// This process's id, as the system shows it.
+int64_t processId();
 // Removes a file; errors are ignored.
 void removeFile(const std::string& nativePath);
 // file:// URL of a native absolute path (the path is not escaped).

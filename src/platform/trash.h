@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace platform {
 
 // Moves one native path (a relative one denotes the path under the current folder) to the
@@ -38,9 +40,9 @@ std::vector<TrashItem> listTrashItems();
 bool findTrashItem(const std::string& id, TrashItem& out);
 
 // Moves the trashed item `id` to the native path `target` without replacing anything there
-// (EEXIST when the name is taken), creating the target's missing parent folders, then removes
-// its info file. 0 or an errno value; EINVAL when `id` is no trash item.
-int restoreTrashItem(const std::string& id, const std::string& target);
+// (file_exists when the name is taken), creating the target's missing parent folders, then
+// removes its info file. invalid_argument when `id` is no trash item.
+Status restoreTrashItem(const std::string& id, const std::string& target);
 
 // Removes the trashed item `id` (a folder with everything inside it) and its info file. False
 // when `id` is no trash item or it could not be removed completely.

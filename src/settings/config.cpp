@@ -6,7 +6,7 @@
 #include "platform/env.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
-#include "util/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "util/json.h"
 
 namespace {
@@ -94,7 +94,7 @@ std::string homeDir() {
     std::string h = platform::env("USERPROFILE");
     if (h.empty()) h = platform::env("HOME");
     if (h.empty()) return "";
-    return h[0] == '/' ? platform::toWindows(h) : platform::cleanPath(h);
+    return platform::isAbsoluteNative(h) ? platform::toWindows(h) : platform::cleanPath(h);
 }
 
 std::string configPath() { return platform::joinPath(homeDir(), ".oskelifile_explorer_config.json"); }
@@ -107,7 +107,7 @@ std::optional<std::string> readStateFile(const std::string& path) {
 }
 
 void removeStaleSaves() {
-    for (const auto& path : {configPath(), historyPath(), frequentPath()}) util::removeStaleTempFiles(platform::toNative(path));
+    for (const auto& path : {configPath(), historyPath(), frequentPath()}) platform::removeStaleTempFiles(platform::toNative(path));
 }
 
 Config defaultConfig() {
@@ -147,7 +147,7 @@ void loadConfig(Settings& s) {
 
 void saveConfig(Settings& s) {
     std::lock_guard lk(s.cfgMu);
-    util::writeFileAtomic(platform::toNative(configPath()), encodeConfigFile(s.cfg));
+    platform::writeFileAtomic(platform::toNative(configPath()), encodeConfigFile(s.cfg));
 }
 
 std::string getConfig(Settings& s) {

@@ -44,7 +44,7 @@ std::string frequentPath();
 // could honestly grow (64 MiB); the caller then keeps its defaults.
 std::optional<std::string> readStateFile(const std::string& path);
 // Removes the temporary files that interrupted saves of the three files left in the home folder
-// (see util::removeStaleTempFiles); called once at start, before they are read.
+// (see platform::removeStaleTempFiles); called once at start, before they are read.
 void removeStaleSaves();
 
 Config defaultConfig();

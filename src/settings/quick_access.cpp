@@ -1,11 +1,10 @@
 #include "settings/quick_access.h"
 
+#include "platform/item_status.h"
 #include "platform/paths.h"
-#include "util/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "util/json.h"
 #include "util/unicode.h"
-
-#include <sys/stat.h>
 
 std::string getQuickAccess(Settings& s) {
     std::lock_guard lk(s.cfgMu);
@@ -62,13 +61,14 @@ void saveFrequent(Settings& s) {
     std::lock_guard lk(s.freqMu);
     util::Json j = util::Json::object();
     for (const auto& [path, count] : s.frequent) j[path] = count;  // std::map: ascending byte order
-    util::writeFileAtomic(platform::toNative(frequentPath()), util::dumpJson(j, 4));
+    platform::writeFileAtomic(platform::toNative(frequentPath()), util::dumpJson(j, 4));
 }
 
 void updateFrequent(Settings& s, const util::Emitter& e, const std::string& path) {
-    struct stat st {};
-    std::string native = platform::toNative(path);
-    if (native.empty() || ::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
+    auto native = platform::toNativePath(path);
+    if (!native) return;
+    auto st = platform::itemStatus(*native, platform::FollowLinks::Yes);
+    if (!st || st->type == platform::ItemType::Folder) return;
     {
         std::lock_guard lk(s.freqMu);
         ++s.frequent[path];

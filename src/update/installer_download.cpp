@@ -5,6 +5,7 @@
 #include "downloads/http_client.h"
 #include "downloads/jobs.h"
 #include "platform/env.h"
+#include "platform/fs_path.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "util/unicode.h"
@@ -52,9 +53,9 @@ void downloadUpdate(Downloads& dl, const util::Emitter& e, const std::string& ur
         return;
     }
     std::string name = installerFileName(url);
-    std::string folder = platform::tempDir() + "/OskeliUpdates";
+    std::string folder = platform::joinNative(platform::tempDir(), "OskeliUpdates");
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(platform::fsPath(folder), ec);
     if (!servesInstaller(url)) {
         util::emit(e, util::Signal::ErrorToast, "Opening the download page in your browser…");
         platform::openWebPage(pageUrl);

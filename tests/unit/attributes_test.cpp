@@ -38,8 +38,9 @@ TEST(Attributes, LinuxStandIns) {
     ASSERT_TRUE(scanFolder(d.native(), items));
     ASSERT_EQ(items.size(), std::size(cases));
     for (const auto& c : cases) {
-        FileInfo info;
-        ASSERT_TRUE(fileInfo(d.native(c.name), info)) << c.name;
+        auto found = fileInfo(d.native(c.name));
+        ASSERT_TRUE(found) << c.name;
+        const FileInfo& info = *found;
         EXPECT_EQ(info.attributes, c.attributes) << c.name;
         EXPECT_EQ(info.isDir, c.isDir) << c.name;
         auto it = std::find_if(items.begin(), items.end(), [&](const FolderItem& i) { return i.name == c.name; });
@@ -48,17 +49,19 @@ TEST(Attributes, LinuxStandIns) {
         EXPECT_EQ(it->info.size, info.size) << c.name;
         EXPECT_EQ(it->info.mtime, info.mtime) << c.name;
     }
-    FileInfo linkInfo;
-    ASSERT_TRUE(fileInfo(d.native("folderlink"), linkInfo));
-    EXPECT_EQ(linkInfo.size, 0);
-    ASSERT_TRUE(fileInfo(d.native("folderlink"), linkInfo, true));
-    EXPECT_EQ(linkInfo.attributes, kAttrDirectory);
-        FileInfo followed;
-    ASSERT_TRUE(fileInfo(d.native("link"), followed, true));
-    EXPECT_EQ(followed.attributes, kAttrArchive);
-    EXPECT_EQ(followed.size, 3);
-    FileInfo none;
-    EXPECT_FALSE(fileInfo(d.native("missing"), none));
+    auto linkInfo = fileInfo(d.native("folderlink"));
+    ASSERT_TRUE(linkInfo);
+    EXPECT_EQ(linkInfo->size, 0);
+    linkInfo = fileInfo(d.native("folderlink"), FollowLinks::Yes);
+    ASSERT_TRUE(linkInfo);
+    EXPECT_EQ(linkInfo->attributes, kAttrDirectory);
+    auto followed = fileInfo(d.native("link"), FollowLinks::Yes);
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(followed->attributes, kAttrArchive);
+    EXPECT_EQ(followed->size, 3);
+    auto none = fileInfo(d.native("missing"));
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.error(), std::errc::no_such_file_or_directory);
     EXPECT_FALSE(scanFolder(d.native("plain"), items));
     EXPECT_TRUE(items.empty());
 }

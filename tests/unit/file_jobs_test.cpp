@@ -152,16 +152,18 @@ TEST(FileJobProgress, TheCopyReportsEveryByteAndStopsWhenTold) {
     t.write("src.bin", data);
     uint64_t reported = 0;
     int calls = 0;
-    EXPECT_EQ(platform::copyFileContents(t.native("src.bin"), t.native("whole.bin"), [&](uint64_t n) {
+    EXPECT_TRUE(platform::copyFileContents(platform::NativePath::fromSystem(t.native("src.bin")),
+                                             platform::NativePath::fromSystem(t.native("whole.bin")), [&](uint64_t n) {
         reported += n;
         ++calls;
         return true;
-    }), 0);
+    }));
     EXPECT_EQ(reported, data.size());
     EXPECT_GT(calls, 1);  // in stretches, so that a cancel is heard within the file
     EXPECT_TRUE(t.read("whole.bin") == data);
-    EXPECT_EQ(platform::copyFileContents(t.native("src.bin"), t.native("cut.bin"), [](uint64_t) { return false; }),
-              ECANCELED);
+    EXPECT_EQ(platform::copyFileContents(platform::NativePath::fromSystem(t.native("src.bin")),
+                                         platform::NativePath::fromSystem(t.native("cut.bin")), [](uint64_t) { return false; }).error(),
+              std::errc::operation_canceled);
     EXPECT_LT(fs::file_size(t.path / "cut.bin"), data.size());
     EXPECT_TRUE(t.read("src.bin") == data);
 }

@@ -72,3 +72,41 @@ TEST(Paths, BackslashNames) {
     EXPECT_TRUE(representableName("a.txt"));
     EXPECT_FALSE(representableName("a\\b"));
 }
+
+TEST(Paths, NativePathsComeOnlyFromMappablePagePaths) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string page;
+        const char* native;  // nullptr: no native form
+    } cases[] = {
+        {"C:\\tmp\\a.txt", "/tmp/a.txt"},
+        {"c:/tmp/../etc", "/etc"},
+        {"C:\\", "/"},
+        {"a\\b", nullptr},
+        {"\\\\server\\share", nullptr},
+        {"", nullptr},
+        {"C:\\tmp\\a\0b"s, nullptr},  // a NUL would cut the name short in a system call
+    };
+    for (const auto& c : cases) {
+        auto native = toNativePath(c.page);
+        if (!c.native) {
+            EXPECT_FALSE(native) << c.page;
+            continue;
+        }
+        ASSERT_TRUE(native) << c.page;
+        EXPECT_EQ(native->text(), c.native);
+        EXPECT_EQ(toNativePath(toWindows(*native)), native) << c.page;
+    }
+}
+
+TEST(Paths, NativePathJoinsParentsAndNames) {
+    const NativePath tmp = *toNativePath("C:\\tmp");
+    EXPECT_EQ((tmp / "a.txt").text(), "/tmp/a.txt");
+    EXPECT_EQ((tmp / "a.txt").name(), "a.txt");
+    EXPECT_EQ((tmp / "a.txt").parent(), tmp);
+    const NativePath root = *toNativePath("C:\\");
+    EXPECT_EQ((root / "etc").text(), "/etc");
+    EXPECT_EQ(tmp.parent(), root);
+    EXPECT_EQ(root.parent(), root);  // the root is its own parent: walks upwards end there
+    EXPECT_TRUE(NativePath().empty());
+}

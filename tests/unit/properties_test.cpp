@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "support/temp_dir.h"
 #include "util/json.h"
+#include "platform/local_time.h"
 #include "util/time_text.h"
 
 namespace fs = std::filesystem;
@@ -80,7 +81,7 @@ TEST(Properties, CreationTimeIsTheBirthTimeOrTheZeroTime) {
         return;
     }
     auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    EXPECT_TRUE(created == util::localDateTime(now) || created == util::localDateTime(now - 1)) << created;
+    EXPECT_TRUE(created == platform::localDateTime(now) || created == platform::localDateTime(now - 1)) << created;
 }
 
 TEST(Properties, AttributeNames) {

@@ -21,7 +21,7 @@
 #include "settings/quick_access.h"
 #include "support/temp_dir.h"
 #include "support/waiting_pipe.h"
-#include "util/atomic_file.h"
+#include "platform/atomic_file.h"
 
 namespace fs = std::filesystem;
 
@@ -148,11 +148,11 @@ TEST(StateFiles, ReadTextFileSkipsPipesAndDevices) {
 }
 
 TEST(StateFiles, AtomicSavesUseARecognisableTemporaryName) {
-    EXPECT_EQ(util::atomicTempName("/h/.oskelifile_frequent.json", "42"), "/h/.oskelifile_frequent.json.oskeli-tmp-42");
-    EXPECT_EQ(util::atomicTempName("/d/movie.mkv.oskdl", "7"), "/d/.movie.mkv.oskdl.oskeli-tmp-7");
-    EXPECT_EQ(util::atomicTempName("plain.json", "1"), ".plain.json.oskeli-tmp-1");
+    EXPECT_EQ(platform::atomicTempName("/h/.oskelifile_frequent.json", "42"), "/h/.oskelifile_frequent.json.oskeli-tmp-42");
+    EXPECT_EQ(platform::atomicTempName("/d/movie.mkv.oskdl", "7"), "/d/.movie.mkv.oskdl.oskeli-tmp-7");
+    EXPECT_EQ(platform::atomicTempName("plain.json", "1"), ".plain.json.oskeli-tmp-1");
     TempDir t;
-    ASSERT_TRUE(util::writeFileAtomic(t.native("saved.json"), "{}"));
+    ASSERT_TRUE(platform::writeFileAtomic(t.native("saved.json"), "{}"));
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(t.path)) names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"saved.json"});

@@ -69,13 +69,7 @@ int copyInKernel(int in, int out, const CopyProgress& progress) {
     }
 }
 
-}  // namespace
-
-int copyFileContents(const std::string& source, const std::string& target) {
-    return copyFileContents(source, target, CopyProgress{});
-}
-
-int copyFileContents(const std::string& source, const std::string& target, const CopyProgress& progress) {
+int copyContents(const std::string& source, const std::string& target, const CopyProgress& progress) {
     // Non-blocking open: a named pipe must not stall the copy; only regular files are copied.
     Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (in.fd < 0) return errno;
@@ -105,7 +99,7 @@ int copyFileContents(const std::string& source, const std::string& target, const
     return rc >= 0 ? rc : copyThroughBuffer(in.fd, out.fd, progress);
 }
 
-int renameNoReplace(const std::string& from, const std::string& to) {
+int renameWithoutReplacing(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // File systems without the flag: a hard link fails on a taken name and never replaces it.
@@ -118,6 +112,38 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     }
     if (::lstat(to.c_str(), &st) == 0) return EEXIST;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+Status copyFileContents(const NativePath& source, const NativePath& target) {
+    return errnoStatus(copyContents(source.text(), target.text(), CopyProgress{}));
+}
+
+Status copyFileContents(const NativePath& source, const NativePath& target, const CopyProgress& progress) {
+    return errnoStatus(copyContents(source.text(), target.text(), progress));
+}
+
+Status renameNoReplace(const NativePath& from, const NativePath& to) {
+    return errnoStatus(renameWithoutReplacing(from.text(), to.text()));
+}
+
+Status renameOver(const NativePath& from, const NativePath& to) {
+    return statusOf(::rename(from.text().c_str(), to.text().c_str()) == 0);
+}
+
+Status copyLink(const NativePath& source, const NativePath& target) {
+    std::string text(256, '\0');
+    for (;;) {
+        ssize_t n = ::readlink(source.text().c_str(), text.data(), text.size());
+        if (n < 0) return lastError();
+        if (static_cast<size_t>(n) < text.size()) {
+            text.resize(static_cast<size_t>(n));
+            break;
+        }
+        text.resize(text.size() * 2);
+    }
+    return statusOf(::symlink(text.c_str(), target.text().c_str()) == 0);
 }
 
 }  // namespace platform

@@ -31,6 +31,13 @@ FileHandle openForWrite(const std::string& nativePath) { return openRegular(nati
 
 FileHandle createEmpty(const std::string& nativePath) { return openRegular(nativePath, O_RDWR | O_CREAT | O_TRUNC); }
 
+Status createNewFile(const NativePath& path) {
+    int fd = ::open(path.text().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return lastError();
+    ::close(fd);
+    return {};
+}
+
 bool setFileLength(FileHandle f, int64_t length) {
     return ::ftruncate(static_cast<int>(f), static_cast<off_t>(length)) == 0;
 }

@@ -85,3 +85,35 @@ bool scanFolderFor(const std::string& nativeFolder, std::vector<FolderItem>& out
 }
 
 }  // namespace platform
+
+namespace platform {
+
+Result<std::vector<FolderEntry>> folderEntries(const NativePath& folder) {
+    DIR* d = ::opendir(folder.text().c_str());
+    if (!d) return lastError();
+    std::vector<FolderEntry> entries;
+    errno = 0;
+    while (dirent* e = ::readdir(d)) {
+        if (isDotOrDotDot(e->d_name)) continue;
+        ItemType type = e->d_type == DT_DIR   ? ItemType::Folder
+                        : e->d_type == DT_LNK ? ItemType::Link
+                        : e->d_type == DT_REG ? ItemType::File
+                                              : ItemType::Other;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            type = ItemType::File;
+            if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISDIR(st.st_mode)   ? ItemType::Folder
+                       : S_ISLNK(st.st_mode) ? ItemType::Link
+                       : S_ISREG(st.st_mode) ? ItemType::File
+                                             : ItemType::Other;
+        }
+        entries.push_back({e->d_name, type});
+    }
+    int readErr = errno;
+    ::closedir(d);
+    if (readErr) return errnoError(readErr);
+    return entries;
+}
+
+}  // namespace platform

@@ -47,54 +47,6 @@ std::vector<Drive> drives() {
     return out;
 }
 
-std::string cleanPath(std::string_view path) {
-    std::string p(path);
-    std::replace(p.begin(), p.end(), '/', '\\');
-    if (p.empty()) return "";
-    std::string prefix;
-    size_t i = 0;
-    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
-        prefix = p.substr(0, 2);
-        i = 2;
-    } else if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
-        prefix = "\\\\";
-        i = 2;
-    }
-    bool rooted = i < p.size() && p[i] == '\\';
-    if (prefix == "\\\\") rooted = false;
-    std::vector<std::string> parts;
-    std::string cur;
-    auto flush = [&] {
-        if (cur.empty() || cur == ".") {
-        } else if (cur == "..") {
-            if (!parts.empty() && parts.back() != "..") parts.pop_back();
-            else if (!rooted && prefix.empty()) parts.push_back("..");
-        } else {
-            parts.push_back(cur);
-        }
-        cur.clear();
-    };
-    for (; i < p.size(); ++i) {
-        if (p[i] == '\\') flush();
-        else cur += p[i];
-    }
-    flush();
-    std::string out = prefix;
-    if (rooted) out += '\\';
-    for (size_t k = 0; k < parts.size(); ++k) {
-        if (k) out += '\\';
-        out += parts[k];
-    }
-    if (out.empty()) return ".";
-    return out;
-}
-
-std::string joinPath(std::string_view base, std::string_view name) {
-    if (base.empty()) return cleanPath(name);
-    if (name.empty()) return cleanPath(base);
-    return cleanPath(std::string(base) + "\\" + std::string(name));
-}
-
 std::string toNative(std::string_view path) {
     if (path.empty()) return "";
     if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) return "";  // UNC: no mapping
@@ -118,6 +70,27 @@ std::string toNative(std::string_view path) {
     std::replace(clean.begin(), clean.end(), '\\', '/');
     return clean;  // rooted: "/tmp" is C:\tmp
 }
+
+std::string joinNative(std::string_view folder, std::string_view name) {
+    std::string out(folder);
+    if (out.empty() || out.back() != '/') out += '/';
+    return out.append(name);
+}
+
+std::string nativeParentOf(std::string_view nativePath) {
+    while (nativePath.size() > 1 && nativePath.back() == '/') nativePath.remove_suffix(1);
+    auto cut = nativePath.rfind('/');
+    if (cut == std::string_view::npos) return ".";
+    return cut == 0 ? "/" : std::string(nativePath.substr(0, cut));
+}
+
+std::string nativeNameOf(std::string_view nativePath) {
+    while (nativePath.size() > 1 && nativePath.back() == '/') nativePath.remove_suffix(1);
+    auto cut = nativePath.rfind('/');
+    return std::string(cut == std::string_view::npos ? nativePath : nativePath.substr(cut + 1));
+}
+
+bool isAbsoluteNative(std::string_view nativePath) { return !nativePath.empty() && nativePath.front() == '/'; }
 
 std::string toWindows(std::string_view nativePath) {
     std::string p(nativePath);

@@ -30,6 +30,8 @@ void quickExit(int code) {
     ::_exit(code);
 }
 
+int64_t processId() { return static_cast<int64_t>(::getpid()); }
+
 void removeFile(const std::string& nativePath) {
     if (!nativePath.empty()) ::unlink(nativePath.c_str());
 }

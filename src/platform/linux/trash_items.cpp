@@ -147,30 +147,31 @@ bool findTrashItem(const std::string& id, TrashItem& out) {
     return splitId(id, trash, name) && readItem(trash, name, out);
 }
 
-int restoreTrashItem(const std::string& id, const std::string& target) {
+Status restoreTrashItem(const std::string& id, const std::string& target) {
     fs::path trash;
     std::string name;
     TrashItem item;
-    if (!splitId(id, trash, name) || !readItem(trash, name, item)) return EINVAL;
+    if (!splitId(id, trash, name) || !readItem(trash, name, item)) return std::errc::invalid_argument;
     const fs::path to(target);
     if (target.empty() || target.find('\0') != std::string::npos || to.is_relative() || !to.has_filename())
-        return EINVAL;
+        return std::errc::invalid_argument;
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
-    if (ec) return ec.value();
-    int err = renameNoReplace(id, target);
-    if (err == EXDEV && !item.isDir) {
+    if (ec) return ec;
+    const NativePath trashed = NativePath::fromSystem(id), restored = NativePath::fromSystem(target);
+    Status done = renameNoReplace(trashed, restored);
+    if (done.error() == std::errc::cross_device_link && !item.isDir) {
         // Another volume: copy the file over, then drop the trashed one.
-        if (fs::exists(fs::symlink_status(to, ec))) return EEXIST;
-        err = copyFileContents(id, target);
-        if (err == 0) {
+        if (fs::exists(fs::symlink_status(to, ec))) return std::errc::file_exists;
+        done = copyFileContents(trashed, restored);
+        if (done) {
             fs::remove(id, ec);
-            if (ec) err = ec.value();
+            if (ec) done = ec;
         }
     }
-    if (err != 0) return err;
+    if (!done) return done;
     removeInfo(trash, name);
-    return 0;
+    return {};
 }
 
 bool deleteTrashItem(const std::string& id) {

@@ -1,4 +1,4 @@
-#include "util/temp_file.h"
+#include "platform/temp_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,20 +6,22 @@
 #include <cerrno>
 #include <random>
 
-namespace util {
+#include "platform/paths.h"
 
-std::string writeTempFile(const std::string& dir, std::string_view pattern, std::string_view bytes) {
+namespace platform {
+
+Result<std::string> writeTempFile(const std::string& dir, std::string_view pattern, std::string_view bytes) {
     auto star = pattern.find('*');
-    if (star == std::string_view::npos) return "";
+    if (star == std::string_view::npos) return std::errc::invalid_argument;
     std::random_device rd;
     std::uniform_int_distribution<uint64_t> dist(0, 9999999999ULL);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = dir + "/" + std::string(pattern.substr(0, star)) + std::to_string(dist(rd)) +
-                           std::string(pattern.substr(star + 1));
+        std::string path = joinNative(dir, std::string(pattern.substr(0, star)) + std::to_string(dist(rd)) +
+                                               std::string(pattern.substr(star + 1)));
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            return "";
+            return lastError();
         }
         size_t off = 0;
         while (off < bytes.size()) {
@@ -30,7 +32,7 @@ std::string writeTempFile(const std::string& dir, std::string_view pattern, std:
         ::close(fd);
         return path;
     }
-    return "";
+    return std::errc::file_exists;
 }
 
-}  // namespace util
+}  // namespace platform

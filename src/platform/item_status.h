@@ -1,0 +1,53 @@
+#pragma once
+// What the file system says about one item in its own terms: its kind, length, time and
+// identity. For the Windows-terms description the listing shows, see attributes.h.
+#include <cstdint>
+#include <string>
+
+#include "platform/native_path.h"
+#include "platform/result.h"
+
+namespace platform {
+
+// Whether a call looks at a symbolic link (on Windows a reparse point) itself or at its target.
+enum class FollowLinks { No, Yes };
+
+enum class ItemType {
+    File,
+    Folder,
+    Link,   // a symbolic link looked at as itself, whatever it points to
+    Other,  // a pipe, a device, a socket
+};
+
+// Names the same item under every path that reaches it (links, hard links, "..").
+struct FileId {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+struct ItemStatus {
+    ItemType type = ItemType::Other;
+    int64_t size = 0;   // bytes as reported (a link looked at as itself: the link's own)
+    int64_t mtime = 0;  // last write, whole seconds since 1970-01-01 UTC, rounded down
+    FileId id;
+};
+
+Result<ItemStatus> itemStatus(const NativePath& path, FollowLinks follow);
+
+// True when something has that name (a dangling link too, unless links are followed).
+inline bool itemExists(const NativePath& path, FollowLinks follow) {
+    return itemStatus(path, follow).ok();
+}
+
+// True when the path names a folder; with FollowLinks::Yes also a link to one.
+inline bool isFolderAt(const NativePath& path, FollowLinks follow) {
+    auto st = itemStatus(path, follow);
+    return st && st->type == ItemType::Folder;
+}
+
+// The absolute path of the item with every link and "." or ".." resolved; fails when some part
+// does not exist.
+Result<NativePath> realPath(const NativePath& path);
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <random>
+#include <vector>
+
+#include "platform/folder_scan.h"
+#include "platform/paths.h"
+
+namespace platform {
+
+namespace {
+
+// Removes one left-over temporary file when it is old, ours, and no save holds its lock.
+bool removeIfStale(const std::string& path, std::chrono::seconds minAge) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                 std::time(nullptr) - st.st_mtim.tv_sec >= minAge.count() && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    struct stat now {};
+    // Still the same file under that name (a save may have renamed it away meanwhile).
+    bool removed = stale && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino &&
+                   ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+}  // namespace
+
+Status writeFileAtomic(const std::string& path, std::string_view bytes, bool flush) {
+    if (path.empty() || path.back() == '/') return std::errc::invalid_argument;
+    std::random_device rd;
+    std::string tmp;
+    int fd = -1;
+    for (int i = 0; i < 20 && fd < 0; ++i) {
+        tmp = atomicTempName(path, std::to_string(rd()));
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return lastError();
+    }
+    if (fd < 0) return std::errc::file_exists;
+    // Held until the file is renamed and closed: a second instance cleaning up leaves it alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    ::fchmod(fd, 0644);  // independent of the umask
+    size_t off = 0;
+    std::error_code failed;
+    while (off < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed = n < 0 ? lastError() : std::make_error_code(std::errc::io_error);
+            break;
+        }
+        off += static_cast<size_t>(n);
+    }
+    if (!failed && flush && ::fsync(fd) != 0) failed = lastError();
+    if (!failed && ::rename(tmp.c_str(), path.c_str()) != 0) failed = lastError();
+    if (failed) ::unlink(tmp.c_str());
+    ::close(fd);
+    if (failed) return failed;
+    if (!flush) return {};
+    int dfd = ::open(nativeParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return {};
+}
+
+int removeStaleTempFiles(const std::string& nativePath, std::chrono::seconds minAge) {
+    if (nativePath.empty() || nativePath.back() == '/') return 0;
+    const std::string folder = nativeParentOf(nativePath), name = nativeNameOf(nativePath);
+    auto entries = folderEntries(NativePath::fromSystem(folder));
+    if (!entries) return 0;
+    int removed = 0;
+    for (const auto& e : *entries)
+        if (isAtomicTempOf(e.name, name)) removed += removeIfStale(joinNative(folder, e.name), minAge) ? 1 : 0;
+    return removed;
+}
+
+}  // namespace platform

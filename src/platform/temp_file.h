@@ -1,0 +1,13 @@
+#pragma once
+// Files of this process in the temporary folder.
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace platform {
+// Creates a new file in `dir`, readable by this user only, named after `pattern` with its "*"
+// replaced by a random decimal number (never reusing an existing file), writes the bytes (a failed
+// write is ignored) and gives its native path.
+Result<std::string> writeTempFile(const std::string& dir, std::string_view pattern, std::string_view bytes);
+}  // namespace platform
