@@ -17,6 +17,11 @@ struct Emitter {
     // Queues one signal script for evaluation in the page, in call order. May be called from any
     // thread. Empty until a page exists: signals sent before that are dropped.
     std::function<void(std::string script)> send;
+    // Optional, same queue: a signal whose one argument is a text, handed over as it is for the host
+    // to pass to the page's handler without writing it into a script (a listing's JSON text of many
+    // megabytes is neither escaped again nor parsed as script source). Without it, emitText goes
+    // through `send`.
+    std::function<void(std::string_view name, std::string text)> sendText = nullptr;
 };
 
 inline void appendSignalArg(std::string& out, std::string_view s) { appendJsonString(out, s); }
@@ -50,6 +55,12 @@ std::string signalScript(std::string_view name, const A&... args) {
 template <class... A>
 void emit(const Emitter& e, std::string_view name, const A&... args) {
     if (e.send) e.send(signalScript(name, args...));
+}
+
+// Sends `name` with the one text argument `text`, like emit(e, name, text).
+inline void emitText(const Emitter& e, std::string_view name, std::string text) {
+    if (e.sendText) e.sendText(name, std::move(text));
+    else if (e.send) e.send(signalScript(name, text));
 }
 
 }  // namespace util

@@ -81,6 +81,26 @@ public:
                                                 nullptr, nullptr, nullptr);
     }
 
+    // The text travels as a function argument: WebKit hands it to the page as a string, with no
+    // script source to escape it into and none to parse.
+    void emitText(const std::string& name, std::string text) override {
+        if (!view_) return;
+        // A GVariant string is valid UTF-8 without NUL; JSON text written by the host always is.
+        if (!g_utf8_validate_len(text.data(), text.size(), nullptr)) return evaluate(util::signalScript(name, text));
+        static constexpr char kBody[] = "if (window.__emit) window.__emit(name, text);";
+        auto* owned = new std::string(std::move(text));
+        owned->push_back('\0');  // a GVariant string's serialised form ends with its terminator
+        GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                                   [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+        GVariantDict args;
+        g_variant_dict_init(&args, nullptr);
+        g_variant_dict_insert_value(&args, "name", g_variant_new_string(name.c_str()));
+        g_variant_dict_insert_value(&args, "text", g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE));
+        g_bytes_unref(bytes);
+        webkit_web_view_call_async_javascript_function(view_, kBody, -1, g_variant_dict_end(&args), nullptr, nullptr,
+                                                       nullptr, nullptr, nullptr);
+    }
+
     void dispatch(std::function<void()> action) override { queue_.push(std::move(action)); }
 
     void navigate(const std::string& url) override {
