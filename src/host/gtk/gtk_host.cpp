@@ -15,6 +15,7 @@
 #include "host/gtk/ui_queue.h"
 #include "host/gtk/window_frame.h"
 #include "host/web_host.h"
+#include "platform/graphics.h"
 #include "platform/random.h"
 
 namespace {
@@ -45,6 +46,8 @@ public:
         WebKitSettings* settings = webkit_web_view_get_settings(view_);
         webkit_settings_set_enable_developer_extras(settings, FALSE);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+        if (!platform::hasRenderDevice())
+            webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         policy_.attach(view_);
 
         window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
