@@ -38,6 +38,9 @@ ListingTable scanListing(const std::string& folder, bool showHidden) {
             t.rows.push_back(r);
         }
     }
+    // The scan's records, one small allocation per name, are gone: before the listing's text is
+    // written, their memory goes back to the system.
+    platform::releaseFreedMemory();
     // Every name is one plain component, so joining it to the folder is appending it to the
     // joined form of the folder with a one-letter name, that letter taken off.
     t.prefix = platform::joinPath(folder, "a");
