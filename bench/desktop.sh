@@ -12,12 +12,8 @@ BUILD=${BUILD:-build}
 FOLDER="${TMPDIR:-/tmp}/oskeli-bench/f$COUNT"
 
 cmake --build "$BUILD" --target desktop_first_frame >/dev/null
-if [ ! -f "$FOLDER/.complete" ]; then
-  echo "building $FOLDER ($COUNT entries)"
-  rm -rf "$FOLDER"
-  python3 bench/make_folder.py "$FOLDER" "$COUNT"
-  touch "$FOLDER/.complete"
-fi
+source bench/support/bench_folder.sh
+make_bench_folder "$FOLDER" "$COUNT"
 source tests/gtk/xsession.sh
 HOME_DIR=$(mktemp -d)
 PIDS_TO_END=()
