@@ -17,12 +17,8 @@ FOLDER="${TMPDIR:-/tmp}/oskeli-bench/f$COUNT"
 
 cmake --build "$BUILD" --target list_directory_bench >/dev/null
 BENCH="$BUILD/list_directory_bench"
-if [ ! -f "$FOLDER/.complete" ]; then
-  echo "building $FOLDER ($COUNT entries)"
-  rm -rf "$FOLDER"
-  python3 bench/make_folder.py "$FOLDER" "$COUNT"
-  touch "$FOLDER/.complete"
-fi
+source bench/support/bench_folder.sh
+make_bench_folder "$FOLDER" "$COUNT"
 
 now() { date +%s%N; }
 LC_ALL=C ls -l "$FOLDER" >/dev/null  # warm the cache

@@ -26,10 +26,15 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point queued;
     size_t bytes = 0;
+    // Both hosts take the listing's text as it is, through sendText.
     util::Emitter e{[&](std::string script) {
-        queued = Clock::now();
-        bytes = script.size();
-    }};
+                        queued = Clock::now();
+                        bytes = script.size();
+                    },
+                    [&](std::string_view, std::string text) {
+                        queued = Clock::now();
+                        bytes = text.size();
+                    }};
     std::vector<double> ms;
     for (int r = 0; r < runs; ++r) {
         auto start = Clock::now();

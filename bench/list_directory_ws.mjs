@@ -43,7 +43,8 @@ function listOnce(winPath) {
     let signalMs = 0, bytes = 0;
     ws.onmessage = (ev) => {
       const data = typeof ev.data === "string" ? ev.data : decoder.decode(ev.data);
-      if (data.startsWith("s") && data.includes("directory_listing")) {
+      // The listing comes as "t" + name + line break + its text.
+      if (data.startsWith("tdirectory_listing\n")) {
         signalMs = Number(process.hrtime.bigint() - start) / 1e6;
         bytes = data.length;
       } else if (data.startsWith("r")) {

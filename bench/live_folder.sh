@@ -14,10 +14,6 @@ BUILD=${BUILD:-build}
 FOLDER="${TMPDIR:-/tmp}/oskeli-bench/live$COUNT"
 
 cmake --build "$BUILD" --target live_folder_bench >/dev/null
-if [ ! -f "$FOLDER/.complete" ]; then
-  echo "building $FOLDER ($COUNT entries)"
-  rm -rf "$FOLDER"
-  python3 bench/make_folder.py "$FOLDER" "$COUNT"
-  touch "$FOLDER/.complete"
-fi
+source bench/support/bench_folder.sh
+make_bench_folder "$FOLDER" "$COUNT"
 "$BUILD/live_folder_bench" "$FOLDER" "$CREATE" "$PER_SECOND"

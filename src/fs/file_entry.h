@@ -27,7 +27,3 @@ void writeFileEntry(util::JsonWriter& w, const fileEntry& e);
 // JSON text of the entries picked by `order` (indices into `entries`), "[]" when none.
 std::string encodeEntries(const std::vector<fileEntry>& entries, std::span<const uint32_t> order);
 
-// The signal script that util::emit(e, signal, encodeEntries(entries, order)) would queue, built
-// straight into one string: a large listing is neither held twice nor escaped in a second pass.
-std::string entriesSignalScript(util::Signal signal, const std::vector<fileEntry>& entries,
-                                std::span<const uint32_t> order);

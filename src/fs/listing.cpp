@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "fs/sort.h"
-#include "platform/folder_scan.h"
-#include "platform/memory.h"
-#include "platform/paths.h"
+#include "fs/listing_table.h"
+#include "fs/sort_order.h"
 #include "util/unicode.h"
 
 namespace {
@@ -34,29 +32,19 @@ bool isSkippedName(std::string_view name) {
 }
 
 std::vector<fileEntry> listDir(const std::string& folder, bool showHidden) {
+    ListingTable t = scanListing(folder, showHidden);
     std::vector<fileEntry> out;
-    std::vector<platform::FolderItem> items;
-    if (!platform::scanFolder(platform::toNative(folder), items)) return out;
-
-    std::vector<uint32_t> byName(items.size());
-    std::iota(byName.begin(), byName.end(), 0u);
-    std::sort(byName.begin(), byName.end(), [&](uint32_t a, uint32_t b) { return items[a].name < items[b].name; });
-
-    // Every name is one plain component, so joining it to the folder is appending it to the
-    // joined form of the folder with a one-letter name, that letter taken off.
-    std::string prefix = platform::joinPath(folder, "a");
-    prefix.pop_back();
-
-    out.reserve(items.size());
-    platform::adviseLargeBuffer(out.data(), out.capacity() * sizeof(fileEntry));
-    for (uint32_t i : byName) {
-        auto& it = items[i];
-        if (isSkippedName(it.name)) continue;
-        if (!showHidden && (it.info.attributes & platform::kAttrHidden)) continue;
-        std::string path;
-        path.reserve(prefix.size() + it.name.size());
-        path.append(prefix).append(it.name);
-        out.push_back(newFileEntry(std::move(path), std::move(it.name), it.info));
+    out.reserve(t.rows.size());
+    for (size_t i = 0; i < t.rows.size(); ++i) {
+        const auto& r = t.rows[i];
+        fileEntry e;
+        e.Name = std::string(t.name(i));
+        e.Path = t.prefix + e.Name;
+        e.IsDir = r.isDir;
+        e.Size = r.size;
+        e.MTime = static_cast<double>(r.mtime);
+        e.Hidden = r.hidden;
+        out.push_back(std::move(e));
     }
     return out;
 }
@@ -79,16 +67,22 @@ void listDirectory(Settings& s, const util::Emitter& e, const std::string& folde
 
 size_t listDirectoryCounted(Settings& s, const util::Emitter& e, const std::string& folder) {
     SortSettings set = readSortSettings(s);
-    std::vector<fileEntry> list = listDir(folder, set.showHidden);
-    std::vector<uint32_t> order = sortOrder(list, set.field, set.direction);
-    if (e.send) e.send(entriesSignalScript(util::Signal::DirectoryListing, list, order));
-    return list.size();
+    std::string text;
+    size_t count;
+    {
+        ListingTable t = scanListing(folder, set.showHidden);
+        std::vector<uint32_t> order = sortOrderOf(t, set.field, set.direction);
+        text = encodeListing(t, order);
+        count = t.rows.size();
+    }  // the table is gone before the text travels
+    util::emitText(e, util::Signal::DirectoryListing, std::move(text));
+    return count;
 }
 
 void listDlDirectory(Settings& s, const util::Emitter& e, const std::string& folder) {
-    std::vector<fileEntry> list = listDir(folder, readSortSettings(s).showHidden);
+    ListingTable t = scanListing(folder, readSortSettings(s).showHidden);
     std::vector<uint32_t> folders;
-    for (uint32_t i = 0; i < list.size(); ++i)
-        if (list[i].IsDir) folders.push_back(i);
-    if (e.send) e.send(entriesSignalScript(util::Signal::DlDirectoryListing, list, folders));
+    for (uint32_t i = 0; i < t.rows.size(); ++i)
+        if (t.rows[i].isDir) folders.push_back(i);
+    util::emitText(e, util::Signal::DlDirectoryListing, encodeListing(t, folders));
 }

@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "fs/file_entry.h"
+#include "fs/sort_order.h"
 
 // The order (indices into `list`) the sort gives, without moving the entries.
 std::vector<uint32_t> sortOrder(const std::vector<fileEntry>& list, std::string_view field, std::string_view direction);
 
 // Sorts the list in place.
 void sortItems(std::vector<fileEntry>& list, std::string_view field, std::string_view direction);
-
-// The text from the last "." of the name to its end, the dot included; "" without a dot.
-std::string_view extensionOf(std::string_view name);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/shell.h"
+#include "util/emit.h"
 
 struct WindowOptions {
     std::string title;
@@ -50,6 +51,9 @@ public:
     virtual void addPageLoadScript(const std::string& js) = 0;
     // UI thread only.
     virtual void evaluate(const std::string& js) = 0;
+    // UI thread only: calls window.__emit(name, text) in the page, like evaluating the signal's
+    // script; hosts that can pass the text as an argument override it to skip the script.
+    virtual void emitText(const std::string& name, std::string text) { evaluate(util::namedSignalScript(name, text)); }
     // Any thread: queues the action for the UI thread, FIFO.
     virtual void dispatch(std::function<void()> action) = 0;
     virtual void navigate(const std::string& url) = 0;

@@ -8,4 +8,8 @@ namespace platform {
 // Only a hint; the buffer's content and ownership are untouched.
 void adviseLargeBuffer(void* data, size_t bytes);
 
+// Hands memory that the program has freed, but the allocator still holds, back to the system: after
+// a burst of many small allocations that are gone again, before a large one.
+void releaseFreedMemory();
+
 }  // namespace platform

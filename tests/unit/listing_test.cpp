@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "fs/listing.h"
+#include "fs/listing_table.h"
 #include "fs/sort.h"
 #include "platform/paths.h"
 #include "support/recorder.h"
@@ -252,18 +253,42 @@ TEST(Listing, LinksToFoldersAreFoldersAndBackslashNamesLeftOut) {
 
 TEST(Listing, SignalTextEqualsTheEncodedListingWhateverTheNames) {
     Folder f;
-    for (const char* n : {"say \"hi\"", "<b>&amp;", "tab\there", "line\xE2\x80\xA8sep", "bad \xFF byte", "\xC3\xA9t\xC3\xA9"})
+    for (const char* n : {"say \"hi\"", "<b>&amp;", "tab\there", "line\xE2\x80\xA8sep", "bad \xFF byte", "\xC3\xA9t\xC3\xA9",
+                          "ctl\x01"})
         f.file(n, 1, 1);
+    f.file("far future", 7, int64_t{1} << 40);
     f.dir("dir \"q\"", 2);
     std::vector<fileEntry> entries = listDir(f.win(), false);
-    ASSERT_EQ(entries.size(), 7u);
-    std::vector<uint32_t> order = sortOrder(entries, "name", "desc");
-    std::string plain = encodeEntries(entries, order);
-    EXPECT_EQ(entriesSignalScript(util::Signal::DirectoryListing, entries, order), util::signalScript(util::Signal::DirectoryListing, plain));
-    util::Json parsed = util::parseJson(plain);
+    ASSERT_EQ(entries.size(), 9u);
+    for (const char* field : {"name", "date"}) {
+        SCOPED_TRACE(field);
+        std::string plain = encodeEntries(entries, sortOrder(entries, field, "desc"));
+        ListingTable t = scanListing(f.win(), false);
+        EXPECT_EQ(encodeListing(t, sortOrderOf(t, field, "desc")), plain);
+        EXPECT_EQ(list(listDirectory, f.win(), false, field, "desc").text, plain);
+    }
+    util::Json parsed = util::parseJson(encodeEntries(entries, sortOrder(entries, "name", "desc")));
     ASSERT_TRUE(parsed.is_array());
     EXPECT_EQ(parsed[0]["name"], "dir \"q\"");
     EXPECT_EQ(encodeEntries(entries, {}), "[]");
+    EXPECT_EQ(encodeListing(scanListing(f.win(), false), {}), "[]");
+}
+
+// A host that takes texts as they are gets the listing unescaped, in order with the scripts.
+TEST(Listing, TextSinkGetsTheListingAsItIs) {
+    Folder f;
+    f.file("say \"hi\"", 1, 1);
+    Settings s;
+    std::vector<std::string> got;
+    util::Emitter e{[&](std::string script) { got.push_back("script " + script); },
+                    [&](std::string_view name, std::string text) { got.push_back(std::string(name) + " " + text); }};
+    listDirectory(s, e, f.win());
+    util::emit(e, util::Signal::InitFinished);
+    listDlDirectory(s, e, f.win());
+    const std::string path = util::jsonString(f.win() + "\\say \"hi\"");
+    EXPECT_EQ(got, (V{"directory_listing [{\"name\":\"say \\\"hi\\\"\",\"path\":" + path +
+                          ",\"is_dir\":false,\"size\":1,\"mtime\":1,\"hidden\":false}]",
+                      "script window.__emit && window.__emit(\"init_finished\")", "dl_directory_listing []"}));
 }
 
 TEST(Listing, SortItemsSortsInPlaceAsTheOrderSays) {

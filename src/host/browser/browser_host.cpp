@@ -79,17 +79,19 @@ public:
         scripts_.push_back(js);
     }
 
-    // Frames are tagged by their first character: "s" + a signal script, sent as it is (it is
-    // valid UTF-8 already, and re-escaping a large listing would cost as much as building it), or
-    // "r" + the JSON of a call's reply.
+    // Frames are tagged by their first character: "s" + a signal script, "t" + a signal's name,
+    // a line break and its one text argument as it is (the page hands it to window.__emit without
+    // parsing it as script), or "r" + the JSON of a call's reply.
     void evaluate(const std::string& js) override {
-        std::string msg;
-        msg.reserve(js.size() + 1);
-        msg += 's';
-        msg += js;
+        auto body = std::make_shared<const std::string>(js);
         std::lock_guard lk(peersMu_);
-        size_t left = peers_.size();
-        for (auto& p : peers_) p->send(--left == 0 ? std::move(msg) : msg);
+        for (auto& p : peers_) p->send("s", body);
+    }
+
+    void emitText(const std::string& name, std::string text) override {
+        auto body = std::make_shared<const std::string>(std::move(text));
+        std::lock_guard lk(peersMu_);
+        for (auto& p : peers_) p->send("t" + name + "\n", body);
     }
 
     void dispatch(std::function<void()> action) override {
@@ -183,8 +185,14 @@ private:
     ws.binaryType = "arraybuffer";
     ws.onmessage = function (ev) {
       var data = typeof ev.data === "string" ? ev.data : decoder.decode(ev.data);
-      if (data.charAt(0) === "s") {
+      var tag = data.charAt(0);
+      if (tag === "s") {
         try { (0, eval)(data.slice(1)); } catch (e) { console.log(e); }
+        return;
+      }
+      if (tag === "t") {
+        var nl = data.indexOf("\n");
+        if (window.__emit) window.__emit(data.slice(1, nl), data.slice(nl + 1));
         return;
       }
       var m = JSON.parse(data.slice(1));

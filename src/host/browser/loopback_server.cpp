@@ -1,5 +1,6 @@
 #include "host/browser/loopback_server.h"
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <optional>
@@ -77,10 +78,12 @@ public:
         });
     }
 
-    void send(std::string text) override {
-        net::post(ws_.get_executor(), [self = shared_from_this(), t = std::move(text)]() mutable {
+    void send(std::string text) override { send(std::move(text), nullptr); }
+
+    void send(std::string head, std::shared_ptr<const std::string> body) override {
+        net::post(ws_.get_executor(), [self = shared_from_this(), m = Outgoing{std::move(head), std::move(body)}]() mutable {
             if (self->closing_) return;
-            self->outbox_.push_back(std::move(t));
+            self->outbox_.push_back(std::move(m));
             if (self->outbox_.size() == 1) self->write();
         });
     }
@@ -110,7 +113,10 @@ private:
 
     void write() {
         ws_.binary(true);  // the page decodes UTF-8 itself: far cheaper than text frames for large listings
-        ws_.async_write(net::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
+        const Outgoing& m = outbox_.front();
+        std::array<net::const_buffer, 2> parts{net::buffer(m.head),
+                                               m.body ? net::buffer(*m.body) : net::const_buffer()};
+        ws_.async_write(parts, [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec) {
                 self->outbox_.clear();
                 return;
@@ -136,7 +142,11 @@ private:
     std::shared_ptr<Shared> sh_;
     std::shared_ptr<Slot> slot_;
     beast::flat_buffer buf_;
-    std::deque<std::string> outbox_;
+    struct Outgoing {
+        std::string head;
+        std::shared_ptr<const std::string> body;
+    };
+    std::deque<Outgoing> outbox_;
     bool closed_ = false;
     bool closing_ = false;
     std::string closeReason_;

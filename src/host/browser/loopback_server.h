@@ -21,6 +21,9 @@ public:
     virtual ~WsPeer() = default;
     // Any thread: queues one text message; messages go out in call order.
     virtual void send(std::string text) = 0;
+    // Any thread: queues one message made of `head` followed by `body`, written from both as they
+    // are (a body shared by several sockets is neither copied nor joined to its head).
+    virtual void send(std::string head, std::shared_ptr<const std::string> body) = 0;
     // Any thread: closes the socket with a policy-violation status after the queued messages.
     virtual void close(const std::string& reason) = 0;
 };

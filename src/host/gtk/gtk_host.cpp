@@ -15,6 +15,7 @@
 #include "host/gtk/ui_queue.h"
 #include "host/gtk/window_frame.h"
 #include "host/web_host.h"
+#include "platform/graphics.h"
 #include "platform/random.h"
 
 namespace {
@@ -45,6 +46,8 @@ public:
         WebKitSettings* settings = webkit_web_view_get_settings(view_);
         webkit_settings_set_enable_developer_extras(settings, FALSE);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+        if (!platform::hasRenderDevice())
+            webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         policy_.attach(view_);
 
         window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -79,6 +82,26 @@ public:
         if (view_)
             webkit_web_view_evaluate_javascript(view_, js.data(), static_cast<gssize>(js.size()), nullptr, nullptr,
                                                 nullptr, nullptr, nullptr);
+    }
+
+    // The text travels as a function argument: WebKit hands it to the page as a string, with no
+    // script source to escape it into and none to parse.
+    void emitText(const std::string& name, std::string text) override {
+        if (!view_) return;
+        // A GVariant string is valid UTF-8 without NUL; JSON text written by the host always is.
+        if (!g_utf8_validate_len(text.data(), text.size(), nullptr)) return evaluate(util::namedSignalScript(name, text));
+        static constexpr char kBody[] = "if (window.__emit) window.__emit(name, text);";
+        auto* owned = new std::string(std::move(text));
+        owned->push_back('\0');  // a GVariant string's serialised form ends with its terminator
+        GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                                   [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+        GVariantDict args;
+        g_variant_dict_init(&args, nullptr);
+        g_variant_dict_insert_value(&args, "name", g_variant_new_string(name.c_str()));
+        g_variant_dict_insert_value(&args, "text", g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE));
+        g_bytes_unref(bytes);
+        webkit_web_view_call_async_javascript_function(view_, kBody, -1, g_variant_dict_end(&args), nullptr, nullptr,
+                                                       nullptr, nullptr, nullptr);
     }
 
     void dispatch(std::function<void()> action) override { queue_.push(std::move(action)); }

@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -12,5 +13,7 @@ void adviseLargeBuffer(void* data, size_t bytes) {
     auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
+
+void releaseFreedMemory() { malloc_trim(0); }
 
 }  // namespace platform

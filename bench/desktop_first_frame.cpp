@@ -1,0 +1,173 @@
+// The desktop window (GTK + WebKitGTK) with the real page and bindings, timed from inside:
+//  - start-up: from this process's start to the first frame that shows a listing (the page's own
+//    start-up folder), by the page's clock set against the process's;
+//  - opening FOLDER, ROUNDS times after a warm-up, from navigateTo to the first frame that shows
+//    it, each round after a timed `LC_ALL=C ls -l FOLDER > /dev/null`, interleaved.
+// Prints one line per round and the medians, then closes. Run under a display (bench/desktop.sh).
+//   desktop_first_frame NATIVE_FOLDER [ROUNDS=7] [VIEW=icons]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "host/app.h"
+#include "host/embedded.h"
+#include "host/methods.h"
+#include "host/ops_media.h"
+#include "platform/env.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/random.h"
+#include "settings/config.h"
+#include "util/json.h"
+#include "util/temp_file.h"
+
+namespace {
+
+App app;
+
+double msSinceEpoch() {
+    return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// `LC_ALL=C ls -l FOLDER > /dev/null`, start to exit, in ms.
+double timeLs(const std::string& folder) {
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout)) _exit(127);
+        setenv("LC_ALL", "C", 1);
+        execlp("ls", "ls", "-l", folder.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Waits for the page's start-up to show its first listing, notes when its frame is out, then
+// times the rounds. Everything it learns goes out through b_bench_say.
+const char* kDriver = R"JS((function () {
+  var cfg = window.__bench, rounds = [], ls = [];
+  function say(s) { return window.b_bench_say(s); }
+  function afterFrame(f) { requestAnimationFrame(function () { setTimeout(f, 0); }); }
+  var emit = null;
+  function hook() {
+    emit = window.__emit;
+    window.__emit = function (name) {
+      if (name === "directory_listing") window.__listingAt = performance.now();
+      var r = emit.apply(this, arguments);
+      if (name === "directory_listing") {
+        window.__drawnAt = performance.now();
+        var done = window.__onFrame;
+        window.__onFrame = null;
+        if (done) afterFrame(done);
+      }
+      return r;
+    };
+  }
+  function open(then) {
+    var t0 = performance.now();
+    window.__onFrame = function () {
+      var t1 = performance.now();
+      then({ frame: t1 - t0, signal: window.__listingAt - t0, handler: window.__drawnAt - window.__listingAt, toFrame: t1 - window.__drawnAt, n: lastEntries.length });
+    };
+    navigateTo(cfg.folder);
+  }
+  function median(a) { var b = a.slice().sort(function (x, y) { return x - y; }); return b[Math.floor((b.length - 1) / 2)]; }
+  function round(i) {
+    if (i > cfg.rounds) {
+      var mo = median(rounds), ml = median(ls);
+      say("desktop window, " + cfg.view + ": median call->first frame " + mo.toFixed(0) + " ms, ls -l " + ml.toFixed(0) + " ms, ratio " + (mo / ml).toFixed(2) + "x")
+        .then(function () { window.b_bench_done(); });
+      return;
+    }
+    window.b_bench_ls(cfg.native).then(function (lsMs) {
+      open(function (t) {
+        if (i > 0) { rounds.push(t.frame); ls.push(lsMs); }
+        say((i ? "round " + i : "warm-up") + ": call->frame " + t.frame.toFixed(0) + " ms (call->signal " + t.signal.toFixed(0) +
+            ", handler " + t.handler.toFixed(0) + ", ->frame " + t.toFrame.toFixed(0) + "; " + t.n + " entries), ls -l " + lsMs.toFixed(0) + " ms")
+          .then(function () { round(i + 1); });
+      });
+    });
+  }
+  function started() {
+    var app = document.getElementById("app");
+    return window.backend && app && app.style.display === "grid" && typeof lastEntries !== "undefined" && lastEntries.length > 0;
+  }
+  function waitStart() {
+    if (!started()) { setTimeout(waitStart, 5); return; }
+    afterFrame(function () {
+      var shown = performance.timeOrigin + performance.now();
+      say("start-up: process start -> first listing drawn " + (shown - cfg.processStart).toFixed(0) + " ms (page loaded at " +
+          (performance.timeOrigin - cfg.processStart).toFixed(0) + " ms)").then(function () {
+        hook();
+        setViewMode(cfg.view);
+        round(0);
+      });
+    });
+  }
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", waitStart);
+  else waitStart();
+})();)JS";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double processStart = msSinceEpoch();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s NATIVE_FOLDER [ROUNDS] [VIEW]\n", argv[0]);
+        return 2;
+    }
+    const std::string native = argv[1];
+    const int rounds = argc > 2 ? std::stoi(argv[2]) : 7;
+    const std::string view = argc > 3 ? argv[3] : "icons";
+
+    loadConfig(app.settings);
+    std::string mediaToken = platform::randomHex(16);
+    app.w = makeGtkHost();
+    if (!app.w) return 3;
+    WindowOptions wo;
+    wo.title = "OskeliFileExplorer v2.0.0";
+    wo.appId = "OskeliFileExplorer";
+    if (!app.w->create(wo)) return 3;
+    app.hwnd = app.w->nativeHandle();
+    connectSignals(app);
+    app.live.store(app.w.get());
+    bindAll(app);
+    app.w->bind("b_bench_say", [](const std::string& a) {
+        util::Json args = util::parseJson(a);
+        std::cout << (args.size() && args[0].is_string() ? args[0].get<std::string>() : "") << std::endl;
+        return std::string("null");
+    });
+    app.w->bind("b_bench_ls", [](const std::string& a) {
+        return std::to_string(timeLs(util::parseJson(a).at(0).get<std::string>()));
+    });
+    app.w->bind("b_bench_done", [](const std::string&) {
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        std::cout << "host peak memory " << ru.ru_maxrss / 1024 << " MiB" << std::endl;
+        app.w->destroy();
+        return std::string("null");
+    });
+    app.w->addPageLoadScript(bridgeScript());
+    app.w->addPageLoadScript("window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";");
+    app.w->addPageLoadScript(mediaTokenScript(mediaToken));
+    util::Json cfg = {{"folder", platform::toWindows(native)}, {"native", native}, {"rounds", rounds},
+                      {"view", view}, {"processStart", processStart}};
+    app.w->addPageLoadScript("window.__bench = " + cfg.dump() + ";");
+    app.w->addPageLoadScript(kDriver);
+
+    const std::string page = app.w->preparePage(std::string(embedded::embeddedPage()));
+    std::string pagePath = util::writeTempFile(platform::tempDir(), "oskeli-ui-*.html", page);
+    if (pagePath.empty()) return 2;
+    app.w->navigate(platform::fileUrl(pagePath));
+    app.w->run();
+    std::remove(pagePath.c_str());
+    std::fflush(stdout);
+    _exit(0);
+}

@@ -1,0 +1,86 @@
+// Opening a large folder in browser mode, side by side with `LC_ALL=C ls -l` of the same folder,
+// interleaved in one run on a warm cache. Per round:
+//  - ls -l FOLDER > /dev/null, from start to exit;
+//  - navigateTo(FOLDER) in the page, from the call to the first frame that shows the listing
+//    (the frame after the directory_listing handler has drawn, once the browser has produced it),
+//    split into call -> signal at window.__emit, handler, and the wait for the frame.
+// Then the host's peak memory (VmHWM) and, after the listing is drawn, the scrolling frame rate.
+//   node bench/first_frame.js [COUNT=100000] [ROUNDS=7] [VIEW=icons]
+// The folder is bench/make_folder.py's, kept under $TMPDIR/oskeli-bench/fCOUNT for later runs.
+"use strict";
+const fs = require("node:fs");
+const path = require("node:path");
+const os = require("node:os");
+const { spawnSync } = require("node:child_process");
+const { openPage, closePage, closeBrowser } = require("../tests/e2e/support/harness");
+const { winPath, settle } = require("../tests/e2e/support/page");
+const { scrollFps } = require("./support/large_folder");
+const { benchFolder, timeLs, median, peakMemoryMiB } = require("./support/side_by_side");
+
+const COUNT = Number(process.argv[2] || 100000);
+const ROUNDS = Number(process.argv[3] || 7);
+const VIEW = process.argv[4] || "icons";
+
+// Marks the moment the listing signal reaches the page and, once its handler has drawn, waits for
+// the frame: requestAnimationFrame runs before the frame is painted, the task after it runs once
+// the frame is out.
+function traceListing() {
+  const emit = window.__emit;
+  window.__emit = function (name) {
+    if (name === "directory_listing") window.__listingAt = performance.now();
+    const r = emit.apply(this, arguments);
+    if (name === "directory_listing") {
+      window.__drawnAt = performance.now();
+      const done = window.__onFrame;
+      window.__onFrame = null;
+      if (done) requestAnimationFrame(() => setTimeout(done, 0));
+    }
+    return r;
+  };
+}
+
+function timeOpen(page, folder) {
+  return page.evaluate((folder) => new Promise((resolve) => {
+    const t0 = performance.now();
+    window.__onFrame = () => {
+      const t1 = performance.now();
+      resolve({
+        callToFrame: t1 - t0, callToSignal: window.__listingAt - t0, handler: window.__drawnAt - window.__listingAt,
+        toFrame: t1 - window.__drawnAt, count: lastEntries.length,
+      });
+    };
+    navigateTo(folder);
+  }), folder);
+}
+
+(async () => {
+  const folder = benchFolder(COUNT);
+  const s = await openPage();
+  try {
+    const { page } = s;
+    page.on("crash", () => console.log("page crashed"));
+    await page.waitForFunction(() => document.getElementById("app").style.display === "grid");
+    await settle(page);
+    await page.evaluate(traceListing);
+    await page.evaluate((m) => setViewMode(m), VIEW);
+    timeLs(folder);
+    await timeOpen(page, winPath(folder));  // warm-up
+    const ours = [], ls = [];
+    for (let r = 0; r < ROUNDS; r++) {
+      const l = timeLs(folder);
+      const t = await timeOpen(page, winPath(folder));
+      ls.push(l);
+      ours.push(t.callToFrame);
+      console.log(`round ${r + 1}: call->frame ${t.callToFrame.toFixed(0)} ms (call->signal ${t.callToSignal.toFixed(0)}, ` +
+        `handler ${t.handler.toFixed(0)}, ->frame ${t.toFrame.toFixed(0)}; ${t.count} entries), ls -l ${l.toFixed(0)} ms`);
+    }
+    const mo = median(ours), ml = median(ls);
+    console.log(`browser mode, ${COUNT} entries, ${VIEW}: median call->first frame ${mo.toFixed(0)} ms, ls -l ${ml.toFixed(0)} ms, ratio ${(mo / ml).toFixed(2)}x`);
+    console.log(`host peak memory ${peakMemoryMiB(s.host.proc.pid)} MiB`);
+    const f = await scrollFps(page, 3);
+    console.log(`scrolling: ${f.fps.toFixed(1)} frames/s, p95 frame ${f.p95FrameMs.toFixed(1)} ms, worst ${f.worstMs.toFixed(1)} ms`);
+  } finally {
+    await closePage(s);
+    await closeBrowser();
+  }
+})();

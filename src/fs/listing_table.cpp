@@ -1,0 +1,115 @@
+#include "fs/listing_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <numeric>
+
+#include "fs/listing.h"
+#include "platform/folder_scan.h"
+#include "platform/memory.h"
+#include "platform/paths.h"
+#include "util/json.h"
+
+ListingTable scanListing(const std::string& folder, bool showHidden) {
+    ListingTable t;
+    std::vector<uint32_t> byName;
+    {
+        std::vector<platform::FolderItem> items;
+        if (!platform::scanFolder(platform::toNative(folder), items)) return t;
+        byName.resize(items.size());
+        std::iota(byName.begin(), byName.end(), 0u);
+        std::sort(byName.begin(), byName.end(), [&](uint32_t a, uint32_t b) { return items[a].name < items[b].name; });
+        size_t bytes = 0;
+        for (const auto& it : items) bytes += it.name.size();
+        t.names.reserve(bytes);
+        t.rows.reserve(items.size());
+        for (uint32_t i : byName) {
+            const auto& it = items[i];
+            const bool hidden = (it.info.attributes & platform::kAttrHidden) != 0;
+            if (isSkippedName(it.name) || (hidden && !showHidden)) continue;
+            ListingTable::Row r;
+            r.nameAt = static_cast<uint32_t>(t.names.size());
+            r.nameLen = static_cast<uint32_t>(it.name.size());
+            r.isDir = it.info.isDir;
+            r.size = it.info.isDir ? 0 : it.info.size;
+            r.mtime = it.info.mtime;
+            r.hidden = hidden;
+            t.names += it.name;
+            t.rows.push_back(r);
+        }
+    }
+    // The scan's records, one small allocation per name, are gone: before the listing's text is
+    // written, their memory goes back to the system.
+    platform::releaseFreedMemory();
+    // Every name is one plain component, so joining it to the folder is appending it to the
+    // joined form of the folder with a one-letter name, that letter taken off.
+    t.prefix = platform::joinPath(folder, "a");
+    t.prefix.pop_back();
+    return t;
+}
+
+namespace {
+
+// Bytes that a JSON string holds as they are under the host's output rules: printable ASCII but
+// the quote, the backslash and < > &.
+struct PlainBytes {
+    bool plain[256] = {};
+    constexpr PlainBytes() {
+        for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+    }
+};
+constexpr PlainBytes kPlain;
+
+bool isPlain(std::string_view s) {
+    for (char c : s)
+        if (!kPlain.plain[static_cast<unsigned char>(c)]) return false;
+    return true;
+}
+
+// The content of `s` written as a JSON string, without the quotes: `s` itself when nothing in it
+// needs escaping, else the escaped form held in `scratch`.
+std::string_view escaped(std::string_view s, std::string& scratch) {
+    if (isPlain(s)) return s;
+    scratch.clear();
+    util::appendJsonString(scratch, s);
+    return std::string_view(scratch).substr(1, scratch.size() - 2);
+}
+
+// Whole seconds as appendJsonNumber writes them for the same value held as a double.
+void appendSeconds(std::string& out, int64_t v) {
+    constexpr int64_t kExact = int64_t{1} << 53;
+    if (v > -kExact && v < kExact) util::appendJsonInt(out, v);
+    else util::appendJsonNumber(out, static_cast<double>(v));
+}
+
+// Members and punctuation of one entry, with the longest numbers and booleans.
+constexpr size_t kEntryFrame = sizeof("{\"name\":\"\",\"path\":\"\",\"is_dir\":false,\"size\":,\"mtime\":,\"hidden\":false},") + 2 * 24;
+
+}  // namespace
+
+std::string encodeListing(const ListingTable& t, std::span<const uint32_t> order) {
+    std::string scratch;
+    const std::string prefix(escaped(t.prefix, scratch));
+    size_t bound = 2;
+    for (uint32_t i : order) bound += kEntryFrame + prefix.size() + 2 * escaped(t.name(i), scratch).size();
+    std::string out;
+    out.reserve(bound);
+    platform::adviseLargeBuffer(out.data(), out.capacity());
+    out += '[';
+    for (size_t k = 0; k < order.size(); ++k) {
+        const ListingTable::Row& r = t.rows[order[k]];
+        const std::string_view name = escaped(t.name(order[k]), scratch);
+        out += k ? ",{\"name\":\"" : "{\"name\":\"";
+        out += name;
+        out += "\",\"path\":\"";
+        out += prefix;
+        out += name;
+        out += r.isDir ? "\",\"is_dir\":true,\"size\":" : "\",\"is_dir\":false,\"size\":";
+        util::appendJsonInt(out, r.size);
+        out += ",\"mtime\":";
+        appendSeconds(out, r.mtime);
+        out += r.hidden ? ",\"hidden\":true}" : ",\"hidden\":false}";
+    }
+    out += ']';
+    return out;
+}
