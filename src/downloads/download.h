@@ -64,7 +64,7 @@ struct TransferTuning {
     // A connection that has run out of ranges takes over the end of the range in flight that will
     // take longest, when at least twice this much is left of it and it would take this long yet.
     int64_t minSplit = 1 << 20;
-    std::chrono::milliseconds splitMinTime{500};
+    std::chrono::milliseconds splitMinTime{250};
     // Near the end, a range that has not moved for this long gets a second connection.
     std::chrono::milliseconds endgameStall{5000};
 };
