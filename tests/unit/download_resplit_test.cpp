@@ -199,6 +199,7 @@ struct HeldRange {
 
 void setUp(DownloadFixture& f) {
     f.dl->tuning.stallSeconds = 30;  // the held range is silent for a while without failing
+    f.dl->tuning.splitMinTime = TransferTuning{}.splitMinTime;
 }
 
 void expectProgressWithinTotal(DownloadFixture& f) {
