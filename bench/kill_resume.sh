@@ -15,17 +15,8 @@ BUILD=${BUILD:-build}
 cmake --build "$BUILD" --target download_one >/dev/null
 ENGINE=$(realpath "$BUILD/download_one")
 
-WORK=$(mktemp -d /tmp/oskeli-bench-XXXXXX)
-chmod 755 "$WORK"
+bench_work "$SIZE_MB"
 PORT=${PORT:-18099}
-cleanup() {
-  [ -f "$WORK/nginx.pid" ] && kill "$(cat "$WORK/nginx.pid")" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-mkdir -p "$WORK/www" "$WORK/out" "$WORK/home"
-head -c $((SIZE_MB * 1048576)) /dev/urandom > "$WORK/www/blob.bin"
-WANT=$(sha256sum "$WORK/www/blob.bin" | cut -d' ' -f1)
 SIZE=$((SIZE_MB * 1048576))
 LOG="$WORK/logs/access.log"
 start_nginx "$WORK" "$PORT" "access_log $LOG;
@@ -52,7 +43,11 @@ for i in $(seq "$KILLS"); do
   sleep "$at"
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  sleep 1  # nginx logs the killed connections once it notices them closed
+  sleep 2  # nginx logs the killed connections once it notices them closed
+  if [ ! -f "$WORK/out/blob.bin.oskdl" ] && [ "$(sha256sum "$WORK/out/blob.bin" 2>/dev/null | cut -d' ' -f1)" = "$WANT" ]; then
+    echo "round $(printf %2d "$i"): killed at $at s, after the download had completed"
+    continue
+  fi
   k=$(kept)
   first=$(sent)
   : > "$LOG"

@@ -15,17 +15,8 @@ BUILD=${BUILD:-build}
 cmake --build "$BUILD" --target download_one >/dev/null
 ENGINE=$(realpath "$BUILD/download_one")
 
-WORK=$(mktemp -d /tmp/oskeli-bench-XXXXXX)
-chmod 755 "$WORK"  # nginx workers read the file as another user
+bench_work "$SIZE_MB"
 PORT=${PORT:-18096}
-cleanup() {
-  [ -f "$WORK/nginx.pid" ] && kill "$(cat "$WORK/nginx.pid")" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-mkdir -p "$WORK/www" "$WORK/out" "$WORK/home"
-head -c $((SIZE_MB * 1048576)) /dev/urandom > "$WORK/www/blob.bin"
-WANT=$(sha256sum "$WORK/www/blob.bin" | cut -d' ' -f1)
 
 # map must sit in the http block: the server body below is spliced into the server block, so
 # the straggler's rate is chosen per location from the Range header with if.

@@ -34,14 +34,18 @@ void take(RangeSlot& r, SteadyTime now) {
 }  // namespace
 
 int64_t splitLength(int64_t left, double runningRate, double newRate, int64_t minSplit) {
-    if (left < 2 * minSplit) return 0;
-    int64_t len = left - left / 2;
+    int64_t half = left - left / 2;
+    int64_t len = half;
     if (runningRate > 0 && newRate > runningRate) {
         // Both connections end together when each has a share of `left` in the ratio of its rate.
         double share = newRate / (newRate + runningRate);
         len = std::max(len, static_cast<int64_t>(static_cast<double>(left) * share));
     }
-    return std::min(len, left - std::max<int64_t>(minSplit / 4, 1));
+    len = std::min(len, left - std::max<int64_t>(minSplit / 4, 1));
+    // Half of a range shorter than twice the minimum is not worth a connection; a larger share of
+    // a slow one is, as long as it is the minimum.
+    if (len < minSplit || (len == half && left < 2 * minSplit)) return 0;
+    return len;
 }
 
 void RangeTable::reset(const std::vector<segState>& segs) {
@@ -73,7 +77,7 @@ RangeWork RangeTable::nextLocked(double askerRate, SteadyTime now, const Transfe
         if (r.owners == 0 || r.s.complete()) continue;
         inFlight = true;
         int64_t left = r.s.End - unclaimed(r) + 1;
-        if (left < 2 * t.minSplit) continue;
+        if (splitLength(left, rateOf(r, now), askerRate, t.minSplit) == 0) continue;
         double secs = secondsLeft(left, rateOf(r, now), askerRate);
         if (secs >= worthIt && secs > longestTime) {
             longestTime = secs;

@@ -83,7 +83,7 @@ struct RangeTable {
 // Where a range in flight with `left` bytes to fetch is split, as the length of the end part the
 // new connection takes: half, or more when the running connection is slower than the new one
 // (both then end about together); never less than half, and the running connection keeps at
-// least a quarter of `minSplit`. 0 when the range is too short to split (under 2 x `minSplit`).
-// Rates in bytes per second; a negative or zero running rate (unknown, or standing still) gives
-// half.
+// least a quarter of `minSplit`. 0 when the new part would be under `minSplit`, or when it would
+// be half of a range under 2 x `minSplit`. Rates in bytes per second; a negative or zero running
+// rate (unknown, or standing still) gives half.
 int64_t splitLength(int64_t left, double runningRate, double newRate, int64_t minSplit);

@@ -56,6 +56,9 @@ TEST(RangeTable, SplitLength) {
         {"standing still: half", 1000, 0, 10, 500},
         {"running at a quarter: both end together", 1000, 10, 30, 750},
         {"running at almost nothing: it keeps a quarter of the minimum", 1000, 0.001, 1000, 1000 - 25},
+        {"short, but the running connection is slow: the new one takes the minimum or more", 150, 1, 9, 125},
+        {"short and slow, but the new part would be under the minimum", 120, 1, 9, 0},
+        {"short, at equal rates", 150, 9, 9, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(splitLength(c.left, c.running, c.fresh, 100), c.len) << c.what;
 }
