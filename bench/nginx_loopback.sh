@@ -27,3 +27,15 @@ CONF
   nginx -c "$work/nginx.conf" -p "$work"
   for _ in $(seq 50); do [ -s "$work/nginx.pid" ] && return 0; sleep 0.1; done
 }
+
+# bench_work SIZE_MB: a work folder WORK (nginx's workers can read it) with www/blob.bin of
+# SIZE_MB MiB of random bytes, out/ and home/; WANT is the blob's SHA-256. On exit nginx is
+# stopped and the folder removed.
+bench_work() {
+  WORK=$(mktemp -d /tmp/oskeli-bench-XXXXXX)
+  chmod 755 "$WORK"
+  trap '[ -f "$WORK/nginx.pid" ] && kill "$(cat "$WORK/nginx.pid")" 2>/dev/null; rm -rf "$WORK"' EXIT
+  mkdir -p "$WORK/www" "$WORK/out" "$WORK/home"
+  head -c $(($1 * 1048576)) /dev/urandom > "$WORK/www/blob.bin"
+  WANT=$(sha256sum "$WORK/www/blob.bin" | cut -d' ' -f1)
+}

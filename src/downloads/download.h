@@ -61,6 +61,12 @@ struct TransferTuning {
     std::chrono::milliseconds saveInterval{2000};  // resume file saved at least this often while bytes arrive
     int64_t saveBytes = 16 << 20;                   // and each time the run has received this much more
     size_t bufferBytes = 512 * 1024;
+    // A connection that has run out of ranges takes over the end of the range in flight that will
+    // take longest, when at least twice this much is left of it and it would take this long yet.
+    int64_t minSplit = 1 << 20;
+    std::chrono::milliseconds splitMinTime{250};
+    // Near the end, a range that has not moved for this long gets a second connection.
+    std::chrono::milliseconds endgameStall{5000};
 };
 
 // The download manager's part of the application record.

@@ -1,5 +1,6 @@
 #include "downloads/range_fetch.h"
 
+#include <algorithm>
 
 #include "downloads/http_client.h"
 #include "downloads/probe.h"
@@ -21,11 +22,11 @@ bool contentRangeMatches(const std::string& value, int64_t from, int64_t total) 
     return value.substr(slash + 1) == "*" || contentRangeTotal(value) == total;
 }
 
-bool downloadRange(const RangeRequest& r, const TransferTuning& t, const std::function<void(int64_t)>& onBytes,
+bool downloadRange(const RangeRequest& r, const TransferTuning& t, const PieceSink& sink,
                    const std::function<bool()>& stop) {
     platform::FileHandle fd = platform::kNoFile;
     int64_t pos = r.from;
-    bool writeFailed = false, stopped = false;
+    bool failed = false, stopped = false, done = false;
     PolledStop polled{stop, t.stopPoll};
 
     http::Hooks hooks;
@@ -36,15 +37,17 @@ bool downloadRange(const RangeRequest& r, const TransferTuning& t, const std::fu
         fd = platform::openForWrite(r.nativePath);
         return fd != platform::kNoFile;
     };
+    auto write = [&fd](const char* data, size_t n, int64_t at) { return platform::writeAt(fd, data, n, at); };
     // Each piece is what one read from the connection gave (at most the receive buffer).
     hooks.onBody = [&](const char* data, size_t n) {
         if (stopped || polled()) return !(stopped = true);
-        // Bytes beyond the range's end (a server sending more than asked) are dropped.
-        int64_t take = std::min<int64_t>(r.to - pos + 1, static_cast<int64_t>(n));
-        if (!platform::writeAt(fd, data, static_cast<size_t>(take), pos)) return !(writeFailed = true);
-        pos += take;
-        onBytes(take);
-        return pos <= r.to;  // past the end: the range is complete
+        // Bytes beyond the range's end (a server sending more than asked) are not offered.
+        size_t wanted = static_cast<size_t>(std::min<int64_t>(r.to - pos + 1, static_cast<int64_t>(n)));
+        PieceEnd end = wanted > 0 ? sink(pos, data, wanted, write) : PieceEnd::RangeDone;
+        pos += static_cast<int64_t>(wanted);
+        if (end == PieceEnd::Failed) return !(failed = true);
+        if (end == PieceEnd::RangeDone || pos > r.to) return !(done = true);
+        return true;
     };
     hooks.stop = [&] { return stopped = stopped || polled(); };
 
@@ -54,7 +57,6 @@ bool downloadRange(const RangeRequest& r, const TransferTuning& t, const std::fu
     http::Response resp;
     http::perform(req, hooks, resp);
     platform::closeFile(fd);
-    if (writeFailed) return false;
-    if (stopped) return true;
-    return pos > r.to;
+    if (failed) return false;
+    return stopped || done;
 }

@@ -14,12 +14,24 @@ struct RangeRequest {
     int64_t total = 0;       // size of the whole file
 };
 
-// Fetches [from, to] into the file with positioned writes, calling onBytes(n) after each write.
-// True when the range is complete or a stop was requested; false when the attempt failed and may
-// be repeated. Never writes outside [from, to]. Accepted answers: 206 whose Content-Range starts
-// at `from` (and names `total` when it names a size), or 200 when from is 0; anything else is a
-// failed attempt, so the whole file's bytes of a 200 are never written at another range's offset.
-bool downloadRange(const RangeRequest& r, const TransferTuning& t, const std::function<void(int64_t)>& onBytes,
+// How a range goes on after one piece of its answer.
+enum class PieceEnd {
+    More,       // go on reading
+    RangeDone,  // the range needs nothing more from this connection
+    Failed,     // the attempt failed (a write error, or bytes that cannot be placed)
+};
+// A positioned write into the target file; false when it failed.
+using PieceWrite = std::function<bool(const char* data, size_t n, int64_t at)>;
+// Takes the piece of the answer that lies at file offset `pos`: writes through `write` what the
+// range still needs of it (never anything outside [from, to]) and says how to go on.
+using PieceSink = std::function<PieceEnd(int64_t pos, const char* data, size_t n, const PieceWrite& write)>;
+
+// Fetches [from, to] into the file, handing every piece to `sink`. True when the sink said the
+// range is done or a stop was requested; false when the attempt failed and may be repeated.
+// Accepted answers: 206 whose Content-Range starts at `from` (and names `total` when it names a
+// size), or 200 when from is 0; anything else is a failed attempt, so the whole file's bytes of a
+// 200 are never written at another range's offset.
+bool downloadRange(const RangeRequest& r, const TransferTuning& t, const PieceSink& sink,
                    const std::function<bool()>& stop);
 
 // Content-Range "bytes a-b/t" of an answer to a request starting at `from`: true when a == from,

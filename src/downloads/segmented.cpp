@@ -1,5 +1,8 @@
-// The segmented transfer: up to twelve ranges fetched in parallel into a file of full length,
-// with the resume file kept beside it.
+// The segmented transfer: up to twelve connections fetch byte ranges in parallel into a file of
+// full length, with the resume file kept beside it. A connection that runs out of ranges splits
+// the range in flight that will take longest, so that a slow connection never holds the download
+// back; near the end a range that stands still gets a second connection.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -9,6 +12,7 @@
 #include "downloads/jobs.h"
 #include "downloads/progress.h"
 #include "downloads/range_fetch.h"
+#include "downloads/range_table.h"
 #include "downloads/run_context.h"
 #include "platform/file_io.h"
 
@@ -18,18 +22,14 @@ struct SegmentedRun {
     SegmentedRun(RunContext& r, int64_t t) : run(r), total(t) {}
     RunContext& run;
     int64_t total;
-    std::vector<segState> segs;
-    std::mutex segMu;
+    RangeTable table;
+    std::condition_variable changed;  // with table.mu: a range was left or completed
     std::mutex saveMu;  // saves of the resume file never overlap
     std::atomic<int64_t> received{0};
     SteadyTime start;
 
     void save(bool durable = true) {
-        partInfo p{run.url, total, {}};
-        {
-            std::lock_guard lk(segMu);
-            p.Segs = segs;
-        }
+        partInfo p{run.url, total, table.snapshot()};
         std::lock_guard lk(saveMu);
         run.saveResume(p, durable);
     }
@@ -41,13 +41,7 @@ struct SegmentedRun {
     std::condition_variable wake;
     bool workersDone = false;  // under wakeMu
 
-    void record(size_t i, int64_t n) {
-        int64_t done = 0;
-        {
-            std::lock_guard lk(segMu);
-            segs[i].Done += n;
-            for (const auto& s : segs) done += s.Done;
-        }
+    void record(int64_t n, int64_t done) {
         received.fetch_add(n);
         reportProgress(run.dl, run.e, run.id, done, total, received.load(), start);
         int64_t limit = run.dl.tuning.saveBytes, before = unsaved.fetch_add(n);
@@ -74,45 +68,109 @@ struct SegmentedRun {
         }
     }
 
-    void worker(size_t i) {
+    // One piece of an answer for `slot`: only the bytes right after what the range already has
+    // are written, so that with two connections on one range each byte is written once.
+    PieceEnd piece(RangeSlot& slot, int64_t pos, const char* data, size_t n, const PieceWrite& write,
+                   int64_t& bytes) {
+        PieceClaim c;
+        bool ok, complete;
+        int64_t done = 0;
+        {
+            std::lock_guard w(slot.writeMu);
+            c = table.claim(slot, pos, static_cast<int64_t>(n));
+            if (c.finished) return PieceEnd::RangeDone;
+            if (c.gap) return PieceEnd::Failed;
+            if (c.count == 0) return PieceEnd::More;
+            ok = write(data + (c.at - pos), static_cast<size_t>(c.count), c.at);
+            complete = table.wrote(slot, c, ok, std::chrono::steady_clock::now(), done);
+        }
+        if (!ok) return PieceEnd::Failed;
+        bytes += c.count;
+        record(c.count, done);
+        if (complete) changed.notify_all();
+        return complete ? PieceEnd::RangeDone : PieceEnd::More;
+    }
+
+    // This connection has nothing more to do on `slot`: it is complete (perhaps by the other
+    // connection on it), or the run stops.
+    bool leaveRange(RangeSlot& slot) { return table.complete(slot) || run.stopRequested(); }
+
+    // Fetches `slot`, up to maxAttempts attempts, each waiting longer after a failure. Returns
+    // whether it gave up; `bytes` counts what this connection wrote.
+    bool fetch(RangeSlot& slot, int64_t& bytes) {
         const TransferTuning& t = run.dl.tuning;
-        auto stop = [this] { return run.stopRequested(); };
+        auto stop = [&] { return leaveRange(slot); };
         for (int k = 1; k <= t.maxAttempts; ++k) {
-            if (stop()) return;
-            segState s;
-            {
-                std::lock_guard lk(segMu);
-                s = segs[i];
-            }
-            if (s.Start + s.Done > s.End) return;
+            if (stop()) return false;
+            segState s = table.read(slot);
             RangeRequest r{run.url, run.native, s.Start + s.Done, s.End, total};
-            if (downloadRange(r, t, [&](int64_t n) { record(i, n); }, stop)) return;
+            auto sink = [&](int64_t pos, const char* data, size_t n, const PieceWrite& write) {
+                return piece(slot, pos, data, n, write, bytes);
+            };
+            if (downloadRange(r, t, sink, stop)) continue;  // done or stopping: the test above says which
             for (int w = 0; w < k; ++w) {
-                if (stop()) return;
+                if (stop()) return false;
                 std::this_thread::sleep_for(t.retryUnit);
             }
         }
+        return !table.complete(slot);
     }
 
-    bool allComplete() {
-        std::lock_guard lk(segMu);
-        for (const auto& s : segs)
-            if (!s.complete()) return false;
-        return true;
+    void worker() {
+        const TransferTuning& t = run.dl.tuning;
+        double rate = 0;  // bytes per second this connection reached on its last range
+        for (;;) {
+            if (run.stopRequested()) return;
+            RangeWork w;
+            {
+                std::unique_lock lk(table.mu);
+                w = table.nextLocked(rate, std::chrono::steady_clock::now(), t);
+                if (w.kind == RangeWork::Wait) {
+                    changed.wait_for(lk, t.stopPoll);
+                    continue;
+                }
+            }
+            if (w.kind == RangeWork::Finished) {
+                changed.notify_all();
+                return;
+            }
+            int64_t bytes = 0;
+            auto began = std::chrono::steady_clock::now();
+            bool gaveUp = fetch(*w.slot, bytes);
+            table.release(*w.slot, gaveUp);
+            changed.notify_all();
+            double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            if (w.kind == RangeWork::Fetch && bytes > 0 && secs > 0) rate = static_cast<double>(bytes) / secs;
+        }
     }
 };
+
+// Connections for the run: one per range not yet complete, and more (up to the number a fresh
+// start of this size uses) while what is left is long enough to split.
+size_t connectionCount(const std::vector<segState>& segs, int64_t total, int64_t minSplit) {
+    size_t open = 0;
+    int64_t left = total;
+    for (const auto& s : segs) {
+        open += !s.complete();
+        left -= s.Done;
+    }
+    size_t most = static_cast<size_t>(segmentCount(total));
+    return std::min(most, open + static_cast<size_t>(left / (2 * minSplit)));
+}
 
 }  // namespace
 
 void segmentedTransfer(RunContext& run, int64_t total) {
     SegmentedRun sr(run, total);
+    std::vector<segState> segs;
     auto part = loadPart(run.native);
     int64_t onDisk = platform::fileSize(run.native);
     if (part && part->URL == run.url && part->Total == total && onDisk >= total) {
-        sr.segs = part->Segs;
-        if (sr.segs.empty()) sr.segs.push_back({0, total - 1, 0});
+        segs = part->Segs;
+        if (segs.empty()) segs.push_back({0, total - 1, 0});
+        sr.table.reset(segs);
         int64_t have = 0;
-        for (const auto& s : sr.segs) have += s.Done;
+        for (const auto& s : segs) have += s.Done;
         if (!run.roomFor(total - have)) {
             run.finish("failed", total);
             return;
@@ -141,20 +199,21 @@ void segmentedTransfer(RunContext& run, int64_t total) {
             run.finish("failed", total);
             return;
         }
-        sr.segs = planSegments(total);
+        segs = planSegments(total);
+        sr.table.reset(segs);
         sr.save();
     }
     {
         std::lock_guard lk(run.dl.dlMu);
-        if (run.ownsJobLocked()) run.job->Segments = static_cast<int64_t>(sr.segs.size());
+        if (run.ownsJobLocked()) run.job->Segments = static_cast<int64_t>(segs.size());
     }
     // The page learns here that the job can be paused and how many connections it uses.
     emitDownloads(run.dl, run.e);
 
     sr.start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
-    for (size_t i = 0; i < sr.segs.size(); ++i)
-        if (!sr.segs[i].complete()) workers.emplace_back([&sr, i] { sr.worker(i); });
+    size_t connections = connectionCount(segs, total, run.dl.tuning.minSplit);
+    for (size_t i = 0; i < connections; ++i) workers.emplace_back([&sr] { sr.worker(); });
     std::thread saver([&sr] { sr.saver(); });
     for (auto& w : workers) w.join();
     {
@@ -207,7 +266,7 @@ void segmentedTransfer(RunContext& run, int64_t total) {
         return;
     }
     // Completed only when every range is whole and the file is exactly the announced size.
-    if (sr.allComplete() && platform::fileSize(run.native) == total) {
+    if (sr.table.allComplete() && platform::fileSize(run.native) == total) {
         run.complete();
         return;
     }

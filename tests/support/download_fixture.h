@@ -32,6 +32,9 @@ struct DownloadFixture {
         d->tuning.stallSeconds = 2;
         d->tuning.probeTimeoutMs = 5000;
         d->tuning.stopPoll = std::chrono::milliseconds(20);
+        // Only a range that would take seconds yet is split: on a busy machine a range of a fast
+        // loopback transfer must not be, or the bytes each test expects on the wire would vary.
+        d->tuning.splitMinTime = std::chrono::seconds(5);
         return d;
     }
     // Stops every run (as at program exit) and starts a new, empty download manager.

@@ -163,6 +163,7 @@ void TestServer::serve(int fd) {
 
     std::string out;
     std::string_view body;
+    int64_t bodyStart = -1;  // payload offset of the body's first byte, when the body is the payload's
     int64_t total = static_cast<int64_t>(payload_.size());
     if (!plan.redirectTo.empty()) {
         out = "HTTP/1.1 302 Found\r\nLocation: " + plan.redirectTo + "\r\nContent-Length: 0\r\n";
@@ -180,6 +181,7 @@ void TestServer::serve(int fd) {
         }
         int64_t last = std::min(to + plan.extraBytes, total - 1);
         body = std::string_view(payload_).substr(static_cast<size_t>(from), static_cast<size_t>(last - from + 1));
+        bodyStart = from;
         int status = plan.status ? plan.status : (ranged ? 206 : 200);
         out = "HTTP/1.1 " + std::to_string(status) + " X\r\n";
         if (plan.acceptRanges) out += "Accept-Ranges: bytes\r\n";
@@ -201,7 +203,18 @@ void TestServer::serve(int fd) {
 
     size_t pos = 0;
     auto t0 = std::chrono::steady_clock::now();
+    auto clientLeft = [fd] {
+        pollfd p{fd, POLLRDHUP, 0};
+        return ::poll(&p, 1, 0) > 0;
+    };
+    std::string altered;
     while (ok && pos < body.size()) {
+        if (plan.holdAfter >= 0 && static_cast<int64_t>(pos) >= plan.holdAfter && plan.hold) {
+            while (plan.hold() && !clientLeft() && sleepUnlessStopping(std::chrono::milliseconds(5))) {
+            }
+            if (stopping_ || clientLeft()) break;
+            plan.holdAfter = -1;
+        }
         if (plan.stallAfter >= 0 && static_cast<int64_t>(pos) >= plan.stallAfter) {
             while (sleepUnlessStopping(std::chrono::milliseconds(50))) {
             }
@@ -211,13 +224,23 @@ void TestServer::serve(int fd) {
         size_t chunk = std::min<size_t>(body.size() - pos, 64 * 1024);
         if (plan.stallAfter >= 0) chunk = std::min<size_t>(chunk, static_cast<size_t>(plan.stallAfter) - pos);
         if (plan.dropAfter >= 0) chunk = std::min<size_t>(chunk, static_cast<size_t>(plan.dropAfter) - pos);
+        if (plan.holdAfter >= 0 && static_cast<int64_t>(pos) < plan.holdAfter)
+            chunk = std::min<size_t>(chunk, static_cast<size_t>(plan.holdAfter) - pos);
         if (plan.bytesPerSecond > 0) {
             chunk = std::min<size_t>(chunk, static_cast<size_t>(std::max<int64_t>(plan.bytesPerSecond / 20, 1)));
             auto due = t0 + std::chrono::microseconds(static_cast<int64_t>(pos * 1e6 / plan.bytesPerSecond));
             auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
             if (wait.count() > 0 && !sleepUnlessStopping(wait)) break;
         }
-        ok = sendAll(fd, body.data() + pos, chunk);
+        const char* piece = body.data() + pos;
+        int64_t alterAt = plan.alterFrom && bodyStart >= 0 ? plan.alterFrom() : -1;
+        if (alterAt >= 0 && bodyStart + static_cast<int64_t>(pos + chunk) > alterAt) {
+            altered.assign(piece, chunk);
+            for (size_t i = 0; i < chunk; ++i)
+                if (bodyStart + static_cast<int64_t>(pos + i) >= alterAt) altered[i] = static_cast<char>(~altered[i]);
+            piece = altered.data();
+        }
+        ok = sendAll(fd, piece, chunk);
         if (ok) {
             pos += chunk;
             sent_ += static_cast<int64_t>(chunk);

@@ -2,7 +2,8 @@
 // A loopback HTTP server for the download tests. Serves one payload with byte ranges and, per
 // request, whatever fault the test scripts: no ranges, 200 to a range, a wrong Content-Range,
 // more bytes than asked, slow bodies, drops mid-body, stalls, redirects, false lengths, no answer,
-// heads that never end. Listens on 127.0.0.1
+// heads that never end, bodies held until the test lets them go, bytes altered past an offset.
+// Listens on 127.0.0.1
 // only; one request per connection.
 #include <atomic>
 #include <chrono>
@@ -40,6 +41,9 @@ struct Plan {
     std::string contentLength;        // sent as Content-Length instead of the true one when not empty
     bool hang = false;                // read the request, then send nothing until the server stops
     bool endlessHeaders = false;      // after the status line, header lines until the client leaves
+    int64_t holdAfter = -1;           // after this many body bytes, send nothing while hold() is true
+    std::function<bool()> hold;
+    std::function<int64_t()> alterFrom;  // payload bytes at offsets from this on go out inverted (-1: none)
 };
 
 class TestServer {
