@@ -11,6 +11,7 @@
 #include "downloads/history.h"
 #include "downloads/ids.h"
 #include "downloads/part_file.h"
+#include "downloads/saved_jobs.h"
 #include "downloads/transfer.h"
 #include "fs/protected_paths.h"
 #include "platform/paths.h"
@@ -29,7 +30,8 @@ bool isRunning(const Download& d) { return d.Status == "starting" || d.Status ==
 
 void writeRow(util::JsonWriter& w, const std::string& id, const std::string& name, const std::string& status,
               int64_t progress, const std::string& info, const std::string& path, int64_t total, int64_t done,
-              double speed, const std::string& eta, int64_t segments, bool resumable, const std::string& url) {
+              double speed, const std::string& eta, int64_t segments, bool resumable, const std::string& url,
+              bool verified, const std::string& error) {
     w.beginObject()
         .member("id", id)
         .member("name", name)
@@ -44,6 +46,8 @@ void writeRow(util::JsonWriter& w, const std::string& id, const std::string& nam
         .member("segments", segments)
         .member("resumable", resumable)
         .member("url", url)
+        .member("verified", verified)
+        .member("error", error)
         .endObject();
 }
 
@@ -191,16 +195,18 @@ std::string downloadsJSON(Downloads& dl) {
         for (const auto& [id, p] : dl.downloads) {
             const Download& d = *p;
             writeRow(w, d.ID, d.Name, d.Status, d.Progress, d.Info, d.Path, d.Total, d.Done, d.Speed, d.ETA,
-                     d.Segments, d.Resumable, d.URL);
+                     d.Segments, d.Resumable, d.URL, false, d.Error);
         }
         for (const auto& h : dl.history)
-            writeRow(w, h.ID, h.Name, "completed", 0, "", h.Path, 0, 0, 0.0, "", 0, false, "");
+            writeRow(w, h.ID, h.Name, "completed", 0, "", h.Path, 0, 0, 0.0, "", 0, false, "", h.Verified, "");
     }
     w.endArray();
     return out;
 }
 
 void emitDownloads(Downloads& dl, const util::Emitter& e) {
+    // Every change of the list is announced here, so this is where the unfinished jobs are kept.
+    if (dl.keepJobs) saveJobs(dl);
     util::emit(e, "downloads_list_updated", downloadsJSON(dl));
 }
 
@@ -319,6 +325,7 @@ void retryDownload(Downloads& dl, const util::Emitter& e, const std::string& id)
         d.canceled = false;
         d.paused.exchange(0);
         d.Info = kQueued;
+        d.Error.clear();
         ++d.runGen;  // a run still winding down from a pause or cancel leaves the job alone
         changed = true;
     });

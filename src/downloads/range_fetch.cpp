@@ -3,6 +3,7 @@
 
 #include "downloads/http_client.h"
 #include "downloads/probe.h"
+#include "downloads/validator.h"
 #include "platform/file_io.h"
 
 bool contentRangeMatches(const std::string& value, int64_t from, int64_t total) {
@@ -29,7 +30,17 @@ bool downloadRange(const RangeRequest& r, const TransferTuning& t, const std::fu
     PolledStop polled{stop, t.stopPoll};
 
     http::Hooks hooks;
+    bool changed = false;
     hooks.onHeaders = [&](const http::Response& resp) {
+        if (!r.validator.empty()) {
+            std::string now = validatorOf(resp.headers);
+            // A server that honours If-Range answers another version with the whole file (200); one
+            // that ignores it may still name the other version.
+            if ((resp.status == 200 && now != r.validator) || (!now.empty() && now != r.validator)) {
+                changed = true;
+                return false;
+            }
+        }
         bool ok = (resp.status == 206 && contentRangeMatches(resp.header("content-range"), r.from, r.total)) ||
                   (resp.status == 200 && r.from == 0);
         if (!ok) return false;
@@ -51,9 +62,14 @@ bool downloadRange(const RangeRequest& r, const TransferTuning& t, const std::fu
     http::Request req{r.url, "Mozilla/5.0",
                       {"Range: bytes=" + std::to_string(r.from) + "-" + std::to_string(r.to)},
                       false, 0, t.stallSeconds, t.bufferBytes};
+    if (!r.validator.empty()) req.headers.push_back("If-Range: " + r.validator);
     http::Response resp;
     http::perform(req, hooks, resp);
     platform::closeFile(fd);
+    if (changed) {
+        if (r.changed) r.changed->store(true);
+        return true;
+    }
     if (writeFailed) return false;
     if (stopped) return true;
     return pos > r.to;

@@ -10,7 +10,9 @@
 #include "downloads/progress.h"
 #include "downloads/range_fetch.h"
 #include "downloads/run_context.h"
+#include "downloads/validator.h"
 #include "platform/file_io.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -23,9 +25,10 @@ struct SegmentedRun {
     std::mutex saveMu;  // saves of the resume file never overlap
     std::atomic<int64_t> received{0};
     SteadyTime start;
+    std::atomic<bool> changed{false};  // an answer showed another version of the file
 
     void save(bool durable = true) {
-        partInfo p{run.url, total, {}};
+        partInfo p{run.url, total, {}, run.validator};
         {
             std::lock_guard lk(segMu);
             p.Segs = segs;
@@ -76,7 +79,7 @@ struct SegmentedRun {
 
     void worker(size_t i) {
         const TransferTuning& t = run.dl.tuning;
-        auto stop = [this] { return run.stopRequested(); };
+        auto stop = [this] { return changed.load() || run.stopRequested(); };
         for (int k = 1; k <= t.maxAttempts; ++k) {
             if (stop()) return;
             segState s;
@@ -85,7 +88,7 @@ struct SegmentedRun {
                 s = segs[i];
             }
             if (s.Start + s.Done > s.End) return;
-            RangeRequest r{run.url, run.native, s.Start + s.Done, s.End, total};
+            RangeRequest r{run.url, run.native, s.Start + s.Done, s.End, total, run.validator, &changed};
             if (downloadRange(r, t, [&](int64_t n) { record(i, n); }, stop)) return;
             for (int w = 0; w < k; ++w) {
                 if (stop()) return;
@@ -104,18 +107,25 @@ struct SegmentedRun {
 
 }  // namespace
 
-void segmentedTransfer(RunContext& run, int64_t total) {
+SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
     SegmentedRun sr(run, total);
     auto part = loadPart(run.native);
     int64_t onDisk = platform::fileSize(run.native);
-    if (part && part->URL == run.url && part->Total == total && onDisk >= total) {
+    bool sameUrl = part && part->URL == run.url;
+    // Bytes fetched under one validator belong to another version when the server now names
+    // another one, none, or another size. Without a validator a resume is judged by size alone.
+    bool otherVersion = sameUrl && !part->Validator.empty() &&
+                        (part->Validator != run.validator || part->Total != total);
+    if (otherVersion) util::emit(run.e, "error_toast", kFileChangedToast);
+    else if (sameUrl && run.validator.empty()) run.validator = part->Validator;
+    if (sameUrl && !otherVersion && part->Total == total && onDisk >= total) {
         sr.segs = part->Segs;
         if (sr.segs.empty()) sr.segs.push_back({0, total - 1, 0});
         int64_t have = 0;
         for (const auto& s : sr.segs) have += s.Done;
         if (!run.roomFor(total - have)) {
             run.finish("failed", total);
-            return;
+            return SegmentedEnd::ended;
         }
         if (onDisk > total) {
             // Bytes past the end cannot belong to this download: the file ends where the size says.
@@ -124,7 +134,7 @@ void segmentedTransfer(RunContext& run, int64_t total) {
             platform::closeFile(f);
             if (!cut) {
                 run.finish("failed", total);
-                return;
+                return SegmentedEnd::ended;
             }
         }
     } else {
@@ -132,14 +142,14 @@ void segmentedTransfer(RunContext& run, int64_t total) {
         // once, before a sparse file of that length is made and filled until the disk is full.
         if (!run.roomFor(total)) {
             run.finish("failed", total);
-            return;
+            return SegmentedEnd::ended;
         }
         platform::FileHandle f = platform::createEmpty(run.native);
         bool sized = f != platform::kNoFile && platform::setFileLength(f, total);
         platform::closeFile(f);
         if (!sized) {
             run.finish("failed", total);
-            return;
+            return SegmentedEnd::ended;
         }
         sr.segs = planSegments(total);
         sr.save();
@@ -178,7 +188,11 @@ void segmentedTransfer(RunContext& run, int64_t total) {
         // Shutting down, or a retry already queued a newer run: keep the progress and step aside.
         sr.save();
         run.endQuietly();
-        return;
+        return SegmentedEnd::ended;
+    }
+    if (present && sr.changed.load() && !paused && !canceled) {
+        platform::removeFile(partPath(run.native));
+        return SegmentedEnd::fileChanged;
     }
     if (present && paused && !canceled) {
         sr.save();
@@ -192,7 +206,7 @@ void segmentedTransfer(RunContext& run, int64_t total) {
             }
         }
         run.endQuietly();
-        return;
+        return SegmentedEnd::ended;
     }
     if (!present || canceled) {
         sr.save();
@@ -204,13 +218,14 @@ void segmentedTransfer(RunContext& run, int64_t total) {
             }
         }
         run.endQuietly();
-        return;
+        return SegmentedEnd::ended;
     }
     // Completed only when every range is whole and the file is exactly the announced size.
     if (sr.allComplete() && platform::fileSize(run.native) == total) {
         run.complete();
-        return;
+        return SegmentedEnd::ended;
     }
     sr.save();
     run.finish("failed", total);
+    return SegmentedEnd::ended;
 }

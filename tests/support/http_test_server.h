@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,6 +41,7 @@ struct Plan {
     std::string contentLength;        // sent as Content-Length instead of the true one when not empty
     bool hang = false;                // read the request, then send nothing until the server stops
     bool endlessHeaders = false;      // after the status line, header lines until the client leaves
+    std::vector<std::string> headers; // further "Name: value" lines of the answer
 };
 
 class TestServer {
@@ -50,6 +52,8 @@ public:
 
     std::string url(const std::string& path = "/file") const;
     void setPlan(std::function<Plan(const TestRequest&)> p);
+    // Serves other bytes from the next request on (a file replaced on the server).
+    void setPayload(std::string payload);
     std::vector<TestRequest> requests();
     // Body bytes sent for GET requests so far.
     int64_t bodyBytesSent() const { return sent_.load(); }
@@ -67,7 +71,7 @@ private:
     bool sendAll(int fd, const char* p, size_t n);
     bool sleepUnlessStopping(std::chrono::milliseconds d);
 
-    std::string payload_;
+    std::shared_ptr<const std::string> payload_;  // under mu_
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
