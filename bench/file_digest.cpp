@@ -3,19 +3,11 @@
 // the digest given on stdin (hex), and wall and CPU seconds.
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <iostream>
 #include <string>
 
 #include "downloads/digests.h"
-
-namespace {
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-}  // namespace
+#include "support/cpu_time.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -24,15 +24,10 @@ std::vector<HistItem> decodeHistory(const std::string& text) {
     std::vector<HistItem> out;
     util::Json j = util::parseJson(text);
     if (!j.is_array()) return out;
-    auto text_of = [](const util::Json& o, const char* key) {
-        auto it = o.find(key);
-        return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
     for (const auto& e : j) {
         if (!e.is_object()) continue;
-        auto verified = e.find("verified");
-        out.push_back({text_of(e, "id"), text_of(e, "name"), text_of(e, "path"), text_of(e, "date"),
-                       verified != e.end() && verified->is_boolean() && verified->get<bool>()});
+        out.push_back({util::textMember(e, "id"), util::textMember(e, "name"), util::textMember(e, "path"),
+                       util::textMember(e, "date"), util::trueMember(e, "verified")});
     }
     return out;
 }

@@ -56,20 +56,13 @@ std::vector<SavedJob> decodeJobs(const std::string& text) {
     std::vector<SavedJob> out;
     util::Json j = util::parseJson(text);
     if (!j.is_array()) return out;
-    auto textOf = [](const util::Json& o, const char* key) {
-        auto it = o.find(key);
-        return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
-    auto numberOf = [](const util::Json& o, const char* key) {
-        auto it = o.find(key);
-        return it != o.end() && it->is_number_integer() ? it->get<int64_t>() : int64_t{0};
-    };
     for (const auto& e : j) {
         if (!e.is_object()) continue;
-        SavedJob s{textOf(e, "id"), textOf(e, "url"), textOf(e, "path"), textOf(e, "status"), textOf(e, "info"),
-                   numberOf(e, "total"), numberOf(e, "segments"), false, textOf(e, "error")};
-        auto r = e.find("resumable");
-        s.Resumable = r != e.end() && r->is_boolean() && r->get<bool>();
+        SavedJob s{util::textMember(e, "id"),     util::textMember(e, "url"),
+                   util::textMember(e, "path"),   util::textMember(e, "status"),
+                   util::textMember(e, "info"),   util::intMember(e, "total"),
+                   util::intMember(e, "segments"), util::trueMember(e, "resumable"),
+                   util::textMember(e, "error")};
         if (s.ID.empty() || s.URL.empty() || s.Path.empty()) continue;
         out.push_back(std::move(s));
     }

@@ -38,6 +38,17 @@ bool resumeFileHasBytes(DownloadFixture& f, const std::string& name) {
         return p && doneIn(*p) > 0;
     });
 }
+// Resume at full speed; the file "j.bin" ends whole after `expectedBytes` more came.
+void resumeToTheEnd(DownloadFixture& f, TestServer& srv, const std::string& id, const std::string& payload,
+                    int64_t expectedBytes) {
+    srv.setPlan({});
+    ASSERT_TRUE(f.waitFor([&] { return srv.openConnections() == 0; }));  // the old run's bodies
+    int64_t sent = srv.bodyBytesSent();
+    retryDownload(*f.dl, f.rec.emitter, id);
+    ASSERT_TRUE(f.waitCompleted(id));
+    EXPECT_TRUE(f.home.read("dl/j.bin") == payload);
+    EXPECT_EQ(srv.bodyBytesSent() - sent, expectedBytes);
+}
 }  // namespace
 
 TEST(RestoredJobs, EachStateComesBackAndResumes) {
@@ -108,14 +119,8 @@ TEST(RestoredJobs, EachStateComesBackAndResumes) {
             EXPECT_EQ(v.progress, 0);
         }
 
-        srv.setPlan({});
-        ASSERT_TRUE(f.waitFor([&] { return srv.openConnections() == 0; }));  // the old run's bodies
-        int64_t sent = srv.bodyBytesSent();
-        retryDownload(*f.dl, f.rec.emitter, id);
-        ASSERT_TRUE(f.waitCompleted(id));
-        EXPECT_TRUE(f.home.read("dl/j.bin") == payload);
-        // Resumed from where the resume file says: only the missing bytes came again.
-        EXPECT_EQ(srv.bodyBytesSent() - sent, 10 * MB - v.done);
+        // Resumed from where the resume file says: only the missing bytes come again.
+        resumeToTheEnd(f, srv, id, payload, 10 * MB - v.done);
         f.waitIdle();
     }
 }
@@ -142,13 +147,7 @@ TEST(RestoredJobs, MissingFilesMeanAFreshStart) {
         EXPECT_EQ(f.job(id).status, "paused");
         EXPECT_EQ(f.job(id).done, 0);
 
-        srv.setPlan({});
-        ASSERT_TRUE(f.waitFor([&] { return srv.openConnections() == 0; }));  // the old run's bodies
-        int64_t sent = srv.bodyBytesSent();
-        retryDownload(*f.dl, f.rec.emitter, id);
-        ASSERT_TRUE(f.waitCompleted(id));
-        EXPECT_TRUE(f.home.read("dl/j.bin") == payload);
-        EXPECT_EQ(srv.bodyBytesSent() - sent, 10 * MB);
+        resumeToTheEnd(f, srv, id, payload, 10 * MB);
     }
 }
 
