@@ -76,7 +76,7 @@ void RunContext::complete() {
             // take them for finished ranges.
             platform::removeFile(partPath(native));
             if (check == DigestCheck::mismatch) fail("Checksum mismatch", "Checksum mismatch");
-            else fail("The downloaded file could not be read to check it", "Checksum not checked");
+            else fail("The downloaded file could not be read to check its checksum", "");
             return;
         }
         verified = true;
