@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     std::string target = std::string(argv[1]) + "/blob.bin";
     int count = argc > 2 ? std::stoi(argv[2]) : 500;
     const int64_t total = int64_t{1} << 30;
-    partInfo p{"http://127.0.0.1:18093/fast/blob.bin", total, planSegments(total), ""};
+    partInfo p{"http://127.0.0.1:18093/fast/blob.bin", total, planSegments(total)};
     for (bool durable : {true, false}) {
         double c0 = cpuSeconds();
         auto w0 = std::chrono::steady_clock::now();

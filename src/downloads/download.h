@@ -42,6 +42,8 @@ struct Download {
     bool runActive = false;
     bool deleted = false;
 
+    // Brought back from the last run of the program and not resumed since.
+    bool restored = false;
     // Why the job failed, when the page should say more than the figures (a checksum mismatch).
     std::string Error;
 };

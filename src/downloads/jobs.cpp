@@ -258,6 +258,20 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
         return "";
     }
 
+    // The same link added again for a job brought back from the last run continues that job, as
+    // adding it again has always resumed an unfinished download.
+    std::string restoredId;
+    {
+        std::lock_guard lk(dl.dlMu);
+        for (const auto& [id, j] : dl.downloads)
+            if (j->restored && j->URL == url && j->Path == c.path && (j->Status == "paused" || j->Status == "failed"))
+                restoredId = id;
+    }
+    if (!restoredId.empty()) {
+        retryDownload(dl, e, restoredId);
+        return lastPathElement(c.path);
+    }
+
     auto d = std::make_shared<Download>();
     d->ID = randID();
     d->URL = url;
@@ -326,6 +340,7 @@ void retryDownload(Downloads& dl, const util::Emitter& e, const std::string& id)
         d.paused.exchange(0);
         d.Info = kQueued;
         d.Error.clear();
+        d.restored = false;
         ++d.runGen;  // a run still winding down from a pause or cancel leaves the job alone
         changed = true;
     });

@@ -42,7 +42,7 @@ std::optional<partInfo> decodePart(const std::string& text) {
     auto total = j.find("total");
     auto segs = j.find("segs");
     if (url == j.end() || !url->is_string() || total == j.end() || !total->is_number_integer()) return std::nullopt;
-    partInfo p{url->get<std::string>(), total->get<int64_t>(), {}, {}};
+    partInfo p{url->get<std::string>(), total->get<int64_t>(), {}};
     if (segs != j.end() && !segs->is_null()) {
         if (!segs->is_array()) return std::nullopt;
         for (const auto& s : *segs) {

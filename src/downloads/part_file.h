@@ -19,7 +19,7 @@ struct partInfo {
     int64_t Total = 0;
     std::vector<segState> Segs;
     // The file's ETag or Last-Modified from the first answer; "" when the server sent neither.
-    std::string Validator;
+    std::string Validator{};
 };
 
 // Number of ranges for a size: below 8 MB one, below 32 MB four, below 256 MB eight, else twelve.

@@ -17,8 +17,8 @@ struct RunContext {
     std::shared_ptr<Download> job;
     std::string id, url, path, native;
     uint64_t gen = 0;  // the job's runGen when this run began
-    std::string validator;                // of the file version being fetched; "" when unknown
-    std::vector<ExpectedDigest> digests;  // the finished file must match every one
+    std::string validator{};              // of the file version being fetched; "" when unknown
+    std::vector<ExpectedDigest> digests{};  // the finished file must match every one
 
     // Paused, cancelled, gone from the table, retried since this run began, or shutting down.
     bool stopRequested();

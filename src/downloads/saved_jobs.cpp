@@ -98,6 +98,7 @@ void restoreJobs(Downloads& dl) {
         d->Path = s.Path;
         d->Name = lastPathElement(s.Path);
         d->Status = s.Status == "failed" ? "failed" : "paused";
+        d->restored = true;
         d->Total = s.Total;
         d->Segments = s.Segments;
         d->Resumable = s.Resumable;

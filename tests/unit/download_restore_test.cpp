@@ -151,6 +151,36 @@ TEST(RestoredJobs, MissingFilesMeanAFreshStart) {
     }
 }
 
+TEST(RestoredJobs, AddingTheSameLinkAgainContinuesTheRestoredJob) {
+    std::string payload = makePayload(10 * MB, 101);
+    TestServer srv(payload);
+    srv.setPlan([](const TestRequest&) {
+        Plan p;
+        p.bytesPerSecond = 256 * 1024;
+        return p;
+    });
+    DownloadFixture f;
+    startProgram(f);
+    std::string id = f.add(srv.url(), "j.bin");
+    ASSERT_TRUE(resumeFileHasBytes(f, "j.bin"));
+    pauseDownload(*f.dl, f.rec.emitter, id);
+    ASSERT_TRUE(f.waitStatus(id, "paused"));
+    restartProgram(f);
+    int64_t had = f.job(id).done;
+
+    srv.setPlan({});
+    ASSERT_TRUE(f.waitFor([&] { return srv.openConnections() == 0; }));
+    int64_t sent = srv.bodyBytesSent();
+    EXPECT_EQ(startExternalDownloadFast(*f.dl, f.rec.emitter, srv.url(), "j.bin", f.folder()), "j.bin");
+    EXPECT_EQ(f.ids(), std::vector<std::string>{id});
+    ASSERT_TRUE(f.waitCompleted(id));
+    EXPECT_TRUE(f.home.read("dl/j.bin") == payload);
+    EXPECT_EQ(srv.bodyBytesSent() - sent, 10 * MB - had);
+    // Once resumed it is a job like any other: the same link again is a download of its own.
+    EXPECT_FALSE(f.add(srv.url(), "j.bin").empty());
+    ASSERT_TRUE(f.waitIdle());
+}
+
 TEST(RestoredJobs, FinishedAndRemovedJobsAreNotKept) {
     std::string payload = makePayload(1 * MB, 91);
     TestServer srv(payload);

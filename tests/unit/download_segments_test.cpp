@@ -30,7 +30,7 @@ TEST(SegmentPlan, PartsExamples) {
 }
 
 TEST(PartFile, ExactJsonAndRoundTrip) {
-    partInfo p{"http://h/a?x=1&y=<2>", 10485760, {{0, 2621439, 524288}, {2621440, 10485759, 0}}, ""};
+    partInfo p{"http://h/a?x=1&y=<2>", 10485760, {{0, 2621439, 524288}, {2621440, 10485759, 0}}};
     std::string text = encodePart(p);
     EXPECT_EQ(text,
               "{\"url\":\"http://h/a?x=1\\u0026y=\\u003c2\\u003e\",\"total\":10485760,\"segs\":["

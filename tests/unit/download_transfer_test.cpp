@@ -143,7 +143,7 @@ TEST(Transfer, ResumeFileLeftByAKilledProgram) {
     std::string payload = makePayload(10 * MB, 5);
     TestServer srv(payload);
     DownloadFixture f;
-    partInfo part{srv.url(), 10 * MB, planSegments(10 * MB), ""};
+    partInfo part{srv.url(), 10 * MB, planSegments(10 * MB)};
     std::string file(10 * MB, '\0');
     for (auto& s : part.Segs) {
         s.Done = (s.End - s.Start + 1) / 3;
@@ -170,7 +170,7 @@ TEST(Transfer, ResumeFileOfAnotherUrlOrSizeGivesFreshStart) {
         std::string payload = makePayload(10 * MB, 9);
         TestServer srv(payload);
         DownloadFixture f;
-        partInfo part{srv.url() + c.urlSuffix, c.total, planSegments(c.total), ""};
+        partInfo part{srv.url() + c.urlSuffix, c.total, planSegments(c.total)};
         for (auto& s : part.Segs) s.Done = 1000;
         const std::string old(10 * MB + 5, 'z');
         f.home.write("dl/o.bin", old);
