@@ -38,6 +38,19 @@ bool resumeFileHasBytes(DownloadFixture& f, const std::string& name) {
         return p && doneIn(*p) > 0;
     });
 }
+// A slow download of "j.bin", paused once its resume file records some bytes.
+void pauseWithBytes(DownloadFixture& f, TestServer& srv, std::string& id) {
+    srv.setPlan([](const TestRequest&) {
+        Plan p;
+        p.bytesPerSecond = 256 * 1024;
+        return p;
+    });
+    id = f.add(srv.url(), "j.bin");
+    ASSERT_TRUE(resumeFileHasBytes(f, "j.bin"));
+    pauseDownload(*f.dl, f.rec.emitter, id);
+    ASSERT_TRUE(f.waitStatus(id, "paused"));
+}
+
 // Resume at full speed; the file "j.bin" ends whole after `expectedBytes` more came.
 void resumeToTheEnd(DownloadFixture& f, TestServer& srv, const std::string& id, const std::string& payload,
                     int64_t expectedBytes) {
@@ -130,17 +143,10 @@ TEST(RestoredJobs, MissingFilesMeanAFreshStart) {
         SCOPED_TRACE(gone);
         std::string payload = makePayload(10 * MB, 81);
         TestServer srv(payload);
-        srv.setPlan([](const TestRequest&) {
-            Plan p;
-            p.bytesPerSecond = 256 * 1024;
-            return p;
-        });
         DownloadFixture f;
         startProgram(f);
-        std::string id = f.add(srv.url(), "j.bin");
-        ASSERT_TRUE(resumeFileHasBytes(f, "j.bin"));
-        pauseDownload(*f.dl, f.rec.emitter, id);
-        ASSERT_TRUE(f.waitStatus(id, "paused"));
+        std::string id;
+        ASSERT_NO_FATAL_FAILURE(pauseWithBytes(f, srv, id));
         f.restart();
         std::filesystem::remove(f.nativeTarget(gone));
         startProgram(f);
@@ -154,17 +160,10 @@ TEST(RestoredJobs, MissingFilesMeanAFreshStart) {
 TEST(RestoredJobs, AddingTheSameLinkAgainContinuesTheRestoredJob) {
     std::string payload = makePayload(10 * MB, 101);
     TestServer srv(payload);
-    srv.setPlan([](const TestRequest&) {
-        Plan p;
-        p.bytesPerSecond = 256 * 1024;
-        return p;
-    });
     DownloadFixture f;
     startProgram(f);
-    std::string id = f.add(srv.url(), "j.bin");
-    ASSERT_TRUE(resumeFileHasBytes(f, "j.bin"));
-    pauseDownload(*f.dl, f.rec.emitter, id);
-    ASSERT_TRUE(f.waitStatus(id, "paused"));
+    std::string id;
+    ASSERT_NO_FATAL_FAILURE(pauseWithBytes(f, srv, id));
     restartProgram(f);
     int64_t had = f.job(id).done;
 
