@@ -24,7 +24,7 @@
 #include "platform/random.h"
 #include "settings/config.h"
 #include "util/json.h"
-#include "util/temp_file.h"
+#include "platform/temp_file.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     app.w->addPageLoadScript(kDriver);
 
     const std::string page = app.w->preparePage(std::string(embedded::embeddedPage()));
-    std::string pagePath = util::writeTempFile(platform::tempDir(), "oskeli-ui-*.html", page);
+    std::string pagePath = platform::writeTempFile(platform::tempDir(), "oskeli-ui-*.html", page).valueOr("");
     if (pagePath.empty()) return 2;
     app.w->navigate(platform::fileUrl(pagePath));
     app.w->run();

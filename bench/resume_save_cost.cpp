@@ -2,18 +2,10 @@
 // bench/resume_saves.sh. Usage: resume_save_cost FOLDER [COUNT]. Prints microseconds per save.
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "downloads/part_file.h"
-
-namespace {
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-}  // namespace
+#include "support/cpu_time.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

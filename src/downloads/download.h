@@ -41,6 +41,11 @@ struct Download {
     uint64_t runGen = 0;
     bool runActive = false;
     bool deleted = false;
+
+    // Brought back from the last run of the program and not resumed since.
+    bool restored = false;
+    // Why the job failed, when the page should say more than the figures (a checksum mismatch).
+    std::string Error;
 };
 
 // One finished download.
@@ -49,6 +54,7 @@ struct HistItem {
     std::string Name;
     std::string Path;
     std::string Date;
+    bool Verified = false;  // the file matched a digest from its link or its server
 };
 
 // Timings of the transfer engine; tests shorten them.
@@ -69,6 +75,14 @@ struct TransferTuning {
     std::chrono::milliseconds endgameStall{5000};
 };
 
+// Saves of one state file that may come from several threads: the newest encoding wins.
+struct OrderedSave {
+    uint64_t made = 0;     // under dlMu: encodings made
+    std::mutex writeMu;
+    uint64_t written = 0;  // under writeMu: newest encoding written
+    std::string bytes;     // under writeMu: what that encoding was
+};
+
 // The download manager's part of the application record.
 struct Downloads {
     std::map<std::string, std::shared_ptr<Download>> downloads;  // by ID; order carries no meaning
@@ -78,10 +92,11 @@ struct Downloads {
     int runs = 0;                      // runs in progress, under dlMu
     bool closing = false;              // under dlMu: the record is going away, runs stop and start none
     TransferTuning tuning;
-    // History saves may come from several threads; the newest encoding wins.
-    std::mutex historySaveMu;
-    uint64_t historySeq = 0;      // under dlMu: encodings made
-    uint64_t historyWritten = 0;  // under historySaveMu: newest encoding written
+    OrderedSave historySave;
+    // Unfinished jobs are kept in their own file, rewritten with every change of the list, so
+    // that the next start shows them again. Off unless the program (or a test) asks for it.
+    bool keepJobs = false;
+    OrderedSave jobsSave;
 
     Downloads() = default;
     Downloads(const Downloads&) = delete;

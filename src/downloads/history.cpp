@@ -14,6 +14,7 @@ std::string encodeHistory(const std::vector<HistItem>& items) {
         o["name"] = h.Name;
         o["path"] = h.Path;
         o["date"] = h.Date;
+        if (h.Verified) o["verified"] = true;
         arr.push_back(std::move(o));
     }
     return util::dumpJson(arr, 4);
@@ -23,13 +24,10 @@ std::vector<HistItem> decodeHistory(const std::string& text) {
     std::vector<HistItem> out;
     util::Json j = util::parseJson(text);
     if (!j.is_array()) return out;
-    auto text_of = [](const util::Json& o, const char* key) {
-        auto it = o.find(key);
-        return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
     for (const auto& e : j) {
         if (!e.is_object()) continue;
-        out.push_back({text_of(e, "id"), text_of(e, "name"), text_of(e, "path"), text_of(e, "date")});
+        out.push_back({util::textMember(e, "id"), util::textMember(e, "name"), util::textMember(e, "path"),
+                       util::textMember(e, "date"), util::trueMember(e, "verified")});
     }
     return out;
 }
@@ -41,18 +39,25 @@ void loadHistory(Downloads& dl) {
     dl.history = std::move(items);
 }
 
+void writeInOrder(OrderedSave& save, uint64_t seq, const std::string& path, const std::string& bytes,
+                  bool skipUnchanged) {
+    std::lock_guard lk(save.writeMu);
+    if (seq < save.written) return;  // a newer list is already on disk
+    if (skipUnchanged && save.written > 0 && bytes == save.bytes) return;
+    platform::writeFileAtomic(platform::toNative(path), bytes);
+    save.written = seq;
+    save.bytes = bytes;
+}
+
 void saveHistory(Downloads& dl) {
     std::string bytes;
     uint64_t seq;
     {
         std::lock_guard lk(dl.dlMu);
         bytes = encodeHistory(dl.history);
-        seq = ++dl.historySeq;
+        seq = ++dl.historySave.made;
     }
-    std::lock_guard lk(dl.historySaveMu);
-    if (seq < dl.historyWritten) return;  // a newer list is already on disk
-    platform::writeFileAtomic(platform::toNative(historyPath()), bytes);
-    dl.historyWritten = seq;
+    writeInOrder(dl.historySave, seq, historyPath(), bytes);
 }
 
 void removeFromHistory(Downloads& dl, const std::string& path) {

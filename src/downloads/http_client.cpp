@@ -135,7 +135,9 @@ End perform(const Request& req, Hooks& hooks, Response& resp) {
     curl_slist* list = curl_slist_append(nullptr, "Accept:");
     for (const auto& h : req.headers) list = curl_slist_append(list, h.c_str());
 
-    curl_easy_setopt(easy, CURLOPT_URL, req.url.c_str());
+    // A fragment names something for the client (a digest, say); it is never sent.
+    std::string target = req.url.substr(0, req.url.find('#'));
+    curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, req.userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     if (req.head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);

@@ -10,7 +10,7 @@
 namespace http {
 
 struct Request {
-    std::string url;
+    std::string url;  // a "#" fragment is left out of the request
     std::string userAgent;
     std::vector<std::string> headers;  // "Name: value"
     bool head = false;

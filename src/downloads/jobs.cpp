@@ -11,6 +11,7 @@
 #include "downloads/history.h"
 #include "downloads/ids.h"
 #include "downloads/part_file.h"
+#include "downloads/saved_jobs.h"
 #include "downloads/transfer.h"
 #include "fs/protected_paths.h"
 #include "platform/fs_path.h"
@@ -30,7 +31,8 @@ bool isRunning(const Download& d) { return d.Status == "starting" || d.Status ==
 
 void writeRow(util::JsonWriter& w, const std::string& id, const std::string& name, const std::string& status,
               int64_t progress, const std::string& info, const std::string& path, int64_t total, int64_t done,
-              double speed, const std::string& eta, int64_t segments, bool resumable, const std::string& url) {
+              double speed, const std::string& eta, int64_t segments, bool resumable, const std::string& url,
+              bool verified, const std::string& error) {
     w.beginObject()
         .member("id", id)
         .member("name", name)
@@ -45,6 +47,8 @@ void writeRow(util::JsonWriter& w, const std::string& id, const std::string& nam
         .member("segments", segments)
         .member("resumable", resumable)
         .member("url", url)
+        .member("verified", verified)
+        .member("error", error)
         .endObject();
 }
 
@@ -192,16 +196,18 @@ std::string downloadsJSON(Downloads& dl) {
         for (const auto& [id, p] : dl.downloads) {
             const Download& d = *p;
             writeRow(w, d.ID, d.Name, d.Status, d.Progress, d.Info, d.Path, d.Total, d.Done, d.Speed, d.ETA,
-                     d.Segments, d.Resumable, d.URL);
+                     d.Segments, d.Resumable, d.URL, false, d.Error);
         }
         for (const auto& h : dl.history)
-            writeRow(w, h.ID, h.Name, "completed", 0, "", h.Path, 0, 0, 0.0, "", 0, false, "");
+            writeRow(w, h.ID, h.Name, "completed", 0, "", h.Path, 0, 0, 0.0, "", 0, false, "", h.Verified, "");
     }
     w.endArray();
     return out;
 }
 
 void emitDownloads(Downloads& dl, const util::Emitter& e) {
+    // Every change of the list is announced here, so this is where the unfinished jobs are kept.
+    if (dl.keepJobs) saveJobs(dl);
     util::emit(e, util::Signal::DownloadsListUpdated, downloadsJSON(dl));
 }
 
@@ -251,6 +257,20 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     if (ec) {
         util::emit(e, util::Signal::ErrorToast, "Cannot create download folder: " + ec.message());
         return "";
+    }
+
+    // The same link added again for a job brought back from the last run continues that job, as
+    // adding it again has always resumed an unfinished download.
+    std::string restoredId;
+    {
+        std::lock_guard lk(dl.dlMu);
+        for (const auto& [id, j] : dl.downloads)
+            if (j->restored && j->URL == url && j->Path == c.path && (j->Status == "paused" || j->Status == "failed"))
+                restoredId = id;
+    }
+    if (!restoredId.empty()) {
+        retryDownload(dl, e, restoredId);
+        return lastPathElement(c.path);
     }
 
     auto d = std::make_shared<Download>();
@@ -320,6 +340,8 @@ void retryDownload(Downloads& dl, const util::Emitter& e, const std::string& id)
         d.canceled = false;
         d.paused.exchange(0);
         d.Info = kQueued;
+        d.Error.clear();
+        d.restored = false;
         ++d.runGen;  // a run still winding down from a pause or cancel leaves the job alone
         changed = true;
     });

@@ -29,7 +29,9 @@ std::string encodePart(const partInfo& p) {
     w.beginObject().member("url", p.URL).member("total", p.Total).key("segs").beginArray();
     for (const auto& s : p.Segs)
         w.beginObject().member("start", s.Start).member("end", s.End).member("done", s.Done).endObject();
-    w.endArray().endObject();
+    w.endArray();
+    if (!p.Validator.empty()) w.member("validator", p.Validator);
+    w.endObject();
     return out;
 }
 
@@ -63,6 +65,8 @@ std::optional<partInfo> decodePart(const std::string& text) {
         }
         if (!p.Segs.empty() && p.Segs.back().End != p.Total - 1) return std::nullopt;
     }
+    auto validator = j.find("validator");
+    if (validator != j.end() && validator->is_string()) p.Validator = validator->get<std::string>();
     return p;
 }
 

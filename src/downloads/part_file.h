@@ -1,6 +1,7 @@
 #pragma once
 // The resume file kept next to an unfinished segmented download: the target path + ".oskdl",
-// compact JSON {"url":...,"total":...,"segs":[{"start":...,"end":...,"done":...},...]}.
+// compact JSON {"url":...,"total":...,"segs":[{"start":...,"end":...,"done":...},...]}, followed by
+// "validator" when the server named one.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ struct partInfo {
     std::string URL;
     int64_t Total = 0;
     std::vector<segState> Segs;
+    // The file's ETag or Last-Modified from the first answer; "" when the server sent neither.
+    std::string Validator{};
 };
 
 // Number of ranges for a size: below 8 MB one, below 32 MB four, below 256 MB eight, else twelve.

@@ -36,20 +36,20 @@ ProbeResult probeTotalRange(const std::string& url, long timeoutMs, const std::f
     http::Response r;
     http::Request head{url, kAgent, {}, true, timeoutMs};
     http::perform(head, none, r);
-    if (stopped) return {0, false, true};
+    if (stopped) return {0, false, true, {}};
     if (r.status != 0 && r.contentLength > 0 && lower(r.header("accept-ranges")) == "bytes")
-        return {r.contentLength, true};
+        return {r.contentLength, true, false, r.headers};
 
     http::Hooks unread;
     unread.onBody = [](const char*, size_t) { return false; };  // the body is closed unread
     unread.stop = stopHook;
     http::Request get{url, kAgent, {"Range: bytes=0-0"}, false, timeoutMs};
     http::perform(get, unread, r);
-    if (stopped) return {0, false, true};
-    if (r.status == 0) return {0, false};
+    if (stopped) return {0, false, true, {}};
+    if (r.status == 0) return {0, false, false, {}};
     if (r.status == 206) {
         int64_t total = contentRangeTotal(r.header("content-range"));
-        if (total > 0) return {total, true};
+        if (total > 0) return {total, true, false, r.headers};
     }
-    return {r.contentLength, false};
+    return {r.contentLength, false, false, r.headers};
 }

@@ -2,12 +2,14 @@
 // Asks a server for a file's size and whether it serves byte ranges.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 struct ProbeResult {
     int64_t size = 0;      // -1 or 0 when unknown
     bool ranges = false;   // byte ranges accepted
     bool stopped = false;  // `stop` said yes: size and ranges tell nothing
+    std::map<std::string, std::string> headers;  // of the answer that told size and ranges
 };
 
 // HEAD first; when that does not tell both, a one-byte ranged GET. `stop` is polled while either

@@ -4,6 +4,7 @@
 
 #include "downloads/http_client.h"
 #include "downloads/probe.h"
+#include "downloads/validator.h"
 #include "platform/file_io.h"
 
 bool contentRangeMatches(const std::string& value, int64_t from, int64_t total) {
@@ -26,11 +27,20 @@ bool downloadRange(const RangeRequest& r, const TransferTuning& t, const PieceSi
                    const std::function<bool()>& stop) {
     platform::FileHandle fd = platform::kNoFile;
     int64_t pos = r.from;
-    bool failed = false, stopped = false, done = false;
+    bool failed = false, stopped = false, done = false, changed = false;
     PolledStop polled{stop, t.stopPoll};
 
     http::Hooks hooks;
     hooks.onHeaders = [&](const http::Response& resp) {
+        if (!r.validator.empty()) {
+            std::string now = validatorOf(resp.headers);
+            // A server that honours If-Range answers another version with the whole file (200); one
+            // that ignores it may still name the other version.
+            if ((resp.status == 200 && now != r.validator) || (!now.empty() && now != r.validator)) {
+                changed = true;
+                return false;
+            }
+        }
         bool ok = (resp.status == 206 && contentRangeMatches(resp.header("content-range"), r.from, r.total)) ||
                   (resp.status == 200 && r.from == 0);
         if (!ok) return false;
@@ -54,9 +64,14 @@ bool downloadRange(const RangeRequest& r, const TransferTuning& t, const PieceSi
     http::Request req{r.url, "Mozilla/5.0",
                       {"Range: bytes=" + std::to_string(r.from) + "-" + std::to_string(r.to)},
                       false, 0, t.stallSeconds, t.bufferBytes};
+    if (!r.validator.empty()) req.headers.push_back("If-Range: " + r.validator);
     http::Response resp;
     http::perform(req, hooks, resp);
     platform::closeFile(fd);
+    if (changed) {
+        if (r.changed) r.changed->store(true);
+        return true;
+    }
     if (failed) return false;
     return stopped || done;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // One attempt at one byte range of a segmented transfer.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,6 +13,11 @@ struct RangeRequest {
     int64_t from = 0;        // first byte wanted
     int64_t to = 0;          // last byte wanted (inclusive)
     int64_t total = 0;       // size of the whole file
+    // The file's validator (validator.h): sent as If-Range. An answer that shows the file is no
+    // longer that version (a 200, or another validator) sets *changed and ends the attempt as a
+    // stop would; nothing of it is written.
+    std::string validator;
+    std::atomic<bool>* changed = nullptr;
 };
 
 // How a range goes on after one piece of its answer.

@@ -26,7 +26,7 @@ void RunContext::endQuietly() {
     startNextQueued(dl, e);
 }
 
-void RunContext::finish(const std::string& status, int64_t probedSize) {
+void RunContext::finish(const std::string& status, int64_t probedSize, const std::string& failInfo) {
     bool owned;
     {
         std::lock_guard lk(dl.dlMu);
@@ -35,7 +35,9 @@ void RunContext::finish(const std::string& status, int64_t probedSize) {
             job->Status = status;
             job->Speed = 0;
             job->ETA.clear();
-            if (status == "failed") {
+            if (status == "failed" && !failInfo.empty()) {
+                job->Info = failInfo;
+            } else if (status == "failed") {
                 char buf[128];
                 std::snprintf(buf, sizeof buf, "Failed \u2014 %.1f of %.1f MB downloaded", job->Done / 1048576.0,
                               probedSize / 1048576.0);
@@ -52,7 +54,33 @@ void RunContext::finish(const std::string& status, int64_t probedSize) {
     startNextQueued(dl, e);
 }
 
+void RunContext::fail(const std::string& info, const std::string& error) {
+    {
+        std::lock_guard lk(dl.dlMu);
+        if (ownsJobLocked()) job->Error = error;
+    }
+    finish("failed", 0, info);
+}
+
 void RunContext::complete() {
+    bool verified = false;
+    if (!digests.empty()) {
+        {
+            std::lock_guard lk(dl.dlMu);
+            if (ownsJobLocked()) job->Info = "Verifying checksum\u2026";
+        }
+        emitDownloads(dl, e);
+        DigestCheck check = checkFileDigests(native, digests);
+        if (check != DigestCheck::verified) {
+            // The bytes on disk are not the file the link or the server named; a retry must not
+            // take them for finished ranges.
+            platform::removeFile(partPath(native));
+            if (check == DigestCheck::mismatch) fail("Checksum mismatch", "Checksum mismatch");
+            else fail("The downloaded file could not be read to check its checksum", "");
+            return;
+        }
+        verified = true;
+    }
     platform::removeFile(partPath(native));
     std::string name;
     bool recorded = false;
@@ -60,7 +88,7 @@ void RunContext::complete() {
         std::lock_guard lk(dl.dlMu);
         auto it = dl.downloads.find(id);
         if (it != dl.downloads.end() && it->second == job) {
-            dl.history.push_back({job->ID, job->Name, path, nowStamp()});
+            dl.history.push_back({job->ID, job->Name, path, nowStamp(), verified});
             dl.downloads.erase(it);
             name = job->Name;
             recorded = true;

@@ -14,7 +14,9 @@
 #include "downloads/range_fetch.h"
 #include "downloads/range_table.h"
 #include "downloads/run_context.h"
+#include "downloads/validator.h"
 #include "platform/file_io.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -27,9 +29,10 @@ struct SegmentedRun {
     std::mutex saveMu;  // saves of the resume file never overlap
     std::atomic<int64_t> received{0};
     SteadyTime start;
+    std::atomic<bool> fileChanged{false};  // an answer showed another version of the file
 
     void save(bool durable = true) {
-        partInfo p{run.url, total, table.snapshot()};
+        partInfo p{run.url, total, table.snapshot(), run.validator};
         std::lock_guard lk(saveMu);
         run.saveResume(p, durable);
     }
@@ -93,7 +96,10 @@ struct SegmentedRun {
 
     // This connection has nothing more to do on `slot`: it is complete (perhaps by the other
     // connection on it), or the run stops.
-    bool leaveRange(RangeSlot& slot) { return table.complete(slot) || run.stopRequested(); }
+    bool leaveRange(RangeSlot& slot) { return table.complete(slot) || stopping(); }
+
+    // The run ends: paused, cancelled, shutting down, or the file turned out to be another version.
+    bool stopping() { return fileChanged.load() || run.stopRequested(); }
 
     // Fetches `slot`, up to maxAttempts attempts, each waiting longer after a failure. Returns
     // whether it gave up; `bytes` counts what this connection wrote.
@@ -103,7 +109,7 @@ struct SegmentedRun {
         for (int k = 1; k <= t.maxAttempts; ++k) {
             if (stop()) return false;
             segState s = table.read(slot);
-            RangeRequest r{run.url, run.native, s.Start + s.Done, s.End, total};
+            RangeRequest r{run.url, run.native, s.Start + s.Done, s.End, total, run.validator, &fileChanged};
             auto sink = [&](int64_t pos, const char* data, size_t n, const PieceWrite& write) {
                 return piece(slot, pos, data, n, write, bytes);
             };
@@ -120,7 +126,7 @@ struct SegmentedRun {
         const TransferTuning& t = run.dl.tuning;
         double rate = 0;  // bytes per second this connection reached on its last range
         for (;;) {
-            if (run.stopRequested()) return;
+            if (stopping()) return;
             RangeWork w;
             {
                 std::unique_lock lk(table.mu);
@@ -160,12 +166,19 @@ size_t connectionCount(const std::vector<segState>& segs, int64_t total, int64_t
 
 }  // namespace
 
-void segmentedTransfer(RunContext& run, int64_t total) {
+SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
     SegmentedRun sr(run, total);
     std::vector<segState> segs;
     auto part = loadPart(run.native);
     int64_t onDisk = platform::fileSize(run.native);
-    if (part && part->URL == run.url && part->Total == total && onDisk >= total) {
+    bool sameUrl = part && part->URL == run.url;
+    // Bytes fetched under one validator belong to another version when the server now names
+    // another one, none, or another size. Without a validator a resume is judged by size alone.
+    bool otherVersion = sameUrl && !part->Validator.empty() &&
+                        (part->Validator != run.validator || part->Total != total);
+    if (otherVersion) util::emit(run.e, util::Signal::ErrorToast, kFileChangedToast);
+    else if (sameUrl && run.validator.empty()) run.validator = part->Validator;
+    if (sameUrl && !otherVersion && part->Total == total && onDisk >= total) {
         segs = part->Segs;
         if (segs.empty()) segs.push_back({0, total - 1, 0});
         sr.table.reset(segs);
@@ -173,7 +186,7 @@ void segmentedTransfer(RunContext& run, int64_t total) {
         for (const auto& s : segs) have += s.Done;
         if (!run.roomFor(total - have)) {
             run.finish("failed", total);
-            return;
+            return SegmentedEnd::ended;
         }
         if (onDisk > total) {
             // Bytes past the end cannot belong to this download: the file ends where the size says.
@@ -182,7 +195,7 @@ void segmentedTransfer(RunContext& run, int64_t total) {
             platform::closeFile(f);
             if (!cut) {
                 run.finish("failed", total);
-                return;
+                return SegmentedEnd::ended;
             }
         }
     } else {
@@ -190,14 +203,14 @@ void segmentedTransfer(RunContext& run, int64_t total) {
         // once, before a sparse file of that length is made and filled until the disk is full.
         if (!run.roomFor(total)) {
             run.finish("failed", total);
-            return;
+            return SegmentedEnd::ended;
         }
         platform::FileHandle f = platform::createEmpty(run.native);
         bool sized = f != platform::kNoFile && platform::setFileLength(f, total);
         platform::closeFile(f);
         if (!sized) {
             run.finish("failed", total);
-            return;
+            return SegmentedEnd::ended;
         }
         segs = planSegments(total);
         sr.table.reset(segs);
@@ -237,7 +250,11 @@ void segmentedTransfer(RunContext& run, int64_t total) {
         // Shutting down, or a retry already queued a newer run: keep the progress and step aside.
         sr.save();
         run.endQuietly();
-        return;
+        return SegmentedEnd::ended;
+    }
+    if (present && sr.fileChanged.load() && !paused && !canceled) {
+        platform::removeFile(partPath(run.native));
+        return SegmentedEnd::fileChanged;
     }
     if (present && paused && !canceled) {
         sr.save();
@@ -251,7 +268,7 @@ void segmentedTransfer(RunContext& run, int64_t total) {
             }
         }
         run.endQuietly();
-        return;
+        return SegmentedEnd::ended;
     }
     if (!present || canceled) {
         sr.save();
@@ -263,13 +280,14 @@ void segmentedTransfer(RunContext& run, int64_t total) {
             }
         }
         run.endQuietly();
-        return;
+        return SegmentedEnd::ended;
     }
     // Completed only when every range is whole and the file is exactly the announced size.
     if (sr.table.allComplete() && platform::fileSize(run.native) == total) {
         run.complete();
-        return;
+        return SegmentedEnd::ended;
     }
     sr.save();
     run.finish("failed", total);
+    return SegmentedEnd::ended;
 }

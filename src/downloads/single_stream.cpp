@@ -35,6 +35,7 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
     http::Hooks hooks;
     hooks.onHeaders = [&](const http::Response& resp) {
         // Whatever the status, the body becomes the file.
+        if (resp.status >= 200 && resp.status < 300) addDigests(run.digests, headerDigests(resp.headers));
         size = probedSize >= 1 ? probedSize : resp.contentLength;
         // The body's own length when it declares one (an error page is whole at its length),
         // else the probed size.

@@ -4,6 +4,7 @@
 #include "downloads/probe.h"
 #include "downloads/range_fetch.h"
 #include "downloads/run_context.h"
+#include "downloads/validator.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -73,24 +74,36 @@ void fastDownload(Downloads& dl, const util::Emitter& e, const std::string& id, 
 
     // A server that hangs before answering must not hold up pause or cancel.
     PolledStop probeStop{[&run] { return run.stopRequested(); }, dl.tuning.stopPoll};
-    ProbeResult probe = probeTotalRange(url, dl.tuning.probeTimeoutMs, [&probeStop] { return probeStop(); });
-    {
-        std::lock_guard lk(dl.dlMu);
-        if (!probe.stopped && run.ownsJobLocked()) {
-            run.job->Total = probe.size;
-            run.job->Resumable = probe.size > 0 && probe.ranges;
-        }
-    }
-    if (probe.stopped || run.stopRequested()) {
-        bool cancelled;
+    // A file that changes on the server mid-run is fetched again from its first byte; one that
+    // changes every time cannot be fetched whole.
+    constexpr int kMaxStartsOver = 3;
+    for (int startsOver = 0;; ++startsOver) {
+        ProbeResult probe = probeTotalRange(url, dl.tuning.probeTimeoutMs, [&probeStop] { return probeStop(); });
         {
             std::lock_guard lk(dl.dlMu);
-            cancelled = !run.ownsJobLocked() || run.job->canceled;
+            if (!probe.stopped && run.ownsJobLocked()) {
+                run.job->Total = probe.size;
+                run.job->Resumable = probe.size > 0 && probe.ranges;
+            }
         }
-        if (cancelled) run.finish("cancelled", probe.size);
-        else run.endQuietly();
-        return;
+        if (probe.stopped || run.stopRequested()) {
+            bool cancelled;
+            {
+                std::lock_guard lk(dl.dlMu);
+                cancelled = !run.ownsJobLocked() || run.job->canceled;
+            }
+            if (cancelled) run.finish("cancelled", probe.size);
+            else run.endQuietly();
+            return;
+        }
+        run.validator = validatorOf(probe.headers);
+        run.digests = linkDigests(url);
+        addDigests(run.digests, headerDigests(probe.headers));
+        if (!(probe.size > 0 && probe.ranges)) return singleStream(run, probe.size);
+        if (segmentedTransfer(run, probe.size) == SegmentedEnd::ended) return;
+        if (startsOver == kMaxStartsOver) return run.finish("failed", probe.size);
+        util::emit(e, util::Signal::ErrorToast, kFileChangedToast);
+        std::lock_guard lk(dl.dlMu);
+        if (run.ownsJobLocked()) run.job->Done = run.job->Progress = 0;
     }
-    if (probe.size > 0 && probe.ranges) segmentedTransfer(run, probe.size);
-    else singleStream(run, probe.size);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "downloads/history.h"
+#include "downloads/saved_jobs.h"
 #include "host/app.h"
 #include "host/embedded.h"
 #include "host/methods.h"
@@ -64,6 +65,8 @@ int runApp(const HostOptions& opts) {
     removeStaleSaves();
     loadConfig(app.settings);
     loadHistory(app.dl);
+    restoreJobs(app.dl);
+    app.dl.keepJobs = true;
     loadFrequent(app.settings);
     std::string mediaToken = platform::randomHex(16);
     app.videoPort = startVideoServer(mediaToken);

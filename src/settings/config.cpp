@@ -100,6 +100,7 @@ std::string homeDir() {
 std::string configPath() { return platform::joinPath(homeDir(), ".oskelifile_explorer_config.json"); }
 std::string historyPath() { return platform::joinPath(homeDir(), ".oskelifile_downloads.json"); }
 std::string frequentPath() { return platform::joinPath(homeDir(), ".oskelifile_frequent.json"); }
+std::string downloadJobsPath() { return platform::joinPath(homeDir(), ".oskelifile_download_jobs.json"); }
 
 std::optional<std::string> readStateFile(const std::string& path) {
     constexpr int64_t kMaxStateFileBytes = int64_t{64} << 20;
@@ -107,7 +108,7 @@ std::optional<std::string> readStateFile(const std::string& path) {
 }
 
 void removeStaleSaves() {
-    for (const auto& path : {configPath(), historyPath(), frequentPath()}) platform::removeStaleTempFiles(platform::toNative(path));
+    for (const auto& path : {configPath(), historyPath(), frequentPath(), downloadJobsPath()}) platform::removeStaleTempFiles(platform::toNative(path));
 }
 
 Config defaultConfig() {

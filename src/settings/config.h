@@ -38,12 +38,14 @@ std::string homeDir();
 std::string configPath();
 std::string historyPath();
 std::string frequentPath();
+// The unfinished download jobs, kept for the next start.
+std::string downloadJobsPath();
 
-// The content of one of the three files (Windows-form path). Nothing when it is missing, is not a
+// The content of one of these files (Windows-form path). Nothing when it is missing, is not a
 // regular file (a pipe or a device never holds up start-up) or is larger than any such file
 // could honestly grow (64 MiB); the caller then keeps its defaults.
 std::optional<std::string> readStateFile(const std::string& path);
-// Removes the temporary files that interrupted saves of the three files left in the home folder
+// Removes the temporary files that interrupted saves of the state files left in the home folder
 // (see platform::removeStaleTempFiles); called once at start, before they are read.
 void removeStaleSaves();
 

@@ -22,6 +22,12 @@ void appendJsonInt(std::string& out, int64_t v);
 // that many spaces per level, `"key": value`, one member per line.
 std::string dumpJson(const Json& j, int indent = -1);
 
+// Members of a decoded object read leniently: the value when it has the kind asked for, else "",
+// 0 or false.
+std::string textMember(const Json& o, const char* key);
+int64_t intMember(const Json& o, const char* key);
+bool trueMember(const Json& o, const char* key);
+
 // Arrays and objects nested deeper than this are refused by parseJson: every later walk over a
 // value (dumping, comparing, destroying) recurses once per level and would run out of stack.
 constexpr int kMaxJsonDepth = 512;

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <sstream>
 
-TestServer::TestServer(std::string payload) : payload_(std::move(payload)) {
+TestServer::TestServer(std::string payload) : payload_(std::make_shared<const std::string>(std::move(payload))) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -50,6 +50,11 @@ std::string TestServer::url(const std::string& path) const {
 void TestServer::setPlan(std::function<Plan(const TestRequest&)> p) {
     std::lock_guard lk(mu_);
     plan_ = std::move(p);
+}
+
+void TestServer::setPayload(std::string payload) {
+    std::lock_guard lk(mu_);
+    payload_ = std::make_shared<const std::string>(std::move(payload));
 }
 
 std::vector<TestRequest> TestServer::requests() {
@@ -136,10 +141,12 @@ void TestServer::serve(int fd) {
     }
     TestRequest req = parseRequest(head);
     std::function<Plan(const TestRequest&)> planFn;
+    std::shared_ptr<const std::string> held;  // the test may replace the payload meanwhile
     {
         std::lock_guard lk(mu_);
         log_.push_back(req);
         planFn = plan_;
+        held = payload_;
     }
     Plan plan = planFn ? planFn(req) : Plan{};
     if (plan.hang || plan.endlessHeaders) {
@@ -164,7 +171,8 @@ void TestServer::serve(int fd) {
     std::string out;
     std::string_view body;
     int64_t bodyStart = -1;  // payload offset of the body's first byte, when the body is the payload's
-    int64_t total = static_cast<int64_t>(payload_.size());
+    const std::string& payload = *held;
+    int64_t total = static_cast<int64_t>(payload.size());
     if (!plan.redirectTo.empty()) {
         out = "HTTP/1.1 302 Found\r\nLocation: " + plan.redirectTo + "\r\nContent-Length: 0\r\n";
     } else if (!plan.body.empty()) {
@@ -180,7 +188,7 @@ void TestServer::serve(int fd) {
             to = req.to < 0 ? total - 1 : std::min(req.to, total - 1);
         }
         int64_t last = std::min(to + plan.extraBytes, total - 1);
-        body = std::string_view(payload_).substr(static_cast<size_t>(from), static_cast<size_t>(last - from + 1));
+        body = std::string_view(payload).substr(static_cast<size_t>(from), static_cast<size_t>(last - from + 1));
         bodyStart = from;
         int status = plan.status ? plan.status : (ranged ? 206 : 200);
         out = "HTTP/1.1 " + std::to_string(status) + " X\r\n";
@@ -197,6 +205,7 @@ void TestServer::serve(int fd) {
                    (plan.contentLength.empty() ? std::to_string(last - from + 1) : plan.contentLength) + "\r\n";
     }
     if (!plan.contentType.empty()) out += "Content-Type: " + plan.contentType + "\r\n";
+    for (const auto& h : plan.headers) out += h + "\r\n";
     out += "Connection: close\r\n\r\n";
     bool ok = sendAll(fd, out.data(), out.size());
     if (req.method == "HEAD") body = {};

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,6 +45,7 @@ struct Plan {
     int64_t holdAfter = -1;           // after this many body bytes, send nothing while hold() is true
     std::function<bool()> hold;
     std::function<int64_t()> alterFrom;  // payload bytes at offsets from this on go out inverted (-1: none)
+    std::vector<std::string> headers; // further "Name: value" lines of the answer
 };
 
 class TestServer {
@@ -54,6 +56,8 @@ public:
 
     std::string url(const std::string& path = "/file") const;
     void setPlan(std::function<Plan(const TestRequest&)> p);
+    // Serves other bytes from the next request on (a file replaced on the server).
+    void setPayload(std::string payload);
     std::vector<TestRequest> requests();
     // Body bytes sent for GET requests so far.
     int64_t bodyBytesSent() const { return sent_.load(); }
@@ -71,7 +75,7 @@ private:
     bool sendAll(int fd, const char* p, size_t n);
     bool sleepUnlessStopping(std::chrono::milliseconds d);
 
-    std::string payload_;
+    std::shared_ptr<const std::string> payload_;  // under mu_
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};

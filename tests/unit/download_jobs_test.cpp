@@ -91,15 +91,16 @@ TEST(DownloadList, RowsOfJobsThenHistory) {
     d->Speed = 1.5;
     d->Segments = 1;
     d->Resumable = true;
-    f.dl->history.push_back({"00000002", "old.txt", "C:\\d\\old.txt", "2025-01-01 00:00:00"});
+    d->Error = "Checksum mismatch";
+    f.dl->history.push_back({"00000002", "old.txt", "C:\\d\\old.txt", "2025-01-01 00:00:00", true});
     EXPECT_EQ(downloadsJSON(*f.dl),
               "[{\"id\":\"00000001\",\"name\":\"f.bin\",\"status\":\"paused\",\"progress\":25,"
               "\"info\":\"Paused \u2014 1.0 of 4.0 MB\",\"path\":\"C:\\\\t\\\\f.bin\",\"total\":4194304,"
               "\"done\":1048576,\"speed\":1.5,\"eta\":\"\",\"segments\":1,\"resumable\":true,"
-              "\"url\":\"http://h/f.bin\"},"
+              "\"url\":\"http://h/f.bin\",\"verified\":false,\"error\":\"Checksum mismatch\"},"
               "{\"id\":\"00000002\",\"name\":\"old.txt\",\"status\":\"completed\",\"progress\":0,\"info\":\"\","
               "\"path\":\"C:\\\\d\\\\old.txt\",\"total\":0,\"done\":0,\"speed\":0,\"eta\":\"\",\"segments\":0,"
-              "\"resumable\":false,\"url\":\"\"}]");
+              "\"resumable\":false,\"url\":\"\",\"verified\":true,\"error\":\"\"}]");
 }
 
 TEST(DownloadCommands, TransitionsOfTheStateTable) {

@@ -56,7 +56,13 @@ TEST(Base64, EncodesWithTheStandardAlphabetAndPadding) {
         {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
         {std::string("\xff\xfe\x00\x80?", 5), "//4AgD8="},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(util::base64Encode(in), out) << out;
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(util::base64Encode(in), out) << out;
+        EXPECT_EQ(util::base64Decode(out), in) << out;
+    }
+    // Padding may be left out; anything outside the alphabet, or a length no encoding has, is refused.
+    EXPECT_EQ(util::base64Decode("Zm9vYg"), "foob");
+    for (const char* bad : {"Zm9v!", "Z", "Zm9vY", "Zm 9v", "Zm9v\n"}) EXPECT_FALSE(util::base64Decode(bad)) << bad;
 }
 
 // A stand-in ffmpeg that records its arguments, one a line, and writes fixed bytes as the picture;

@@ -29,9 +29,11 @@ function forcedExtension(name) {
   return dot > 0 ? name.slice(dot) : "";
 }
 
-// The name proposed for a URL: its text after the last "/", cut at the first "?".
+// The name proposed for a URL: its text after the last "/", cut at the first "?". A "#" fragment
+// (a digest to check, say) is no part of the name.
 function nameFromUrl(url) {
-  return url.slice(url.lastIndexOf("/") + 1).split("?")[0] || "download";
+  const address = url.split("#")[0];
+  return address.slice(address.lastIndexOf("/") + 1).split("?")[0] || "download";
 }
 
 function setLocationButton(text) { setDropdownButton($("dl-drive-btn"), text); }

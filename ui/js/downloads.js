@@ -139,7 +139,13 @@ function rowButtons(r) {
   return (r.resumable === true ? [["Resume", "resume", ""]] : []).concat([["Delete", "delete", "ghost"]]);
 }
 
+// Host texts of a failed job that the page shows in its own language.
+const DL_ERROR_KEYS = { "Checksum mismatch": "dlChecksumMismatch" };
+
 function detailText(r) {
+  if (r.status === "failed" && typeof r.error === "string" && r.error !== "") {
+    return DL_ERROR_KEYS[r.error] ? t(DL_ERROR_KEYS[r.error]) : r.error;
+  }
   const info = r.info === undefined || r.info === null ? "" : String(r.info);
   if (info !== "") return info;
   if (r.status === "queued") return "Waiting in queue…";
@@ -161,6 +167,7 @@ function rowHtml(r) {
   if (Number(r.segments) > 1 && (hasBar || s === "cancelled" || s === "failed")) {
     html += '<span class="dl-chip">' + Number(r.segments) + " connections</span>";
   }
+  if (r.verified === true) html += '<span class="dl-chip dl-verified">' + escapeHtml(t("dlVerified")) + "</span>";
   html += '</div></div><div class="dl-actions">' + rowButtons(r).map(function (b) {
     return '<button class="dl-btn ' + b[2] + '" data-act="' + b[1] + '">' + b[0] + "</button>";
   }).join("") + "</div></div>";

@@ -54,9 +54,16 @@ function linkValue(text, key) {
   return percentDecode(amp < 0 ? rest : rest.slice(0, amp));
 }
 
+// A link's "sha256=" value travels to the host in the URL's fragment, which is never sent to the
+// server; the host checks the finished file against it.
+function withLinkDigest(url, sha256) {
+  if (!url || !/^[0-9a-fA-F]{64}$/.test(sha256)) return url;
+  return url + (url.indexOf("#") < 0 ? "#" : "&") + "sha256=" + sha256.toLowerCase();
+}
+
 function handleArg(text) {
   if (text.startsWith("oskeli://")) {
-    autoDownload(linkValue(text, "url="), linkValue(text, "name="));
+    autoDownload(withLinkDigest(linkValue(text, "url="), linkValue(text, "sha256=")), linkValue(text, "name="));
   } else if (text.length > 2) {
     navigateTo(text);
   }

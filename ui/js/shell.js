@@ -44,6 +44,7 @@ const UI = {
     removeFromList: "Remove from list", dlSavedAs: "Will be saved as “{name}”",
     dlStartedAs: "Download started as “{name}”", dlRecycled: "Moved “{name}” to the Recycle Bin",
     navBack: "Back", navForward: "Forward", navUp: "Up",
+    dlVerified: "Verified", dlChecksumMismatch: "Checksum mismatch",
   },
   fa: {
     statusReady: "آماده برای کاوش و دانلود", downloadsBtn: "دانلودها", fileExplorerBtn: "فایل منیجر",
@@ -66,6 +67,7 @@ const UI = {
     removeFromList: "حذف از فهرست", dlSavedAs: "با نام «{name}» ذخیره می\u200cشود",
     dlStartedAs: "دانلود با نام «{name}» آغاز شد", dlRecycled: "«{name}» به سطل بازیافت منتقل شد",
     navBack: "بازگشت", navForward: "جلو", navUp: "بالا",
+    dlVerified: "تأیید شد", dlChecksumMismatch: "چک\u200cسام مطابقت ندارد",
   },
 };
 

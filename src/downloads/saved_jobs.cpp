@@ -1,0 +1,117 @@
+#include "downloads/saved_jobs.h"
+
+#include <algorithm>
+
+#include "downloads/history.h"
+#include "downloads/http_client.h"
+#include "downloads/jobs.h"
+#include "downloads/part_file.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+#include "settings/config.h"
+#include "util/json.h"
+
+namespace {
+
+bool kept(const std::string& status) {
+    return status == "queued" || status == "starting" || status == "downloading" || status == "paused" ||
+           status == "failed";
+}
+
+// Figures of a restored job from its resume file, when that still describes the file on disk.
+void readProgress(Download& d) {
+    std::string native = platform::toNative(d.Path);
+    auto part = loadPart(native);
+    if (!part || part->URL != d.URL || platform::fileSize(native) < part->Total) return;
+    d.Total = part->Total;
+    d.Done = 0;
+    for (const auto& s : part->Segs) d.Done += s.Done;
+    if (!part->Segs.empty()) d.Segments = static_cast<int64_t>(part->Segs.size());
+    d.Resumable = true;
+    d.Progress = d.Total > 0 ? std::min<int64_t>(100, d.Done * 100 / d.Total) : 0;
+}
+
+}  // namespace
+
+std::string encodeJobs(const std::vector<SavedJob>& jobs) {
+    if (jobs.empty()) return "null";
+    util::Json arr = util::Json::array();
+    for (const auto& j : jobs) {
+        util::Json o = util::Json::object();
+        o["id"] = j.ID;
+        o["url"] = j.URL;
+        o["path"] = j.Path;
+        o["status"] = j.Status;
+        o["info"] = j.Info;
+        o["total"] = j.Total;
+        o["segments"] = j.Segments;
+        o["resumable"] = j.Resumable;
+        o["error"] = j.Error;
+        arr.push_back(std::move(o));
+    }
+    return util::dumpJson(arr, 4);
+}
+
+std::vector<SavedJob> decodeJobs(const std::string& text) {
+    std::vector<SavedJob> out;
+    util::Json j = util::parseJson(text);
+    if (!j.is_array()) return out;
+    for (const auto& e : j) {
+        if (!e.is_object()) continue;
+        SavedJob s{util::textMember(e, "id"),     util::textMember(e, "url"),
+                   util::textMember(e, "path"),   util::textMember(e, "status"),
+                   util::textMember(e, "info"),   util::intMember(e, "total"),
+                   util::intMember(e, "segments"), util::trueMember(e, "resumable"),
+                   util::textMember(e, "error")};
+        if (s.ID.empty() || s.URL.empty() || s.Path.empty()) continue;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+void saveJobs(Downloads& dl) {
+    std::vector<SavedJob> jobs;
+    uint64_t seq;
+    {
+        std::lock_guard lk(dl.dlMu);
+        for (const auto& [id, d] : dl.downloads) {
+            if (!kept(d->Status)) continue;
+            // A running job's text is its live figures; only a failed job's text says something.
+            jobs.push_back({d->ID, d->URL, d->Path, d->Status, d->Status == "failed" ? d->Info : "", d->Total,
+                            d->Segments, d->Resumable, d->Error});
+        }
+        seq = ++dl.jobsSave.made;
+    }
+    // The table keeps no order; the file does, so that an unchanged list is not written again.
+    std::sort(jobs.begin(), jobs.end(), [](const SavedJob& a, const SavedJob& b) { return a.ID < b.ID; });
+    writeInOrder(dl.jobsSave, seq, downloadJobsPath(), encodeJobs(jobs), true);
+}
+
+void restoreJobs(Downloads& dl) {
+    auto text = readStateFile(downloadJobsPath());
+    if (!text) return;
+    for (const auto& s : decodeJobs(*text)) {
+        if (!kept(s.Status) || http::hostOf(s.URL).empty() || platform::toNative(s.Path).empty()) continue;
+        auto d = std::make_shared<Download>();
+        d->ID = s.ID;
+        d->URL = s.URL;
+        d->Path = s.Path;
+        d->Name = lastPathElement(s.Path);
+        d->Status = s.Status == "failed" ? "failed" : "paused";
+        d->restored = true;
+        d->Total = s.Total;
+        d->Segments = s.Segments;
+        d->Resumable = s.Resumable;
+        readProgress(*d);
+        if (d->Status == "failed") {
+            d->Info = s.Info;
+            d->Error = s.Error;
+        } else {
+            d->Info = pausedInfo(*d);
+        }
+        std::lock_guard lk(dl.dlMu);
+        bool listed = dl.downloads.count(d->ID) > 0 ||
+                      std::any_of(dl.history.begin(), dl.history.end(), [&](const HistItem& h) { return h.ID == d->ID; });
+        if (!listed) dl.downloads[d->ID] = d;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Unfinished jobs kept across runs of the program (".oskelifile_download_jobs.json" in the
+// profile folder): an indented array of {"id","url","path","status","info","total","segments",
+// "resumable","error"}, or null when there are none. Queued, starting, downloading, paused and
+// failed jobs are kept; the next start shows them as paused rows (failed ones stay failed) with
+// the progress their resume file records.
+#include <string>
+#include <vector>
+
+#include "downloads/download.h"
+
+struct SavedJob {
+    std::string ID, URL, Path, Status, Info;
+    int64_t Total = 0, Segments = 0;
+    bool Resumable = false;
+    std::string Error;
+};
+
+std::string encodeJobs(const std::vector<SavedJob>& jobs);
+// Entries that are not objects, or lack an id, a URL or a path, are passed over; undecodable text
+// gives none.
+std::vector<SavedJob> decodeJobs(const std::string& text);
+
+// Writes the file from the table, unless it already holds exactly that.
+void saveJobs(Downloads& dl);
+// Puts the saved jobs back into the table, as the next start shows them. Jobs whose id is
+// already listed, whose URL is not http or https, or whose path has no place here are left out.
+void restoreJobs(Downloads& dl);
