@@ -32,9 +32,11 @@ struct DownloadFixture {
         d->tuning.stallSeconds = 2;
         d->tuning.probeTimeoutMs = 5000;
         d->tuning.stopPoll = std::chrono::milliseconds(20);
-        // Only a range that would take seconds yet is split: on a busy machine a range of a fast
-        // loopback transfer must not be, or the bytes each test expects on the wire would vary.
-        d->tuning.splitMinTime = std::chrono::seconds(5);
+        // No range is split and none gets a second connection unless a test asks for it: on a busy
+        // machine a fast loopback transfer may look slow, and the bytes each test expects on the
+        // wire would vary.
+        d->tuning.splitMinTime = std::chrono::hours(1);
+        d->tuning.endgameStall = std::chrono::hours(1);
         return d;
     }
     // Stops every run (as at program exit) and starts a new, empty download manager.

@@ -135,7 +135,9 @@ TEST(FileVersions, ChangedBetweenSessions) {
         std::vector<std::string> expectedToasts;
         if (c.startsOver) {
             EXPECT_TRUE(got == after);
-            EXPECT_EQ(srv.bodyBytesSent() - sentBefore, c.newSize);
+            // The whole new file came again (a connection cut short by a split or a second
+            // connection near the end may add a few bytes more).
+            EXPECT_GE(srv.bodyBytesSent() - sentBefore, c.newSize);
             expectedToasts.push_back(kFileChangedToast);
         } else {
             // Only what was missing came: the part fetched before the change stays.
