@@ -113,9 +113,16 @@ test("a paused download comes back after a restart with its progress and resumes
     await waitRow(s.page, "big.bin", "completed");
     assert.strictEqual(fs.readFileSync(path.join(home, "dl", "big.bin")).equals(payload), true);
     assert.deepStrictEqual((await rowState(s.page, "big.bin")).chips, []);
-    // The resumed run asked only for the bytes the first one had not fetched.
-    const asked = server.requests.slice(before).filter((r) => r.method === "GET" && r.range !== "bytes=0-0")
-      .map((r) => /^bytes=(\d+)-(\d+)$/.exec(r.range)).reduce((sum, m) => sum + Number(m[2]) - Number(m[1]) + 1, 0);
+    // The resumed run asked only for the bytes the first one had not fetched. Ranges split in
+    // flight overlap the request they were split from, so the bytes are counted once each.
+    const spans = server.requests.slice(before).filter((r) => r.method === "GET" && r.range !== "bytes=0-0")
+      .map((r) => /^bytes=(\d+)-(\d+)$/.exec(r.range)).map((m) => [Number(m[1]), Number(m[2]) + 1])
+      .sort((a, b) => a[0] - b[0]);
+    let asked = 0, reach = 0;
+    for (const [from, to] of spans) {
+      if (to > reach) asked += to - Math.max(from, reach);
+      reach = Math.max(reach, to);
+    }
     assert.ok(asked > 0 && asked < payload.length, "bytes asked for after the restart: " + asked);
   } finally {
     await closePage(s);
