@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "downloads/download.h"
 #include "downloads/jobs.h"
 #include "platform/paths.h"
@@ -34,7 +36,10 @@ struct DownloadFixture {
         d->tuning.stopPoll = std::chrono::milliseconds(20);
         // No range is split and none gets a second connection unless a test asks for it: on a busy
         // machine a fast loopback transfer may look slow, and the bytes each test expects on the
-        // wire would vary.
+        // wire would vary. A long `splitMinTime` alone is not enough: a range whose connection has
+        // not delivered for a second counts as standing still, and one standing still is always
+        // worth splitting. No range is as long as `minSplit` twice.
+        d->tuning.minSplit = int64_t{1} << 50;
         d->tuning.splitMinTime = std::chrono::hours(1);
         d->tuning.endgameStall = std::chrono::hours(1);
         return d;
@@ -102,14 +107,19 @@ struct DownloadFixture {
     bool waitStatus(const std::string& id, const std::string& status) {
         return waitFor([&] { return job(id).status == status; });
     }
-    // Completed: the job left the table for the history.
-    bool waitCompleted(const std::string& id) {
-        return waitFor([&] {
+    // Completed: the job left the table for the history. When it does not, says where it stands.
+    ::testing::AssertionResult waitCompleted(const std::string& id) {
+        bool done = waitFor([&] {
             std::lock_guard lk(dl->dlMu);
             for (const auto& h : dl->history)
                 if (h.ID == id) return true;
             return false;
         });
+        if (done) return ::testing::AssertionSuccess();
+        JobView j = job(id);
+        if (!j.present) return ::testing::AssertionFailure() << "not completed and not in the table";
+        return ::testing::AssertionFailure() << "not completed: status \"" << j.status << "\", info \"" << j.info
+                                             << "\", " << j.done << " of " << j.total << " bytes";
     }
     bool waitIdle() {
         return waitFor([&] { return runs() == 0; });

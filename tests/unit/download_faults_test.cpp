@@ -61,7 +61,7 @@ TEST(Faults, FileIsRightOrFailedNeverCorrupt) {
         DownloadFixture f;
         f.dl->tuning.stallSeconds = 1;
         std::string id = f.add(srv.url(), "f.bin");
-        bool completed = c.completes ? f.waitCompleted(id) : false;
+        bool completed = c.completes && static_cast<bool>(f.waitCompleted(id));
         if (!c.completes) {
             ASSERT_TRUE(f.waitStatus(id, "failed")) << c.what;
         }

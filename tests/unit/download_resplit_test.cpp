@@ -102,6 +102,21 @@ TEST(RangeTable, TwoConnectionsOnARangeWriteEachByteOnce) {
     EXPECT_EQ(other.claim(o, 0, 40).count, 40);
 }
 
+TEST(RangeTable, ARangeStandingStillIsWorthSplittingHoweverLongTheMinimumTime) {
+    TransferTuning t = tuning();
+    t.splitMinTime = std::chrono::hours(1);
+    RangeTable table;
+    table.reset({{0, 999, 0}});
+    std::unique_lock lk(table.mu);
+    ASSERT_EQ(table.nextLocked(0, at(0), t).kind, RangeWork::Fetch);
+    // Too young to judge, at the asking connection's rate: far under an hour.
+    EXPECT_EQ(table.nextLocked(1000, at(500), t).kind, RangeWork::Wait);
+    // Nothing in over a second: it may never end, so it is split.
+    RangeWork w = table.nextLocked(1000, at(1500), t);
+    ASSERT_EQ(w.kind, RangeWork::Fetch);
+    EXPECT_EQ(w.slot->s.Start, 500);
+}
+
 TEST(RangeTable, WhatAConnectionDoesNext) {
     TransferTuning t = tuning();
     t.endgameStall = std::chrono::milliseconds(5000);
@@ -203,6 +218,7 @@ struct HeldRange {
 void setUp(DownloadFixture& f) {
     f.dl->tuning.stallSeconds = 30;  // the held range is silent for a while without failing
     f.dl->tuning.splitMinTime = TransferTuning{}.splitMinTime;
+    f.dl->tuning.minSplit = TransferTuning{}.minSplit;
 }
 
 void expectProgressWithinTotal(DownloadFixture& f) {
