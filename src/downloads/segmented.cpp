@@ -27,6 +27,10 @@ struct SegmentedRun {
     RangeTable table;
     std::condition_variable changed;  // with table.mu: a range was left or completed
     std::mutex saveMu;  // saves of the resume file never overlap
+    // The file system lets one write into a file at a time anyway; connections that wait here
+    // sleep, where waiting in the kernel's lock of the file they spin (with many cores, twice the
+    // whole run's system time).
+    std::mutex fileWriteMu;
     std::atomic<int64_t> received{0};
     SteadyTime start;
     std::atomic<bool> fileChanged{false};  // an answer showed another version of the file
@@ -84,7 +88,10 @@ struct SegmentedRun {
             if (c.finished) return PieceEnd::RangeDone;
             if (c.gap) return PieceEnd::Failed;
             if (c.count == 0) return PieceEnd::More;
-            ok = write(data + (c.at - pos), static_cast<size_t>(c.count), c.at);
+            {
+                std::lock_guard f(fileWriteMu);
+                ok = write(data + (c.at - pos), static_cast<size_t>(c.count), c.at);
+            }
             complete = table.wrote(slot, c, ok, std::chrono::steady_clock::now(), done);
         }
         if (!ok) return PieceEnd::Failed;
