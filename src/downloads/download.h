@@ -73,6 +73,13 @@ struct TransferTuning {
     std::chrono::milliseconds splitMinTime{250};
     // Near the end, a range that has not moved for this long gets a second connection.
     std::chrono::milliseconds endgameStall{5000};
+    // A request that has run this long at under 1/`stragglerRatio` of the median rate of the
+    // other requests in flight is sent again from where it stands, on a new connection: a slow
+    // connection (a congested path, a busy server process) then no longer holds one of the
+    // run's places. At most `stragglerRestarts` times per range.
+    std::chrono::milliseconds stragglerAfter{2000};
+    double stragglerRatio = 4;
+    int stragglerRestarts = 2;
 };
 
 // Saves of one state file that may come from several threads: the newest encoding wins.

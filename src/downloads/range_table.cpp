@@ -110,6 +110,29 @@ RangeWork RangeTable::nextLocked(double askerRate, SteadyTime now, const Transfe
     return {RangeWork::Wait, nullptr};
 }
 
+bool RangeTable::straggling(RangeSlot& slot, SteadyTime now, const TransferTuning& t) {
+    std::lock_guard lk(mu);
+    if (slot.owners != 1 || slot.restarts >= t.stragglerRestarts || slot.s.complete()) return false;
+    if (now - slot.rateSince < t.stragglerAfter) return false;
+    std::vector<double> others;
+    for (const auto& r : slots) {
+        if (&r == &slot || r.owners == 0 || r.s.complete()) continue;
+        if (double rate = rateOf(r, now); rate >= 0) others.push_back(rate);
+    }
+    // Too few to tell a slow connection from a slow server.
+    if (others.size() < 3) return false;
+    auto mid = others.begin() + static_cast<std::ptrdiff_t>(others.size() / 2);
+    std::nth_element(others.begin(), mid, others.end());
+    return rateOf(slot, now) * t.stragglerRatio < *mid;
+}
+
+void RangeTable::restarted(RangeSlot& slot, SteadyTime now) {
+    std::lock_guard lk(mu);
+    ++slot.restarts;
+    slot.rateSince = now;
+    slot.rateBytes = 0;
+}
+
 void RangeTable::release(RangeSlot& slot, bool failed) {
     std::lock_guard lk(mu);
     --slot.owners;

@@ -18,6 +18,7 @@ struct RangeSlot {
     int owners = 0;          // connections fetching it: one, or two in the end-game
     bool gaveUp = false;     // its connection used up its attempts; nobody takes it again
     bool duplicated = false; // a second connection was sent once; never a second time
+    int restarts = 0;        // times its request was sent again for being far slower than others
     int64_t writingEnd = 0;  // end (exclusive) of the write in progress, 0 when none
     SteadyTime lastMove{};   // last time Done grew, or a connection took the range
     // Bytes written since `rateSince`, when its current connection took it: the rate that
@@ -68,6 +69,12 @@ struct RangeTable {
     // With slot.writeMu held: the claimed bytes were written (`ok`) or not. Returns whether the
     // range is now complete; `doneNow` gets Done over every range.
     bool wrote(RangeSlot& slot, const PieceClaim& c, bool ok, SteadyTime now, int64_t& doneNow);
+
+    // Whether the one connection on `slot` has been so much slower than the other requests in
+    // flight for so long that its request should be sent again (see TransferTuning).
+    bool straggling(RangeSlot& slot, SteadyTime now, const TransferTuning& t);
+    // The request of `slot` is sent again: its rate is judged afresh.
+    void restarted(RangeSlot& slot, SteadyTime now);
 
     // The next byte to fetch and the last byte of the range, read together.
     segState read(RangeSlot& slot);

@@ -120,7 +120,19 @@ struct SegmentedRun {
             auto sink = [&](int64_t pos, const char* data, size_t n, const PieceWrite& write) {
                 return piece(slot, pos, data, n, write, bytes);
             };
-            if (downloadRange(r, t, sink, stop)) continue;  // done or stopping: the test above says which
+            bool straggler = false;
+            auto stopOrRestart = [&] {
+                if (stop()) return true;
+                return straggler = table.straggling(slot, std::chrono::steady_clock::now(), t);
+            };
+            if (downloadRange(r, t, sink, stopOrRestart)) {
+                // A straggler's request is sent again at once and costs no attempt.
+                if (straggler && !stop()) {
+                    table.restarted(slot, std::chrono::steady_clock::now());
+                    --k;
+                }
+                continue;  // done or stopping: the test above says which
+            }
             for (int w = 0; w < k; ++w) {
                 if (stop()) return false;
                 std::this_thread::sleep_for(t.retryUnit);

@@ -42,6 +42,7 @@ struct DownloadFixture {
         d->tuning.minSplit = int64_t{1} << 50;
         d->tuning.splitMinTime = std::chrono::hours(1);
         d->tuning.endgameStall = std::chrono::hours(1);
+        d->tuning.stragglerAfter = std::chrono::hours(1);
         return d;
     }
     // Stops every run (as at program exit) and starts a new, empty download manager.

@@ -170,6 +170,52 @@ TEST(RangeTable, AConnectionThatGivesUpLeavesItsRangeToNobody) {
     EXPECT_EQ(table.nextLocked(0, at(10), tuning()).kind, RangeWork::Finished);
 }
 
+TEST(RangeTable, AConnectionFarSlowerThanTheOthersIsAStraggler) {
+    TransferTuning t = tuning();
+    t.minSplit = 1 << 30;  // four ranges, no split
+    t.stragglerAfter = std::chrono::milliseconds(2000);
+    struct Case {
+        const char* what;
+        std::vector<int64_t> bytes;  // written on each range by 3 s; the first is the one judged
+        int askAtMs;
+        int restarts;
+        bool straggling;
+    } cases[] = {
+        {"an eighth of the others", {125, 1000, 1000, 1000}, 3000, 0, true},
+        {"a third of the others", {333, 1000, 1000, 1000}, 3000, 0, false},
+        {"too young to judge", {10, 1000, 1000, 1000}, 1500, 0, false},
+        {"too few others to tell a slow connection from a slow server", {10, 1000, 1000}, 3000, 0, false},
+        {"already sent again as often as allowed", {10, 1000, 1000, 1000}, 3000, 2, false},
+    };
+    for (const auto& c : cases) {
+        RangeTable table;
+        std::vector<segState> segs;
+        for (size_t i = 0; i < c.bytes.size(); ++i) segs.push_back({int64_t(i) * 10000, int64_t(i) * 10000 + 9999, 0});
+        table.reset(segs);
+        std::vector<RangeSlot*> taken;
+        {
+            std::lock_guard lk(table.mu);
+            for (size_t i = 0; i < c.bytes.size(); ++i) taken.push_back(table.nextLocked(0, at(0), t).slot);
+        }
+        for (size_t i = 0; i < c.bytes.size(); ++i) done(table, *taken[i], taken[i]->s.Start, c.bytes[i], at(c.askAtMs));
+        taken[0]->restarts = c.restarts;
+        EXPECT_EQ(table.straggling(*taken[0], at(c.askAtMs), t), c.straggling) << c.what;
+        EXPECT_FALSE(table.straggling(*taken[1], at(c.askAtMs), t)) << c.what;
+    }
+    // Sent again, it is judged afresh.
+    RangeTable table;
+    table.reset({{0, 9999, 0}, {10000, 19999, 0}, {20000, 29999, 0}, {30000, 39999, 0}});
+    std::vector<RangeSlot*> taken;
+    {
+        std::lock_guard lk(table.mu);
+        for (int i = 0; i < 4; ++i) taken.push_back(table.nextLocked(0, at(0), t).slot);
+    }
+    for (int i = 0; i < 4; ++i) done(table, *taken[i], taken[i]->s.Start, i == 0 ? 10 : 1000, at(3000));
+    ASSERT_TRUE(table.straggling(*taken[0], at(3000), t));
+    table.restarted(*taken[0], at(3000));
+    EXPECT_FALSE(table.straggling(*taken[0], at(4000), t));
+}
+
 TEST(RangeTable, ResumeListFoldsCompleteRangesIntoTheNext) {
     RangeTable table;
     // Made in split order; the resume file lists them in file order.
@@ -327,5 +373,49 @@ TEST(Resplit, AResumeAfterASplitFetchesOnlyWhatIsMissing) {
         if (reqs[i].method != "GET" || reqs[i].to == 0) continue;
         EXPECT_EQ(reqs[i].from, kFirst);
         EXPECT_EQ(reqs[i].to, split - 1);
+    }
+}
+
+TEST(Resplit, AFarSlowerRequestIsSentAgainFromWhereItStands) {
+    struct Case {
+        const char* what;
+        int64_t firstRate;  // bytes per second of the first request for byte 0; the others get 800 kB/s
+        int getsFromZeroRange;  // GETs within the first range
+    } cases[] = {
+        {"an eighth of the others' rate: sent again once", 100000, 2},
+        {"the same rate as the others: never sent again", 800000, 1},
+    };
+    for (const auto& c : cases) {
+        constexpr int64_t total = 8 * MB, range = total / 4;  // four connections of about 2.6 s each
+        std::string payload = makePayload(total, 67);
+        TestServer srv{payload};
+        std::atomic<int> firstGets{0};
+        srv.setPlan([&](const TestRequest& r) {
+            Plan p;
+            if (r.method != "GET" || r.to == 0) return p;
+            p.bytesPerSecond = 800000;
+            if (r.from == 0 && firstGets++ == 0) p.bytesPerSecond = c.firstRate;
+            return p;
+        });
+        DownloadFixture f;
+        f.dl->tuning.stragglerAfter = std::chrono::milliseconds(1000);
+        std::string id = f.add(srv.url(), "straggler.bin");
+        ASSERT_TRUE(f.waitCompleted(id)) << c.what;
+        EXPECT_EQ(sha256Hex(f.home.read("dl/straggler.bin")), sha256Hex(payload)) << c.what;
+        int gets = 0;
+        int64_t restartFrom = -1;
+        for (auto& r : srv.requests()) {
+            if (r.method != "GET" || r.to == 0 || r.from >= range) continue;
+            ++gets;
+            if (r.from > 0) restartFrom = r.from;
+        }
+        EXPECT_EQ(gets, c.getsFromZeroRange) << c.what;
+        if (c.getsFromZeroRange == 2) {
+            // From where the slow request stood: after its first bytes, and it was not far.
+            EXPECT_GT(restartFrom, 0) << c.what;
+            EXPECT_LT(restartFrom, range / 2) << c.what;
+        }
+        // The slow request's bytes are not fetched twice.
+        EXPECT_LE(srv.bodyBytesSent(), total + c.firstRate) << c.what;
     }
 }
