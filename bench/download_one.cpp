@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
         }
         if (dl.downloads.empty()) return 1;
         const Download& d = *dl.downloads.begin()->second;
-        if (d.Status == "failed" || d.Status == "cancelled") {
-            status = d.Status;
+        if (d.Status == JobStatus::failed || d.Status == JobStatus::cancelled) {
+            status = statusText(d.Status);
             break;
         }
     }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "downloads/http_client.h"
+#include "platform/http_client.h"
 #include "downloads/probe.h"
 #include "downloads/validator.h"
 #include "platform/file_io.h"

@@ -62,7 +62,7 @@ struct DownloadFixture {
         return "";
     }
     // Puts a job into the table without starting it.
-    std::shared_ptr<Download> put(const std::string& id, const std::string& status, const std::string& path,
+    std::shared_ptr<Download> put(const std::string& id, JobStatus status, const std::string& path,
                                   const std::string& url = "http://h/f.bin") {
         auto d = std::make_shared<Download>();
         d->ID = id;
@@ -85,7 +85,7 @@ struct DownloadFixture {
         auto it = dl->downloads.find(id);
         if (it == dl->downloads.end()) return {};
         const Download& d = *it->second;
-        return {true, d.Status, d.Info, d.ETA, d.Done, d.Total, d.Segments, d.Progress, d.Resumable};
+        return {true, statusText(d.Status), d.Info, d.ETA, d.Done, d.Total, d.Segments, d.Progress, d.Resumable};
     }
     size_t historySize() {
         std::lock_guard lk(dl->dlMu);
