@@ -53,11 +53,12 @@ struct DownloadFixture {
     std::string folder() const { return platform::toWindows(home.native("dl")); }
     std::string nativeTarget(const std::string& name) const { return home.native("dl/" + name); }
 
-    // Adds a download and returns its id ("" when none was added).
+    // Adds a download and returns its id ("" when none was added). A small file may be complete,
+    // and so out of the table, before the call returns: its id is then found in the history.
     std::string add(const std::string& url, const std::string& name, const std::string& folderPath = "") {
-        std::vector<std::string> before = ids();
+        std::vector<std::string> before = rowIds();
         startExternalDownloadFast(*dl, rec.emitter, url, name, folderPath.empty() ? folder() : folderPath);
-        for (const auto& id : ids())
+        for (const auto& id : rowIds())
             if (std::find(before.begin(), before.end(), id) == before.end()) return id;
         return "";
     }
@@ -78,6 +79,13 @@ struct DownloadFixture {
         std::lock_guard lk(dl->dlMu);
         std::vector<std::string> v;
         for (const auto& [id, d] : dl->downloads) v.push_back(id);
+        return v;
+    }
+    // Ids of the jobs and of the history entries.
+    std::vector<std::string> rowIds() {
+        std::vector<std::string> v = ids();
+        std::lock_guard lk(dl->dlMu);
+        for (const auto& h : dl->history) v.push_back(h.ID);
         return v;
     }
     JobView job(const std::string& id) {
