@@ -182,11 +182,12 @@ std::string downloadsJSON(Downloads& dl) {
         std::lock_guard lk(dl.dlMu);
         for (const auto& [id, p] : dl.downloads) {
             const Download& d = *p;
-            writeRow(w, d.ID, d.Name, statusText(d.Status), d.Progress, d.Info, d.Path, d.Total, d.Done, d.Speed, d.ETA,
-                     d.Segments, d.Resumable, d.URL, false, d.Error);
+            writeRow(w, d.ID, d.Name, statusText(d.Status), d.Progress, d.Info, d.Path, d.Total, d.Done, d.Speed,
+                     d.ETA, d.Segments, d.Resumable, d.URL, false, d.Error);
         }
         for (const auto& h : dl.history)
-            writeRow(w, h.ID, h.Name, statusText(JobStatus::completed), 0, "", h.Path, 0, 0, 0.0, "", 0, false, "", h.Verified, "");
+            writeRow(w, h.ID, h.Name, statusText(JobStatus::completed), 0, "", h.Path, 0, 0, 0.0, "", 0, false, "",
+                     h.Verified, "");
     }
     w.endArray();
     return out;
@@ -252,7 +253,8 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     {
         std::lock_guard lk(dl.dlMu);
         for (const auto& [id, j] : dl.downloads)
-            if (j->restored && j->URL == url && j->Path == c.path && (j->Status == JobStatus::paused || j->Status == JobStatus::failed))
+            if (j->restored && j->URL == url && j->Path == c.path &&
+                (j->Status == JobStatus::paused || j->Status == JobStatus::failed))
                 restoredId = id;
     }
     if (!restoredId.empty()) {
@@ -342,7 +344,8 @@ void clearCompletedDownloads(Downloads& dl, const util::Emitter& e) {
         std::lock_guard lk(dl.dlMu);
         for (auto it = dl.downloads.begin(); it != dl.downloads.end();) {
             const Download& d = *it->second;
-            if (d.Status == JobStatus::cancelled || d.Status == JobStatus::completed || d.Status == JobStatus::failed) {
+            if (d.Status == JobStatus::cancelled || d.Status == JobStatus::completed ||
+                d.Status == JobStatus::failed) {
                 platform::removeFile(partPath(platform::toNative(d.Path)));
                 it = dl.downloads.erase(it);
             } else {

@@ -78,8 +78,8 @@ void saveJobs(Downloads& dl) {
         for (const auto& [id, d] : dl.downloads) {
             if (!kept(d->Status)) continue;
             // A running job's text is its live figures; only a failed job's text says something.
-            jobs.push_back({d->ID, d->URL, d->Path, d->Status, d->Status == JobStatus::failed ? d->Info : "", d->Total,
-                            d->Segments, d->Resumable, d->Error});
+            std::string info = d->Status == JobStatus::failed ? d->Info : "";
+            jobs.push_back({d->ID, d->URL, d->Path, d->Status, info, d->Total, d->Segments, d->Resumable, d->Error});
         }
         seq = ++dl.jobsSave.made;
     }
