@@ -25,6 +25,10 @@ RunState RunContext::state() {
     return {presentLocked(), job->runGen != gen, job->canceled, job->paused.load() == 1, dl.closing};
 }
 
+void RunContext::listChanged() {
+    if (hooks.listChanged) hooks.listChanged();
+}
+
 void RunContext::end(const RunResult& result) {
     if (hooks.ended) hooks.ended(*this, result);
 }
@@ -44,7 +48,7 @@ void RunContext::complete() {
             std::lock_guard lk(dl.dlMu);
             if (ownsJobLocked()) job->Info = "Verifying checksum\u2026";
         }
-        if (hooks.listChanged) hooks.listChanged();
+        listChanged();
         DigestCheck check = checkFileDigests(native, digests);
         if (check != DigestCheck::verified) {
             // The bytes on disk are not the file the link or the server named; a retry must not

@@ -44,6 +44,8 @@ struct RunContext {
     // The job's state for classifyEnd.
     RunState state();
 
+    // Tells the job table the row changed (see RunHooks).
+    void listChanged();
     // Ends the run: the job table applies `result`.
     void end(const RunResult& result);
     void endAs(RunEnd how) { end({how}); }

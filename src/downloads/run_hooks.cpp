@@ -2,8 +2,8 @@
 
 #include "downloads/history.h"
 #include "downloads/ids.h"
-#include "downloads/jobs.h"
 #include "downloads/job_text.h"
+#include "downloads/jobs.h"
 
 namespace {
 

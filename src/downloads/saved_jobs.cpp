@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "downloads/history.h"
-#include "platform/http_client.h"
 #include "downloads/job_text.h"
 #include "downloads/part_file.h"
 #include "platform/file_io.h"
+#include "platform/http_client.h"
 #include "platform/paths.h"
 #include "settings/config.h"
 #include "util/json.h"

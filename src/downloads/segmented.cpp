@@ -220,7 +220,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
         if (run.ownsJobLocked()) run.job->Segments = static_cast<int64_t>(segs.size());
     }
     // The page learns here that the job can be paused and how many connections it uses.
-    run.hooks.listChanged();
+    run.listChanged();
 
     sr.start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;

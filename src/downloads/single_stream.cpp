@@ -3,11 +3,11 @@
 // same number of attempts as a range.
 #include <thread>
 
-#include "platform/http_client.h"
 #include "downloads/progress.h"
 #include "downloads/range_fetch.h"
 #include "downloads/run_context.h"
 #include "platform/file_io.h"
+#include "platform/http_client.h"
 #include "platform/process.h"
 
 namespace {
@@ -74,7 +74,8 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
     // No answer at all, or only redirects (a loop, or more than allowed): nothing to repeat.
     if (!opened && (resp.status == 0 || (resp.status >= 300 && resp.status < 400)))
         return {Attempt::Failed, size, opened};
-    if (end != http::End::Complete || (expected >= 0 && written != expected)) return {Attempt::CutShort, size, opened};
+    if (end != http::End::Complete || (expected >= 0 && written != expected))
+        return {Attempt::CutShort, size, opened};
     return {Attempt::Whole, size, opened};
 }
 

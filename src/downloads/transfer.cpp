@@ -1,5 +1,7 @@
 #include "downloads/transfer.h"
 
+#include <utility>
+
 #include "downloads/probe.h"
 #include "downloads/range_fetch.h"
 #include "downloads/run_context.h"
@@ -66,7 +68,7 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
         }
     }
     if (!begins) return run.endAs(RunEnd::stepAside);
-    run.hooks.listChanged();
+    run.listChanged();
 
     // A server that hangs before answering must not hold up pause or cancel.
     PolledStop probeStop{[&run] { return run.stopRequested(); }, dl.tuning.stopPoll};
@@ -83,7 +85,7 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
             }
         }
         if (probe.stopped || run.stopRequested()) {
-            // Nothing was written yet: a cancel here is announced.
+            // Stopped before a transfer began: a cancel here is announced.
             RunResult r{classifyEnd(run.state(), false)};
             r.announced = true;
             r.size = probe.size;

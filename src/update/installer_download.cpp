@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "platform/http_client.h"
 #include "platform/env.h"
 #include "platform/fs_path.h"
+#include "platform/http_client.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "util/unicode.h"
