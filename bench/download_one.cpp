@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::lock_guard lk(dl.dlMu);
         if (!dl.history.empty()) {
-            status = "completed";
+            status = statusText(JobStatus::completed);
             break;
         }
         if (dl.downloads.empty()) return 1;
@@ -41,5 +41,5 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", status.c_str());
     std::fflush(stdout);
-    std::_Exit(status == "completed" ? 0 : 1);
+    std::_Exit(status == statusText(JobStatus::completed) ? 0 : 1);
 }
