@@ -29,17 +29,17 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::lock_guard lk(dl.dlMu);
         if (!dl.history.empty()) {
-            status = "completed";
+            status = statusText(JobStatus::completed);
             break;
         }
         if (dl.downloads.empty()) return 1;
         const Download& d = *dl.downloads.begin()->second;
-        if (d.Status == "failed" || d.Status == "cancelled") {
-            status = d.Status;
+        if (d.Status == JobStatus::failed || d.Status == JobStatus::cancelled) {
+            status = statusText(d.Status);
             break;
         }
     }
     std::printf("%s\n", status.c_str());
     std::fflush(stdout);
-    std::_Exit(status == "completed" ? 0 : 1);
+    std::_Exit(status == statusText(JobStatus::completed) ? 0 : 1);
 }

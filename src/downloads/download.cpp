@@ -5,3 +5,9 @@ Downloads::~Downloads() {
     closing = true;  // every run's stop condition now holds, and no new run starts
     runEnded.wait(lk, [this] { return runs == 0; });
 }
+
+bool pathHeldByJobLocked(const Downloads& dl, const std::string& path) {
+    for (const auto& [id, d] : dl.downloads)
+        if (d->Path == path) return true;
+    return false;
+}

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "downloads/job_status.h"
+
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 // One job. The table owns it; a running transfer keeps a shared reference for as long as the run
@@ -20,7 +22,7 @@ struct Download {
     std::string URL;
     std::string Path;
     std::string Name;
-    std::string Status;
+    JobStatus Status = JobStatus::queued;
     int64_t Progress = 0;
     std::string Info;
     int64_t Total = 0;
@@ -111,3 +113,6 @@ struct Downloads {
     // Stops every run and waits for them: a run holds references into this record.
     ~Downloads();
 };
+
+// Whether a job of the table has this target path. The caller holds dlMu.
+bool pathHeldByJobLocked(const Downloads& dl, const std::string& path);

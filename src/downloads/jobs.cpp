@@ -1,7 +1,6 @@
 #include "downloads/jobs.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -11,6 +10,7 @@
 #include "downloads/history.h"
 #include "downloads/ids.h"
 #include "downloads/part_file.h"
+#include "downloads/run_hooks.h"
 #include "downloads/saved_jobs.h"
 #include "downloads/transfer.h"
 #include "fs/protected_paths.h"
@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kQueued = "Queued\u2026";
 
-bool isRunning(const Download& d) { return d.Status == "starting" || d.Status == "downloading"; }
+bool isRunning(const Download& d) { return ::isRunning(d.Status); }
 
 void writeRow(util::JsonWriter& w, const std::string& id, const std::string& name, const std::string& status,
               int64_t progress, const std::string& info, const std::string& path, int64_t total, int64_t done,
@@ -64,7 +64,7 @@ bool withJob(Downloads& dl, const std::string& id, F change) {
 
 // A job that has written, or is about to write, its target file: no new job may take its path.
 bool reservesItsPath(const Download& d) {
-    return d.Status == "queued" || d.Status == "paused" || isRunning(d);
+    return d.Status == JobStatus::queued || d.Status == JobStatus::paused || isRunning(d);
 }
 
 bool reservedLocked(const Downloads& dl, const std::string& path) {
@@ -174,19 +174,6 @@ bool sharedLocked(const Downloads& dl, const std::string& path, const Download* 
 
 }  // namespace
 
-bool pathHeldByJobLocked(const Downloads& dl, const std::string& path) { return sharedLocked(dl, path, nullptr); }
-
-std::string pausedInfo(const Download& d) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "Paused \u2014 %.1f of %.1f MB", d.Done / 1048576.0, d.Total / 1048576.0);
-    return buf;
-}
-
-std::string lastPathElement(const std::string& path) {
-    auto sep = path.find_last_of("\\/");
-    return sep == std::string::npos ? path : path.substr(sep + 1);
-}
-
 std::string downloadsJSON(Downloads& dl) {
     std::string out;
     util::JsonWriter w(out);
@@ -195,11 +182,12 @@ std::string downloadsJSON(Downloads& dl) {
         std::lock_guard lk(dl.dlMu);
         for (const auto& [id, p] : dl.downloads) {
             const Download& d = *p;
-            writeRow(w, d.ID, d.Name, d.Status, d.Progress, d.Info, d.Path, d.Total, d.Done, d.Speed, d.ETA,
-                     d.Segments, d.Resumable, d.URL, false, d.Error);
+            writeRow(w, d.ID, d.Name, statusText(d.Status), d.Progress, d.Info, d.Path, d.Total, d.Done, d.Speed,
+                     d.ETA, d.Segments, d.Resumable, d.URL, false, d.Error);
         }
         for (const auto& h : dl.history)
-            writeRow(w, h.ID, h.Name, "completed", 0, "", h.Path, 0, 0, 0.0, "", 0, false, "", h.Verified, "");
+            writeRow(w, h.ID, h.Name, statusText(JobStatus::completed), 0, "", h.Path, 0, 0, 0.0, "", 0, false, "",
+                     h.Verified, "");
     }
     w.endArray();
     return out;
@@ -221,20 +209,20 @@ void startNextQueued(Downloads& dl, const util::Emitter& e) {
             if (isRunning(*d)) ++running;
         if (running >= 3) return;
         for (const auto& [id, d] : dl.downloads)
-            if (d->Status == "queued") {
+            if (d->Status == JobStatus::queued) {
                 picked = d;
                 break;
             }
         if (!picked) return;
-        picked->Status = "starting";
+        picked->Status = JobStatus::starting;
         ++dl.runs;
     }
     std::string id = picked->ID, url = picked->URL, path = picked->Path;
     try {
-        std::thread([&dl, &e, id, url, path] { fastDownload(dl, e, id, url, path); }).detach();
+        std::thread([&dl, &e, id, url, path] { fastDownload(dl, e, tableHooks(dl, e), id, url, path); }).detach();
     } catch (const std::system_error&) {
         std::lock_guard lk(dl.dlMu);
-        picked->Status = "failed";
+        picked->Status = JobStatus::failed;
         --dl.runs;
         dl.runEnded.notify_all();
     }
@@ -265,7 +253,8 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     {
         std::lock_guard lk(dl.dlMu);
         for (const auto& [id, j] : dl.downloads)
-            if (j->restored && j->URL == url && j->Path == c.path && (j->Status == "paused" || j->Status == "failed"))
+            if (j->restored && j->URL == url && j->Path == c.path &&
+                (j->Status == JobStatus::paused || j->Status == JobStatus::failed))
                 restoredId = id;
     }
     if (!restoredId.empty()) {
@@ -276,7 +265,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     auto d = std::make_shared<Download>();
     d->ID = randID();
     d->URL = url;
-    d->Status = "queued";
+    d->Status = JobStatus::queued;
     d->Info = kQueued;
     for (;;) {
         std::string path = freePathFor(dl, c.path, url);
@@ -307,8 +296,8 @@ std::string getFreeDownloadName(Downloads& dl, const std::string& folder, const 
 void cancelDownload(Downloads& dl, const util::Emitter& e, const std::string& id) {
     bool found = withJob(dl, id, [](Download& d) {
         d.canceled = true;
-        if (d.Status == "queued" || d.Status == "starting" || d.Status == "paused") {
-            d.Status = "cancelled";
+        if (d.Status == JobStatus::queued || d.Status == JobStatus::starting || d.Status == JobStatus::paused) {
+            d.Status = JobStatus::cancelled;
             d.Speed = 0;
             d.ETA.clear();
         }
@@ -322,7 +311,7 @@ void pauseDownload(Downloads& dl, const util::Emitter& e, const std::string& id)
     bool found = withJob(dl, id, [](Download& d) {
         if (!isRunning(d) || !d.Resumable) return;
         d.paused.exchange(1);
-        d.Status = "paused";
+        d.Status = JobStatus::paused;
         d.Speed = 0;
         d.ETA.clear();
         d.Info = pausedInfo(d);
@@ -336,7 +325,7 @@ void retryDownload(Downloads& dl, const util::Emitter& e, const std::string& id)
     bool changed = false;
     bool found = withJob(dl, id, [&](Download& d) {
         if (isRunning(d)) return;
-        d.Status = "queued";
+        d.Status = JobStatus::queued;
         d.canceled = false;
         d.paused.exchange(0);
         d.Info = kQueued;
@@ -355,7 +344,8 @@ void clearCompletedDownloads(Downloads& dl, const util::Emitter& e) {
         std::lock_guard lk(dl.dlMu);
         for (auto it = dl.downloads.begin(); it != dl.downloads.end();) {
             const Download& d = *it->second;
-            if (d.Status == "cancelled" || d.Status == "completed" || d.Status == "failed") {
+            if (d.Status == JobStatus::cancelled || d.Status == JobStatus::completed ||
+                d.Status == JobStatus::failed) {
                 platform::removeFile(partPath(platform::toNative(d.Path)));
                 it = dl.downloads.erase(it);
             } else {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "downloads/download.h"
+#include "downloads/job_text.h"
 #include "util/emit.h"
 
 // The list of rows (jobs, then history entries) as compact JSON; "[]" when empty.
@@ -38,10 +39,3 @@ std::string deleteDownload(Downloads& dl, const util::Emitter& e, const std::str
 // Takes the row `id` off the list and leaves its files on disk; a job still running is stopped
 // as a cancel stops it. False when there is no such row.
 bool removeDownload(Downloads& dl, const util::Emitter& e, const std::string& id);
-// Whether a job of the table has this target path. The caller holds dlMu.
-bool pathHeldByJobLocked(const Downloads& dl, const std::string& path);
-
-// "Paused — 1.5 of 10.0 MB" from the job's figures.
-std::string pausedInfo(const Download& d);
-// Last element of a Windows path.
-std::string lastPathElement(const std::string& path);

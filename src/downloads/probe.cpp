@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "downloads/http_client.h"
+#include "platform/http_client.h"
 
 namespace {
 constexpr const char* kAgent = "Mozilla/5.0";

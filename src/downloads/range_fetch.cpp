@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "downloads/http_client.h"
 #include "downloads/probe.h"
 #include "downloads/validator.h"
 #include "platform/file_io.h"
+#include "platform/http_client.h"
 
 bool contentRangeMatches(const std::string& value, int64_t from, int64_t total) {
     // "bytes a-b/t"

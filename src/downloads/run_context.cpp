@@ -2,18 +2,17 @@
 
 #include <cstdio>
 
-#include "downloads/history.h"
-#include "downloads/ids.h"
-#include "downloads/jobs.h"
-#include "platform/file_io.h"
+#include "downloads/job_text.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/volume_space.h"
 
-bool RunContext::ownsJobLocked() const {
+bool RunContext::presentLocked() const {
     auto it = dl.downloads.find(id);
-    return it != dl.downloads.end() && it->second == job && job->runGen == gen;
+    return it != dl.downloads.end() && it->second == job;
 }
+
+bool RunContext::ownsJobLocked() const { return presentLocked() && job->runGen == gen; }
 
 bool RunContext::stopRequested() {
     if (job->paused.load() == 1) return true;
@@ -21,85 +20,48 @@ bool RunContext::stopRequested() {
     return dl.closing || !ownsJobLocked() || job->canceled;
 }
 
-void RunContext::endQuietly() {
-    emitDownloads(dl, e);
-    startNextQueued(dl, e);
+RunState RunContext::state() {
+    std::lock_guard lk(dl.dlMu);
+    return {presentLocked(), job->runGen != gen, job->canceled, job->paused.load() == 1, dl.closing};
 }
 
-void RunContext::finish(const std::string& status, int64_t probedSize, const std::string& failInfo) {
-    bool owned;
-    {
-        std::lock_guard lk(dl.dlMu);
-        owned = ownsJobLocked();
-        if (owned) {
-            job->Status = status;
-            job->Speed = 0;
-            job->ETA.clear();
-            if (status == "failed" && !failInfo.empty()) {
-                job->Info = failInfo;
-            } else if (status == "failed") {
-                char buf[128];
-                std::snprintf(buf, sizeof buf, "Failed \u2014 %.1f of %.1f MB downloaded", job->Done / 1048576.0,
-                              probedSize / 1048576.0);
-                job->Info = buf;
-            }
-        }
-    }
-    if (!owned) {  // a newer run has the job, or it was removed: nothing to announce
-        startNextQueued(dl, e);
-        return;
-    }
-    emitDownloads(dl, e);
-    util::emit(e, util::Signal::DownloadComplete, id, status, lastPathElement(path));
-    startNextQueued(dl, e);
+void RunContext::listChanged() {
+    if (hooks.listChanged) hooks.listChanged();
 }
 
-void RunContext::fail(const std::string& info, const std::string& error) {
-    {
-        std::lock_guard lk(dl.dlMu);
-        if (ownsJobLocked()) job->Error = error;
-    }
-    finish("failed", 0, info);
+void RunContext::end(const RunResult& result) {
+    if (hooks.ended) hooks.ended(*this, result);
+}
+
+void RunContext::fail(int64_t size, const std::string& info, const std::string& error) {
+    RunResult r{RunEnd::failed};
+    r.size = size;
+    r.info = info;
+    r.error = error;
+    end(r);
 }
 
 void RunContext::complete() {
-    bool verified = false;
+    RunResult r{RunEnd::completed};
     if (!digests.empty()) {
         {
             std::lock_guard lk(dl.dlMu);
             if (ownsJobLocked()) job->Info = "Verifying checksum\u2026";
         }
-        emitDownloads(dl, e);
+        listChanged();
         DigestCheck check = checkFileDigests(native, digests);
         if (check != DigestCheck::verified) {
             // The bytes on disk are not the file the link or the server named; a retry must not
             // take them for finished ranges.
             platform::removeFile(partPath(native));
-            if (check == DigestCheck::mismatch) fail("Checksum mismatch", "Checksum mismatch");
-            else fail("The downloaded file could not be read to check its checksum", "");
+            if (check == DigestCheck::mismatch) fail(0, "Checksum mismatch", "Checksum mismatch");
+            else fail(0, "The downloaded file could not be read to check its checksum");
             return;
         }
-        verified = true;
+        r.verified = true;
     }
     platform::removeFile(partPath(native));
-    std::string name;
-    bool recorded = false;
-    {
-        std::lock_guard lk(dl.dlMu);
-        auto it = dl.downloads.find(id);
-        if (it != dl.downloads.end() && it->second == job) {
-            dl.history.push_back({job->ID, job->Name, path, nowStamp(), verified});
-            dl.downloads.erase(it);
-            name = job->Name;
-            recorded = true;
-        } else {
-            name = lastPathElement(path);
-        }
-    }
-    if (recorded) saveHistory(dl);
-    emitDownloads(dl, e);
-    util::emit(e, util::Signal::DownloadComplete, id, "completed", name);
-    startNextQueued(dl, e);
+    end(r);
 }
 
 void RunContext::saveResume(const partInfo& p, bool durable) {

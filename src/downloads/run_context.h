@@ -1,7 +1,9 @@
 #pragma once
 // What one transfer run shares between its steps: the job, the stop condition, and the ways a
-// run ends.
+// run ends. A run never calls into the job table: the table gives it hooks for the list and for
+// its end.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,11 +11,24 @@
 #include "downloads/digests.h"
 #include "downloads/download.h"
 #include "downloads/part_file.h"
+#include "downloads/run_end.h"
 #include "util/emit.h"
+
+struct RunContext;
+
+// The job table's side of a run. Both are called without a lock held.
+struct RunHooks {
+    // The job's row changed in a way the page must see at once (the run began, its ranges are
+    // known, its checksum is being checked).
+    std::function<void()> listChanged;
+    // The run is over, as `result` says; called once, as the last thing the run does with the job.
+    std::function<void(const RunContext&, const RunResult&)> ended;
+};
 
 struct RunContext {
     Downloads& dl;
     const util::Emitter& e;
+    RunHooks hooks;
     std::shared_ptr<Download> job;
     std::string id, url, path, native;
     uint64_t gen = 0;  // the job's runGen when this run began
@@ -24,20 +39,25 @@ struct RunContext {
     bool stopRequested();
     // Under dlMu: the job is in the table and no retry has started a newer run. Caller holds dlMu.
     bool ownsJobLocked() const;
+    // Under dlMu: the job is in the table (a newer run may have it). Caller holds dlMu.
+    bool presentLocked() const;
+    // The job's state for classifyEnd.
+    RunState state();
 
-    // Ends the run with a status ("failed", "cancelled"): job fields, list, "download_complete".
-    // A failed job's text shows the figures, or `failInfo` when given.
-    void finish(const std::string& status, int64_t probedSize, const std::string& failInfo = "");
-    // Ends the run as "failed" with `info` as the row's text and `error` for the page.
-    void fail(const std::string& info, const std::string& error);
+    // Tells the job table the row changed (see RunHooks).
+    void listChanged();
+    // Ends the run: the job table applies `result`.
+    void end(const RunResult& result);
+    void endAs(RunEnd how) { end({how}); }
+    // Ends the run as failed: the row shows the figures against `size`, or `info` when given;
+    // `error` is for the page.
+    void fail(int64_t size, const std::string& info = "", const std::string& error = "");
     // The file is whole: when digests are known it is checked first, and a mismatch fails the job
-    // (the file stays, the resume file goes, so a retry fetches it anew); otherwise history
-    // entry, job leaves the table, signals.
+    // (the file stays, the resume file goes, so a retry fetches it anew); otherwise it ends as
+    // completed.
     void complete();
     // Writes the resume file, unless the job was deleted meanwhile (`durable`: see savePart).
     void saveResume(const partInfo& p, bool durable = true);
-    // Sends the list and fills a free slot: the tail of every way a run ends.
-    void endQuietly();
     // True when the target's volume has `bytes` free (or cannot tell); otherwise says so in a
     // toast and returns false.
     bool roomFor(int64_t bytes);

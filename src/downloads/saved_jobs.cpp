@@ -3,19 +3,19 @@
 #include <algorithm>
 
 #include "downloads/history.h"
-#include "downloads/http_client.h"
-#include "downloads/jobs.h"
+#include "downloads/job_text.h"
 #include "downloads/part_file.h"
 #include "platform/file_io.h"
+#include "platform/http_client.h"
 #include "platform/paths.h"
 #include "settings/config.h"
 #include "util/json.h"
 
 namespace {
 
-bool kept(const std::string& status) {
-    return status == "queued" || status == "starting" || status == "downloading" || status == "paused" ||
-           status == "failed";
+bool kept(JobStatus status) {
+    return status == JobStatus::queued || isRunning(status) || status == JobStatus::paused ||
+           status == JobStatus::failed;
 }
 
 // Figures of a restored job from its resume file, when that still describes the file on disk.
@@ -41,7 +41,7 @@ std::string encodeJobs(const std::vector<SavedJob>& jobs) {
         o["id"] = j.ID;
         o["url"] = j.URL;
         o["path"] = j.Path;
-        o["status"] = j.Status;
+        o["status"] = statusText(j.Status);
         o["info"] = j.Info;
         o["total"] = j.Total;
         o["segments"] = j.Segments;
@@ -58,12 +58,13 @@ std::vector<SavedJob> decodeJobs(const std::string& text) {
     if (!j.is_array()) return out;
     for (const auto& e : j) {
         if (!e.is_object()) continue;
-        SavedJob s{util::textMember(e, "id"),     util::textMember(e, "url"),
-                   util::textMember(e, "path"),   util::textMember(e, "status"),
-                   util::textMember(e, "info"),   util::intMember(e, "total"),
+        std::optional<JobStatus> status = parseStatus(util::textMember(e, "status"));
+        SavedJob s{util::textMember(e, "id"),      util::textMember(e, "url"),
+                   util::textMember(e, "path"),    status.value_or(JobStatus::paused),
+                   util::textMember(e, "info"),    util::intMember(e, "total"),
                    util::intMember(e, "segments"), util::trueMember(e, "resumable"),
                    util::textMember(e, "error")};
-        if (s.ID.empty() || s.URL.empty() || s.Path.empty()) continue;
+        if (!status || s.ID.empty() || s.URL.empty() || s.Path.empty()) continue;
         out.push_back(std::move(s));
     }
     return out;
@@ -77,8 +78,8 @@ void saveJobs(Downloads& dl) {
         for (const auto& [id, d] : dl.downloads) {
             if (!kept(d->Status)) continue;
             // A running job's text is its live figures; only a failed job's text says something.
-            jobs.push_back({d->ID, d->URL, d->Path, d->Status, d->Status == "failed" ? d->Info : "", d->Total,
-                            d->Segments, d->Resumable, d->Error});
+            std::string info = d->Status == JobStatus::failed ? d->Info : "";
+            jobs.push_back({d->ID, d->URL, d->Path, d->Status, info, d->Total, d->Segments, d->Resumable, d->Error});
         }
         seq = ++dl.jobsSave.made;
     }
@@ -97,13 +98,13 @@ void restoreJobs(Downloads& dl) {
         d->URL = s.URL;
         d->Path = s.Path;
         d->Name = lastPathElement(s.Path);
-        d->Status = s.Status == "failed" ? "failed" : "paused";
+        d->Status = s.Status == JobStatus::failed ? JobStatus::failed : JobStatus::paused;
         d->restored = true;
         d->Total = s.Total;
         d->Segments = s.Segments;
         d->Resumable = s.Resumable;
         readProgress(*d);
-        if (d->Status == "failed") {
+        if (d->Status == JobStatus::failed) {
             d->Info = s.Info;
             d->Error = s.Error;
         } else {

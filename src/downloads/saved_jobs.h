@@ -10,15 +10,17 @@
 #include "downloads/download.h"
 
 struct SavedJob {
-    std::string ID, URL, Path, Status, Info;
+    std::string ID, URL, Path;
+    JobStatus Status = JobStatus::paused;
+    std::string Info;
     int64_t Total = 0, Segments = 0;
     bool Resumable = false;
     std::string Error;
 };
 
 std::string encodeJobs(const std::vector<SavedJob>& jobs);
-// Entries that are not objects, or lack an id, a URL or a path, are passed over; undecodable text
-// gives none.
+// Entries that are not objects, lack an id, a URL or a path, or name no known status are passed
+// over; undecodable text gives none.
 std::vector<SavedJob> decodeJobs(const std::string& text);
 
 // Writes the file from the table, unless it already holds exactly that.

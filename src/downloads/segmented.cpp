@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "downloads/jobs.h"
 #include "downloads/progress.h"
 #include "downloads/range_fetch.h"
 #include "downloads/range_table.h"
@@ -204,7 +203,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
         int64_t have = 0;
         for (const auto& s : segs) have += s.Done;
         if (!run.roomFor(total - have)) {
-            run.finish("failed", total);
+            run.fail(total);
             return SegmentedEnd::ended;
         }
         if (onDisk > total) {
@@ -213,7 +212,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
             bool cut = f != platform::kNoFile && platform::setFileLength(f, total);
             platform::closeFile(f);
             if (!cut) {
-                run.finish("failed", total);
+                run.fail(total);
                 return SegmentedEnd::ended;
             }
         }
@@ -221,14 +220,14 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
         // A size the volume cannot hold (a server announcing absurd sizes among them) fails at
         // once, before a sparse file of that length is made and filled until the disk is full.
         if (!run.roomFor(total)) {
-            run.finish("failed", total);
+            run.fail(total);
             return SegmentedEnd::ended;
         }
         platform::FileHandle f = platform::createEmpty(run.native);
         bool sized = f != platform::kNoFile && platform::setFileLength(f, total);
         platform::closeFile(f);
         if (!sized) {
-            run.finish("failed", total);
+            run.fail(total);
             return SegmentedEnd::ended;
         }
         segs = planSegments(total);
@@ -240,7 +239,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
         if (run.ownsJobLocked()) run.job->Segments = static_cast<int64_t>(segs.size());
     }
     // The page learns here that the job can be paused and how many connections it uses.
-    emitDownloads(run.dl, run.e);
+    run.listChanged();
 
     sr.start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
@@ -255,58 +254,20 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
     sr.wake.notify_one();
     saver.join();
 
-    bool present, stale, canceled, paused, closing;
-    {
-        std::lock_guard lk(run.dl.dlMu);
-        auto it = run.dl.downloads.find(run.id);
-        present = it != run.dl.downloads.end() && it->second == run.job;
-        stale = run.job->runGen != run.gen;
-        canceled = run.job->canceled;
-        paused = run.job->paused.load() == 1;
-        closing = run.dl.closing;
-    }
-    if (closing || (present && stale)) {
-        // Shutting down, or a retry already queued a newer run: keep the progress and step aside.
-        sr.save();
-        run.endQuietly();
-        return SegmentedEnd::ended;
-    }
-    if (present && sr.fileChanged.load() && !paused && !canceled) {
+    // Completed only when every range is whole and the file is exactly the announced size.
+    bool whole = sr.table.allComplete() && platform::fileSize(run.native) == total;
+    RunEnd end = classifyEnd(run.state(), whole, sr.fileChanged.load());
+    if (end == RunEnd::fileChanged) {
         platform::removeFile(partPath(run.native));
         return SegmentedEnd::fileChanged;
     }
-    if (present && paused && !canceled) {
-        sr.save();
-        {
-            std::lock_guard lk(run.dl.dlMu);
-            Download& d = *run.job;
-            // Reports that landed after the pause overwrote the text; the final figures are shown.
-            if (run.ownsJobLocked() && (d.Status == "downloading" || d.Status == "paused")) {
-                d.Status = "paused";
-                d.Info = pausedInfo(d);
-            }
-        }
-        run.endQuietly();
-        return SegmentedEnd::ended;
-    }
-    if (!present || canceled) {
-        sr.save();
-        {
-            std::lock_guard lk(run.dl.dlMu);
-            if (run.ownsJobLocked() && run.job->Status == "downloading") {
-                run.job->Status = "cancelled";
-                run.job->Speed = 0;
-            }
-        }
-        run.endQuietly();
-        return SegmentedEnd::ended;
-    }
-    // Completed only when every range is whole and the file is exactly the announced size.
-    if (sr.table.allComplete() && platform::fileSize(run.native) == total) {
+    if (end == RunEnd::completed) {
         run.complete();
         return SegmentedEnd::ended;
     }
+    // Whatever stopped the run, the resume file keeps its progress: a retry resumes from there.
     sr.save();
-    run.finish("failed", total);
+    if (end == RunEnd::failed) run.fail(total);
+    else run.endAs(end);
     return SegmentedEnd::ended;
 }

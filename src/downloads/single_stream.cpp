@@ -3,11 +3,11 @@
 // same number of attempts as a range.
 #include <thread>
 
-#include "downloads/http_client.h"
 #include "downloads/progress.h"
 #include "downloads/range_fetch.h"
 #include "downloads/run_context.h"
 #include "platform/file_io.h"
+#include "platform/http_client.h"
 #include "platform/process.h"
 
 namespace {
@@ -17,11 +17,12 @@ struct Attempt {
         Whole,          // the body arrived, as long as expected
         CutShort,       // a body came but ended early, broke off, stalled or had another length
         Failed,         // no answer, or the file could not be written: not worth repeating
-        StoppedAtHeaders,
+        StoppedAtHeaders,  // stopped when the answer came, before the file was opened
         Stopped,
     };
     Outcome outcome = Failed;
-    int64_t size = 0;  // the job's size figure
+    int64_t size = 0;      // the job's size figure
+    bool opened = false;   // the target file was created (and so emptied)
 };
 
 Attempt fetchOnce(RunContext& run, int64_t probedSize) {
@@ -66,58 +67,54 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
     http::End end = http::perform(req, hooks, resp);
     platform::closeFile(fd);
 
-    if (stoppedAtHeaders) return {Attempt::StoppedAtHeaders, size};
-    if (stopped) return {Attempt::Stopped, size};
-    if (fileFailed) return {Attempt::Failed, size};
+    bool opened = fd != platform::kNoFile;
+    if (stoppedAtHeaders) return {Attempt::StoppedAtHeaders, size, opened};
+    if (stopped) return {Attempt::Stopped, size, opened};
+    if (fileFailed) return {Attempt::Failed, size, opened};
     // No answer at all, or only redirects (a loop, or more than allowed): nothing to repeat.
-    if (fd == platform::kNoFile && (resp.status == 0 || (resp.status >= 300 && resp.status < 400)))
-        return {Attempt::Failed, size};
-    if (end != http::End::Complete || (expected >= 0 && written != expected)) return {Attempt::CutShort, size};
-    return {Attempt::Whole, size};
+    if (!opened && (resp.status == 0 || (resp.status >= 300 && resp.status < 400)))
+        return {Attempt::Failed, size, opened};
+    if (end != http::End::Complete || (expected >= 0 && written != expected))
+        return {Attempt::CutShort, size, opened};
+    return {Attempt::Whole, size, opened};
 }
 
-bool cancelled(RunContext& run, bool cancelledWhenGone) {
-    std::lock_guard lk(run.dl.dlMu);
-    auto it = run.dl.downloads.find(run.id);
-    if (it == run.dl.downloads.end() || it->second != run.job) return cancelledWhenGone;
-    return run.job->canceled;
-}
-
-// Stopped once the file was begun: a plain stream cannot resume, so a cancelled one leaves nothing
-// behind.
-void stopAfterBegun(RunContext& run) {
-    {
-        std::lock_guard lk(run.dl.dlMu);
-        if (run.ownsJobLocked() && run.job->canceled) {
-            platform::removeFile(run.native);
-            platform::removeFile(partPath(run.native));
-            run.job->Status = "cancelled";
-            run.job->Speed = 0;
-        }
+// Ends the run by the rule every transfer shares (classifyEnd). A plain stream cannot resume, so
+// a cancelled one leaves nothing behind; a cancel before anything was written is announced.
+void endStream(RunContext& run, bool whole, int64_t size, bool wroteNothing) {
+    RunState st = run.state();
+    RunEnd end = classifyEnd(st, whole);
+    if (end == RunEnd::completed) return run.complete();
+    if (end == RunEnd::failed) return run.fail(size);
+    RunResult r{end};
+    if (end == RunEnd::cancelled && wroteNothing) {
+        r.announced = true;
+    } else if (end == RunEnd::cancelled && st.present) {
+        platform::removeFile(run.native);
+        platform::removeFile(partPath(run.native));
     }
-    run.endQuietly();
+    run.end(r);
 }
 
 }  // namespace
 
 void singleStream(RunContext& run, int64_t probedSize) {
     const TransferTuning& t = run.dl.tuning;
+    bool opened = false;  // by any attempt
     for (int k = 1;; ++k) {
         Attempt a = fetchOnce(run, probedSize);
+        opened = opened || a.opened;
         switch (a.outcome) {
-            case Attempt::Whole: return run.complete();
-            case Attempt::Failed: return run.finish("failed", a.size);
-            case Attempt::StoppedAtHeaders:
-                if (cancelled(run, true)) run.finish("cancelled", a.size);
-                else run.endQuietly();
-                return;
-            case Attempt::Stopped: return stopAfterBegun(run);
+            case Attempt::Whole: return endStream(run, true, a.size, false);
+            case Attempt::Failed:
+            case Attempt::StoppedAtHeaders: return endStream(run, false, a.size, !opened);
+            case Attempt::Stopped: return endStream(run, false, a.size, false);
             case Attempt::CutShort: break;
         }
         // The bytes never all arrived: the job fails visibly, never "completed" with a short file.
-        if (k >= t.maxAttempts) return run.finish("failed", a.size);
+        if (k >= t.maxAttempts) return endStream(run, false, a.size, false);
         for (int w = 0; w < k; ++w) {
-            if (run.stopRequested()) return stopAfterBegun(run);
+            if (run.stopRequested()) return endStream(run, false, a.size, false);
             std::this_thread::sleep_for(t.retryUnit);
         }
     }

@@ -1,6 +1,7 @@
 #include "downloads/transfer.h"
 
-#include "downloads/jobs.h"
+#include <utility>
+
 #include "downloads/probe.h"
 #include "downloads/range_fetch.h"
 #include "downloads/run_context.h"
@@ -36,10 +37,10 @@ struct RunGuard {
 
 }  // namespace
 
-void fastDownload(Downloads& dl, const util::Emitter& e, const std::string& id, const std::string& url,
-                  const std::string& path) {
+void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const std::string& id,
+                  const std::string& url, const std::string& path) {
     RunGuard guard{dl, nullptr, platform::toNative(path)};
-    RunContext run{dl, e, nullptr, id, url, path, guard.native};
+    RunContext run{dl, e, std::move(hooks), nullptr, id, url, path, guard.native};
 
     bool begins = false;
     {
@@ -54,11 +55,11 @@ void fastDownload(Downloads& dl, const util::Emitter& e, const std::string& id, 
             if (dl.closing || it == dl.downloads.end() || it->second != run.job) {
                 // shutting down, or the job left the table meanwhile: the run does not begin
             } else if (d.canceled) {
-                d.Status = "cancelled";
+                d.Status = JobStatus::cancelled;
             } else if (d.paused.load() == 1) {
-                d.Status = "paused";
+                d.Status = JobStatus::paused;
             } else {
-                d.Status = "downloading";
+                d.Status = JobStatus::downloading;
                 d.lastEmit = SteadyTime{};
                 d.runActive = guard.active = true;
                 run.gen = d.runGen;
@@ -66,11 +67,8 @@ void fastDownload(Downloads& dl, const util::Emitter& e, const std::string& id, 
             }
         }
     }
-    if (!begins) {
-        run.endQuietly();
-        return;
-    }
-    emitDownloads(dl, e);
+    if (!begins) return run.endAs(RunEnd::stepAside);
+    run.listChanged();
 
     // A server that hangs before answering must not hold up pause or cancel.
     PolledStop probeStop{[&run] { return run.stopRequested(); }, dl.tuning.stopPoll};
@@ -87,21 +85,18 @@ void fastDownload(Downloads& dl, const util::Emitter& e, const std::string& id, 
             }
         }
         if (probe.stopped || run.stopRequested()) {
-            bool cancelled;
-            {
-                std::lock_guard lk(dl.dlMu);
-                cancelled = !run.ownsJobLocked() || run.job->canceled;
-            }
-            if (cancelled) run.finish("cancelled", probe.size);
-            else run.endQuietly();
-            return;
+            // Stopped before a transfer began: a cancel here is announced.
+            RunResult r{classifyEnd(run.state(), false)};
+            r.announced = true;
+            r.size = probe.size;
+            return run.end(r);
         }
         run.validator = validatorOf(probe.headers);
         run.digests = linkDigests(url);
         addDigests(run.digests, headerDigests(probe.headers));
         if (!(probe.size > 0 && probe.ranges)) return singleStream(run, probe.size);
         if (segmentedTransfer(run, probe.size) == SegmentedEnd::ended) return;
-        if (startsOver == kMaxStartsOver) return run.finish("failed", probe.size);
+        if (startsOver == kMaxStartsOver) return run.fail(probe.size);
         util::emit(e, util::Signal::ErrorToast, kFileChangedToast);
         std::lock_guard lk(dl.dlMu);
         if (run.ownsJobLocked()) run.job->Done = run.job->Progress = 0;

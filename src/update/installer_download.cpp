@@ -2,10 +2,9 @@
 
 #include <filesystem>
 
-#include "downloads/http_client.h"
-#include "downloads/jobs.h"
 #include "platform/env.h"
 #include "platform/fs_path.h"
+#include "platform/http_client.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "util/unicode.h"
@@ -47,7 +46,8 @@ bool servesInstaller(const std::string& url) {
     return util::toLowerSimple(resp.header("content-type")).find("text/html") == std::string::npos;
 }
 
-void downloadUpdate(Downloads& dl, const util::Emitter& e, const std::string& url, const std::string& pageUrl) {
+void downloadUpdate(const util::Emitter& e, const std::string& url, const std::string& pageUrl,
+                    const StartDownload& start) {
     if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
         util::emit(e, util::Signal::ErrorToast, "Invalid update URL.");
         return;
@@ -61,6 +61,6 @@ void downloadUpdate(Downloads& dl, const util::Emitter& e, const std::string& ur
         platform::openWebPage(pageUrl);
         return;
     }
-    startExternalDownloadFast(dl, e, url, name, platform::toWindows(folder));
+    start(url, name, platform::toWindows(folder));
     util::emit(e, util::Signal::ErrorToast, "Update download started — see the Downloads view.");
 }

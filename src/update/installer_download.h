@@ -1,8 +1,8 @@
 #pragma once
 // Downloading the installer of a newer version through the download manager.
+#include <functional>
 #include <string>
 
-#include "downloads/download.h"
 #include "util/emit.h"
 
 // The file name for an installer address: its last path element without query or fragment, only
@@ -13,7 +13,12 @@ std::string installerFileName(const std::string& url);
 // not with a web page.
 bool servesInstaller(const std::string& url);
 
-// Starts the installer's download into the update folder of the temporary folder; when the
-// address does not serve an installer, opens the update page in the browser instead. The outcome
-// is told by "error_toast". The installer is never started by the program.
-void downloadUpdate(Downloads& dl, const util::Emitter& e, const std::string& url, const std::string& pageUrl);
+// Adds a download of `url`, saved as `name` in `folder` (Windows form), to the download manager.
+using StartDownload =
+    std::function<void(const std::string& url, const std::string& name, const std::string& folder)>;
+
+// Starts the installer's download into the update folder of the temporary folder through
+// `start`; when the address does not serve an installer, opens the update page in the browser
+// instead. The outcome is told by "error_toast". The installer is never started by the program.
+void downloadUpdate(const util::Emitter& e, const std::string& url, const std::string& pageUrl,
+                    const StartDownload& start);

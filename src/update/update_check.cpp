@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "downloads/http_client.h"
+#include "platform/http_client.h"
 #include "update/release_info.h"
 #include "update/version.h"
 #include "util/json.h"

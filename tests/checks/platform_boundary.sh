@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Every operating-system call goes through src/platform/: no POSIX, Linux or desktop-toolkit
-# header is included, and no POSIX-only function of a standard header is called, outside the
-# Linux implementation of the platform layer and the GTK host.
+# header, nor one of the libraries that stand in for Windows services (libcurl for WinHTTP,
+# OpenSSL for the system's hashing), is included, and no POSIX-only function of a standard header
+# is called, outside the Linux implementation of the platform layer and the GTK host.
 set -euo pipefail
 src="${OSKELI_SRC:-$(cd "$(dirname "$0")/../.." && pwd)}/src"
 
-headers='(unistd|fcntl|dirent|pwd|grp|poll|spawn|dlfcn|pthread|sched|semaphore|termios|netdb|ifaddrs|fnmatch|glob|libgen|wordexp|ftw|mntent|utime|syslog|mqueue|aio|langinfo|iconv|strings|signal|malloc|execinfo|err|features|endian|alloca|glib|gio|gtk|gdk|webkit2|libsoup)(\.h|/)|(sys|linux|asm|netinet|arpa|net|X11|gio|glib|gtk|gdk|webkit2|webkit|libsoup|JavaScriptCore)/'
+headers='(unistd|fcntl|dirent|pwd|grp|poll|spawn|dlfcn|pthread|sched|semaphore|termios|netdb|ifaddrs|fnmatch|glob|libgen|wordexp|ftw|mntent|utime|syslog|mqueue|aio|langinfo|iconv|strings|signal|malloc|execinfo|err|features|endian|alloca|glib|gio|gtk|gdk|webkit2|libsoup)(\.h|/)|(sys|linux|asm|netinet|arpa|net|X11|gio|glib|gtk|gdk|webkit2|webkit|libsoup|JavaScriptCore|curl|openssl)/'
 calls='\b(localtime_r|gmtime_r|strerror_r|realpath|mkstemp|fileno|popen|readlink|symlink|getpid|geteuid|getuid)[[:space:]]*\('
 
 outside() { grep -v -E "^$src/(platform/linux|host/gtk)/"; }

@@ -54,16 +54,17 @@ struct DownloadFixture {
     std::string folder() const { return platform::toWindows(home.native("dl")); }
     std::string nativeTarget(const std::string& name) const { return home.native("dl/" + name); }
 
-    // Adds a download and returns its id ("" when none was added).
+    // Adds a download and returns its id ("" when none was added). A small file may be complete,
+    // and so out of the table, before the call returns: its id is then found in the history.
     std::string add(const std::string& url, const std::string& name, const std::string& folderPath = "") {
-        std::vector<std::string> before = ids();
+        std::vector<std::string> before = rowIds();
         startExternalDownloadFast(*dl, rec.emitter, url, name, folderPath.empty() ? folder() : folderPath);
-        for (const auto& id : ids())
+        for (const auto& id : rowIds())
             if (std::find(before.begin(), before.end(), id) == before.end()) return id;
         return "";
     }
     // Puts a job into the table without starting it.
-    std::shared_ptr<Download> put(const std::string& id, const std::string& status, const std::string& path,
+    std::shared_ptr<Download> put(const std::string& id, JobStatus status, const std::string& path,
                                   const std::string& url = "http://h/f.bin") {
         auto d = std::make_shared<Download>();
         d->ID = id;
@@ -81,12 +82,19 @@ struct DownloadFixture {
         for (const auto& [id, d] : dl->downloads) v.push_back(id);
         return v;
     }
+    // Ids of the jobs and of the history entries.
+    std::vector<std::string> rowIds() {
+        std::vector<std::string> v = ids();
+        std::lock_guard lk(dl->dlMu);
+        for (const auto& h : dl->history) v.push_back(h.ID);
+        return v;
+    }
     JobView job(const std::string& id) {
         std::lock_guard lk(dl->dlMu);
         auto it = dl->downloads.find(id);
         if (it == dl->downloads.end()) return {};
         const Download& d = *it->second;
-        return {true, d.Status, d.Info, d.ETA, d.Done, d.Total, d.Segments, d.Progress, d.Resumable};
+        return {true, statusText(d.Status), d.Info, d.ETA, d.Done, d.Total, d.Segments, d.Progress, d.Resumable};
     }
     size_t historySize() {
         std::lock_guard lk(dl->dlMu);

@@ -12,7 +12,7 @@ const char* kHistory = ".oskelifile_downloads.json";
 const std::string kDeadUrl = "http://127.0.0.1:9/x";
 
 // Puts a job into the table without starting it.
-std::shared_ptr<Download> putJob(Downloads& dl, const std::string& id, const std::string& status,
+std::shared_ptr<Download> putJob(Downloads& dl, const std::string& id, JobStatus status,
                                  const std::string& path = "C:\\t\\f.bin") {
     auto d = std::make_shared<Download>();
     d->ID = id;
@@ -83,7 +83,7 @@ TEST(DownloadHistory, UnreadableFilesGiveEmptyHistory) {
 
 TEST(DownloadList, RowsOfJobsThenHistory) {
     DownloadFixture f;
-    auto d = putJob(*f.dl, "00000001", "paused");
+    auto d = putJob(*f.dl, "00000001", JobStatus::paused);
     d->Progress = 25;
     d->Info = "Paused \u2014 1.0 of 4.0 MB";
     d->Total = 4194304;
@@ -105,15 +105,15 @@ TEST(DownloadList, RowsOfJobsThenHistory) {
 
 TEST(DownloadCommands, TransitionsOfTheStateTable) {
     DownloadFixture f;
-    auto q = putJob(*f.dl, "0000000a", "queued");
-    auto run = putJob(*f.dl, "0000000b", "downloading");
+    auto q = putJob(*f.dl, "0000000a", JobStatus::queued);
+    auto run = putJob(*f.dl, "0000000b", JobStatus::downloading);
     run->Resumable = true;
     run->Done = 1048576;
     run->Total = 2097152;
-    auto plain = putJob(*f.dl, "0000000c", "downloading");  // not resumable
+    auto plain = putJob(*f.dl, "0000000c", JobStatus::downloading);  // not resumable
     // The three slots stay taken once 0000000b is paused, so nothing starts here.
-    putJob(*f.dl, "0000000d", "starting");
-    putJob(*f.dl, "0000000e", "starting");
+    putJob(*f.dl, "0000000d", JobStatus::starting);
+    putJob(*f.dl, "0000000e", JobStatus::starting);
 
     // Unknown id: nothing changes, nothing is sent.
     cancelDownload(*f.dl, f.rec.emitter, "nope");
@@ -146,7 +146,7 @@ TEST(DownloadCommands, TransitionsOfTheStateTable) {
     EXPECT_EQ(f.job("0000000a").info, "Queued\u2026");
     EXPECT_FALSE(q->canceled);
 
-    q->Status = "failed";
+    q->Status = JobStatus::failed;
     clearCompletedDownloads(*f.dl, f.rec.emitter);
     EXPECT_FALSE(f.job("0000000a").present);
     EXPECT_TRUE(f.job("0000000b").present);
@@ -204,7 +204,7 @@ TEST(DownloadDelete, RemovesHistoryEntryJobAndFile) {
         std::lock_guard lk(f.dl->dlMu);
         f.dl->history.push_back({"00000001", "done.bin", path, "2025-01-01 00:00:00"});
     }
-    putJob(*f.dl, "00000002", "failed", path);
+    putJob(*f.dl, "00000002", JobStatus::failed, path);
     std::string list = deleteFile(*f.dl, f.rec.emitter, path);
     EXPECT_EQ(list, "[]");
     EXPECT_FALSE(f.home.exists("done.bin"));

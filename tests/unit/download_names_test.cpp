@@ -51,13 +51,13 @@ TEST(FreeName, ExistingFilesJobsAndUnfinishedDownloads) {
              fs::create_directories(f.home.path / "dl");
              fs::create_symlink(f.home.path / "nowhere", f.home.path / "dl/a.bin");
          }, "a.bin", "a (1).bin"},
-        {"a queued job", [](DownloadFixture& f) { f.put("00000001", "queued", f.folder() + "\\a.bin", kUrl); }, "a.bin",
+        {"a queued job", [](DownloadFixture& f) { f.put("00000001", JobStatus::queued, f.folder() + "\\a.bin", kUrl); }, "a.bin",
          "a (1).bin"},
         {"a paused and a running job", [](DownloadFixture& f) {
-             f.put("00000001", "paused", f.folder() + "\\a.bin", kUrl);
-             f.put("00000002", "downloading", f.folder() + "\\a (1).bin");
+             f.put("00000001", JobStatus::paused, f.folder() + "\\a.bin", kUrl);
+             f.put("00000002", JobStatus::downloading, f.folder() + "\\a (1).bin");
          }, "a.bin", "a (2).bin"},
-        {"a failed job with no file", [](DownloadFixture& f) { f.put("00000001", "failed", f.folder() + "\\a.bin"); }, "a.bin",
+        {"a failed job with no file", [](DownloadFixture& f) { f.put("00000001", JobStatus::failed, f.folder() + "\\a.bin"); }, "a.bin",
          "a.bin"},
         {"unfinished, same URL", [](DownloadFixture& f) { unfinished(f, "a.bin", kUrl, 100, 100); }, "a.bin", "a.bin"},
         {"unfinished, another URL", [](DownloadFixture& f) { unfinished(f, "a.bin", kUrl + "?v=2", 100, 100); }, "a.bin",
@@ -72,7 +72,7 @@ TEST(FreeName, ExistingFilesJobsAndUnfinishedDownloads) {
          }, "a.bin", "a (1).bin"},
         {"same URL, but its job is still paused", [](DownloadFixture& f) {
              unfinished(f, "a.bin", kUrl, 10, 10);
-             f.put("00000001", "paused", f.folder() + "\\a.bin", kUrl);
+             f.put("00000001", JobStatus::paused, f.folder() + "\\a.bin", kUrl);
          }, "a.bin", "a (1).bin"},
         {"a compressed tar", [](DownloadFixture& f) { f.home.write("dl/s.tar.gz", "x"); }, "s.tar.gz", "s (1).tar.gz"},
     };

@@ -34,7 +34,7 @@ struct ProgressFixture : ::testing::Test {
     void SetUp() override {
         job->ID = "0000abcd";
         job->Name = "f.bin";
-        job->Status = "downloading";
+        job->Status = JobStatus::downloading;
         dl.downloads[job->ID] = job;
     }
     void report(int64_t done, int64_t total, int64_t received, milliseconds at) {

@@ -187,7 +187,7 @@ TEST(RestoredJobs, FinishedAndRemovedJobsAreNotKept) {
     startProgram(f);
     std::string done = f.add(srv.url(), "done.bin");
     ASSERT_TRUE(f.waitCompleted(done));
-    f.put("c1", "cancelled", f.folder() + "\\c.bin", srv.url());
+    f.put("c1", JobStatus::cancelled, f.folder() + "\\c.bin", srv.url());
     emitDownloads(*f.dl, f.rec.emitter);
     EXPECT_EQ(f.home.read(kJobsFile), "null");
     restartProgram(f);
@@ -226,9 +226,9 @@ TEST(RestoredJobs, FileContentIsCheckedEntryByEntry) {
 }
 
 TEST(RestoredJobs, EncodingRoundTrips) {
-    std::vector<SavedJob> jobs{{"a1", "http://h/a?x=\"1\"", "C:\\dl\\a.bin", "failed", "Checksum mismatch", 5, 1, true,
+    std::vector<SavedJob> jobs{{"a1", "http://h/a?x=\"1\"", "C:\\dl\\a.bin", JobStatus::failed, "Checksum mismatch", 5, 1, true,
                                 "Checksum mismatch"},
-                               {"b2", "http://h/b", "C:\\dl\\b.bin", "paused", "", -1, 0, false, ""}};
+                               {"b2", "http://h/b", "C:\\dl\\b.bin", JobStatus::paused, "", -1, 0, false, ""}};
     auto back = decodeJobs(encodeJobs(jobs));
     ASSERT_EQ(back.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {

@@ -49,8 +49,8 @@ TEST(DownloadDelete, OneRowByIdGoesToTheTrashAndOthersStay) {
     f.home.write("dl/r-paused.bin.oskdl", "{}");
     history(f, "00000001", "r-one.bin");
     history(f, "00000002", "r-two.bin");
-    auto paused = f.put("00000003", "paused", f.folder() + "\\r-paused.bin");
-    f.put("00000004", "failed", f.folder() + "\\r-gone.bin");  // its file never came
+    auto paused = f.put("00000003", JobStatus::paused, f.folder() + "\\r-paused.bin");
+    f.put("00000004", JobStatus::failed, f.folder() + "\\r-gone.bin");  // its file never came
 
     // [id, answer, rows left]
     const struct {
@@ -106,8 +106,8 @@ TEST(DownloadDelete, ByPathRecyclesAndTakesOneJob) {
     DownloadFixture f;
     const std::string path = f.folder() + "\\p-shared.bin";
     f.home.write("dl/p-shared.bin", "shared");
-    auto failed = f.put("00000001", "failed", path);
-    auto running = f.put("00000002", "downloading", path);
+    auto failed = f.put("00000001", JobStatus::failed, path);
+    auto running = f.put("00000002", JobStatus::downloading, path);
     // The stopped job goes; the file stays, since the running one still writes it.
     EXPECT_EQ(rowIds(deleteFile(*f.dl, f.rec.emitter, path)), std::vector<std::string>{"00000002"});
     EXPECT_TRUE(failed->canceled);
@@ -130,7 +130,7 @@ TEST(DownloadRemove, TakesTheRowOffAndLeavesTheFiles) {
     f.home.write("dl/k-part.bin.oskdl", "{}");
     history(f, "00000001", "k-done.bin");
     history(f, "00000002", "k-other.bin");
-    auto paused = f.put("00000003", "paused", f.folder() + "\\k-part.bin");
+    auto paused = f.put("00000003", JobStatus::paused, f.folder() + "\\k-part.bin");
     EXPECT_TRUE(removeDownload(*f.dl, f.rec.emitter, "00000001"));
     EXPECT_TRUE(removeDownload(*f.dl, f.rec.emitter, "00000003"));
     EXPECT_FALSE(removeDownload(*f.dl, f.rec.emitter, "00000009"));

@@ -148,6 +148,9 @@ TEST(ServesInstaller, OnlyAnInstallerAnsweringAtOnce) {
 struct DownloadUpdate : ::testing::Test, DownloadFixture {
     ScopedEnv tmp{"TMPDIR", home.native("tmp").c_str()};
     std::string pageUrl = "https://example.com/app/oskeli-file-explorer";
+    StartDownload start = [this](const std::string& url, const std::string& name, const std::string& folder) {
+        startExternalDownloadFast(*dl, rec.emitter, url, name, folder);
+    };
     std::vector<std::string> toasts() {
         std::lock_guard lk(rec.mu);
         std::vector<std::string> t;
@@ -160,7 +163,7 @@ struct DownloadUpdate : ::testing::Test, DownloadFixture {
 TEST_F(DownloadUpdate, StartsADownloadJobIntoTheUpdateFolder) {
     std::string installer = makePayload(300000);
     TestServer server(installer);
-    downloadUpdate(*dl, rec.emitter, server.url("/files/Oskeli%20Setup%202.1.exe?x=1"), pageUrl);
+    downloadUpdate(rec.emitter, server.url("/files/Oskeli%20Setup%202.1.exe?x=1"), pageUrl, start);
     EXPECT_EQ(toasts(), std::vector<std::string>{"Update download started \u2014 see the Downloads view."});
     ASSERT_EQ(ids().size(), 1u);
     std::string id = ids()[0];
@@ -173,14 +176,14 @@ TEST_F(DownloadUpdate, RefusedAddressesStartNothing) {
     gio_sandbox::clearOpened();
     TestServer server("");
     server.setPlan([](const TestRequest&) { return page("<html>download here</html>"); });
-    downloadUpdate(*dl, rec.emitter, server.url("/files/setup.exe"), pageUrl);
+    downloadUpdate(rec.emitter, server.url("/files/setup.exe"), pageUrl, start);
     EXPECT_EQ(toasts(), std::vector<std::string>{"Opening the download page in your browser\u2026"});
     EXPECT_EQ(gio_sandbox::opened(1), std::vector<std::string>{pageUrl});
     EXPECT_TRUE(home.exists("tmp/OskeliUpdates"));
 
     rec.got.clear();
     for (const char* bad : {"ftp://example.com/setup.exe", "HTTPS://example.com/setup.exe", "", "setup.exe"})
-        downloadUpdate(*dl, rec.emitter, bad, pageUrl);
+        downloadUpdate(rec.emitter, bad, pageUrl, start);
     EXPECT_EQ(toasts(), std::vector<std::string>(4, "Invalid update URL."));
     EXPECT_TRUE(ids().empty());
     EXPECT_EQ(server.requests().size(), 1u);

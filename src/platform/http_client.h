@@ -1,6 +1,7 @@
 #pragma once
-// The HTTP client of the transfer engine and the update check, on libcurl: one easy handle per
-// request, redirects followed (at most 10) unless asked otherwise, HTTP and HTTPS only.
+// The HTTP client of the transfer engine and the update check: one connection per request,
+// redirects followed (at most 10) unless asked otherwise, HTTP and HTTPS only. On Linux it is
+// libcurl (platform/linux/http_client.cpp).
 #include <cstdint>
 #include <functional>
 #include <map>
