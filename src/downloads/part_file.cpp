@@ -75,7 +75,7 @@ std::string partPath(const std::string& nativeTarget) { return nativeTarget + ".
 std::optional<partInfo> loadPart(const std::string& nativeTarget) {
     platform::removeStaleTempFiles(partPath(nativeTarget));
     // A resume file holds a few hundred bytes per segment.
-    auto text = platform::readWholeFile(partPath(nativeTarget), int64_t{1} << 20);
+    auto text = platform::readWholeFile(platform::NativePath::fromSystem(partPath(nativeTarget)), int64_t{1} << 20);
     if (!text) return std::nullopt;
     return decodePart(*text);
 }

@@ -22,7 +22,7 @@ bool kept(const std::string& status) {
 void readProgress(Download& d) {
     std::string native = platform::toNative(d.Path);
     auto part = loadPart(native);
-    if (!part || part->URL != d.URL || platform::fileSize(native) < part->Total) return;
+    if (!part || part->URL != d.URL || platform::fileSize(platform::NativePath::fromSystem(native)).valueOr(-1) < part->Total) return;
     d.Total = part->Total;
     d.Done = 0;
     for (const auto& s : part->Segs) d.Done += s.Done;

@@ -46,8 +46,9 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
         }
         if (run.stopRequested()) return !(stoppedAtHeaders = true);
         if (!run.roomFor(expected)) return !(fileFailed = true);
-        fd = platform::createEmpty(run.native);
-        if (fd == platform::kNoFile) return !(fileFailed = true);
+        auto made = platform::createEmpty(platform::NativePath::fromSystem(run.native));
+        if (!made) return !(fileFailed = true);
+        fd = *made;
         start = std::chrono::steady_clock::now();
         return true;
     };

@@ -28,7 +28,7 @@ std::string videoThumbnail(const std::string& nativePath, std::chrono::milliseco
 
     int status = platform::runProgram({ffmpeg, "-y", "-i", nativePath, "-vframes", "1", "-f", "image2", out.path}, limit);
     if (status != 0) return "";
-    auto jpeg = platform::readWholeFile(out.path, int64_t{64} << 20);
+    auto jpeg = platform::readWholeFile(platform::NativePath::fromSystem(out.path), int64_t{64} << 20);
     if (!jpeg || jpeg->empty()) return "";
     return "data:image/jpeg;base64," + util::base64Encode(*jpeg);
 }

@@ -104,7 +104,11 @@ std::string downloadJobsPath() { return platform::joinPath(homeDir(), ".oskelifi
 
 std::optional<std::string> readStateFile(const std::string& path) {
     constexpr int64_t kMaxStateFileBytes = int64_t{64} << 20;
-    return platform::readWholeFile(platform::toNative(path), kMaxStateFileBytes);
+    auto native = platform::toNativePath(path);
+    if (!native) return std::nullopt;
+    auto bytes = platform::readWholeFile(*native, kMaxStateFileBytes);
+    if (!bytes) return std::nullopt;
+    return *std::move(bytes);
 }
 
 void removeStaleSaves() {

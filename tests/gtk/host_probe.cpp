@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string mode = argv[1];
-    auto page = platform::readWholeFile(argv[2], int64_t{64} << 20);
+    auto page = platform::readWholeFile(platform::NativePath::fromSystem(argv[2]), int64_t{64} << 20);
     if (!page) return 2;
 
     app.w = makeGtkHost();
