@@ -28,7 +28,7 @@ bool isSep(char c) { return c == '\\' || c == '/'; }
 std::vector<std::string> getDrives() {
     std::vector<std::string> out;
     for (const auto& d : platform::drives())
-        if (platform::fileInfo(d.nativeRoot, platform::FollowLinks::Yes)) out.push_back(std::string(1, d.letter) + ":\\");
+        if (platform::fileInfo(platform::NativePath::fromSystem(d.nativeRoot), platform::FollowLinks::Yes)) out.push_back(std::string(1, d.letter) + ":\\");
     if (out.empty()) out.push_back("C:\\");
     return out;
 }
@@ -45,8 +45,8 @@ std::string getSpecialFolder(const std::string& key) {
     for (const auto& f : kSpecialFolders) {
         if (f.key != key) continue;
         std::string own = platform::joinPath(home, f.folderName);
-        auto info = platform::fileInfo(platform::toNative(own), platform::FollowLinks::Yes);
-        if (info && info->isDir) return own;
+        auto native = platform::toNativePath(own);
+        if (native && platform::isFolderAt(*native, platform::FollowLinks::Yes)) return own;
         if (f.csidl) {
             std::string shell = shGetFolderPath(f.csidl);
             if (!shell.empty()) return shell;
