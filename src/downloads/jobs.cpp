@@ -125,7 +125,7 @@ Recycled recycleDownloadFile(const util::Emitter& e, const std::string& path) {
             util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("delete", path));
             return Recycled::refused;
         }
-        if (!platform::moveToTrash(native)) {
+        if (!platform::moveToTrash(platform::NativePath::fromSystem(native))) {
             util::emit(e, util::Signal::ErrorToast, "Delete failed: the file could not be moved to the Recycle Bin");
             return Recycled::refused;
         }

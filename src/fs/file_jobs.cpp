@@ -241,7 +241,10 @@ std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, std::vector<s
                 ++f.itemsDone;
                 r.report();
             });
-            else ok = platform::moveToTrash(native) || platform::moveToTrash(native);
+            else {
+                const auto trashed = platform::NativePath::fromSystem(native);
+                ok = platform::moveToTrash(trashed) || platform::moveToTrash(trashed);
+            }
             if (cancel && !ok) break;
             if (ok) ++done;
             else if (!native.empty()) failed.push_back(f.current);

@@ -35,7 +35,7 @@ util::Json onlyItem(const TempDir& folder) {
 
 std::vector<std::string> idsOf(const util::Json& item) { return {item["id"].get<std::string>()}; }
 
-void trash(const TempDir& t, const std::string& rel) { ASSERT_TRUE(platform::moveToTrash(t.native(rel))); }
+void trash(const TempDir& t, const std::string& rel) { ASSERT_TRUE(platform::moveToTrash(t.at(rel))); }
 
 fs::path infoFileOf(const util::Json& item) {
     fs::path file(platform::toNative(item["id"].get<std::string>()));
