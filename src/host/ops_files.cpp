@@ -11,6 +11,7 @@
 #include "fs/path_parts.h"
 #include "fs/properties.h"
 #include "fs/recycle_bin.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ int64_t opDeleteFromRecycleBin(App&, PathListText ids) { return ids.paths ? dele
 std::string opGetProperties(App&, std::string path) { return getProperties(path); }
 
 void opOpenWith(App& app, std::string path) {
-    std::string native = nativePath(path);
-    if (app.w && !native.empty()) app.w->chooseApplication(native);
+    auto native = platform::toNativePath(path);
+    if (app.w && native) app.w->chooseApplication(*native);
 }
 
 void opOpenTerminal(App&, std::string path) { openTerminal(path); }

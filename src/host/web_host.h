@@ -81,7 +81,7 @@ public:
     // Lets the user choose the application that opens the native file (the desktop window shows
     // the system's application chooser). Without a chooser the file opens with its default
     // application. Returns without waiting for the choice.
-    virtual void chooseApplication(const std::string& nativePath) { platform::openDefault(nativePath); }
+    virtual void chooseApplication(const platform::NativePath& file) { platform::openDefault(file); }
 
     // Base URL that the page prefixes to a percent-encoded native path to show a local picture.
     virtual std::string pictureBase() = 0;

@@ -156,7 +156,7 @@ TEST_F(DefaultExplorer, PageMethods) {
     EXPECT_EQ(callMethod(app, "set_default_explorer", util::Json::array()), "\"ok\"");
     EXPECT_EQ(callMethod(app, "is_default_explorer", util::Json::array()), "true");
     EXPECT_EQ(folderHandler(), kEntry);  // the running test program is the handler now
-    EXPECT_NE(readAll(entryFile()).find(platform::selfExecutable()), std::string::npos);
+    EXPECT_NE(readAll(entryFile()).find(platform::selfExecutable()->text()), std::string::npos);
     EXPECT_EQ(callMethod(app, "unset_default_explorer", util::Json::array()), "\"ok\"");
     EXPECT_EQ(callMethod(app, "is_default_explorer", util::Json::array()), "false");
     EXPECT_THROW(callMethod(app, "set_default_explorer", util::Json::array({1})), BindError);

@@ -1,11 +1,7 @@
 // Desktop window host: a GTK 3 window filled by a WebKitGTK 4.1 web view. The UI thread is the
 // thread that runs the GTK main loop.
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
-#include <vector>
-
+// The program's own headers first: X11's headers (gdkx.h) define Status as a macro, which would
+// break platform/result.h's Status.
 #include "host/gtk/app_chooser.h"
 #include "host/gtk/binding_channel.h"
 #include "host/gtk/file_clipboard.h"
@@ -17,6 +13,12 @@
 #include "host/web_host.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <vector>
 
 namespace {
 
@@ -146,8 +148,8 @@ public:
 
     std::string preparePage(std::string html) override { return withPagePolicy(std::move(html), platform::randomHex(16)); }
 
-    void chooseApplication(const std::string& nativePath) override {
-        if (window_) showAppChooser(window_, nativePath);
+    void chooseApplication(const platform::NativePath& file) override {
+        if (window_) showAppChooser(window_, file);
     }
 
 private:
