@@ -111,7 +111,7 @@ void RunContext::saveResume(const partInfo& p, bool durable) {
 }
 
 bool RunContext::roomFor(int64_t bytes) {
-    platform::VolumeSpace v = platform::volumeSpace(platform::nativeParentOf(native));
+    platform::VolumeSpace v = platform::volumeSpace(platform::NativePath::fromSystem(native).parent()).valueOr({});
     if (bytes <= 0 || v.total == 0 || static_cast<uint64_t>(bytes) <= v.free) return true;
     char figures[96];
     std::snprintf(figures, sizeof figures, ": %.1f MB needed, %.1f MB free", bytes / 1048576.0,

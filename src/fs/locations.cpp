@@ -68,7 +68,8 @@ std::string volumeRoot(const std::string& path) {
 driveInfo getDriveInfo(const std::string& path) {
     std::string root = volumeRoot(path);
     if (root.empty()) return {};
-    platform::VolumeSpace v = platform::volumeSpace(platform::toNative(root));
+    auto native = platform::toNativePath(root);
+    platform::VolumeSpace v = native ? platform::volumeSpace(*native).valueOr({}) : platform::VolumeSpace{};
     return {v.total, v.free};
 }
 

@@ -313,7 +313,10 @@ std::string firstMissing(const std::string& folder) {
 
 }  // namespace
 
-ZipOutcome writeZip(const std::vector<std::string>& sources, const std::string& archivePath) {
+ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archive) {
+    const std::string& archivePath = archive.text();
+    std::vector<std::string> sources;
+    for (const auto& s : sourcePaths) sources.push_back(s.text());
     Utf8Names names;
     keepFreedMemory();
     ArchivePtr a(archive_write_new(), archive_write_free);
@@ -346,9 +349,11 @@ ZipOutcome writeZip(const std::vector<std::string>& sources, const std::string& 
     return out;
 }
 
-ZipOutcome extractZip(const std::string& archivePath, const std::string& folder, uint64_t spaceLeft) {
+ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
+    const std::string& archivePath = archive.text();
+    const std::string& folder = into.text();
     Utf8Names names;
-    auto opened = openRegularForRead(NativePath::fromSystem(archivePath));
+    auto opened = openRegularForRead(archive);
     if (!opened) return failed(openFailure(archivePath, opened.error()));
     int fd = static_cast<int>(opened->handle);
     struct CloseFd {
