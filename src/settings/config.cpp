@@ -111,8 +111,13 @@ std::optional<std::string> readStateFile(const std::string& path) {
     return *std::move(bytes);
 }
 
+void writeStateFile(const std::string& path, std::string_view bytes, bool flush) {
+    if (auto native = platform::toNativePath(path)) platform::writeFileAtomic(*native, bytes, flush);
+}
+
 void removeStaleSaves() {
-    for (const auto& path : {configPath(), historyPath(), frequentPath(), downloadJobsPath()}) platform::removeStaleTempFiles(platform::toNative(path));
+    for (const auto& path : {configPath(), historyPath(), frequentPath(), downloadJobsPath()})
+        if (auto native = platform::toNativePath(path)) platform::removeStaleTempFiles(*native);
 }
 
 Config defaultConfig() {
@@ -152,7 +157,7 @@ void loadConfig(Settings& s) {
 
 void saveConfig(Settings& s) {
     std::lock_guard lk(s.cfgMu);
-    platform::writeFileAtomic(platform::toNative(configPath()), encodeConfigFile(s.cfg));
+    writeStateFile(configPath(), encodeConfigFile(s.cfg));
 }
 
 std::string getConfig(Settings& s) {

@@ -131,7 +131,7 @@ std::string fixtureScript(const std::string& dir) {
     std::string fifo = dir + "/pipe.png";
     mkfifo(fifo.c_str(), 0600);
     std::string other = dir + "/other.html";
-    platform::writeFileAtomic(other, "<script>window.b_probe_report('the page stayed', false, 'navigated away')</script>");
+    platform::writeFileAtomic(platform::NativePath::fromSystem(other), "<script>window.b_probe_report('the page stayed', false, 'navigated away')</script>");
     util::Json f = {{"picture", platform::toWindows(picture)},     {"oddPicture", platform::toWindows(odd)},
                     {"folder", platform::toWindows(dir)},          {"missing", platform::toWindows(dir + "/none.png")},
                     {"device", platform::toWindows("/dev/zero")}, {"fifo", platform::toWindows(fifo)},
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
                              "window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";" +
                              fixtureScript(dir));
     std::string pagePath = dir + "/probe.html";
-    platform::writeFileAtomic(pagePath, app.w->preparePage(*page));
+    platform::writeFileAtomic(platform::NativePath::fromSystem(pagePath), app.w->preparePage(*page));
     app.w->navigate(platform::fileUrl(pagePath));
 
     if (mode == "interactive") {

@@ -152,11 +152,14 @@ TEST(StateFiles, ReadTextFileSkipsPipesAndDevices) {
 }
 
 TEST(StateFiles, AtomicSavesUseARecognisableTemporaryName) {
-    EXPECT_EQ(platform::atomicTempName("/h/.oskelifile_frequent.json", "42"), "/h/.oskelifile_frequent.json.oskeli-tmp-42");
-    EXPECT_EQ(platform::atomicTempName("/d/movie.mkv.oskdl", "7"), "/d/.movie.mkv.oskdl.oskeli-tmp-7");
-    EXPECT_EQ(platform::atomicTempName("plain.json", "1"), ".plain.json.oskeli-tmp-1");
+    auto tempName = [](const std::string& target, std::string_view digits) {
+        return platform::atomicTempName(platform::NativePath::fromSystem(target), digits).text();
+    };
+    EXPECT_EQ(tempName("/h/.oskelifile_frequent.json", "42"), "/h/.oskelifile_frequent.json.oskeli-tmp-42");
+    EXPECT_EQ(tempName("/d/movie.mkv.oskdl", "7"), "/d/.movie.mkv.oskdl.oskeli-tmp-7");
+    EXPECT_EQ(tempName("plain.json", "1"), ".plain.json.oskeli-tmp-1");
     TempDir t;
-    ASSERT_TRUE(platform::writeFileAtomic(t.native("saved.json"), "{}"));
+    ASSERT_TRUE(platform::writeFileAtomic(t.at("saved.json"), "{}"));
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(t.path)) names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"saved.json"});
