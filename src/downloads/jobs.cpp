@@ -10,6 +10,7 @@
 #include "downloads/free_name.h"
 #include "downloads/history.h"
 #include "downloads/ids.h"
+#include "downloads/native_text.h"
 #include "downloads/part_file.h"
 #include "downloads/saved_jobs.h"
 #include "downloads/transfer.h"
@@ -116,7 +117,7 @@ enum class Recycled { nothingThere, moved, refused };
 // Sends a download's file to the trash and drops its resume file. A refusal leaves both and says
 // so in an error toast.
 Recycled recycleDownloadFile(const util::Emitter& e, const std::string& path) {
-    std::string native = platform::toNative(path);
+    std::string native = nativeText(path);
     if (native.empty()) return Recycled::nothingThere;
     std::error_code ec;
     Recycled outcome = Recycled::nothingThere;
@@ -250,7 +251,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     }
 
     std::string parent = c.path.substr(0, c.path.find_last_of('\\'));
-    std::string nativeParent = platform::toNative(parent.size() == 2 ? parent + '\\' : parent);
+    std::string nativeParent = nativeText(parent.size() == 2 ? parent + '\\' : parent);
     std::error_code ec;
     if (nativeParent.empty()) ec = std::make_error_code(std::errc::no_such_file_or_directory);
     else fs::create_directories(platform::fsPath(nativeParent), ec);
@@ -356,7 +357,7 @@ void clearCompletedDownloads(Downloads& dl, const util::Emitter& e) {
         for (auto it = dl.downloads.begin(); it != dl.downloads.end();) {
             const Download& d = *it->second;
             if (d.Status == "cancelled" || d.Status == "completed" || d.Status == "failed") {
-                platform::removeFile(partPath(platform::toNative(d.Path)));
+                platform::removeFile(partPath(nativeText(d.Path)));
                 it = dl.downloads.erase(it);
             } else {
                 ++it;

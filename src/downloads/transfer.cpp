@@ -1,6 +1,7 @@
 #include "downloads/transfer.h"
 
 #include "downloads/jobs.h"
+#include "downloads/native_text.h"
 #include "downloads/probe.h"
 #include "downloads/range_fetch.h"
 #include "downloads/run_context.h"
@@ -38,7 +39,7 @@ struct RunGuard {
 
 void fastDownload(Downloads& dl, const util::Emitter& e, const std::string& id, const std::string& url,
                   const std::string& path) {
-    RunGuard guard{dl, nullptr, platform::toNative(path)};
+    RunGuard guard{dl, nullptr, nativeText(path)};
     RunContext run{dl, e, nullptr, id, url, path, guard.native};
 
     bool begins = false;

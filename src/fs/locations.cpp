@@ -36,8 +36,8 @@ std::vector<std::string> getDrives() {
 std::string shGetFolderPath(int csidl) { return platform::shellFolderPath(csidl); }
 
 std::string normalizePath(const std::string& path) {
-    std::string native = platform::toNative(path);
-    return native.empty() ? std::string() : platform::toWindows(native);
+    auto native = platform::toNativePath(path);
+    return native ? platform::toWindows(*native) : std::string();
 }
 
 std::string getSpecialFolder(const std::string& key) {

@@ -25,7 +25,7 @@ void setClipboardFiles(App& app, const std::vector<std::string>& paths) {
     if (!app.w) return;
     std::vector<std::string> native;
     for (const auto& p : paths)
-        if (std::string n = nativePath(p); !n.empty()) native.push_back(std::move(n));
+        if (auto n = platform::toNativePath(p)) native.push_back(n->text());
     app.w->setClipboardFiles(native, false);
 }
 

@@ -17,7 +17,8 @@ struct RemoveOnExit {
 };
 }  // namespace
 
-std::string videoThumbnail(const std::string& nativePath, std::chrono::milliseconds limit) {
+std::string videoThumbnail(const platform::NativePath& video, std::chrono::milliseconds limit) {
+    const std::string& nativePath = video.text();
     // An absolute path is always read by ffmpeg as a file: it cannot pass for an option or for
     // another input protocol ("http:", "concat:", ...).
     if (!platform::isAbsoluteNative(nativePath)) return "";

@@ -1,4 +1,5 @@
 #include "platform/paths.h"
+#include "platform/path_mapping.h"
 
 #include <algorithm>
 #include <fstream>
