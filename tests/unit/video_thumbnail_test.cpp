@@ -157,6 +157,8 @@ TEST_F(RealFfmpeg, GivesTheFirstFrameAsAJpegDataUrl) {
     std::string viaPage = callMethod(app, "get_video_thumbnail", util::Json::array({platform::toWindows(video)}));
     EXPECT_EQ(viaPage, util::jsonString(url));
     EXPECT_EQ(callMethod(app, "get_video_thumbnail", util::Json::array({"C:\\no\\such.mp4"})), "\"\"");
+    // ffmpeg would read the path only up to the NUL, which names the video.
+    EXPECT_EQ(callMethod(app, "get_video_thumbnail", util::Json::array({platform::toWindows(video) + std::string(1, '\0') + ".txt"})), "\"\"");
 }
 
 TEST_F(RealFfmpeg, NothingForAFileThatIsNoVideo) {
