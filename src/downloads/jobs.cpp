@@ -132,7 +132,7 @@ Recycled recycleDownloadFile(const util::Emitter& e, const std::string& path) {
         }
         outcome = Recycled::moved;
     }
-    platform::removeFile(partPath(native));
+    platform::removeFile(platform::NativePath::fromSystem(partPath(native)));
     return outcome;
 }
 
@@ -357,7 +357,10 @@ void clearCompletedDownloads(Downloads& dl, const util::Emitter& e) {
         for (auto it = dl.downloads.begin(); it != dl.downloads.end();) {
             const Download& d = *it->second;
             if (d.Status == "cancelled" || d.Status == "completed" || d.Status == "failed") {
-                platform::removeFile(partPath(nativeText(d.Path)));
+                // A path without a native form has no resume file: partPath("") would name
+                // ".oskdl" in whatever folder this process runs in.
+                if (std::string native = nativeText(d.Path); !native.empty())
+                    platform::removeFile(platform::NativePath::fromSystem(partPath(native)));
                 it = dl.downloads.erase(it);
             } else {
                 ++it;

@@ -74,14 +74,14 @@ void RunContext::complete() {
         if (check != DigestCheck::verified) {
             // The bytes on disk are not the file the link or the server named; a retry must not
             // take them for finished ranges.
-            platform::removeFile(partPath(native));
+            platform::removeFile(platform::NativePath::fromSystem(partPath(native)));
             if (check == DigestCheck::mismatch) fail("Checksum mismatch", "Checksum mismatch");
             else fail("The downloaded file could not be read to check its checksum", "");
             return;
         }
         verified = true;
     }
-    platform::removeFile(partPath(native));
+    platform::removeFile(platform::NativePath::fromSystem(partPath(native)));
     std::string name;
     bool recorded = false;
     {

@@ -253,7 +253,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
         return SegmentedEnd::ended;
     }
     if (present && sr.fileChanged.load() && !paused && !canceled) {
-        platform::removeFile(partPath(run.native));
+        platform::removeFile(platform::NativePath::fromSystem(partPath(run.native)));
         return SegmentedEnd::fileChanged;
     }
     if (present && paused && !canceled) {

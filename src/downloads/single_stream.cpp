@@ -90,8 +90,8 @@ void stopAfterBegun(RunContext& run) {
     {
         std::lock_guard lk(run.dl.dlMu);
         if (run.ownsJobLocked() && run.job->canceled) {
-            platform::removeFile(run.native);
-            platform::removeFile(partPath(run.native));
+            platform::removeFile(platform::NativePath::fromSystem(run.native));
+            platform::removeFile(platform::NativePath::fromSystem(partPath(run.native)));
             run.job->Status = "cancelled";
             run.job->Speed = 0;
         }

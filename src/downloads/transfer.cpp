@@ -25,8 +25,8 @@ struct RunGuard {
             deleted = job->deleted && !pathHeldByJobLocked(dl, job->Path);
         }
         if (deleted && !native.empty()) {
-            platform::removeFile(partPath(native));
-            platform::removeFile(native);
+            platform::removeFile(platform::NativePath::fromSystem(partPath(native)));
+            platform::removeFile(platform::NativePath::fromSystem(native));
         }
         std::lock_guard lk(dl.dlMu);
         if (active) job->runActive = false;

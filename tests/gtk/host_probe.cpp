@@ -135,7 +135,7 @@ std::string fixtureScript(const std::string& dir) {
     util::Json f = {{"picture", platform::toWindows(picture)},     {"oddPicture", platform::toWindows(odd)},
                     {"folder", platform::toWindows(dir)},          {"missing", platform::toWindows(dir + "/none.png")},
                     {"device", platform::toWindows("/dev/zero")}, {"fifo", platform::toWindows(fifo)},
-                    {"otherPage", platform::fileUrl(other)}};
+                    {"otherPage", platform::fileUrl(platform::NativePath::fromSystem(other))}};
     return "window.__fixture = " + f.dump() + ";";
 }
 
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
     bindProbe(*app.w);
 
     // A blank in the folder name: the page's file URL is passed unescaped, as start-up does.
-    std::string tmpl = platform::tempDir() + "/oskeli probe XXXXXX";
+    std::string tmpl = (platform::tempDir() / "oskeli probe XXXXXX").text();
     std::string dir = mkdtemp(tmpl.data()) ? tmpl : "";
     if (dir.empty()) return 2;
     app.w->addPageLoadScript("window.__order = ['first:' + typeof window.b_probe_echo];");
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
                              fixtureScript(dir));
     std::string pagePath = dir + "/probe.html";
     platform::writeFileAtomic(platform::NativePath::fromSystem(pagePath), app.w->preparePage(*page));
-    app.w->navigate(platform::fileUrl(pagePath));
+    app.w->navigate(platform::fileUrl(platform::NativePath::fromSystem(pagePath)));
 
     if (mode == "interactive") {
         GIOChannel* in = g_io_channel_unix_new(STDIN_FILENO);

@@ -131,7 +131,7 @@ TEST(VideoThumbnail, NothingWithoutFfmpegOrForAPathThatIsNotFull) {
 class RealFfmpeg : public ::testing::Test {
 protected:
     Sandbox sb;
-    std::string ffmpeg = platform::findProgram("ffmpeg");
+    std::string ffmpeg = platform::findProgram("ffmpeg").valueOr({}).text();
     void SetUp() override {
         if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
     }
