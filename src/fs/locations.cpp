@@ -28,7 +28,7 @@ bool isSep(char c) { return c == '\\' || c == '/'; }
 std::vector<std::string> getDrives() {
     std::vector<std::string> out;
     for (const auto& d : platform::drives())
-        if (platform::fileInfo(platform::NativePath::fromSystem(d.nativeRoot), platform::FollowLinks::Yes)) out.push_back(std::string(1, d.letter) + ":\\");
+        if (platform::fileInfo(d.nativeRoot, platform::FollowLinks::Yes)) out.push_back(std::string(1, d.letter) + ":\\");
     if (out.empty()) out.push_back("C:\\");
     return out;
 }

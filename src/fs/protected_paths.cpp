@@ -24,7 +24,7 @@ bool isProtectedFolder(const std::string& windowsPath) {
     const auto native = platform::toNativePath(windowsPath);
     if (!native) return false;
     for (const auto& d : platform::drives())
-        if (native->text() == d.nativeRoot) return true;
+        if (*native == d.nativeRoot) return true;
     const auto home = platform::toNativePath(homeDir());
     return home && *native == *home;
 }

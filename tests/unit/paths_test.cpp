@@ -72,7 +72,7 @@ TEST(Paths, DrivesStartWithC) {
     auto d = drives();
     ASSERT_FALSE(d.empty());
     EXPECT_EQ(d[0].letter, 'C');
-    EXPECT_EQ(d[0].nativeRoot, "/");
+    EXPECT_EQ(d[0].nativeRoot.text(), "/");
     for (size_t i = 0; i < d.size(); ++i) EXPECT_EQ(d[i].letter, 'C' + static_cast<char>(i));
 }
 
