@@ -23,9 +23,9 @@ Relist relistIn(App& app) {
 // empties the clipboard, text included.
 void setClipboardFiles(App& app, const std::vector<std::string>& paths) {
     if (!app.w) return;
-    std::vector<std::string> native;
+    std::vector<platform::NativePath> native;
     for (const auto& p : paths)
-        if (auto n = platform::toNativePath(p)) native.push_back(n->text());
+        if (auto n = platform::toNativePath(p)) native.push_back(*std::move(n));
     app.w->setClipboardFiles(native, false);
 }
 

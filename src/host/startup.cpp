@@ -94,7 +94,7 @@ int runApp(const HostOptions& opts) {
     const platform::NativePath tmp = platform::tempDir();
     if (auto iconPath = platform::writeTempFile(tmp, "oskeli-icon-*.ico", embedded::embeddedIcon())) {
         app.tempFiles.push_back(*iconPath);
-        app.w->setIcon(iconPath->text());
+        app.w->setIcon(*iconPath);
     }
     if (!opts.pageArgs.empty()) app.w->addPageLoadScript(pendingArgsScript(opts.pageArgs));
     app.w->addPageLoadScript("window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";");

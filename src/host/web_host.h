@@ -70,11 +70,11 @@ public:
     // One of "left", "right", "top", "bottom", "top-left", "top-right", "bottom-left",
     // "bottom-right"; anything else does nothing.
     virtual void beginResize(const std::string& edge) = 0;
-    virtual bool setIcon(const std::string& nativePath) = 0;
+    virtual bool setIcon(const platform::NativePath& icon) = 0;
 
-    // Clipboard: lists of native file paths, and UTF-8 text.
-    virtual void setClipboardFiles(const std::vector<std::string>& nativePaths, bool cut) = 0;
-    virtual std::vector<std::string> clipboardFiles() = 0;
+    // Clipboard: lists of files, and UTF-8 text.
+    virtual void setClipboardFiles(const std::vector<platform::NativePath>& files, bool cut) = 0;
+    virtual std::vector<platform::NativePath> clipboardFiles() = 0;
     virtual void setClipboardText(const std::string& text) = 0;
     virtual std::string clipboardText() = 0;
 

@@ -155,11 +155,13 @@ void obey(const std::string& line) {
         say("done");
     } else if (cmd == "clip-set-files") {
         auto sp = rest.find(' ');
-        app.w->setClipboardFiles(splitTabs(rest.substr(sp + 1)), rest.substr(0, sp) == "cut");
+        std::vector<platform::NativePath> files;
+        for (auto& p : splitTabs(rest.substr(sp + 1))) files.push_back(platform::NativePath::fromSystem(std::move(p)));
+        app.w->setClipboardFiles(files, rest.substr(0, sp) == "cut");
         say("done");
     } else if (cmd == "clip-get-files") {
         std::string out = "files";
-        for (const auto& p : app.w->clipboardFiles()) out += "\t" + p;
+        for (const auto& p : app.w->clipboardFiles()) out += "\t" + p.text();
         say(out);
     } else if (cmd == "clip-set-text") {
         app.w->setClipboardText(rest);

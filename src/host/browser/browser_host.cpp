@@ -139,14 +139,14 @@ public:
     void toggleWorkArea() override {}
     void beginMove() override {}
     void beginResize(const std::string&) override {}
-    bool setIcon(const std::string&) override { return false; }
+    bool setIcon(const platform::NativePath&) override { return false; }
 
-    void setClipboardFiles(const std::vector<std::string>& paths, bool) override {
+    void setClipboardFiles(const std::vector<platform::NativePath>& paths, bool) override {
         std::lock_guard lk(clipMu_);
         clipFiles_ = paths;
         clipText_.clear();
     }
-    std::vector<std::string> clipboardFiles() override {
+    std::vector<platform::NativePath> clipboardFiles() override {
         std::lock_guard lk(clipMu_);
         return clipFiles_;
     }
@@ -315,7 +315,7 @@ private:
     std::deque<std::function<void()>> queue_;
     bool done_ = false;
     std::mutex clipMu_;
-    std::vector<std::string> clipFiles_;
+    std::vector<platform::NativePath> clipFiles_;
     std::string clipText_;
 };
 

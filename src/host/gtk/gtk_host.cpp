@@ -135,12 +135,18 @@ public:
     void toggleWorkArea() override { frame_.toggleWorkArea(); }
     void beginMove() override { frame_.beginMove(); }
     void beginResize(const std::string& edge) override { frame_.beginResize(edge); }
-    bool setIcon(const std::string& nativePath) override { return frame_.setIcon(nativePath); }
+    bool setIcon(const platform::NativePath& icon) override { return frame_.setIcon(icon.text()); }
 
-    void setClipboardFiles(const std::vector<std::string>& nativePaths, bool cut) override {
-        putClipboardFiles(nativePaths, cut);
+    void setClipboardFiles(const std::vector<platform::NativePath>& files, bool cut) override {
+        std::vector<std::string> texts;
+        for (const auto& f : files) texts.push_back(f.text());
+        putClipboardFiles(texts, cut);
     }
-    std::vector<std::string> clipboardFiles() override { return takeClipboardFiles(); }
+    std::vector<platform::NativePath> clipboardFiles() override {
+        std::vector<platform::NativePath> files;
+        for (auto& p : takeClipboardFiles()) files.push_back(platform::NativePath::fromSystem(std::move(p)));
+        return files;
+    }
     void setClipboardText(const std::string& text) override { putClipboardText(text); }
     std::string clipboardText() override { return takeClipboardText(); }
 
