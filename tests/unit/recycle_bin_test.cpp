@@ -184,6 +184,11 @@ TEST(RecycleBin, IdsThatNameNoTrashItemTouchNothing) {
         EXPECT_EQ(deleteFromRecycleBin({id}), 0);
         EXPECT_EQ(restoreFromRecycleBin({id}, "{}", rec.emitter), 0);
         EXPECT_EQ(restoreConflicts({id}), "[]");
+        if (auto native = platform::toNativePath(id)) {
+            EXPECT_EQ(platform::findTrashItem(*native).error(), std::errc::invalid_argument);
+            EXPECT_EQ(platform::deleteTrashItem(*native).error(), std::errc::invalid_argument);
+            EXPECT_EQ(platform::restoreTrashItem(*native, t.at("restored")).error(), std::errc::invalid_argument);
+        }
     }
     EXPECT_EQ(deleteFromRecycleBin({}), 0);
     EXPECT_EQ(restoreFromRecycleBin({}, "{}", rec.emitter), 0);
