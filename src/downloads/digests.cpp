@@ -103,20 +103,20 @@ DigestCheck checkFileDigests(const std::string& nativePath, const std::vector<Ex
         if (std::any_of(expected.begin(), expected.end(), [&](const ExpectedDigest& d) { return d.kind == kind; }))
             hashers.push_back(std::make_unique<platform::Hasher>(kind));
 
-    int64_t size = 0;
-    platform::FileHandle f = platform::openRegularForRead(nativePath, size);
-    if (f == platform::kNoFile) return DigestCheck::unreadable;
+    auto opened = platform::openRegularForRead(platform::NativePath::fromSystem(nativePath));
+    if (!opened) return DigestCheck::unreadable;
+    platform::FileHandle f = opened->handle;
     std::string buf(4 << 20, '\0');
     int64_t pos = 0;
     for (;;) {
-        int64_t n = platform::readAt(f, buf.data(), buf.size(), pos);
-        if (n < 0) {
+        auto n = platform::readAt(f, buf.data(), buf.size(), pos);
+        if (!n) {
             platform::closeFile(f);
             return DigestCheck::unreadable;
         }
-        if (n == 0) break;
-        for (auto& h : hashers) h->update(buf.data(), static_cast<size_t>(n));
-        pos += n;
+        if (*n == 0) break;
+        for (auto& h : hashers) h->update(buf.data(), static_cast<size_t>(*n));
+        pos += *n;
     }
     platform::closeFile(f);
 

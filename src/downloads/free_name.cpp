@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "downloads/native_text.h"
 #include "downloads/part_file.h"
 #include "platform/fs_path.h"
 #include "platform/paths.h"
@@ -55,7 +56,7 @@ std::string freeDownloadPath(const std::string& target, const std::string& url,
     for (int n = 0; n <= kLastNumber; ++n) {
         std::string candidate = n == 0 ? target : folder + numberedName(name, n);
         if (taken(candidate)) continue;
-        std::string native = platform::toNative(candidate);
+        std::string native = nativeText(candidate);
         if (native.empty()) return "";
         std::error_code ec;
         fs::file_status st = fs::symlink_status(platform::fsPath(native), ec);

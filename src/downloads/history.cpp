@@ -2,7 +2,6 @@
 
 #include "platform/paths.h"
 #include "settings/config.h"
-#include "platform/atomic_file.h"
 #include "util/json.h"
 
 std::string encodeHistory(const std::vector<HistItem>& items) {
@@ -44,7 +43,7 @@ void writeInOrder(OrderedSave& save, uint64_t seq, const std::string& path, cons
     std::lock_guard lk(save.writeMu);
     if (seq < save.written) return;  // a newer list is already on disk
     if (skipUnchanged && save.written > 0 && bytes == save.bytes) return;
-    platform::writeFileAtomic(platform::toNative(path), bytes);
+    writeStateFile(path, bytes);
     save.written = seq;
     save.bytes = bytes;
 }

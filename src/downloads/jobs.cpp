@@ -9,6 +9,7 @@
 #include "downloads/free_name.h"
 #include "downloads/history.h"
 #include "downloads/ids.h"
+#include "downloads/native_text.h"
 #include "downloads/part_file.h"
 #include "downloads/run_hooks.h"
 #include "downloads/saved_jobs.h"
@@ -116,7 +117,7 @@ enum class Recycled { nothingThere, moved, refused };
 // Sends a download's file to the trash and drops its resume file. A refusal leaves both and says
 // so in an error toast.
 Recycled recycleDownloadFile(const util::Emitter& e, const std::string& path) {
-    std::string native = platform::toNative(path);
+    std::string native = nativeText(path);
     if (native.empty()) return Recycled::nothingThere;
     std::error_code ec;
     Recycled outcome = Recycled::nothingThere;
@@ -125,13 +126,13 @@ Recycled recycleDownloadFile(const util::Emitter& e, const std::string& path) {
             util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("delete", path));
             return Recycled::refused;
         }
-        if (!platform::moveToTrash(native)) {
+        if (!platform::moveToTrash(platform::NativePath::fromSystem(native))) {
             util::emit(e, util::Signal::ErrorToast, "Delete failed: the file could not be moved to the Recycle Bin");
             return Recycled::refused;
         }
         outcome = Recycled::moved;
     }
-    platform::removeFile(partPath(native));
+    platform::removeFile(platform::NativePath::fromSystem(partPath(native)));
     return outcome;
 }
 
@@ -238,7 +239,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     }
 
     std::string parent = c.path.substr(0, c.path.find_last_of('\\'));
-    std::string nativeParent = platform::toNative(parent.size() == 2 ? parent + '\\' : parent);
+    std::string nativeParent = nativeText(parent.size() == 2 ? parent + '\\' : parent);
     std::error_code ec;
     if (nativeParent.empty()) ec = std::make_error_code(std::errc::no_such_file_or_directory);
     else fs::create_directories(platform::fsPath(nativeParent), ec);
@@ -346,7 +347,10 @@ void clearCompletedDownloads(Downloads& dl, const util::Emitter& e) {
             const Download& d = *it->second;
             if (d.Status == JobStatus::cancelled || d.Status == JobStatus::completed ||
                 d.Status == JobStatus::failed) {
-                platform::removeFile(partPath(platform::toNative(d.Path)));
+                // A path without a native form has no resume file: partPath("") would name
+                // ".oskdl" in whatever folder this process runs in.
+                if (std::string native = nativeText(d.Path); !native.empty())
+                    platform::removeFile(platform::NativePath::fromSystem(partPath(native)));
                 it = dl.downloads.erase(it);
             } else {
                 ++it;

@@ -73,13 +73,14 @@ std::optional<partInfo> decodePart(const std::string& text) {
 std::string partPath(const std::string& nativeTarget) { return nativeTarget + ".oskdl"; }
 
 std::optional<partInfo> loadPart(const std::string& nativeTarget) {
-    platform::removeStaleTempFiles(partPath(nativeTarget));
+    const auto part = platform::NativePath::fromSystem(partPath(nativeTarget));
+    platform::removeStaleTempFiles(part);
     // A resume file holds a few hundred bytes per segment.
-    auto text = platform::readWholeFile(partPath(nativeTarget), int64_t{1} << 20);
+    auto text = platform::readWholeFile(part, int64_t{1} << 20);
     if (!text) return std::nullopt;
     return decodePart(*text);
 }
 
 void savePart(const std::string& nativeTarget, const partInfo& p, bool durable) {
-    platform::writeFileAtomic(partPath(nativeTarget), encodePart(p), durable);
+    platform::writeFileAtomic(platform::NativePath::fromSystem(partPath(nativeTarget)), encodePart(p), durable);
 }

@@ -44,10 +44,12 @@ bool downloadRange(const RangeRequest& r, const TransferTuning& t, const PieceSi
         bool ok = (resp.status == 206 && contentRangeMatches(resp.header("content-range"), r.from, r.total)) ||
                   (resp.status == 200 && r.from == 0);
         if (!ok) return false;
-        fd = platform::openForWrite(r.nativePath);
-        return fd != platform::kNoFile;
+        auto opened = platform::openForWrite(platform::NativePath::fromSystem(r.nativePath));
+        if (!opened) return false;
+        fd = *opened;
+        return true;
     };
-    auto write = [&fd](const char* data, size_t n, int64_t at) { return platform::writeAt(fd, data, n, at); };
+    auto write = [&fd](const char* data, size_t n, int64_t at) { return platform::writeAt(fd, data, n, at).ok(); };
     // Each piece is what one read from the connection gave (at most the receive buffer).
     hooks.onBody = [&](const char* data, size_t n) {
         if (stopped || polled()) return !(stopped = true);

@@ -53,14 +53,14 @@ void RunContext::complete() {
         if (check != DigestCheck::verified) {
             // The bytes on disk are not the file the link or the server named; a retry must not
             // take them for finished ranges.
-            platform::removeFile(partPath(native));
+            platform::removeFile(platform::NativePath::fromSystem(partPath(native)));
             if (check == DigestCheck::mismatch) fail(0, "Checksum mismatch", "Checksum mismatch");
             else fail(0, "The downloaded file could not be read to check its checksum");
             return;
         }
         r.verified = true;
     }
-    platform::removeFile(partPath(native));
+    platform::removeFile(platform::NativePath::fromSystem(partPath(native)));
     end(r);
 }
 
@@ -73,7 +73,7 @@ void RunContext::saveResume(const partInfo& p, bool durable) {
 }
 
 bool RunContext::roomFor(int64_t bytes) {
-    platform::VolumeSpace v = platform::volumeSpace(platform::nativeParentOf(native));
+    platform::VolumeSpace v = platform::volumeSpace(platform::NativePath::fromSystem(native).parent()).valueOr({});
     if (bytes <= 0 || v.total == 0 || static_cast<uint64_t>(bytes) <= v.free) return true;
     char figures[96];
     std::snprintf(figures, sizeof figures, ": %.1f MB needed, %.1f MB free", bytes / 1048576.0,

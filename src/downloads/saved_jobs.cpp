@@ -4,6 +4,7 @@
 
 #include "downloads/history.h"
 #include "downloads/job_text.h"
+#include "downloads/native_text.h"
 #include "downloads/part_file.h"
 #include "platform/file_io.h"
 #include "platform/http_client.h"
@@ -20,9 +21,9 @@ bool kept(JobStatus status) {
 
 // Figures of a restored job from its resume file, when that still describes the file on disk.
 void readProgress(Download& d) {
-    std::string native = platform::toNative(d.Path);
+    std::string native = nativeText(d.Path);
     auto part = loadPart(native);
-    if (!part || part->URL != d.URL || platform::fileSize(native) < part->Total) return;
+    if (!part || part->URL != d.URL || platform::fileSize(platform::NativePath::fromSystem(native)).valueOr(-1) < part->Total) return;
     d.Total = part->Total;
     d.Done = 0;
     for (const auto& s : part->Segs) d.Done += s.Done;
@@ -92,7 +93,7 @@ void restoreJobs(Downloads& dl) {
     auto text = readStateFile(downloadJobsPath());
     if (!text) return;
     for (const auto& s : decodeJobs(*text)) {
-        if (!kept(s.Status) || http::hostOf(s.URL).empty() || platform::toNative(s.Path).empty()) continue;
+        if (!kept(s.Status) || http::hostOf(s.URL).empty() || nativeText(s.Path).empty()) continue;
         auto d = std::make_shared<Download>();
         d->ID = s.ID;
         d->URL = s.URL;

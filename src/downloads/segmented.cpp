@@ -188,7 +188,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
     SegmentedRun sr(run, total);
     std::vector<segState> segs;
     auto part = loadPart(run.native);
-    int64_t onDisk = platform::fileSize(run.native);
+    int64_t onDisk = platform::fileSize(platform::NativePath::fromSystem(run.native)).valueOr(-1);
     bool sameUrl = part && part->URL == run.url;
     // Bytes fetched under one validator belong to another version when the server now names
     // another one, none, or another size. Without a validator a resume is judged by size alone.
@@ -208,9 +208,9 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
         }
         if (onDisk > total) {
             // Bytes past the end cannot belong to this download: the file ends where the size says.
-            platform::FileHandle f = platform::openForWrite(run.native);
-            bool cut = f != platform::kNoFile && platform::setFileLength(f, total);
-            platform::closeFile(f);
+            auto f = platform::openForWrite(platform::NativePath::fromSystem(run.native));
+            bool cut = f && platform::setFileLength(*f, total);
+            if (f) platform::closeFile(*f);
             if (!cut) {
                 run.fail(total);
                 return SegmentedEnd::ended;
@@ -223,9 +223,9 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
             run.fail(total);
             return SegmentedEnd::ended;
         }
-        platform::FileHandle f = platform::createEmpty(run.native);
-        bool sized = f != platform::kNoFile && platform::setFileLength(f, total);
-        platform::closeFile(f);
+        auto f = platform::createEmpty(platform::NativePath::fromSystem(run.native));
+        bool sized = f && platform::setFileLength(*f, total);
+        if (f) platform::closeFile(*f);
         if (!sized) {
             run.fail(total);
             return SegmentedEnd::ended;
@@ -255,10 +255,10 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
     saver.join();
 
     // Completed only when every range is whole and the file is exactly the announced size.
-    bool whole = sr.table.allComplete() && platform::fileSize(run.native) == total;
+    bool whole = sr.table.allComplete() && platform::fileSize(platform::NativePath::fromSystem(run.native)).valueOr(-1) == total;
     RunEnd end = classifyEnd(run.state(), whole, sr.fileChanged.load());
     if (end == RunEnd::fileChanged) {
-        platform::removeFile(partPath(run.native));
+        platform::removeFile(platform::NativePath::fromSystem(partPath(run.native)));
         return SegmentedEnd::fileChanged;
     }
     if (end == RunEnd::completed) {

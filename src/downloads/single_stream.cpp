@@ -47,8 +47,9 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
         }
         if (run.stopRequested()) return !(stoppedAtHeaders = true);
         if (!run.roomFor(expected)) return !(fileFailed = true);
-        fd = platform::createEmpty(run.native);
-        if (fd == platform::kNoFile) return !(fileFailed = true);
+        auto made = platform::createEmpty(platform::NativePath::fromSystem(run.native));
+        if (!made) return !(fileFailed = true);
+        fd = *made;
         start = std::chrono::steady_clock::now();
         return true;
     };
@@ -90,8 +91,8 @@ void endStream(RunContext& run, bool whole, int64_t size, bool wroteNothing) {
     if (end == RunEnd::cancelled && wroteNothing) {
         r.announced = true;
     } else if (end == RunEnd::cancelled && st.present) {
-        platform::removeFile(run.native);
-        platform::removeFile(partPath(run.native));
+        platform::removeFile(platform::NativePath::fromSystem(run.native));
+        platform::removeFile(platform::NativePath::fromSystem(partPath(run.native)));
     }
     run.end(r);
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "downloads/native_text.h"
 #include "downloads/probe.h"
 #include "downloads/range_fetch.h"
 #include "downloads/run_context.h"
@@ -25,8 +26,8 @@ struct RunGuard {
             deleted = job->deleted && !pathHeldByJobLocked(dl, job->Path);
         }
         if (deleted && !native.empty()) {
-            platform::removeFile(partPath(native));
-            platform::removeFile(native);
+            platform::removeFile(platform::NativePath::fromSystem(partPath(native)));
+            platform::removeFile(platform::NativePath::fromSystem(native));
         }
         std::lock_guard lk(dl.dlMu);
         if (active) job->runActive = false;
@@ -39,7 +40,7 @@ struct RunGuard {
 
 void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const std::string& id,
                   const std::string& url, const std::string& path) {
-    RunGuard guard{dl, nullptr, platform::toNative(path)};
+    RunGuard guard{dl, nullptr, nativeText(path)};
     RunContext run{dl, e, std::move(hooks), nullptr, id, url, path, guard.native};
 
     bool begins = false;

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "fs/path_parts.h"
-#include "platform/fs_path.h"
+#include "platform/item_status.h"
 #include "platform/paths.h"
 #include "platform/volume_space.h"
 #include "platform/zip_archive.h"
@@ -28,9 +28,8 @@ std::string_view extensionOf(std::string_view path) {
 }
 
 bool taken(const std::string& path) {
-    std::error_code ec;
-    std::string native = nativePath(path);
-    return !native.empty() && std::filesystem::exists(std::filesystem::symlink_status(platform::fsPath(native), ec));
+    auto native = platform::toNativePath(path);
+    return native && platform::itemExists(*native, platform::FollowLinks::No);
 }
 
 std::string freeArchivePath(const std::string& first) {
@@ -52,24 +51,23 @@ std::string defaultArchivePath(const std::vector<std::string>& sources) {
     return platform::joinPath(parentFolder(sources[0]), name + ".zip");
 }
 
-// The native form of an existing item, or "" with the failure text set.
-std::string existingNative(const std::string& path, std::string& why) {
-    std::string native = nativePath(path);
-    std::error_code ec;
-    if (native.empty() || !std::filesystem::exists(platform::fsPath(native), ec)) {
+// The native form of an existing item (links followed), or nothing with the failure text set.
+std::optional<platform::NativePath> existingNative(const std::string& path, std::string& why) {
+    auto native = platform::toNativePath(path);
+    if (!native || !platform::itemExists(*native, platform::FollowLinks::Yes)) {
         why = "The path '" + path + "' either does not exist or is not a valid file system path.";
-        return "";
+        return std::nullopt;
     }
     return native;
 }
 
-// The bytes this user may still write on the volume that holds (or will hold) the native folder;
-// no limit when no folder on its way can be examined.
-uint64_t spaceLeftFor(std::string folder) {
+// The bytes this user may still write on the volume that holds (or will hold) the folder; no
+// limit when no folder on its way can be examined.
+uint64_t spaceLeftFor(platform::NativePath folder) {
     while (!folder.empty()) {
-        platform::VolumeSpace v = platform::volumeSpace(folder);
-        if (v.total > 0) return v.available;
-        std::string up = platform::nativeParentOf(folder);
+        auto v = platform::volumeSpace(folder);
+        if (v && v->total > 0) return v->available;
+        platform::NativePath up = folder.parent();
         if (up == folder) break;
         folder = std::move(up);
     }
@@ -118,15 +116,16 @@ std::thread compressToZip(std::vector<std::string> sources, const std::string& d
 
     util::emit(e, util::Signal::ErrorToast, kCompressing);
     auto work = [sources, archive]() -> platform::ZipOutcome {
-        std::vector<std::string> natives;
+        std::vector<platform::NativePath> natives;
         std::string why;
         for (const auto& s : sources) {
-            natives.push_back(existingNative(s, why));
-            if (natives.back().empty()) return {false, why};
+            auto native = existingNative(s, why);
+            if (!native) return {false, why};
+            natives.push_back(*std::move(native));
         }
-        std::string target = nativePath(archive);
-        if (target.empty()) return {false, "The path '" + archive + "' is not a valid file system path."};
-        return platform::writeZip(natives, target);
+        auto target = platform::toNativePath(archive);
+        if (!target) return {false, "The path '" + archive + "' is not a valid file system path."};
+        return platform::writeZip(natives, *target);
     };
     return start({archive, parentFolder(archive), "Archive created: ", "Compress failed: ", work}, e,
                  std::move(relist));
@@ -144,11 +143,11 @@ std::thread extractZip(const std::string& archive, const std::string& destinatio
     util::emit(e, util::Signal::ErrorToast, kExtracting);
     auto work = [archive, folder]() -> platform::ZipOutcome {
         std::string why;
-        std::string source = existingNative(archive, why);
-        if (source.empty()) return {false, why};
-        std::string target = nativePath(folder);
-        if (target.empty()) return {false, "The path '" + folder + "' is not a valid file system path."};
-        return platform::extractZip(source, target, spaceLeftFor(target));
+        auto source = existingNative(archive, why);
+        if (!source) return {false, why};
+        auto target = platform::toNativePath(folder);
+        if (!target) return {false, "The path '" + folder + "' is not a valid file system path."};
+        return platform::extractZip(*source, *target, spaceLeftFor(*target));
     };
     return start({folder, parentFolder(archive), "Extracted to ", "Extract failed: ", work}, e, std::move(relist));
 }

@@ -6,13 +6,14 @@
 #include "fs/path_parts.h"
 #include "fs/protected_paths.h"
 #include "platform/fs_path.h"
+#include "platform/paths.h"
 #include "platform/trash.h"
 
 namespace {
 
 bool trashOne(const std::string& path) {
-    std::string native = nativePath(path);
-    return !native.empty() && platform::moveToTrash(native);
+    auto native = platform::toNativePath(path);
+    return native && platform::moveToTrash(*native);
 }
 
 int64_t recycle(const std::vector<std::string>& paths) {
@@ -28,10 +29,10 @@ int64_t recycle(const std::vector<std::string>& paths) {
 int64_t removeForever(const std::vector<std::string>& paths) {
     int64_t count = 0;
     for (const auto& p : paths) {
-        std::string native = nativePath(p);
-        if (native.empty()) continue;
+        auto native = platform::toNativePath(p);
+        if (!native) continue;
         std::error_code ec;
-        std::filesystem::remove_all(platform::fsPath(native), ec);
+        std::filesystem::remove_all(platform::fsPath(native->text()), ec);
         if (!ec) ++count;
     }
     return count;
@@ -54,4 +55,4 @@ int64_t deletePaths(const std::vector<std::string>& given, bool permanent, const
     return count;
 }
 
-bool emptyRecycleBin() { return platform::emptyTrash(); }
+bool emptyRecycleBin() { return platform::emptyTrash().ok(); }

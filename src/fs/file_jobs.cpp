@@ -1,6 +1,7 @@
 #include "fs/file_jobs.h"
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "fs/job_progress.h"
@@ -56,10 +57,10 @@ struct Size {
 };
 
 // The bytes and items below a native path, never following links; stops early when asked to.
-Size countTree(const std::string& native, const std::atomic<bool>& cancel) {
+Size countTree(const platform::NativePath& native, const std::atomic<bool>& cancel) {
     Size s;
     std::error_code ec;
-    const stdfs::path path = platform::fsPath(native);
+    const stdfs::path path = platform::fsPath(native.text());
     auto st = stdfs::symlink_status(path, ec);
     if (ec) return s;
     if (!stdfs::is_directory(st)) {
@@ -108,16 +109,16 @@ std::string launch(FileJobs& jobs, Body body) {
 
 // Permanently deletes a native path with everything inside, never following links, and stops
 // between entries when asked to. `onEntry` is told of each entry gone. True when it is all gone.
-bool removeTree(const std::string& native, const std::atomic<bool>& cancel, const std::function<void()>& onEntry) {
+bool removeTree(const platform::NativePath& native, const std::atomic<bool>& cancel, const std::function<void()>& onEntry) {
     std::error_code ec;
-    const stdfs::path path = platform::fsPath(native);
+    const stdfs::path path = platform::fsPath(native.text());
     auto st = stdfs::symlink_status(path, ec);
     if (ec) return ec == std::errc::no_such_file_or_directory;
     bool ok = true;
     if (stdfs::is_directory(st)) {
-        std::vector<std::string> children;
+        std::vector<platform::NativePath> children;
         for (stdfs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-            children.push_back(platform::utf8Of(it->path()));
+            children.push_back(platform::NativePath::fromSystem(platform::utf8Of(it->path())));
         if (ec) return false;
         for (const auto& c : children) {
             if (cancel) return false;
@@ -155,8 +156,8 @@ std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, std::vector<st
         std::vector<Size> sizes;
         for (const auto& s : sources) {
             if (cancel) break;
-            std::string native = nativePath(s);
-            sizes.push_back(native.empty() ? Size{} : countTree(native, cancel));
+            auto native = platform::toNativePath(s);
+            sizes.push_back(native ? countTree(*native, cancel) : Size{});
             f.bytesTotal += sizes.back().bytes;
             f.itemsTotal += sizes.back().items;
             r.report();
@@ -217,12 +218,12 @@ std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, std::vector<s
         Reporter r(e, id, permanent ? "delete" : "recycle", interval);
         JobFigures& f = r.figures();
         r.report(true);
-        std::vector<std::string> natives;
+        std::vector<std::optional<platform::NativePath>> natives;
         std::vector<uint64_t> items;
         for (const auto& p : paths) {
-            natives.push_back(nativePath(p));
+            natives.push_back(platform::toNativePath(p));
             // Items to the trash go whole; a permanent delete removes every file one by one.
-            items.push_back(permanent && !natives.back().empty() ? countTree(natives.back(), cancel).items : 1);
+            items.push_back(permanent && natives.back() ? countTree(*natives.back(), cancel).items : 1);
             f.itemsTotal += items.back();
             r.report();
         }
@@ -234,17 +235,17 @@ std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, std::vector<s
         for (size_t i = 0; i < paths.size() && !cancel; ++i) {
             f.current = lastElement(paths[i]);
             r.report();
-            const std::string& native = natives[i];
+            const std::optional<platform::NativePath>& native = natives[i];
             bool ok;
-            if (native.empty()) ok = false;
-            else if (permanent) ok = removeTree(native, cancel, [&] {
+            if (!native) ok = false;
+            else if (permanent) ok = removeTree(*native, cancel, [&] {
                 ++f.itemsDone;
                 r.report();
             });
-            else ok = platform::moveToTrash(native) || platform::moveToTrash(native);
+            else ok = platform::moveToTrash(*native) || platform::moveToTrash(*native);
             if (cancel && !ok) break;
             if (ok) ++done;
-            else if (!native.empty()) failed.push_back(f.current);
+            else if (native) failed.push_back(f.current);
             itemsBase += items[i];
             f.itemsDone = itemsBase;
         }

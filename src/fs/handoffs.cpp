@@ -9,15 +9,15 @@ void openTerminal(const std::string& path) {
     auto native = platform::toNativePath(path);
     if (!native || !platform::isFolderAt(*native, platform::FollowLinks::Yes))
         native = platform::toNativePath(parentFolder(path));
-    if (native) platform::openTerminalIn(native->text());
+    if (native) platform::openTerminalIn(*native);
 }
 
 void openInNewWindow(const std::string& path, const std::vector<std::string>& hostOptions) {
-    std::string exe = platform::selfExecutable();
-    if (exe.empty() || path.find('\0') != std::string::npos) return;
-    std::vector<std::string> argv{exe};
+    auto exe = platform::selfExecutable();
+    if (!exe || path.find('\0') != std::string::npos) return;
+    std::vector<std::string> argv{exe->text()};
     argv.insert(argv.end(), hostOptions.begin(), hostOptions.end());
     argv.push_back("--");
     argv.push_back(path);
-    platform::spawnDetached(argv, "");
+    platform::spawnDetached(argv, platform::NativePath());
 }

@@ -72,8 +72,8 @@ bool createFileCheck(const std::string& parent, const std::string& name, const R
 }
 
 std::string readTextFile(const std::string& path) {
-    std::string native = nativePath(path);
-    if (native.empty()) return "";
+    auto native = platform::toNativePath(path);
+    if (!native) return "";
     // Regular files only: a named pipe or a device never holds up the window.
-    return platform::readFileHead(native, 2500);
+    return platform::readFileHead(*native, 2500).valueOr("");
 }

@@ -14,8 +14,11 @@ ListingTable scanListing(const std::string& folder, bool showHidden) {
     ListingTable t;
     std::vector<uint32_t> byName;
     {
-        std::vector<platform::FolderItem> items;
-        if (!platform::scanFolder(platform::toNative(folder), items)) return t;
+        auto native = platform::toNativePath(folder);
+        if (!native) return t;
+        auto scanned = platform::scanFolder(*native);
+        if (!scanned) return t;
+        std::vector<platform::FolderItem> items = *std::move(scanned);
         byName.resize(items.size());
         std::iota(byName.begin(), byName.end(), 0u);
         std::sort(byName.begin(), byName.end(), [&](uint32_t a, uint32_t b) { return items[a].name < items[b].name; });

@@ -61,9 +61,9 @@ bool watchFolder(LiveFolder& live, const util::Emitter& e, const std::string& fo
         if (!live.monitor) return false;
         live.thread = std::thread(run, std::ref(live), std::cref(e));
     }
-    std::string native = folder.empty() ? std::string() : platform::toNative(folder);
-    bool ok = !(native.empty() && !folder.empty()) && platform::watchNativeFolder(*live.monitor, native);
-    if (!ok) platform::watchNativeFolder(*live.monitor, "");
+    auto native = folder.empty() ? std::optional(platform::NativePath()) : platform::toNativePath(folder);
+    bool ok = native && platform::watchNativeFolder(*live.monitor, *native);
+    if (!ok) platform::watchNativeFolder(*live.monitor, platform::NativePath());
     std::lock_guard lk(live.mu);
     if (live.folder != folder) live.entries = 0;
     live.folder = ok ? folder : std::string();

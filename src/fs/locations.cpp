@@ -36,8 +36,8 @@ std::vector<std::string> getDrives() {
 std::string shGetFolderPath(int csidl) { return platform::shellFolderPath(csidl); }
 
 std::string normalizePath(const std::string& path) {
-    std::string native = platform::toNative(path);
-    return native.empty() ? std::string() : platform::toWindows(native);
+    auto native = platform::toNativePath(path);
+    return native ? platform::toWindows(*native) : std::string();
 }
 
 std::string getSpecialFolder(const std::string& key) {
@@ -45,8 +45,8 @@ std::string getSpecialFolder(const std::string& key) {
     for (const auto& f : kSpecialFolders) {
         if (f.key != key) continue;
         std::string own = platform::joinPath(home, f.folderName);
-        auto info = platform::fileInfo(platform::toNative(own), platform::FollowLinks::Yes);
-        if (info && info->isDir) return own;
+        auto native = platform::toNativePath(own);
+        if (native && platform::isFolderAt(*native, platform::FollowLinks::Yes)) return own;
         if (f.csidl) {
             std::string shell = shGetFolderPath(f.csidl);
             if (!shell.empty()) return shell;
@@ -68,7 +68,8 @@ std::string volumeRoot(const std::string& path) {
 driveInfo getDriveInfo(const std::string& path) {
     std::string root = volumeRoot(path);
     if (root.empty()) return {};
-    platform::VolumeSpace v = platform::volumeSpace(platform::toNative(root));
+    auto native = platform::toNativePath(root);
+    platform::VolumeSpace v = native ? platform::volumeSpace(*native).valueOr({}) : platform::VolumeSpace{};
     return {v.total, v.free};
 }
 

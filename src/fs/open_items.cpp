@@ -21,11 +21,10 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 void shellOpen(const std::string& path) {
     if (isShellLocation(path)) {
-        if (equalsIgnoringAsciiCase(path, "shell:RecycleBinFolder")) platform::openDefault(platform::kTrashLocation);
+        if (equalsIgnoringAsciiCase(path, "shell:RecycleBinFolder")) platform::openTrashView();
         return;
     }
-    std::string native = nativePath(path);
-    if (!native.empty()) platform::openDefault(native);
+    if (auto native = platform::toNativePath(path)) platform::openDefault(*native);
 }
 
 void openFile(Settings& s, const util::Emitter& e, const std::string& path) {

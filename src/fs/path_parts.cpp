@@ -30,8 +30,3 @@ std::string lastElement(std::string_view path) {
     while (cut > 0 && !isSep(path[cut - 1])) --cut;
     return std::string(path.substr(cut));
 }
-
-std::string nativePath(std::string_view path) {
-    auto native = platform::toNativePath(path);
-    return native ? native->text() : std::string();
-}

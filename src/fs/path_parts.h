@@ -9,7 +9,3 @@ std::string parentFolder(std::string_view path);
 
 // The item's own name, trailing separators ignored: "C:\a\b\" -> "b"; a drive root gives "\".
 std::string lastElement(std::string_view path);
-
-// The native form of a page path; "" when it has none (unmappable, or holding a NUL character,
-// which no file name can hold and which the C calls would silently cut at).
-std::string nativePath(std::string_view path);

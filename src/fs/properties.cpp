@@ -3,6 +3,7 @@
 #include "fs/path_parts.h"
 #include "platform/attributes.h"
 #include "platform/item_properties.h"
+#include "platform/paths.h"
 #include "util/json.h"
 #include "platform/local_time.h"
 #include "util/time_text.h"
@@ -27,22 +28,23 @@ std::string attributeNames(uint32_t a) {
 std::string getProperties(const std::string& path) { return getProperties(path, nullptr); }
 
 std::string getProperties(const std::string& path, const std::function<bool(int64_t bytes, int64_t files)>& progress) {
-    std::string native = nativePath(path);
-    platform::ItemProperties p;
+    auto native = platform::toNativePath(path);
+    auto found = native ? platform::itemProperties(*native) : platform::Result<platform::ItemProperties>(std::errc::no_such_file_or_directory);
     std::string out;
     util::JsonWriter w(out);
-    if (!platform::itemProperties(native, p)) {
+    if (!found) {
         w.beginObject().member("error", "not found").endObject();
         return out;
     }
+    const platform::ItemProperties& p = *found;
     platform::TreeTotals totals;
     bool stopped = false;
     if (p.isDir && progress)
-        totals = platform::sumTree(native, [&](const platform::TreeTotals& t) {
+        totals = platform::sumTree(*native, [&](const platform::TreeTotals& t) {
             return !(stopped = !progress(t.bytes, t.files));
         });
     else if (p.isDir)
-        totals = platform::sumTree(native);
+        totals = platform::sumTree(*native);
     if (stopped) return "";
     w.beginObject();
     w.member("accessed", p.hasAccessed ? platform::localDateTime(p.accessed) : std::string(util::kZeroDateTime));

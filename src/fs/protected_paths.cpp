@@ -21,12 +21,12 @@ bool spelledAsDriveRoot(const std::string& clean) {
 bool isProtectedFolder(const std::string& windowsPath) {
     if (windowsPath.empty()) return false;
     if (spelledAsDriveRoot(platform::cleanPath(windowsPath))) return true;
-    const std::string native = nativePath(windowsPath);
-    if (native.empty()) return false;
+    const auto native = platform::toNativePath(windowsPath);
+    if (!native) return false;
     for (const auto& d : platform::drives())
-        if (native == d.nativeRoot) return true;
-    const std::string home = nativePath(homeDir());
-    return !home.empty() && native == home;
+        if (*native == d.nativeRoot) return true;
+    const auto home = platform::toNativePath(homeDir());
+    return home && *native == *home;
 }
 
 std::string protectedFolderMessage(const std::string& action, const std::string& windowsPath) {

@@ -16,14 +16,21 @@ constexpr int kMaxKeepBoth = 10000;
 
 // Moves the item to its original place, or beside it under a "Keep both" name.
 platform::Status restoreOne(const platform::TrashItem& item) {
-    const auto original = platform::NativePath::fromSystem(item.originalPath);
+    const platform::NativePath& original = item.originalPath;
     platform::Status done = std::errc::file_exists;
     for (int n = -1; done.error() == std::errc::file_exists && n < kMaxKeepBoth; ++n) {
         platform::NativePath target = n < 0 ? original : original.parent() / keepBothName(item.name, item.isDir, n);
         if (platform::itemExists(target, platform::FollowLinks::No)) continue;
-        done = platform::restoreTrashItem(item.id, target.text());  // file_exists when taken meanwhile
+        done = platform::restoreTrashItem(item.id, target);  // file_exists when taken meanwhile
     }
     return done;
+}
+
+// The trash item a page id names; nothing for any other path.
+platform::Result<platform::TrashItem> trashItem(const std::string& id) {
+    auto native = platform::toNativePath(id);
+    if (!native) return std::errc::invalid_argument;
+    return platform::findTrashItem(*native);
 }
 
 }  // namespace
@@ -55,11 +62,11 @@ std::string listRecycleBin() {
 std::string restoreConflicts(const std::vector<std::string>& ids) {
     util::Json out = util::Json::array();
     for (const auto& id : ids) {
-        platform::TrashItem item;
-        std::string native = nativePath(id);
-        if (native.empty() || !platform::findTrashItem(native, item)) continue;
-        auto target = platform::itemStatus(platform::NativePath::fromSystem(item.originalPath), platform::FollowLinks::No);
-        auto source = platform::itemStatus(platform::NativePath::fromSystem(item.id), platform::FollowLinks::No);
+        auto found = trashItem(id);
+        if (!found) continue;
+        const platform::TrashItem& item = *found;
+        auto target = platform::itemStatus(item.originalPath, platform::FollowLinks::No);
+        auto source = platform::itemStatus(item.id, platform::FollowLinks::No);
         if (!target || !source) continue;
         const bool targetIsDir = target->type == platform::ItemType::Folder;
         util::Json c = util::Json::object();
@@ -82,12 +89,12 @@ int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const std::st
     if (!decisions.is_object()) return 0;
     int64_t count = 0;
     for (const auto& id : ids) {
-        platform::TrashItem item;
-        std::string native = nativePath(id);
-        if (native.empty() || !platform::findTrashItem(native, item)) continue;
+        auto found = trashItem(id);
+        if (!found) continue;
+        const platform::TrashItem& item = *found;
         auto d = decisions.find(id);
         std::string decision = d != decisions.end() && d->is_string() ? d->get<std::string>() : "keep_both";
-        if (platform::itemExists(platform::NativePath::fromSystem(item.originalPath), platform::FollowLinks::No)) {
+        if (platform::itemExists(item.originalPath, platform::FollowLinks::No)) {
             if (decision == "skip") continue;
             if (decision == "replace" && !platform::moveToTrash(item.originalPath)) {
                 util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name + ": the item in its place could not be moved to the Recycle Bin");
@@ -103,8 +110,8 @@ int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const std::st
 int64_t deleteFromRecycleBin(const std::vector<std::string>& ids) {
     int64_t count = 0;
     for (const auto& id : ids) {
-        std::string native = nativePath(id);
-        if (!native.empty() && platform::deleteTrashItem(native)) ++count;
+        auto native = platform::toNativePath(id);
+        if (native && platform::deleteTrashItem(*native)) ++count;
     }
     return count;
 }

@@ -47,7 +47,7 @@ std::string childPrefix(const std::string& folder) {
 // One folder being walked: its sorted entries and the next one to visit.
 struct Level {
     std::string prefix;        // Windows form, ends with a separator
-    std::string nativeFolder;  // native form
+    platform::NativePath nativeFolder;
     std::vector<platform::FolderItem> items;
     std::vector<uint32_t> byName;
     size_t next = 0;
@@ -55,8 +55,9 @@ struct Level {
 
 // Only names that match are described in full: the others are needed for their folder flag alone.
 bool openLevel(Level& lv, NameMatcher& matcher) {
-    if (!platform::scanFolderFor(lv.nativeFolder, lv.items, [&](std::string_view n) { return matcher.matches(n); }))
-        return false;
+    auto scanned = platform::scanFolderFor(lv.nativeFolder, [&](std::string_view n) { return matcher.matches(n); });
+    if (!scanned) return false;
+    lv.items = *std::move(scanned);
     lv.byName.resize(lv.items.size());
     std::iota(lv.byName.begin(), lv.byName.end(), 0u);
     std::sort(lv.byName.begin(), lv.byName.end(),
@@ -88,9 +89,9 @@ std::vector<fileEntry> searchTree(const std::string& root, const std::string& pr
     };
 
     // The root is visited under its own name and never skipped.
-    std::string nativeRoot = nativePath(root);
-    if (nativeRoot.empty()) return hits;
-    auto rootStatus = platform::fileInfo(nativeRoot);
+    auto nativeRoot = platform::toNativePath(root);
+    if (!nativeRoot) return hits;
+    auto rootStatus = platform::fileInfo(*nativeRoot);
     if (!rootStatus) return hits;
     const platform::FileInfo& rootInfo = *rootStatus;
     if (stop()) return hits;
@@ -98,7 +99,7 @@ std::vector<fileEntry> searchTree(const std::string& root, const std::string& pr
     if (matcher.matches(rootName)) hits.push_back(newFileEntry(root, rootName, rootInfo));
 
     std::vector<Level> stack;
-    stack.push_back({childPrefix(root), nativeRoot, {}, {}, 0});
+    stack.push_back({childPrefix(root), *nativeRoot, {}, {}, 0});
     if (!openLevel(stack.back(), matcher)) return hits;
 
     while (!stack.empty()) {
@@ -114,7 +115,7 @@ std::vector<fileEntry> searchTree(const std::string& root, const std::string& pr
         if (matcher.matches(item.name)) hits.push_back(newFileEntry(path, item.name, item.info));
         // A link to a folder is listed as a folder but never entered.
         if (!item.info.isDir || (item.info.attributes & platform::kAttrReparsePoint)) continue;
-        Level child{childPrefix(path), platform::joinNative(lv.nativeFolder, item.name), {}, {}, 0};
+        Level child{childPrefix(path), lv.nativeFolder / item.name, {}, {}, 0};
         if (openLevel(child, matcher)) stack.push_back(std::move(child));
     }
     return hits;

@@ -23,7 +23,7 @@ struct App {
     SearchState search; // searchGen, searchMu
     int videoPort = 0;
     util::Emitter signals;  // emit() sink: queues signal scripts onto the UI thread
-    std::vector<std::string> tempFiles;  // removed at exit
+    std::vector<platform::NativePath> tempFiles;  // removed at exit
     LiveFolder liveFolder;  // the folder the page shows, watched; ends before the members above
     FileJobs fileJobs;  // last: its threads use the members above until it is gone
 };

@@ -11,6 +11,7 @@
 #include "fs/path_parts.h"
 #include "fs/properties.h"
 #include "fs/recycle_bin.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ Relist relistIn(App& app) {
 // empties the clipboard, text included.
 void setClipboardFiles(App& app, const std::vector<std::string>& paths) {
     if (!app.w) return;
-    std::vector<std::string> native;
+    std::vector<platform::NativePath> native;
     for (const auto& p : paths)
-        if (std::string n = nativePath(p); !n.empty()) native.push_back(std::move(n));
+        if (auto n = platform::toNativePath(p)) native.push_back(*std::move(n));
     app.w->setClipboardFiles(native, false);
 }
 
@@ -100,8 +101,8 @@ int64_t opDeleteFromRecycleBin(App&, PathListText ids) { return ids.paths ? dele
 std::string opGetProperties(App&, std::string path) { return getProperties(path); }
 
 void opOpenWith(App& app, std::string path) {
-    std::string native = nativePath(path);
-    if (app.w && !native.empty()) app.w->chooseApplication(native);
+    auto native = platform::toNativePath(path);
+    if (app.w && native) app.w->chooseApplication(*native);
 }
 
 void opOpenTerminal(App&, std::string path) { openTerminal(path); }

@@ -18,5 +18,6 @@ std::string mediaTokenScript(const std::string& token) {
 int64_t opGetVideoServerPort(App& app) { return app.videoPort; }
 
 std::string opGetVideoThumbnail(App&, std::string path) {
-    return media::videoThumbnail(platform::toNative(path));
+    auto native = platform::toNativePath(path);
+    return native ? media::videoThumbnail(*native) : std::string();
 }

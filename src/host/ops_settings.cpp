@@ -16,6 +16,6 @@ std::string opGetConfig(App& app) { return getConfig(app.settings); }
 std::string opGetQuickAccess(App& app) { return getQuickAccess(app.settings); }
 void opPinFolder(App& app, std::string path) { pinFolder(app.settings, app.signals, path); }
 void opUnpinFolder(App& app, std::string path) { unpinFolder(app.settings, app.signals, path); }
-std::string opSetDefaultExplorer(App& app) { return setDefaultExplorer(app.settings, platform::selfExecutable()); }
+std::string opSetDefaultExplorer(App& app) { return setDefaultExplorer(app.settings, platform::selfExecutable().valueOr({})); }
 std::string opUnsetDefaultExplorer(App& app) { return unsetDefaultExplorer(app.settings); }
 bool opIsDefaultExplorer(App& app) { return isDefaultExplorer(app.settings); }

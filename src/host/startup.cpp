@@ -91,7 +91,7 @@ int runApp(const HostOptions& opts) {
     bindAll(app);
     app.w->addPageLoadScript(bridgeScript());
 
-    std::string tmp = platform::tempDir();
+    const platform::NativePath tmp = platform::tempDir();
     if (auto iconPath = platform::writeTempFile(tmp, "oskeli-icon-*.ico", embedded::embeddedIcon())) {
         app.tempFiles.push_back(*iconPath);
         app.w->setIcon(*iconPath);

@@ -70,18 +70,18 @@ public:
     // One of "left", "right", "top", "bottom", "top-left", "top-right", "bottom-left",
     // "bottom-right"; anything else does nothing.
     virtual void beginResize(const std::string& edge) = 0;
-    virtual bool setIcon(const std::string& nativePath) = 0;
+    virtual bool setIcon(const platform::NativePath& icon) = 0;
 
-    // Clipboard: lists of native file paths, and UTF-8 text.
-    virtual void setClipboardFiles(const std::vector<std::string>& nativePaths, bool cut) = 0;
-    virtual std::vector<std::string> clipboardFiles() = 0;
+    // Clipboard: lists of files, and UTF-8 text.
+    virtual void setClipboardFiles(const std::vector<platform::NativePath>& files, bool cut) = 0;
+    virtual std::vector<platform::NativePath> clipboardFiles() = 0;
     virtual void setClipboardText(const std::string& text) = 0;
     virtual std::string clipboardText() = 0;
 
     // Lets the user choose the application that opens the native file (the desktop window shows
     // the system's application chooser). Without a chooser the file opens with its default
     // application. Returns without waiting for the choice.
-    virtual void chooseApplication(const std::string& nativePath) { platform::openDefault(nativePath); }
+    virtual void chooseApplication(const platform::NativePath& file) { platform::openDefault(file); }
 
     // Base URL that the page prefixes to a percent-encoded native path to show a local picture.
     virtual std::string pictureBase() = 0;

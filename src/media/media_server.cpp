@@ -189,13 +189,13 @@ struct Session : std::enable_shared_from_this<Session> {
         if (path.empty()) return sendText(http::status::not_found, "missing path\n", keepAlive);
 
         // A full path only: a relative one would name files below wherever this process runs.
-        std::string native = platform::toNative(path);
-        if (!platform::isAbsoluteNative(native) || native.find('\0') != std::string::npos ||
-            platform::fileSize(native) < 0)
+        auto native = platform::toNativePath(path);
+        if (!native || !platform::isAbsoluteNative(native->text()) || !platform::fileSize(*native))
             return sendText(http::status::not_found, "not found\n", keepAlive);
-        int64_t size = 0;
-        file = platform::openRegularForRead(native, size);
-        if (file == platform::kNoFile) return sendText(http::status::not_found, "open failed\n", keepAlive);
+        auto opened = platform::openRegularForRead(*native);
+        if (!opened) return sendText(http::status::not_found, "open failed\n", keepAlive);
+        file = opened->handle;
+        int64_t size = opened->size;
 
         beast::string_view rangeHeader = parser->get()[http::field::range];
         ByteRange range = parseRange(std::string_view(rangeHeader.data(), rangeHeader.size()), size);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/native_path.h"
 #include "platform/result.h"
 
 namespace platform {
@@ -14,10 +15,10 @@ namespace platform {
 // locked while it is written. Without `flush` nothing is forced to disk: a killed process still
 // leaves the old file or the new one, at a fraction of the cost, but a system crash may lose the
 // newest version.
-Status writeFileAtomic(const std::string& nativePath, std::string_view bytes, bool flush = true);
+Status writeFileAtomic(const NativePath& path, std::string_view bytes, bool flush = true);
 
 // The name of a temporary file of `writeFileAtomic` for the target, with the given digits.
-std::string atomicTempName(const std::string& nativePath, std::string_view digits);
+NativePath atomicTempName(const NativePath& target, std::string_view digits);
 
 // True when `entry` names a temporary file of `writeFileAtomic` for a target named `targetName`
 // in the same folder: the current pattern, or the "<name>.tmp<digits>" of earlier versions.
@@ -27,5 +28,5 @@ bool isAtomicTempOf(std::string_view entry, const std::string& targetName);
 // names of its pattern (and the "<name>.tmp<digits>" of earlier versions) in the target's folder,
 // only regular files of this user that are older than `minAge` and not locked by a save still
 // running in another process. Returns how many were removed.
-int removeStaleTempFiles(const std::string& nativePath, std::chrono::seconds minAge = std::chrono::seconds(60));
+int removeStaleTempFiles(const NativePath& target, std::chrono::seconds minAge = std::chrono::seconds(60));
 }  // namespace platform

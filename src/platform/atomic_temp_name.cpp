@@ -17,10 +17,10 @@ bool allDigits(std::string_view s) {
 
 }  // namespace
 
-std::string atomicTempName(const std::string& nativePath, std::string_view digits) {
-    std::string name = hiddenPrefix(nativeNameOf(nativePath)) + std::string(digits);
-    std::string folder = nativeParentOf(nativePath);
-    return folder == "." ? name : joinNative(folder, name);
+NativePath atomicTempName(const NativePath& target, std::string_view digits) {
+    std::string name = hiddenPrefix(target.name()) + std::string(digits);
+    std::string folder = nativeParentOf(target.text());
+    return NativePath::fromSystem(folder == "." ? name : joinNative(folder, name));
 }
 
 bool isAtomicTempOf(std::string_view entry, const std::string& targetName) {

@@ -29,6 +29,6 @@ struct FileInfo {
 // to. A link to a folder described as itself is what Windows reports for a directory link or
 // junction: a folder (directory bit, no length) that is also a reparse point, with the link's
 // own time; a link to anything else, or to nothing, is not a folder.
-Result<FileInfo> fileInfo(const std::string& nativePath, FollowLinks follow = FollowLinks::No);
+Result<FileInfo> fileInfo(const NativePath& path, FollowLinks follow = FollowLinks::No);
 
 }  // namespace platform

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_path.h"
+#include "platform/result.h"
+
 namespace platform {
 
-// Native path of the executable `name` found on the program search path; "" when there is none.
-std::string findProgram(const std::string& name);
+// The executable `name` found on the program search path.
+Result<NativePath> findProgram(const std::string& name);
 
 // Runs argv[0] (a native path) with exactly these arguments, never through a shell. The child
 // reads the null device, its output is discarded, it starts with default signal handling and

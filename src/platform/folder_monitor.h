@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/native_path.h"
+#include "platform/result.h"
+
 namespace platform {
 
 struct FolderMonitor;  // owned through FolderMonitorPtr; one watch at a time
@@ -16,11 +19,11 @@ using FolderMonitorPtr = std::unique_ptr<FolderMonitor, FolderMonitorDeleter>;
 // A monitor watching nothing yet; null when the system refuses one (out of watches, ...).
 FolderMonitorPtr openFolderMonitor();
 
-// Watches the native folder `nativeFolder` instead of the one watched before ("" watches
-// nothing). Entries created, removed, renamed or written in it count as changes, and so does the
-// folder itself going away. False when the folder cannot be watched (then nothing is watched).
-// May be called from any thread while another waits.
-bool watchNativeFolder(FolderMonitor& m, const std::string& nativeFolder);
+// Watches `folder` instead of the one watched before (an empty path watches nothing). Entries
+// created, removed, renamed or written in it count as changes, and so does the folder itself
+// going away. Fails when the folder cannot be watched (then nothing is watched). May be called
+// from any thread while another waits.
+Status watchNativeFolder(FolderMonitor& m, const NativePath& folder);
 
 enum class MonitorWait { changed, timedOut, closed };
 

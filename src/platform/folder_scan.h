@@ -20,16 +20,16 @@ struct FolderItem {
 // Every entry of the native folder except "." and "..", in the order the file system returns
 // them, each described as itself as fileInfo does (a link to a folder as a folder link). Entries
 // whose status can no longer be read (removed in between) are left out, and so are names that
-// have no Windows form. False, with `out` emptied, when the folder cannot be read completely
-// (missing, denied, not a folder).
-bool scanFolder(const std::string& nativeFolder, std::vector<FolderItem>& out);
+// have no Windows form. Fails when the folder cannot be read completely (missing, denied, not a
+// folder).
+Result<std::vector<FolderItem>> scanFolder(const NativePath& folder);
 
 // As scanFolder, but only the entries whose name `wanted` accepts are described in full (and left
 // out when their status can no longer be read); the others carry only `isDir`, taken from the
 // folder entry's type where the file system reports it (false for every link). For walks that
 // need the status of few entries: most are then never queried.
-bool scanFolderFor(const std::string& nativeFolder, std::vector<FolderItem>& out,
-                   const std::function<bool(std::string_view name)>& wanted);
+Result<std::vector<FolderItem>> scanFolderFor(const NativePath& folder,
+                                              const std::function<bool(std::string_view name)>& wanted);
 
 struct FolderEntry {
     std::string name;

@@ -4,6 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/native_path.h"
+#include "platform/result.h"
+
 namespace platform {
 
 struct ItemProperties {
@@ -18,8 +21,7 @@ struct ItemProperties {
 };
 
 // The item at a native path, links followed; the attributes judge the name the path gives it.
-// False when it cannot be queried.
-bool itemProperties(const std::string& nativePath, ItemProperties& out);
+Result<ItemProperties> itemProperties(const NativePath& path);
 
 struct TreeTotals {
     int64_t bytes = 0;  // sum of the lengths of every non-folder entry below the folder
@@ -29,9 +31,9 @@ struct TreeTotals {
 // Walks everything below a native folder without following links; what cannot be read is
 // skipped, so the totals are lower bounds. A link given as the folder is not entered either: it
 // counts as one entry of its own length.
-TreeTotals sumTree(const std::string& nativeFolder);
+TreeTotals sumTree(const NativePath& folder);
 // The same walk, telling `progress` the totals so far after each folder; when it answers false
 // the walk stops and the totals are those found until then.
-TreeTotals sumTree(const std::string& nativeFolder, const std::function<bool(const TreeTotals& soFar)>& progress);
+TreeTotals sumTree(const NativePath& folder, const std::function<bool(const TreeTotals& soFar)>& progress);
 
 }  // namespace platform

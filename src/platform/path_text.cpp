@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/path_mapping.h"
 #include "platform/paths.h"
 
 namespace platform {

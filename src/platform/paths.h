@@ -17,22 +17,19 @@ namespace platform {
 
 struct Drive {
     char letter;             // 'C', 'D', ...
-    std::string nativeRoot;  // "/", "/media/me/USB", ...
+    NativePath nativeRoot;   // "/", "/media/me/USB", ...
 };
 
 // The drives in letter order; C: first.
 std::vector<Drive> drives();
 
-// Windows (or POSIX) path to a native path. Returns "" for what cannot be mapped: UNC paths, an
-// unknown drive letter, and relative paths (".", "a\b", "..", "C:a", ""), which would otherwise
-// name something below wherever this process happens to run.
-std::string toNative(std::string_view path);
-
 // Native absolute path to its Windows form ("/home/me" -> "C:\home\me").
 std::string toWindows(std::string_view nativePath);
 
-// The page path's native form, as toNative; nothing for what cannot be mapped and for text
-// holding a NUL character, which no file name can hold and which system calls would cut at.
+// The page path's native form. Nothing for what cannot be mapped (UNC paths, an unknown drive
+// letter, and relative paths (".", "a\b", "..", "C:a", ""), which would otherwise name something
+// below wherever this process happens to run) and for text holding a NUL character, which no
+// file name can hold and which system calls would cut at.
 std::optional<NativePath> toNativePath(std::string_view path);
 // The Windows form of a native path, for the page.
 inline std::string toWindows(const NativePath& path) { return toWindows(std::string_view(path.text())); }

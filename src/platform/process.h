@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/native_path.h"
+
 namespace platform {
 // Calls `fn` on a helper thread when the process is asked to terminate (SIGINT, SIGTERM,
 // SIGHUP). Call before any other thread starts.
@@ -13,7 +15,7 @@ void onTerminate(std::function<void()> fn);
 // This process's id, as the system shows it.
 int64_t processId();
 // Removes a file; errors are ignored.
-void removeFile(const std::string& nativePath);
-// file:// URL of a native absolute path (the path is not escaped).
-std::string fileUrl(const std::string& nativePath);
+void removeFile(const NativePath& path);
+// file:// URL of an absolute path (the path is not escaped).
+std::string fileUrl(const NativePath& path);
 }  // namespace platform

@@ -5,27 +5,29 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_path.h"
 #include "platform/result.h"
 
 namespace platform {
 
 // Moves one native path (a relative one denotes the path under the current folder) to the
-// trash. False when the trash refuses it (missing, no trash on that mount, ...).
-bool moveToTrash(const std::string& nativePath);
+// trash. Fails when the trash refuses it (missing, no trash on that mount, ...).
+Status moveToTrash(const NativePath& path);
 
 // Removes everything from every trash the user owns: the home trash and the user's trash on each
-// mounted volume. True when every trash found was cleared (an empty trash counts as cleared).
-bool emptyTrash();
+// mounted volume. Succeeds when every trash found was cleared (an empty trash counts as cleared),
+// else gives the first error met.
+Status emptyTrash();
 
 // Every trash folder the user may have: the home trash ($XDG_DATA_HOME/Trash) first, then
 // $topdir/.Trash-$uid and $topdir/.Trash/$uid of each mounted volume (present or not).
-std::vector<std::string> userTrashFolders();
+std::vector<NativePath> userTrashFolders();
 
 // One item in a trash, as its "info/NAME.trashinfo" describes it.
 struct TrashItem {
-    std::string id;            // the item's native path in the trash's "files" folder
+    NativePath id;             // the item's path in the trash's "files" folder
     std::string name;          // its original name (the last part of originalPath)
-    std::string originalPath;  // native absolute path it was deleted from
+    NativePath originalPath;   // absolute path it was deleted from
     int64_t deletedAt = 0;     // deletion time, seconds since 1970 (the info's local time)
     int64_t size = 0;          // bytes; a folder's is everything inside it
     bool isDir = false;
@@ -35,17 +37,17 @@ struct TrashItem {
 // Items whose info cannot be read, or that have no info or no file, are left out.
 std::vector<TrashItem> listTrashItems();
 
-// The item `id` names, read afresh; false when `id` is not an item of one of the user's
-// trashes (any other path, a name with a separator, "." or "..", no info file).
-bool findTrashItem(const std::string& id, TrashItem& out);
+// The item `id` names, read afresh; invalid_argument when `id` is not an item of one of the
+// user's trashes (any other path, a name with a separator, "." or "..", no info file).
+Result<TrashItem> findTrashItem(const NativePath& id);
 
-// Moves the trashed item `id` to the native path `target` without replacing anything there
+// Moves the trashed item `id` to the absolute path `target` without replacing anything there
 // (file_exists when the name is taken), creating the target's missing parent folders, then
 // removes its info file. invalid_argument when `id` is no trash item.
-Status restoreTrashItem(const std::string& id, const std::string& target);
+Status restoreTrashItem(const NativePath& id, const NativePath& target);
 
-// Removes the trashed item `id` (a folder with everything inside it) and its info file. False
-// when `id` is no trash item or it could not be removed completely.
-bool deleteTrashItem(const std::string& id);
+// Removes the trashed item `id` (a folder with everything inside it) and its info file.
+// invalid_argument when `id` is no trash item, else the error that stopped the removal.
+Status deleteTrashItem(const NativePath& id);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
-#include <string>
+
+#include "platform/native_path.h"
+#include "platform/result.h"
 
 namespace platform {
 
@@ -10,7 +12,7 @@ struct VolumeSpace {
     uint64_t available = 0;  // free bytes this user may fill (without the blocks kept for the system)
 };
 
-// Size of the volume holding the native path; zeros when it cannot be queried.
-VolumeSpace volumeSpace(const std::string& nativePath);
+// Size of the volume holding the item.
+Result<VolumeSpace> volumeSpace(const NativePath& path);
 
 }  // namespace platform

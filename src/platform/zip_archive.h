@@ -1,14 +1,17 @@
 #pragma once
-// Writing and reading zip archives. Paths are native.
+// Writing and reading zip archives.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/native_path.h"
+
 namespace platform {
 
+// Not a Status: a failure is told to the user in words that name the entry and what went wrong.
 struct ZipOutcome {
     bool ok = false;
-    std::string message;  // what went wrong, one line; empty on success
+    std::string message;  // what went wrong, one line, paths in Windows form; empty on success
 };
 
 // Writes the archive at `archive`, replacing a file of that name. Each source is stored under its
@@ -17,7 +20,7 @@ struct ZipOutcome {
 // folders, are left out. A source that is neither a file nor a folder fails the job before the
 // archive is created; any failure removes the unfinished archive. The archive itself is never
 // stored, even when it lies inside a source folder.
-ZipOutcome writeZip(const std::vector<std::string>& sources, const std::string& archive);
+ZipOutcome writeZip(const std::vector<NativePath>& sources, const NativePath& archive);
 
 // Extracts the archive into `folder` (created when missing), overwriting files of the same name.
 // An entry never lands outside the folder: absolute names, ".." and paths through links are
@@ -29,6 +32,6 @@ ZipOutcome writeZip(const std::vector<std::string>& sources, const std::string& 
 // and folder it created (the destination folder too, when it made it) and its message ends in
 // "(what the extraction had written was removed)"; files it had already overwritten keep their
 // new content, and the message says how many.
-ZipOutcome extractZip(const std::string& archive, const std::string& folder, uint64_t spaceLeft);
+ZipOutcome extractZip(const NativePath& archive, const NativePath& folder, uint64_t spaceLeft);
 
 }  // namespace platform

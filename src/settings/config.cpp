@@ -104,11 +104,20 @@ std::string downloadJobsPath() { return platform::joinPath(homeDir(), ".oskelifi
 
 std::optional<std::string> readStateFile(const std::string& path) {
     constexpr int64_t kMaxStateFileBytes = int64_t{64} << 20;
-    return platform::readWholeFile(platform::toNative(path), kMaxStateFileBytes);
+    auto native = platform::toNativePath(path);
+    if (!native) return std::nullopt;
+    auto bytes = platform::readWholeFile(*native, kMaxStateFileBytes);
+    if (!bytes) return std::nullopt;
+    return *std::move(bytes);
+}
+
+void writeStateFile(const std::string& path, std::string_view bytes, bool flush) {
+    if (auto native = platform::toNativePath(path)) platform::writeFileAtomic(*native, bytes, flush);
 }
 
 void removeStaleSaves() {
-    for (const auto& path : {configPath(), historyPath(), frequentPath(), downloadJobsPath()}) platform::removeStaleTempFiles(platform::toNative(path));
+    for (const auto& path : {configPath(), historyPath(), frequentPath(), downloadJobsPath()})
+        if (auto native = platform::toNativePath(path)) platform::removeStaleTempFiles(*native);
 }
 
 Config defaultConfig() {
@@ -148,7 +157,7 @@ void loadConfig(Settings& s) {
 
 void saveConfig(Settings& s) {
     std::lock_guard lk(s.cfgMu);
-    platform::writeFileAtomic(platform::toNative(configPath()), encodeConfigFile(s.cfg));
+    writeStateFile(configPath(), encodeConfigFile(s.cfg));
 }
 
 std::string getConfig(Settings& s) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/emit.h"
@@ -45,6 +46,9 @@ std::string downloadJobsPath();
 // regular file (a pipe or a device never holds up start-up) or is larger than any such file
 // could honestly grow (64 MiB); the caller then keeps its defaults.
 std::optional<std::string> readStateFile(const std::string& path);
+// Replaces one of these files whole (platform::writeFileAtomic); a path without a native form is
+// left alone.
+void writeStateFile(const std::string& path, std::string_view bytes, bool flush = true);
 // Removes the temporary files that interrupted saves of the state files left in the home folder
 // (see platform::removeStaleTempFiles); called once at start, before they are read.
 void removeStaleSaves();

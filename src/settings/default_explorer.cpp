@@ -14,9 +14,9 @@ void rememberRegistration(Settings& s, bool on) {
 
 }  // namespace
 
-std::string setDefaultExplorer(Settings& s, const std::string& exePath) {
-    if (exePath.empty()) return "error: cannot resolve executable path";
-    std::string failure = platform::setFolderHandler(exePath);
+std::string setDefaultExplorer(Settings& s, const platform::NativePath& exe) {
+    if (exe.empty()) return "error: cannot resolve executable path";
+    std::string failure = platform::setFolderHandler(exe);
     if (!failure.empty()) return "error: " + failure;
     rememberRegistration(s, true);
     return "ok";

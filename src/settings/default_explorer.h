@@ -3,12 +3,13 @@
 // remember whether it is in place.
 #include <string>
 
+#include "platform/native_path.h"
 #include "settings/config.h"
 
-// Registers the program at the native path `exePath`: "ok", "error: cannot resolve executable
-// path" when the path is empty, or "error: " and the system's message when the handler could not
+// Registers the program at `exe`: "ok", "error: cannot resolve executable path" when the path is
+// empty, or "error: " and the system's message when the handler could not
 // be written (then nothing else changes).
-std::string setDefaultExplorer(Settings& s, const std::string& exePath);
+std::string setDefaultExplorer(Settings& s, const platform::NativePath& exe);
 // Removes the user's folder-handler choice so the system's default comes back; always "ok".
 std::string unsetDefaultExplorer(Settings& s);
 // What the settings remember; the system's state is not read.

@@ -2,7 +2,6 @@
 
 #include "platform/item_status.h"
 #include "platform/paths.h"
-#include "platform/atomic_file.h"
 #include "util/json.h"
 #include "util/unicode.h"
 
@@ -61,7 +60,7 @@ void saveFrequent(Settings& s) {
     std::lock_guard lk(s.freqMu);
     util::Json j = util::Json::object();
     for (const auto& [path, count] : s.frequent) j[path] = count;  // std::map: ascending byte order
-    platform::writeFileAtomic(platform::toNative(frequentPath()), util::dumpJson(j, 4));
+    writeStateFile(frequentPath(), util::dumpJson(j, 4));
 }
 
 void updateFrequent(Settings& s, const util::Emitter& e, const std::string& path) {

@@ -53,9 +53,9 @@ void downloadUpdate(const util::Emitter& e, const std::string& url, const std::s
         return;
     }
     std::string name = installerFileName(url);
-    std::string folder = platform::joinNative(platform::tempDir(), "OskeliUpdates");
+    const platform::NativePath folder = platform::tempDir() / "OskeliUpdates";
     std::error_code ec;
-    std::filesystem::create_directories(platform::fsPath(folder), ec);
+    std::filesystem::create_directories(platform::fsPath(folder.text()), ec);
     if (!servesInstaller(url)) {
         util::emit(e, util::Signal::ErrorToast, "Opening the download page in your browser…");
         platform::openWebPage(pageUrl);

@@ -2,7 +2,9 @@
 # Every operating-system call goes through src/platform/: no POSIX, Linux or desktop-toolkit
 # header, nor one of the libraries that stand in for Windows services (libcurl for WinHTTP,
 # OpenSSL for the system's hashing), is included, and no POSIX-only function of a standard header
-# is called, outside the Linux implementation of the platform layer and the GTK host.
+# is called, outside the Linux implementation of the platform layer and the GTK host. Page paths
+# become native ones only through platform::toNativePath: the raw mapping
+# (platform/path_mapping.h) stays inside platform/.
 set -euo pipefail
 src="${OSKELI_SRC:-$(cd "$(dirname "$0")/../.." && pwd)}/src"
 
@@ -14,6 +16,8 @@ outside() { grep -v -E "^$src/(platform/linux|host/gtk)/"; }
 found=$( { grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($headers)" "$src" --include='*.h' --include='*.cpp' || true; } | outside || true)
 called=$( { grep -rnE "$calls" "$src" --include='*.h' --include='*.cpp' || true; } | outside | grep -vE ':[0-9]+:[[:space:]]*//' || true)
 
+mapping=$( { grep -rnE '#[[:space:]]*include[[:space:]]*"platform/path_mapping\.h"' "$src" --include='*.h' --include='*.cpp' || true; } | grep -v -E "^$src/platform/" || true)
+
 status=0
 if [[ -n "$found" ]]; then
     echo "System headers outside src/platform/linux and src/host/gtk:"
@@ -23,6 +27,11 @@ fi
 if [[ -n "$called" ]]; then
     echo "POSIX-only calls outside src/platform/linux and src/host/gtk:"
     echo "$called"
+    status=1
+fi
+if [[ -n "$mapping" ]]; then
+    echo "The raw path mapping used outside src/platform (use platform::toNativePath):"
+    echo "$mapping"
     status=1
 fi
 [[ $status -eq 0 ]] && echo "platform boundary kept"

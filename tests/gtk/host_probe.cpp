@@ -131,11 +131,11 @@ std::string fixtureScript(const std::string& dir) {
     std::string fifo = dir + "/pipe.png";
     mkfifo(fifo.c_str(), 0600);
     std::string other = dir + "/other.html";
-    platform::writeFileAtomic(other, "<script>window.b_probe_report('the page stayed', false, 'navigated away')</script>");
+    platform::writeFileAtomic(platform::NativePath::fromSystem(other), "<script>window.b_probe_report('the page stayed', false, 'navigated away')</script>");
     util::Json f = {{"picture", platform::toWindows(picture)},     {"oddPicture", platform::toWindows(odd)},
                     {"folder", platform::toWindows(dir)},          {"missing", platform::toWindows(dir + "/none.png")},
                     {"device", platform::toWindows("/dev/zero")}, {"fifo", platform::toWindows(fifo)},
-                    {"otherPage", platform::fileUrl(other)}};
+                    {"otherPage", platform::fileUrl(platform::NativePath::fromSystem(other))}};
     return "window.__fixture = " + f.dump() + ";";
 }
 
@@ -155,11 +155,13 @@ void obey(const std::string& line) {
         say("done");
     } else if (cmd == "clip-set-files") {
         auto sp = rest.find(' ');
-        app.w->setClipboardFiles(splitTabs(rest.substr(sp + 1)), rest.substr(0, sp) == "cut");
+        std::vector<platform::NativePath> files;
+        for (auto& p : splitTabs(rest.substr(sp + 1))) files.push_back(platform::NativePath::fromSystem(std::move(p)));
+        app.w->setClipboardFiles(files, rest.substr(0, sp) == "cut");
         say("done");
     } else if (cmd == "clip-get-files") {
         std::string out = "files";
-        for (const auto& p : app.w->clipboardFiles()) out += "\t" + p;
+        for (const auto& p : app.w->clipboardFiles()) out += "\t" + p.text();
         say(out);
     } else if (cmd == "clip-set-text") {
         app.w->setClipboardText(rest);
@@ -196,7 +198,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string mode = argv[1];
-    auto page = platform::readWholeFile(argv[2], int64_t{64} << 20);
+    auto page = platform::readWholeFile(platform::NativePath::fromSystem(argv[2]), int64_t{64} << 20);
     if (!page) return 2;
 
     app.w = makeGtkHost();
@@ -211,7 +213,7 @@ int main(int argc, char** argv) {
     bindProbe(*app.w);
 
     // A blank in the folder name: the page's file URL is passed unescaped, as start-up does.
-    std::string tmpl = platform::tempDir() + "/oskeli probe XXXXXX";
+    std::string tmpl = (platform::tempDir() / "oskeli probe XXXXXX").text();
     std::string dir = mkdtemp(tmpl.data()) ? tmpl : "";
     if (dir.empty()) return 2;
     app.w->addPageLoadScript("window.__order = ['first:' + typeof window.b_probe_echo];");
@@ -221,8 +223,8 @@ int main(int argc, char** argv) {
                              "window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";" +
                              fixtureScript(dir));
     std::string pagePath = dir + "/probe.html";
-    platform::writeFileAtomic(pagePath, app.w->preparePage(*page));
-    app.w->navigate(platform::fileUrl(pagePath));
+    platform::writeFileAtomic(platform::NativePath::fromSystem(pagePath), app.w->preparePage(*page));
+    app.w->navigate(platform::fileUrl(platform::NativePath::fromSystem(pagePath)));
 
     if (mode == "interactive") {
         GIOChannel* in = g_io_channel_unix_new(STDIN_FILENO);

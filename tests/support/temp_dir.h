@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/native_path.h"
+
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
@@ -17,6 +19,8 @@ struct TempDir {
         std::filesystem::remove_all(path, ec);
     }
     std::string native(const std::string& rel = "") const { return rel.empty() ? path.string() : (path / rel).string(); }
+    // The same path as the platform functions take it.
+    platform::NativePath at(const std::string& rel = "") const { return platform::NativePath::fromSystem(native(rel)); }
     void write(const std::string& rel, const std::string& bytes) const {
         std::filesystem::create_directories((path / rel).parent_path());
         std::ofstream(path / rel, std::ios::binary) << bytes;

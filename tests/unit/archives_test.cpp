@@ -369,12 +369,12 @@ TEST(Archives, DeclaredContentsBeyondTheFreeSpaceAreRefusedBeforeWriting) {
     TempDir t;
     writeZeroZip(t.path / "bomb.zip", {{"small.txt", "small", ""}}, "zeros.bin", size_t{64} << 20);
     ASSERT_LT(fs::file_size(t.path / "bomb.zip"), size_t{1} << 20);
-    auto out = platform::extractZip(t.native("bomb.zip"), t.native("into"), uint64_t{16} << 20);
+    auto out = platform::extractZip(t.at("bomb.zip"), t.at("into"), uint64_t{16} << 20);
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.message, win(t.path / "bomb.zip") + ": the contents need more than the 16.0 MB free on the destination volume");
     EXPECT_FALSE(t.exists("into"));
 
-    out = platform::extractZip(t.native("bomb.zip"), t.native("into"), uint64_t{80} << 20);
+    out = platform::extractZip(t.at("bomb.zip"), t.at("into"), uint64_t{80} << 20);
     EXPECT_TRUE(out.ok) << out.message;
     EXPECT_EQ(fs::file_size(t.path / "into/zeros.bin"), size_t{64} << 20);
 }
@@ -386,7 +386,7 @@ TEST(Archives, AnEntryYieldingMoreThanItDeclaresStopsTheJobAndItsFilesGo) {
     // Into a folder that exists: what the job created goes, what was there stays.
     t.write("into/old.txt", "was here");
     t.write("into/kept.txt", "kept");
-    auto out = platform::extractZip(t.native("lie.zip"), t.native("into"), UINT64_MAX);
+    auto out = platform::extractZip(t.at("lie.zip"), t.at("into"), UINT64_MAX);
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.message, win(t.path / "lie.zip") +
                                ": big.bin holds more data than the archive declares (what the extraction had written "

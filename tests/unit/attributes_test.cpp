@@ -34,11 +34,12 @@ TEST(Attributes, LinuxStandIns) {
         {"folderlink", kAttrDirectory | kAttrReparsePoint, true},
         {"dangling", 0, false},
     };
-    std::vector<FolderItem> items;
-    ASSERT_TRUE(scanFolder(d.native(), items));
+    auto scanned = scanFolder(d.at());
+    ASSERT_TRUE(scanned);
+    const std::vector<FolderItem>& items = *scanned;
     ASSERT_EQ(items.size(), std::size(cases));
     for (const auto& c : cases) {
-        auto found = fileInfo(d.native(c.name));
+        auto found = fileInfo(d.at(c.name));
         ASSERT_TRUE(found) << c.name;
         const FileInfo& info = *found;
         EXPECT_EQ(info.attributes, c.attributes) << c.name;
@@ -49,19 +50,19 @@ TEST(Attributes, LinuxStandIns) {
         EXPECT_EQ(it->info.size, info.size) << c.name;
         EXPECT_EQ(it->info.mtime, info.mtime) << c.name;
     }
-    auto linkInfo = fileInfo(d.native("folderlink"));
+    auto linkInfo = fileInfo(d.at("folderlink"));
     ASSERT_TRUE(linkInfo);
     EXPECT_EQ(linkInfo->size, 0);
-    linkInfo = fileInfo(d.native("folderlink"), FollowLinks::Yes);
+    linkInfo = fileInfo(d.at("folderlink"), FollowLinks::Yes);
     ASSERT_TRUE(linkInfo);
     EXPECT_EQ(linkInfo->attributes, kAttrDirectory);
-    auto followed = fileInfo(d.native("link"), FollowLinks::Yes);
+    auto followed = fileInfo(d.at("link"), FollowLinks::Yes);
     ASSERT_TRUE(followed);
     EXPECT_EQ(followed->attributes, kAttrArchive);
     EXPECT_EQ(followed->size, 3);
-    auto none = fileInfo(d.native("missing"));
+    auto none = fileInfo(d.at("missing"));
     EXPECT_FALSE(none);
     EXPECT_EQ(none.error(), std::errc::no_such_file_or_directory);
-    EXPECT_FALSE(scanFolder(d.native("plain"), items));
-    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(scanFolder(d.at("plain")).error(), std::errc::not_a_directory);
+    EXPECT_EQ(scanFolder(d.at("missing")).error(), std::errc::no_such_file_or_directory);
 }

@@ -232,8 +232,9 @@ TEST(BridgeFuzz, EveryMethodAnswersHostileCallsAndTheHostKeepsServing) {
     // No path the generator makes can name anything outside the temporary folder.
     const std::string sandboxRoot = box.home.native();
     for (const std::string& p : gen.allPaths()) {
-        std::string native = platform::toNative(p);
-        EXPECT_TRUE(native.empty() || native[0] != '/' || native.rfind(sandboxRoot, 0) == 0) << p.substr(0, 80);
+        auto native = platform::toNativePath(p);
+        EXPECT_TRUE(!native || !platform::isAbsoluteNative(native->text()) || native->text().rfind(sandboxRoot, 0) == 0)
+            << p.substr(0, 80);
         EXPECT_EQ(p.find(".."), std::string::npos) << p.substr(0, 80);
     }
     if (HasFailure()) return;

@@ -85,7 +85,7 @@ TEST_F(DefaultExplorer, RegisterMakesTheProgramTheFolderHandlerAndUnregisterGive
     std::string program = fakeProgram(bin, "oskeli");
     EXPECT_FALSE(isDefaultExplorer(s));
 
-    EXPECT_EQ(setDefaultExplorer(s, program), "ok");
+    EXPECT_EQ(setDefaultExplorer(s, platform::NativePath::fromSystem(program)), "ok");
     EXPECT_TRUE(isDefaultExplorer(s));
     EXPECT_TRUE(savedFlag());
     EXPECT_EQ(userChoice("Default Applications", "inode/directory"), kEntry);
@@ -94,7 +94,7 @@ TEST_F(DefaultExplorer, RegisterMakesTheProgramTheFolderHandlerAndUnregisterGive
     EXPECT_NE(entry.find("\nExec=\"" + program + "\" %f\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nMimeType=inode/directory;\n"), std::string::npos);
 
-    EXPECT_EQ(setDefaultExplorer(s, program), "ok");  // again: the same entry, still "ok"
+    EXPECT_EQ(setDefaultExplorer(s, platform::NativePath::fromSystem(program)), "ok");  // again: the same entry, still "ok"
     EXPECT_EQ(readAll(entryFile()), entry);
     EXPECT_EQ(folderHandler(), kEntry);
 
@@ -114,7 +114,7 @@ TEST_F(DefaultExplorer, OpeningAFolderStartsTheProgramWithThePathAsOneArgument) 
     for (std::string rel : {"with space/Oskeli File Explorer", "odd/a$b`c\"d\\e 'f'"}) {
         SCOPED_TRACE(rel);
         std::string program = fakeProgram(bin, rel);
-        ASSERT_EQ(setDefaultExplorer(s, program), "ok");
+        ASSERT_EQ(setDefaultExplorer(s, platform::NativePath::fromSystem(program)), "ok");
         runProgram({"gio", "open", folders.native("a folder")});
         EXPECT_EQ(waitForLog(program), folders.native("a folder") + "\n");
     }
@@ -133,13 +133,13 @@ TEST_F(DefaultExplorer, UnregisterWithoutRegistrationRemovesOnlyTheUsersFolderCh
 }
 
 TEST_F(DefaultExplorer, FailuresChangeNothing) {
-    EXPECT_EQ(setDefaultExplorer(s, ""), "error: cannot resolve executable path");
+    EXPECT_EQ(setDefaultExplorer(s, platform::NativePath()), "error: cannot resolve executable path");
     // GLib cannot start a program whose path holds a percent sign from a desktop entry.
-    EXPECT_EQ(setDefaultExplorer(s, fakeProgram(bin, "100%/oskeli")),
+    EXPECT_EQ(setDefaultExplorer(s, platform::NativePath::fromSystem(fakeProgram(bin, "100%/oskeli"))),
               "error: a desktop entry cannot start a program whose path holds a percent sign or a line break");
     // The entry cannot be written where a folder stands in its way.
     fs::create_directories(entryFile());
-    std::string result = setDefaultExplorer(s, fakeProgram(bin, "oskeli"));
+    std::string result = setDefaultExplorer(s, platform::NativePath::fromSystem(fakeProgram(bin, "oskeli")));
     EXPECT_EQ(result.rfind("error: ", 0), 0u) << result;
     EXPECT_GT(result.size(), 7u);
     fs::remove(entryFile());
@@ -156,7 +156,7 @@ TEST_F(DefaultExplorer, PageMethods) {
     EXPECT_EQ(callMethod(app, "set_default_explorer", util::Json::array()), "\"ok\"");
     EXPECT_EQ(callMethod(app, "is_default_explorer", util::Json::array()), "true");
     EXPECT_EQ(folderHandler(), kEntry);  // the running test program is the handler now
-    EXPECT_NE(readAll(entryFile()).find(platform::selfExecutable()), std::string::npos);
+    EXPECT_NE(readAll(entryFile()).find(platform::selfExecutable()->text()), std::string::npos);
     EXPECT_EQ(callMethod(app, "unset_default_explorer", util::Json::array()), "\"ok\"");
     EXPECT_EQ(callMethod(app, "is_default_explorer", util::Json::array()), "false");
     EXPECT_THROW(callMethod(app, "set_default_explorer", util::Json::array({1})), BindError);

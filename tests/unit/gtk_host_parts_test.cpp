@@ -58,10 +58,14 @@ TEST(PictureScheme, MapsEncodedWindowsPathsToNativePaths) {
         {"%2Fsrv%2Fx.jpg", "/srv/x.jpg"},
         {"C%3A%5Ctmp%5C..%5Cetc%5Cpasswd", "/etc/passwd"},  // a plain path: the file check decides
     };
-    for (const auto& [encoded, native] : cases) EXPECT_EQ(picturePathOf(base + encoded), native) << encoded;
+    for (const auto& [encoded, native] : cases) {
+        auto found = picturePathOf(base + encoded);
+        ASSERT_TRUE(found) << encoded;
+        EXPECT_EQ(found->text(), native) << encoded;
+    }
     for (const std::string& bad : {base, base + "relative.png", base + "a%00b", base + "%zz", std::string("file:///tmp/a.png"),
                                    std::string("oskeli-picture://other/C%3A%5Ca.png")})
-        EXPECT_EQ(picturePathOf(bad), "") << bad;
+        EXPECT_FALSE(picturePathOf(bad)) << bad;
 }
 
 TEST(FileClipboard, OffersUriListAndGnomeCopiedFiles) {

@@ -110,6 +110,14 @@ TEST(Listing, FailuresGiveAnEmptyListingAndStillSignal) {
     EXPECT_EQ(list(listDlDirectory, f.win()).signal, "dl_directory_listing");
 }
 
+// A system call reads a path only up to a NUL: the folder named before it must not be listed.
+TEST(Listing, APathHoldingANulListsNothing) {
+    Folder f;
+    f.file("plain.txt", 1, 0);
+    for (auto op : {listDirectory, listDlDirectory})
+        EXPECT_EQ(list(op, f.win() + std::string(1, '\0') + "\\missing").text, "[]");
+}
+
 TEST(Listing, SortTable) {
     Folder f;
     // Enumeration (byte) order: B.txt README Zdir a.TXT adir c.md

@@ -31,7 +31,7 @@ TEST(Locations, DrivesAreMappedRootsInLetterOrder) {
     EXPECT_EQ(got.front(), "C:\\");
     std::vector<std::string> want;
     for (const auto& d : platform::drives())
-        if (std::filesystem::exists(d.nativeRoot)) want.push_back(std::string(1, d.letter) + ":\\");
+        if (std::filesystem::exists(d.nativeRoot.text())) want.push_back(std::string(1, d.letter) + ":\\");
     EXPECT_EQ(got, want);
     for (size_t i = 1; i < got.size(); ++i) EXPECT_LT(got[i - 1], got[i]);
 }

@@ -26,7 +26,10 @@ struct Server {
     Server() {
         LoopbackHandlers h;
         h.page = [] { return PageResponse{"<html><head></head></html>", "default-src 'none'"}; };
-        h.localFile = [](const std::string& p) { return !p.empty() && p[0] == '/' ? p : std::string(); };
+        h.localFile = [](const std::string& p) -> std::optional<platform::NativePath> {
+            if (p.empty() || p[0] != '/') return std::nullopt;
+            return platform::NativePath::fromSystem(p);
+        };
         // Answers every message at once, as the host answers get_version.
         h.message = [](std::shared_ptr<WsPeer> peer, std::string msg) { peer->send("r" + msg); };
         server = std::make_unique<LoopbackServer>(kToken, std::move(h));

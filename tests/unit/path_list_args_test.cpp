@@ -62,7 +62,7 @@ TEST(PathListArgs, TextsThatAreNoListGetTheMethodsRefusedAnswer) {
     for (const auto& c : cases)
         for (const auto& list : notLists) {
             SCOPED_TRACE(std::string(c.method) + " " + list.dump());
-            app.w->setClipboardFiles({(home.path / "src/a.txt").string()}, true);
+            app.w->setClipboardFiles({home.at("src/a.txt")}, true);
             rec.got.clear();
             Json args = Json::array({list});
             for (const auto& r : c.rest) args.push_back(r);
@@ -70,7 +70,7 @@ TEST(PathListArgs, TextsThatAreNoListGetTheMethodsRefusedAnswer) {
             std::vector<std::string> seen;
             for (const auto& s : rec.got) seen.push_back(s.name + ":" + (s.args.empty() ? "" : s.args[0].get<std::string>()));
             EXPECT_EQ(seen, c.signals);
-            EXPECT_EQ(app.w->clipboardFiles(), std::vector<std::string>{(home.path / "src/a.txt").string()});
+            EXPECT_EQ(app.w->clipboardFiles(), std::vector<platform::NativePath>{home.at("src/a.txt")});
             EXPECT_EQ(snapshotTree(home.path), before);
         }
 }

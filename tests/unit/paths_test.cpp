@@ -4,6 +4,14 @@
 
 using namespace platform;
 
+namespace {
+// The native text of a page path, "" for none.
+std::string nativeOf(std::string_view page) {
+    auto native = toNativePath(page);
+    return native ? native->text() : std::string();
+}
+}  // namespace
+
 TEST(Paths, Clean) {
     struct Case {
         const char *in, *out;
@@ -44,27 +52,27 @@ TEST(Paths, ToNative) {
         {"Z:\\nowhere", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(toNative(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(nativeOf(c.in), c.out) << c.in;
 }
 
 // A relative path would name something below wherever the process runs: it maps to nothing.
 TEST(Paths, RelativePathsMapToNothing) {
     for (const char* rel : {".", "..", "a", "a.txt", "a\\b", "a/b", ".\\a", "..\\x", "C:a", "c:a\\b", "C:..\\x"})
-        EXPECT_EQ(toNative(rel), "") << rel;
+        EXPECT_EQ(nativeOf(rel), "") << rel;
 }
 
 TEST(Paths, ToWindows) {
     EXPECT_EQ(toWindows("/"), "C:\\");
     EXPECT_EQ(toWindows("/home/me/a b.txt"), "C:\\home\\me\\a b.txt");
     EXPECT_EQ(toWindows("/home/me/"), "C:\\home\\me");
-    EXPECT_EQ(toNative(toWindows("/usr/share")), "/usr/share");
+    EXPECT_EQ(nativeOf(toWindows("/usr/share")), "/usr/share");
 }
 
 TEST(Paths, DrivesStartWithC) {
     auto d = drives();
     ASSERT_FALSE(d.empty());
     EXPECT_EQ(d[0].letter, 'C');
-    EXPECT_EQ(d[0].nativeRoot, "/");
+    EXPECT_EQ(d[0].nativeRoot.text(), "/");
     for (size_t i = 0; i < d.size(); ++i) EXPECT_EQ(d[i].letter, 'C' + static_cast<char>(i));
 }
 

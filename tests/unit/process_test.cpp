@@ -15,7 +15,7 @@ TEST(Process, ChildrenStartWithNoBlockedSignals) {
     TempDir t;
     const auto out = t.path / "mask.txt";
     ASSERT_TRUE(platform::spawnDetached(
-        {"/bin/sh", "-c", "grep '^SigBlk' /proc/self/status > mask.tmp && mv mask.tmp mask.txt"}, t.path.string()));
+        {"/bin/sh", "-c", "grep '^SigBlk' /proc/self/status > mask.tmp && mv mask.tmp mask.txt"}, t.at()));
     for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     std::ifstream in(out);

@@ -48,7 +48,7 @@ TEST(ProtectedFolders, DriveRootsInAnySpellingAndTheHomeFolder) {
         EXPECT_TRUE(isProtectedFolder(root)) << root;
     // A volume's mount folder reached through C: is that volume's root.
     for (const auto& d : platform::drives()) {
-        std::string viaC = "C:" + d.nativeRoot;
+        std::string viaC = "C:" + d.nativeRoot.text();
         std::replace(viaC.begin(), viaC.end(), '/', '\\');
         EXPECT_TRUE(isProtectedFolder(viaC)) << viaC;
     }

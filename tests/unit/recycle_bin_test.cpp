@@ -35,10 +35,13 @@ util::Json onlyItem(const TempDir& folder) {
 
 std::vector<std::string> idsOf(const util::Json& item) { return {item["id"].get<std::string>()}; }
 
-void trash(const TempDir& t, const std::string& rel) { ASSERT_TRUE(platform::moveToTrash(t.native(rel))); }
+// The native text of an item's page path.
+std::string nativeOf(const std::string& page) { return platform::toNativePath(page).value_or(platform::NativePath()).text(); }
+
+void trash(const TempDir& t, const std::string& rel) { ASSERT_TRUE(platform::moveToTrash(t.at(rel))); }
 
 fs::path infoFileOf(const util::Json& item) {
-    fs::path file(platform::toNative(item["id"].get<std::string>()));
+    fs::path file(nativeOf(item["id"].get<std::string>()));
     return file.parent_path().parent_path() / "info" / (file.filename().string() + ".trashinfo");
 }
 
@@ -67,7 +70,7 @@ TEST(RecycleBin, ListsNameOriginalPlaceDateAndSize) {
     const auto& folder = byName["album"];
     EXPECT_EQ(folder["is_dir"], true);
     EXPECT_EQ(folder["size"], 7);  // everything inside
-    EXPECT_TRUE(platform::toNative(folder["id"].get<std::string>()).starts_with(gio_sandbox::homeTrash()));
+    EXPECT_TRUE(nativeOf(folder["id"].get<std::string>()).starts_with(gio_sandbox::homeTrash()));
 }
 
 TEST(RecycleBin, RestoresToTheOriginalPlace) {
@@ -117,7 +120,7 @@ TEST(RecycleBin, RestoresToTheOriginalPlace) {
         if (c.comesBackAs) {
             EXPECT_EQ(t.read(c.comesBackAs), "original words");
             EXPECT_FALSE(fs::exists(info));
-            EXPECT_FALSE(fs::exists(platform::toNative(item["id"].get<std::string>())));
+            EXPECT_FALSE(fs::exists(nativeOf(item["id"].get<std::string>())));
         } else {
             EXPECT_TRUE(fs::exists(info));
         }
@@ -152,7 +155,7 @@ TEST(RecycleBin, DeletesForGood) {
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(deleteFromRecycleBin({items[0]["id"].get<std::string>(), items[1]["id"].get<std::string>()}), 2);
     for (const auto& i : items) {
-        EXPECT_FALSE(fs::exists(platform::toNative(i["id"].get<std::string>())));
+        EXPECT_FALSE(fs::exists(nativeOf(i["id"].get<std::string>())));
         EXPECT_FALSE(fs::exists(infoFileOf(i)));
     }
     EXPECT_TRUE(itemsFrom(t).empty());
@@ -181,6 +184,11 @@ TEST(RecycleBin, IdsThatNameNoTrashItemTouchNothing) {
         EXPECT_EQ(deleteFromRecycleBin({id}), 0);
         EXPECT_EQ(restoreFromRecycleBin({id}, "{}", rec.emitter), 0);
         EXPECT_EQ(restoreConflicts({id}), "[]");
+        if (auto native = platform::toNativePath(id)) {
+            EXPECT_EQ(platform::findTrashItem(*native).error(), std::errc::invalid_argument);
+            EXPECT_EQ(platform::deleteTrashItem(*native).error(), std::errc::invalid_argument);
+            EXPECT_EQ(platform::restoreTrashItem(*native, t.at("restored")).error(), std::errc::invalid_argument);
+        }
     }
     EXPECT_EQ(deleteFromRecycleBin({}), 0);
     EXPECT_EQ(restoreFromRecycleBin({}, "{}", rec.emitter), 0);

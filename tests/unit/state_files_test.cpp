@@ -59,19 +59,22 @@ TEST(StateFiles, ReadersTakeRegularFilesOnly) {
         {"missing", std::nullopt, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(platform::readWholeFile(t.native(c.name), 64), c.whole) << c.name;
-        EXPECT_EQ(platform::readFileHead(t.native(c.name), 3), c.head) << c.name;
+        auto whole = platform::readWholeFile(t.at(c.name), 64);
+        EXPECT_EQ(whole ? std::optional(*whole) : std::nullopt, c.whole) << c.name;
+        EXPECT_EQ(platform::readFileHead(t.at(c.name), 3).valueOr(""), c.head) << c.name;
     }
+    EXPECT_EQ(platform::readWholeFile(t.at("over.txt"), 64).error(), std::errc::file_too_large);
     // The files of the system that report no size still read whole.
-    auto proc = platform::readWholeFile("/proc/self/stat", 1 << 20);
-    ASSERT_TRUE(proc.has_value());
+    auto proc = platform::readWholeFile(platform::NativePath::fromSystem("/proc/self/stat"), 1 << 20);
+    ASSERT_TRUE(proc.ok());
     EXPECT_FALSE(proc->empty());
-    int64_t size = 0;
-    int err = -1;
-    EXPECT_EQ(platform::openRegularForRead(t.native("pipe"), size, &err), platform::kNoFile);
-    EXPECT_EQ(err, 0);
-    EXPECT_EQ(platform::openRegularForRead(t.native("missing"), size, &err), platform::kNoFile);
-    EXPECT_EQ(err, ENOENT);
+    EXPECT_EQ(platform::openRegularForRead(t.at("pipe")).error(), std::errc::invalid_argument);
+    EXPECT_EQ(platform::openRegularForRead(t.at("folder")).error(), std::errc::is_a_directory);
+    EXPECT_EQ(platform::openRegularForRead(t.at("missing")).error(), std::errc::no_such_file_or_directory);
+    auto opened = platform::openRegularForRead(t.at("small.txt"));
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened->size, 5);
+    platform::closeFile(opened->handle);
 }
 
 TEST(StateFiles, WritersTakeRegularFilesOnly) {
@@ -80,19 +83,20 @@ TEST(StateFiles, WritersTakeRegularFilesOnly) {
     WaitingPipe pipe(t.path / "pipe");
     fs::create_symlink("/dev/null", t.path / "null-link");
     for (const char* name : {"pipe", "null-link"}) {
-        EXPECT_EQ(platform::createEmpty(t.native(name)), platform::kNoFile) << name;
-        EXPECT_EQ(platform::openForWrite(t.native(name)), platform::kNoFile) << name;
+        EXPECT_EQ(platform::createEmpty(t.at(name)).error(), std::errc::invalid_argument) << name;
+        EXPECT_FALSE(platform::openForWrite(t.at(name)).ok()) << name;
     }
     EXPECT_TRUE(fs::is_fifo(t.path / "pipe"));
-    platform::FileHandle f = platform::createEmpty(t.native("old.bin"));
-    ASSERT_NE(f, platform::kNoFile);
-    EXPECT_TRUE(platform::writeAt(f, "new", 3, 0));
-    platform::closeFile(f);
+    EXPECT_EQ(platform::openForWrite(t.at("missing")).error(), std::errc::no_such_file_or_directory);
+    auto f = platform::createEmpty(t.at("old.bin"));
+    ASSERT_TRUE(f.ok());
+    EXPECT_TRUE(platform::writeAt(*f, "new", 3, 0));
+    platform::closeFile(*f);
     EXPECT_EQ(t.read("old.bin"), "new");
-    f = platform::openForWrite(t.native("old.bin"));
-    ASSERT_NE(f, platform::kNoFile);
-    EXPECT_TRUE(platform::writeAt(f, "!", 1, 3));
-    platform::closeFile(f);
+    f = platform::openForWrite(t.at("old.bin"));
+    ASSERT_TRUE(f.ok());
+    EXPECT_TRUE(platform::writeAt(*f, "!", 1, 3));
+    platform::closeFile(*f);
     EXPECT_EQ(t.read("old.bin"), "new!");
 }
 
@@ -148,11 +152,14 @@ TEST(StateFiles, ReadTextFileSkipsPipesAndDevices) {
 }
 
 TEST(StateFiles, AtomicSavesUseARecognisableTemporaryName) {
-    EXPECT_EQ(platform::atomicTempName("/h/.oskelifile_frequent.json", "42"), "/h/.oskelifile_frequent.json.oskeli-tmp-42");
-    EXPECT_EQ(platform::atomicTempName("/d/movie.mkv.oskdl", "7"), "/d/.movie.mkv.oskdl.oskeli-tmp-7");
-    EXPECT_EQ(platform::atomicTempName("plain.json", "1"), ".plain.json.oskeli-tmp-1");
+    auto tempName = [](const std::string& target, std::string_view digits) {
+        return platform::atomicTempName(platform::NativePath::fromSystem(target), digits).text();
+    };
+    EXPECT_EQ(tempName("/h/.oskelifile_frequent.json", "42"), "/h/.oskelifile_frequent.json.oskeli-tmp-42");
+    EXPECT_EQ(tempName("/d/movie.mkv.oskdl", "7"), "/d/.movie.mkv.oskdl.oskeli-tmp-7");
+    EXPECT_EQ(tempName("plain.json", "1"), ".plain.json.oskeli-tmp-1");
     TempDir t;
-    ASSERT_TRUE(platform::writeFileAtomic(t.native("saved.json"), "{}"));
+    ASSERT_TRUE(platform::writeFileAtomic(t.at("saved.json"), "{}"));
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(t.path)) names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"saved.json"});

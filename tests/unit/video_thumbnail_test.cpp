@@ -84,7 +84,7 @@ TEST(VideoThumbnail, RunsFfmpegWithTheEightArgumentsAndEncodesItsPicture) {
     std::string video = sb.videos.native("my holiday; $(echo x) 'clip'.mp4");
     sb.videos.write("my holiday; $(echo x) 'clip'.mp4", "v");
 
-    EXPECT_EQ(media::videoThumbnail(video), std::string(kPrefix) + util::base64Encode("JPEG\xff"));
+    EXPECT_EQ(media::videoThumbnail(platform::NativePath::fromSystem(video)), std::string(kPrefix) + util::base64Encode("JPEG\xff"));
     std::string args = fake.bin.read("args.txt");
     std::string out = args.substr(args.rfind('\n', args.size() - 2) + 1);
     EXPECT_EQ(args, "-y\n-i\n" + video + "\n-vframes\n1\n-f\nimage2\n" + out);
@@ -108,7 +108,7 @@ TEST(VideoThumbnail, FailuresGiveNothingAndLeaveNoFile) {
         Sandbox sb;
         FakeFfmpeg fake(c.script);
         sb.videos.write("a.mp4", "v");
-        EXPECT_EQ(media::videoThumbnail(sb.videos.native("a.mp4"), std::chrono::milliseconds(500)), "") << c.what;
+        EXPECT_EQ(media::videoThumbnail(sb.videos.at("a.mp4"), std::chrono::milliseconds(500)), "") << c.what;
         EXPECT_EQ(filesIn(sb.tmp), 0u) << c.what;
     }
 }
@@ -118,12 +118,12 @@ TEST(VideoThumbnail, NothingWithoutFfmpegOrForAPathThatIsNotFull) {
     FakeFfmpeg fake("printf x > \"$8\"\n");
     sb.videos.write("a.mp4", "v");
     for (const char* path : {"", "a.mp4", "-version", "http://127.0.0.1/a.mp4"})
-        EXPECT_EQ(media::videoThumbnail(path), "") << path;
+        EXPECT_EQ(media::videoThumbnail(platform::NativePath::fromSystem(path)), "") << path;
     EXPECT_EQ(fake.bin.exists("args.txt"), false);
 
     TempDir emptyBin;
     ScopedEnv noFfmpeg("PATH", emptyBin.native().c_str());
-    EXPECT_EQ(media::videoThumbnail(sb.videos.native("a.mp4")), "");
+    EXPECT_EQ(media::videoThumbnail(sb.videos.at("a.mp4")), "");
     EXPECT_EQ(filesIn(sb.tmp), 0u);
 }
 
@@ -131,7 +131,7 @@ TEST(VideoThumbnail, NothingWithoutFfmpegOrForAPathThatIsNotFull) {
 class RealFfmpeg : public ::testing::Test {
 protected:
     Sandbox sb;
-    std::string ffmpeg = platform::findProgram("ffmpeg");
+    std::string ffmpeg = platform::findProgram("ffmpeg").valueOr({}).text();
     void SetUp() override {
         if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
     }
@@ -144,7 +144,7 @@ TEST_F(RealFfmpeg, GivesTheFirstFrameAsAJpegDataUrl) {
                                    std::chrono::seconds(60)),
               0);
 
-    std::string url = media::videoThumbnail(video);
+    std::string url = media::videoThumbnail(platform::NativePath::fromSystem(video));
     ASSERT_EQ(url.rfind(kPrefix, 0), 0u) << url.substr(0, 80);
     std::string jpeg = base64Decode(url.substr(std::string(kPrefix).size()));
     ASSERT_GT(jpeg.size(), 4u);
@@ -157,16 +157,18 @@ TEST_F(RealFfmpeg, GivesTheFirstFrameAsAJpegDataUrl) {
     std::string viaPage = callMethod(app, "get_video_thumbnail", util::Json::array({platform::toWindows(video)}));
     EXPECT_EQ(viaPage, util::jsonString(url));
     EXPECT_EQ(callMethod(app, "get_video_thumbnail", util::Json::array({"C:\\no\\such.mp4"})), "\"\"");
+    // ffmpeg would read the path only up to the NUL, which names the video.
+    EXPECT_EQ(callMethod(app, "get_video_thumbnail", util::Json::array({platform::toWindows(video) + std::string(1, '\0') + ".txt"})), "\"\"");
 }
 
 TEST_F(RealFfmpeg, NothingForAFileThatIsNoVideo) {
     sb.videos.write("notes.mp4", "these are words, not pictures\n");
     sb.videos.write("empty.mp4", "");
     for (const char* rel : {"notes.mp4", "empty.mp4", "missing.mp4"})
-        EXPECT_EQ(media::videoThumbnail(sb.videos.native(rel)), "") << rel;
+        EXPECT_EQ(media::videoThumbnail(sb.videos.at(rel)), "") << rel;
     // A pipe nobody writes to keeps ffmpeg waiting: the time limit ends it.
     ASSERT_EQ(::mkfifo(sb.videos.native("pipe.mp4").c_str(), 0600), 0);
-    EXPECT_EQ(media::videoThumbnail(sb.videos.native("pipe.mp4"), std::chrono::milliseconds(500)), "");
+    EXPECT_EQ(media::videoThumbnail(sb.videos.at("pipe.mp4"), std::chrono::milliseconds(500)), "");
     EXPECT_EQ(filesIn(sb.tmp), 0u);
 }
 

@@ -43,9 +43,10 @@ public:
         token_ = platform::randomHex(16);
         LoopbackHandlers h;
         h.page = [this] { return document(); };
-        h.localFile = [](const std::string& path) {
-            std::string native = platform::toNative(path);
-            return !native.empty() && native[0] == '/' ? native : std::string();  // absolute paths only
+        h.localFile = [](const std::string& path) -> std::optional<platform::NativePath> {
+            auto native = platform::toNativePath(path);
+            if (!native || !platform::isAbsoluteNative(native->text())) return std::nullopt;  // absolute paths only
+            return native;
         };
         h.opened = [this](std::shared_ptr<WsPeer> p) {
             std::lock_guard lk(peersMu_);
@@ -105,7 +106,7 @@ public:
     void navigate(const std::string& url) override {
         // Only the page's own temporary file is ever navigated to.
         std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
-        setHtml(platform::readWholeFile(path, int64_t{64} << 20).value_or(""));
+        setHtml(platform::readWholeFile(platform::NativePath::fromSystem(path), int64_t{64} << 20).valueOr(""));
     }
 
     void setHtml(const std::string& html) override {
@@ -138,14 +139,14 @@ public:
     void toggleWorkArea() override {}
     void beginMove() override {}
     void beginResize(const std::string&) override {}
-    bool setIcon(const std::string&) override { return false; }
+    bool setIcon(const platform::NativePath&) override { return false; }
 
-    void setClipboardFiles(const std::vector<std::string>& paths, bool) override {
+    void setClipboardFiles(const std::vector<platform::NativePath>& paths, bool) override {
         std::lock_guard lk(clipMu_);
         clipFiles_ = paths;
         clipText_.clear();
     }
-    std::vector<std::string> clipboardFiles() override {
+    std::vector<platform::NativePath> clipboardFiles() override {
         std::lock_guard lk(clipMu_);
         return clipFiles_;
     }
@@ -314,7 +315,7 @@ private:
     std::deque<std::function<void()>> queue_;
     bool done_ = false;
     std::mutex clipMu_;
-    std::vector<std::string> clipFiles_;
+    std::vector<platform::NativePath> clipFiles_;
     std::string clipText_;
 };
 

@@ -237,9 +237,10 @@ private:
 
     void servePicture(const http::request<http::string_body>& req, const std::string& target) {
         std::string pagePath;
-        std::string native;
-        if (util::strictQueryParam(target, "path", pagePath) && sh_->h.localFile) native = sh_->h.localFile(pagePath);
-        if (native.empty()) return respond(req, http::status::not_found, "", "");
+        std::optional<platform::NativePath> found;
+        if (util::strictQueryParam(target, "path", pagePath) && sh_->h.localFile) found = sh_->h.localFile(pagePath);
+        if (!found || found->empty()) return respond(req, http::status::not_found, "", "");
+        platform::NativePath native = *std::move(found);
         auto slot = std::make_shared<Slot>(sh_->pictures, kMaxPictureAnswers);
         if (!slot->held()) return respond(req, http::status::service_unavailable, "", "");
         // From here the worker owns the connection until it hands it back with next().
@@ -259,9 +260,10 @@ private:
     // Worker thread. Opens without waiting (a pipe or device is refused after the open, so a name
     // swapped between a look-up and the open changes nothing), then writes the head and the file.
     // True when the connection may carry another request.
-    bool streamPicture(const std::string& native, bool head, bool keepAlive, unsigned version) {
-        int64_t size = 0;
-        platform::FileHandle f = platform::openRegularForRead(native, size);
+    bool streamPicture(const platform::NativePath& native, bool head, bool keepAlive, unsigned version) {
+        auto opened = platform::openRegularForRead(native);
+        platform::FileHandle f = opened ? opened->handle : platform::kNoFile;
+        int64_t size = opened ? opened->size : 0;
         http::status status = http::status::ok;
         if (f == platform::kNoFile) status = http::status::not_found;
         else if (size > kMaxPictureBytes) status = http::status::not_found;
@@ -275,7 +277,7 @@ private:
         res.result(status);
         commonHeaders(res);
         if (status == http::status::ok) {
-            res.set(http::field::content_type, contentTypeFor(native));
+            res.set(http::field::content_type, contentTypeFor(native.text()));
             res.set("Content-Security-Policy", kPictureCsp);
             res.set("Cross-Origin-Resource-Policy", "same-origin");
         }

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/content_type.h"
 #include "host/web_host.h"
+#include "platform/native_path.h"
 
 class WsPeer {
 public:
@@ -35,8 +37,8 @@ struct PageResponse {
 
 struct LoopbackHandlers {
     std::function<PageResponse()> page;  // the document, scripts inlined
-    // Maps a page-given path to a native path of a file to serve; "" refuses.
-    std::function<std::string(const std::string& path)> localFile;
+    // Maps a page-given path to the native path of a file to serve; nothing refuses.
+    std::function<std::optional<platform::NativePath>(const std::string& path)> localFile;
     std::function<void(std::shared_ptr<WsPeer>)> opened;
     std::function<void(std::shared_ptr<WsPeer>, std::string)> message;
     std::function<void(std::shared_ptr<WsPeer>)> closed;

@@ -24,8 +24,8 @@ void onResponse(GtkDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-void showAppChooser(GtkWindow* parent, const std::string& nativePath) {
-    GFile* file = g_file_new_for_path(nativePath.c_str());
+void showAppChooser(GtkWindow* parent, const platform::NativePath& path) {
+    GFile* file = g_file_new_for_path(path.text().c_str());
     GtkWidget* dialog = gtk_app_chooser_dialog_new(
         parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), file);
     g_signal_connect(dialog, "response", G_CALLBACK(onResponse), file);

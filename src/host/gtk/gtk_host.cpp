@@ -1,11 +1,7 @@
 // Desktop window host: a GTK 3 window filled by a WebKitGTK 4.1 web view. The UI thread is the
 // thread that runs the GTK main loop.
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
-#include <vector>
-
+// The program's own headers first: X11's headers (gdkx.h) define Status as a macro, which would
+// break platform/result.h's Status.
 #include "host/gtk/app_chooser.h"
 #include "host/gtk/binding_channel.h"
 #include "host/gtk/file_clipboard.h"
@@ -17,6 +13,12 @@
 #include "host/web_host.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <vector>
 
 namespace {
 
@@ -133,12 +135,18 @@ public:
     void toggleWorkArea() override { frame_.toggleWorkArea(); }
     void beginMove() override { frame_.beginMove(); }
     void beginResize(const std::string& edge) override { frame_.beginResize(edge); }
-    bool setIcon(const std::string& nativePath) override { return frame_.setIcon(nativePath); }
+    bool setIcon(const platform::NativePath& icon) override { return frame_.setIcon(icon.text()); }
 
-    void setClipboardFiles(const std::vector<std::string>& nativePaths, bool cut) override {
-        putClipboardFiles(nativePaths, cut);
+    void setClipboardFiles(const std::vector<platform::NativePath>& files, bool cut) override {
+        std::vector<std::string> texts;
+        for (const auto& f : files) texts.push_back(f.text());
+        putClipboardFiles(texts, cut);
     }
-    std::vector<std::string> clipboardFiles() override { return takeClipboardFiles(); }
+    std::vector<platform::NativePath> clipboardFiles() override {
+        std::vector<platform::NativePath> files;
+        for (auto& p : takeClipboardFiles()) files.push_back(platform::NativePath::fromSystem(std::move(p)));
+        return files;
+    }
     void setClipboardText(const std::string& text) override { putClipboardText(text); }
     std::string clipboardText() override { return takeClipboardText(); }
 
@@ -146,8 +154,8 @@ public:
 
     std::string preparePage(std::string html) override { return withPagePolicy(std::move(html), platform::randomHex(16)); }
 
-    void chooseApplication(const std::string& nativePath) override {
-        if (window_) showAppChooser(window_, nativePath);
+    void chooseApplication(const platform::NativePath& file) override {
+        if (window_) showAppChooser(window_, file);
     }
 
 private:

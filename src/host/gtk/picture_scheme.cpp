@@ -20,10 +20,10 @@ void refuse(WebKitURISchemeRequest* request) {
 }
 
 void servePicture(WebKitURISchemeRequest* request, gpointer) {
-    std::string native = picturePathOf(webkit_uri_scheme_request_get_uri(request));
-    if (native.empty()) return refuse(request);
+    auto native = picturePathOf(webkit_uri_scheme_request_get_uri(request));
+    if (!native) return refuse(request);
     // O_NONBLOCK: opening a FIFO must not hang the UI thread; the type check below refuses it.
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd = ::open(native->text().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return refuse(request);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPictureBytes) {
@@ -34,9 +34,9 @@ void servePicture(WebKitURISchemeRequest* request, gpointer) {
     // WebKit reads the stream itself, off the UI thread, in chunks.
     GInputStream* stream = g_unix_input_stream_new(fd, TRUE);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, st.st_size);
-    webkit_uri_scheme_response_set_content_type(response, contentTypeFor(native).c_str());
+    webkit_uri_scheme_response_set_content_type(response, contentTypeFor(native->text()).c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", contentTypeFor(native).c_str());
+    soup_message_headers_append(headers, "Content-Type", contentTypeFor(native->text()).c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     soup_message_headers_append(headers, "Content-Security-Policy", kPictureCsp);
     soup_message_headers_append(headers, "Cache-Control", "no-store");
@@ -50,19 +50,18 @@ void servePicture(WebKitURISchemeRequest* request, gpointer) {
 
 std::string pictureSchemeBase() { return std::string(kPictureScheme) + "://local/"; }
 
-std::string picturePathOf(const std::string& uri) {
+std::optional<platform::NativePath> picturePathOf(const std::string& uri) {
     std::string base = pictureSchemeBase();
-    if (uri.compare(0, base.size(), base) != 0) return "";
+    if (uri.compare(0, base.size(), base) != 0) return std::nullopt;
     std::string encoded = uri.substr(base.size());
     // A query or fragment (a cache-busting suffix) is not part of the path, which arrives encoded.
     encoded = encoded.substr(0, encoded.find_first_of("?#"));
     char* decoded = g_uri_unescape_string(encoded.c_str(), nullptr);
-    if (!decoded) return "";  // malformed escapes, or an escaped NUL
+    if (!decoded) return std::nullopt;  // malformed escapes, or an escaped NUL
     std::string windowsPath = decoded;
     g_free(decoded);
-    if (windowsPath.empty()) return "";
-    std::string native = platform::toNative(windowsPath);
-    if (native.empty() || native[0] != '/') return "";  // only absolute paths name a picture
+    auto native = platform::toNativePath(windowsPath);
+    if (!native || !platform::isAbsoluteNative(native->text())) return std::nullopt;  // only absolute paths name a picture
     return native;
 }
 

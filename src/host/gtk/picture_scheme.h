@@ -1,7 +1,10 @@
 #pragma once
 // The custom URI scheme through which the page shows local pictures. A picture's URL is the base
 // followed by the percent-encoded Windows path; only regular files are served.
+#include <optional>
 #include <string>
+
+#include "platform/native_path.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
@@ -11,5 +14,5 @@ constexpr const char* kPictureScheme = "oskeli-picture";
 void registerPictureScheme(WebKitWebContext* context);
 // The base the page appends encodeURIComponent(windowsPath) to.
 std::string pictureSchemeBase();
-// The native path that a picture URL names, or "" when it names none.
-std::string picturePathOf(const std::string& uri);
+// The absolute path that a picture URL names, or nothing when it names none.
+std::optional<platform::NativePath> picturePathOf(const std::string& uri);

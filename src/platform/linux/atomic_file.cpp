@@ -34,13 +34,14 @@ bool removeIfStale(const std::string& path, std::chrono::seconds minAge) {
 
 }  // namespace
 
-Status writeFileAtomic(const std::string& path, std::string_view bytes, bool flush) {
-    if (path.empty() || path.back() == '/') return std::errc::invalid_argument;
+Status writeFileAtomic(const NativePath& target, std::string_view bytes, bool flush) {
+    const std::string& path = target.text();
+    if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos) return std::errc::invalid_argument;
     std::random_device rd;
     std::string tmp;
     int fd = -1;
     for (int i = 0; i < 20 && fd < 0; ++i) {
-        tmp = atomicTempName(path, std::to_string(rd()));
+        tmp = atomicTempName(target, std::to_string(rd())).text();
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST) return lastError();
     }
@@ -73,7 +74,8 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes, bool flu
     return {};
 }
 
-int removeStaleTempFiles(const std::string& nativePath, std::chrono::seconds minAge) {
+int removeStaleTempFiles(const NativePath& target, std::chrono::seconds minAge) {
+    const std::string& nativePath = target.text();
     if (nativePath.empty() || nativePath.back() == '/') return 0;
     const std::string folder = nativeParentOf(nativePath), name = nativeNameOf(nativePath);
     auto entries = folderEntries(NativePath::fromSystem(folder));

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-Result<FileInfo> fileInfo(const std::string& nativePath, FollowLinks follow) {
+Result<FileInfo> fileInfo(const NativePath& path, FollowLinks follow) {
+    const std::string& nativePath = path.text();
     struct stat st;
     if (nativePath.empty()) return std::errc::no_such_file_or_directory;
     if ((follow == FollowLinks::Yes ? stat(nativePath.c_str(), &st) : lstat(nativePath.c_str(), &st)) != 0)

@@ -16,13 +16,13 @@ extern char** environ;
 
 namespace platform {
 
-std::string findProgram(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos) return "";
+Result<NativePath> findProgram(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) return std::errc::invalid_argument;
     char* found = g_find_program_in_path(name.c_str());
-    if (!found) return "";
+    if (!found) return std::errc::no_such_file_or_directory;
     std::string path = found;
     g_free(found);
-    return path;
+    return NativePath::fromSystem(std::move(path));
 }
 
 namespace {

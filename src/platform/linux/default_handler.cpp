@@ -59,7 +59,8 @@ void removeEntry() {
 
 }  // namespace
 
-std::string setFolderHandler(const std::string& exePath) {
+std::string setFolderHandler(const NativePath& exe) {
+    const std::string& exePath = exe.text();
     // GLib checks that an entry's program exists before expanding "%%" to "%", so a path with a
     // percent sign can never load; a line break cannot stand in a key file at all.
     for (char c : exePath)

@@ -13,11 +13,11 @@ bool envSet(const char* name) { return std::getenv(name) != nullptr; }
 
 bool hasDisplay() { return !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty(); }
 
-std::string tempDir() {
+NativePath tempDir() {
     std::string t = env("TMPDIR");
     if (t.empty()) t = "/tmp";
     while (t.size() > 1 && t.back() == '/') t.pop_back();
-    return t;
+    return NativePath::fromSystem(std::move(t));
 }
 
 }  // namespace platform

@@ -34,16 +34,18 @@ FolderMonitorPtr openFolderMonitor() {
     return m;
 }
 
-bool watchNativeFolder(FolderMonitor& m, const std::string& nativeFolder) {
+Status watchNativeFolder(FolderMonitor& m, const NativePath& folder) {
+    const std::string& nativeFolder = folder.text();
     std::lock_guard lk(m.mu);
     if (m.watch >= 0) ::inotify_rm_watch(m.inotifyFd, m.watch);
     m.watch = -1;
-    if (nativeFolder.empty() || nativeFolder.find('\0') != std::string::npos) return nativeFolder.empty();
+    if (nativeFolder.empty()) return {};
+    if (nativeFolder.find('\0') != std::string::npos) return std::errc::invalid_argument;
     // Contents and the folder's own disappearance; IN_ONLYDIR refuses a file.
     constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
     m.watch = ::inotify_add_watch(m.inotifyFd, nativeFolder.c_str(), kMask);
-    return m.watch >= 0;
+    return statusOf(m.watch >= 0);
 }
 
 namespace {

@@ -29,12 +29,11 @@ bool isDotOrDotDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] ==
 
 // getdents64 in large batches and one fstatat per described entry relative to the folder's
 // descriptor: no path is built or resolved per entry.
-static bool scan(const std::string& nativeFolder, std::vector<FolderItem>& out,
-                 const std::function<bool(std::string_view)>* wanted) {
-    out.clear();
-    if (nativeFolder.empty()) return false;
-    Fd dir{open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd < 0) return false;
+static Result<std::vector<FolderItem>> scan(const NativePath& folder, const std::function<bool(std::string_view)>* wanted) {
+    std::vector<FolderItem> out;
+    if (folder.empty()) return std::errc::no_such_file_or_directory;
+    Fd dir{open(folder.text().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) return lastError();
     // A folder's own size grows with its entries (by about 20 to 40 bytes each on the common file
     // systems): reserve for that many at once. Reserved pages that stay unused are never touched.
     struct stat self;
@@ -46,11 +45,8 @@ static bool scan(const std::string& nativeFolder, std::vector<FolderItem>& out,
     std::unique_ptr<char[]> buf(new char[kBuf]);
     for (;;) {
         ssize_t n = getdents64(dir.fd, buf.get(), kBuf);
-        if (n == 0) return true;
-        if (n < 0) {
-            out.clear();
-            return false;
-        }
+        if (n == 0) return out;
+        if (n < 0) return lastError();
         for (ssize_t off = 0; off < n;) {
             auto* d = reinterpret_cast<struct dirent64*>(buf.get() + off);
             off += d->d_reclen;
@@ -75,13 +71,10 @@ static bool scan(const std::string& nativeFolder, std::vector<FolderItem>& out,
     }
 }
 
-bool scanFolder(const std::string& nativeFolder, std::vector<FolderItem>& out) {
-    return scan(nativeFolder, out, nullptr);
-}
+Result<std::vector<FolderItem>> scanFolder(const NativePath& folder) { return scan(folder, nullptr); }
 
-bool scanFolderFor(const std::string& nativeFolder, std::vector<FolderItem>& out,
-                   const std::function<bool(std::string_view)>& wanted) {
-    return scan(nativeFolder, out, &wanted);
+Result<std::vector<FolderItem>> scanFolderFor(const NativePath& folder, const std::function<bool(std::string_view)>& wanted) {
+    return scan(folder, &wanted);
 }
 
 }  // namespace platform

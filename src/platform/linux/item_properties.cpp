@@ -9,10 +9,12 @@
 
 namespace platform {
 
-bool itemProperties(const std::string& nativePath, ItemProperties& out) {
+Result<ItemProperties> itemProperties(const NativePath& path) {
+    const std::string& nativePath = path.text();
     struct statx sx;
-    if (nativePath.empty() || ::statx(AT_FDCWD, nativePath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
-        return false;
+    if (nativePath.empty()) return std::errc::no_such_file_or_directory;
+    if (::statx(AT_FDCWD, nativePath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return lastError();
+    ItemProperties out;
     struct stat st {};
     st.st_mode = sx.stx_mode;
     std::string_view p = nativePath;
@@ -27,7 +29,7 @@ bool itemProperties(const std::string& nativePath, ItemProperties& out) {
     out.hasCreated = (sx.stx_mask & STATX_BTIME) && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0);
     out.created = out.hasCreated ? sx.stx_btime.tv_sec : 0;
     out.attributes = attributesOf(slash == std::string_view::npos ? p : p.substr(slash + 1), st);
-    return true;
+    return out;
 }
 
 namespace {
@@ -67,9 +69,10 @@ bool walk(int folderFd, TreeTotals& t, const std::function<bool(const TreeTotals
 
 }  // namespace
 
-TreeTotals sumTree(const std::string& nativeFolder) { return sumTree(nativeFolder, nullptr); }
+TreeTotals sumTree(const NativePath& folder) { return sumTree(folder, nullptr); }
 
-TreeTotals sumTree(const std::string& nativeFolder, const std::function<bool(const TreeTotals&)>& progress) {
+TreeTotals sumTree(const NativePath& folder, const std::function<bool(const TreeTotals&)>& progress) {
+    const std::string& nativeFolder = folder.text();
     TreeTotals t;
     int fd = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {

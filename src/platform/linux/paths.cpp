@@ -1,4 +1,5 @@
 #include "platform/paths.h"
+#include "platform/path_mapping.h"
 
 #include <algorithm>
 #include <fstream>
@@ -32,7 +33,7 @@ bool isUserVolume(const std::string& mnt) {
 }  // namespace
 
 std::vector<Drive> drives() {
-    std::vector<Drive> out{{'C', "/"}};
+    std::vector<Drive> out{{'C', NativePath::fromSystem("/")}};
     std::ifstream in("/proc/self/mountinfo");
     std::string line;
     while (std::getline(in, line) && out.size() < 24) {
@@ -41,8 +42,8 @@ std::vector<Drive> drives() {
         if (!(ls >> id >> parent >> devno >> root >> mnt)) continue;
         mnt = unescapeMount(mnt);
         if (!isUserVolume(mnt) || mnt.find('\\') != std::string::npos) continue;
-        bool dup = std::any_of(out.begin(), out.end(), [&](const Drive& d) { return d.nativeRoot == mnt; });
-        if (!dup) out.push_back({static_cast<char>('C' + out.size()), mnt});
+        bool dup = std::any_of(out.begin(), out.end(), [&](const Drive& d) { return d.nativeRoot.text() == mnt; });
+        if (!dup) out.push_back({static_cast<char>('C' + out.size()), NativePath::fromSystem(mnt)});
     }
     return out;
 }
@@ -57,7 +58,7 @@ std::string toNative(std::string_view path) {
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(clean[0])));
         for (const auto& d : drives()) {
             if (d.letter != letter) continue;
-            std::string native = d.nativeRoot;
+            std::string native = d.nativeRoot.text();
             std::replace(rest.begin(), rest.end(), '\\', '/');
             while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
             if (rest.empty()) return native;
@@ -101,13 +102,14 @@ std::string toWindows(std::string_view nativePath) {
     const std::vector<Drive> all = drives();
     const Drive* best = nullptr;
     for (const auto& d : all) {
-        const std::string& r = d.nativeRoot;
+        const std::string& r = d.nativeRoot.text();
         bool match = r == "/" || p == r || (p.size() > r.size() && p.compare(0, r.size(), r) == 0 && p[r.size()] == '/');
-        if (match && (!best || r.size() > best->nativeRoot.size())) best = &d;
+        if (match && (!best || r.size() > best->nativeRoot.text().size())) best = &d;
     }
-    static const std::vector<Drive> fallback{{'C', "/"}};
+    static const std::vector<Drive> fallback{{'C', NativePath::fromSystem("/")}};
     if (!best) best = &fallback[0];
-    std::string rest = best->nativeRoot == "/" ? p : p.substr(best->nativeRoot.size());
+    const std::string& root = best->nativeRoot.text();
+    std::string rest = root == "/" ? p : p.substr(root.size());
     std::string out = std::string(1, best->letter) + ":" + rest;
     std::replace(out.begin(), out.end(), '/', '\\');
     if (out.size() == 2) out += '\\';

@@ -32,10 +32,10 @@ void quickExit(int code) {
 
 int64_t processId() { return static_cast<int64_t>(::getpid()); }
 
-void removeFile(const std::string& nativePath) {
-    if (!nativePath.empty()) ::unlink(nativePath.c_str());
+void removeFile(const NativePath& path) {
+    if (!path.empty()) ::unlink(path.text().c_str());
 }
 
-std::string fileUrl(const std::string& nativePath) { return "file://" + nativePath; }
+std::string fileUrl(const NativePath& path) { return "file://" + path.text(); }
 
 }  // namespace platform

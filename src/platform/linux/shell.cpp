@@ -7,55 +7,67 @@
 
 namespace platform {
 
-bool openDefault(const std::string& target) {
-    if (target.empty() || target.find('\0') != std::string::npos) return false;
-    std::string uri = target;
-    if (target != kTrashLocation) {
-        GFile* f = g_file_new_for_path(target.c_str());
-        char* u = g_file_get_uri(f);
-        uri = u;
-        g_free(u);
-        g_object_unref(f);
-    }
+namespace {
+
+bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+// GLib reports why with a GError of its own domains; callers only need to know that it failed.
+Status launched(bool ok, GError* err) {
+    if (err) g_error_free(err);
+    return ok ? Status() : Status(std::errc::io_error);
+}
+
+Status launchUri(const std::string& uri) {
     GError* err = nullptr;
     bool ok = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &err);
-    if (err) g_error_free(err);
-    return ok;
+    return launched(ok, err);
 }
 
-bool openWebPage(const std::string& url) {
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
-    if (url.find('\0') != std::string::npos) return false;
-    GError* err = nullptr;
-    bool ok = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &err);
-    if (err) g_error_free(err);
-    return ok;
+}  // namespace
+
+Status openDefault(const NativePath& path) {
+    if (path.empty() || holdsNul(path.text())) return std::errc::invalid_argument;
+    GFile* f = g_file_new_for_path(path.text().c_str());
+    char* u = g_file_get_uri(f);
+    std::string uri = u;
+    g_free(u);
+    g_object_unref(f);
+    return launchUri(uri);
 }
 
-bool spawnDetached(const std::vector<std::string>& argv, const std::string& cwd) {
-    if (argv.empty()) return false;
+Status openTrashView() { return launchUri("trash:///"); }
+
+Status openWebPage(const std::string& url) {
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return std::errc::invalid_argument;
+    if (holdsNul(url)) return std::errc::invalid_argument;
+    return launchUri(url);
+}
+
+Status spawnDetached(const std::vector<std::string>& argv, const NativePath& cwd) {
+    if (argv.empty() || holdsNul(cwd.text())) return std::errc::invalid_argument;
     std::vector<char*> args;
     for (const auto& a : argv) {
-        if (a.find('\0') != std::string::npos) return false;
+        if (holdsNul(a)) return std::errc::invalid_argument;
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
     GError* err = nullptr;
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib reaps the child itself: nothing to wait for here.
-    bool ok = g_spawn_async(cwd.empty() ? nullptr : cwd.c_str(), args.data(), nullptr,
+    bool ok = g_spawn_async(cwd.empty() ? nullptr : cwd.text().c_str(), args.data(), nullptr,
                             static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL),
                             nullptr, nullptr, nullptr, &err);
-    if (err) g_error_free(err);
-    return ok;
+    return launched(ok, err);
 }
 
-std::string selfExecutable() {
+Result<NativePath> selfExecutable() {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    if (n < 0) return lastError();
+    if (n == 0) return std::errc::no_such_file_or_directory;
+    return NativePath::fromSystem(std::string(buf, static_cast<size_t>(n)));
 }
 
-bool openTerminalIn(const std::string& nativeFolder) {
+Status openTerminalIn(const NativePath& folder) {
     static const char* const kTerminals[] = {
         "x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal", "mate-terminal",
         "lxterminal", "tilix", "terminator", "alacritty", "kitty", "foot", "wezterm", "xterm",
@@ -65,9 +77,9 @@ bool openTerminalIn(const std::string& nativeFolder) {
         if (!found) continue;
         std::string path = found;
         g_free(found);
-        if (spawnDetached({path}, nativeFolder)) return true;
+        if (spawnDetached({path}, folder)) return {};
     }
-    return false;
+    return std::errc::no_such_file_or_directory;
 }
 
 }  // namespace platform

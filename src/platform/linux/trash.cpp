@@ -10,26 +10,44 @@
 namespace platform {
 namespace fs = std::filesystem;
 
-bool moveToTrash(const std::string& nativePath) {
-    if (nativePath.empty() || nativePath.find('\0') != std::string::npos) return false;
-    GFile* f = g_file_new_for_path(nativePath.c_str());
-    GError* err = nullptr;
-    bool ok = g_file_trash(f, nullptr, &err);
-    if (err) g_error_free(err);
-    g_object_unref(f);
-    return ok;
+namespace {
+
+// GIO's reason as a portable error.
+std::error_code errorOf(const GError* err) {
+    if (err && err->domain == G_IO_ERROR) {
+        switch (err->code) {
+        case G_IO_ERROR_NOT_FOUND: return std::make_error_code(std::errc::no_such_file_or_directory);
+        case G_IO_ERROR_PERMISSION_DENIED: return std::make_error_code(std::errc::permission_denied);
+        case G_IO_ERROR_NOT_SUPPORTED: return std::make_error_code(std::errc::not_supported);
+        default: break;
+        }
+    }
+    return std::make_error_code(std::errc::io_error);
 }
 
-std::vector<std::string> userTrashFolders() {
-    std::vector<std::string> out{(fs::path(g_get_user_data_dir()) / "Trash").string()};
-    std::set<std::string> seen(out.begin(), out.end());
+}  // namespace
+
+Status moveToTrash(const NativePath& path) {
+    const std::string& nativePath = path.text();
+    if (nativePath.empty() || nativePath.find('\0') != std::string::npos) return std::errc::invalid_argument;
+    GFile* f = g_file_new_for_path(nativePath.c_str());
+    GError* err = nullptr;
+    Status done = g_file_trash(f, nullptr, &err) ? Status() : Status(errorOf(err));
+    if (err) g_error_free(err);
+    g_object_unref(f);
+    return done;
+}
+
+std::vector<NativePath> userTrashFolders() {
+    std::vector<NativePath> out{NativePath::fromSystem((fs::path(g_get_user_data_dir()) / "Trash").string())};
+    std::set<std::string> seen{out.front().text()};
     const std::string uid = std::to_string(::getuid());
     GList* mounts = g_unix_mounts_get(nullptr);
     for (GList* l = mounts; l; l = l->next) {
         auto* m = static_cast<GUnixMountEntry*>(l->data);
         fs::path top = g_unix_mount_get_mount_path(m);
         for (const fs::path& t : {top / (".Trash-" + uid), top / ".Trash" / uid})
-            if (seen.insert(t.string()).second) out.push_back(t.string());
+            if (seen.insert(t.string()).second) out.push_back(NativePath::fromSystem(t.string()));
     }
     g_list_free_full(mounts, reinterpret_cast<GDestroyNotify>(g_unix_mount_free));
     return out;
@@ -37,35 +55,41 @@ std::vector<std::string> userTrashFolders() {
 
 namespace {
 
-// Clears one trash folder; its "files" and "info" folders stay (emptied), the rest goes.
-bool clearTrash(const fs::path& trash) {
+// Clears one trash folder; its "files" and "info" folders stay (emptied), the rest goes. Gives
+// the first error met; clearing goes on past it.
+std::error_code clearTrash(const fs::path& trash) {
     std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(trash, ec))) return true;
-    bool ok = true;
+    if (!fs::is_directory(fs::symlink_status(trash, ec))) return {};
+    std::error_code first;
+    auto keep = [&first](std::error_code e) {
+        if (e && !first) first = e;
+    };
     for (const auto& e : fs::directory_iterator(trash, ec)) {
         const auto name = e.path().filename();
         if ((name == "files" || name == "info") && e.is_directory(ec) && !e.is_symlink(ec)) {
             for (const auto& inner : fs::directory_iterator(e.path(), ec)) {
                 std::error_code rec;
                 fs::remove_all(inner.path(), rec);
-                ok = ok && !rec;
+                keep(rec);
             }
-            ok = ok && !ec;
+            keep(ec);
         } else {
             std::error_code rec;
             fs::remove_all(e.path(), rec);
-            ok = ok && !rec;
+            keep(rec);
         }
     }
-    return ok && !ec;
+    keep(ec);
+    return first;
 }
 
 }  // namespace
 
-bool emptyTrash() {
-    bool ok = true;
-    for (const auto& t : userTrashFolders()) ok = clearTrash(t) && ok;
-    return ok;
+Status emptyTrash() {
+    std::error_code first;
+    for (const auto& t : userTrashFolders())
+        if (std::error_code e = clearTrash(t.text()); e && !first) first = e;
+    return first ? Status(first) : Status();
 }
 
 }  // namespace platform

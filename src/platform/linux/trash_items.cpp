@@ -90,9 +90,9 @@ bool readItem(const fs::path& trash, const std::string& name, TrashItem& out) {
     }
     g_free(rawDate);
 
-    out.id = file.string();
+    out.id = NativePath::fromSystem(file.string());
     out.name = original.filename().string();
-    out.originalPath = original.string();
+    out.originalPath = NativePath::fromSystem(original.string());
     out.deletedAt = deletedAt;
     out.isDir = fs::is_directory(st);
     out.size = treeSize(file, out.isDir);
@@ -100,7 +100,8 @@ bool readItem(const fs::path& trash, const std::string& name, TrashItem& out) {
 }
 
 // Splits an item id into its trash and its name in "files"; false when it is not one.
-bool splitId(const std::string& id, fs::path& trash, std::string& name) {
+bool splitId(const NativePath& item, fs::path& trash, std::string& name) {
+    const std::string& id = item.text();
     if (id.empty() || id.find('\0') != std::string::npos) return false;
     const fs::path p(id);
     name = p.filename().string();
@@ -108,14 +109,14 @@ bool splitId(const std::string& id, fs::path& trash, std::string& name) {
     trash = p.parent_path().parent_path();
     if ((trash / "files" / name).string() != id) return false;  // no "//", "/./" or trailing "/"
     for (const auto& t : userTrashFolders())
-        if (fs::path(t) == trash) return usableTrash(trash);
+        if (fs::path(t.text()) == trash) return usableTrash(trash);
     return false;
 }
 
-bool removeInfo(const fs::path& trash, const std::string& name) {
+std::error_code removeInfo(const fs::path& trash, const std::string& name) {
     std::error_code ec;
     fs::remove(trash / "info" / (name + std::string(kInfoSuffix)), ec);
-    return !ec;
+    return ec;
 }
 
 }  // namespace
@@ -123,7 +124,7 @@ bool removeInfo(const fs::path& trash, const std::string& name) {
 std::vector<TrashItem> listTrashItems() {
     std::vector<TrashItem> out;
     for (const auto& t : userTrashFolders()) {
-        const fs::path trash(t);
+        const fs::path trash(t.text());
         if (!usableTrash(trash)) continue;
         std::vector<std::string> names;
         std::error_code ec;
@@ -141,31 +142,34 @@ std::vector<TrashItem> listTrashItems() {
     return out;
 }
 
-bool findTrashItem(const std::string& id, TrashItem& out) {
-    fs::path trash;
-    std::string name;
-    return splitId(id, trash, name) && readItem(trash, name, out);
-}
-
-Status restoreTrashItem(const std::string& id, const std::string& target) {
+Result<TrashItem> findTrashItem(const NativePath& id) {
     fs::path trash;
     std::string name;
     TrashItem item;
     if (!splitId(id, trash, name) || !readItem(trash, name, item)) return std::errc::invalid_argument;
+    return item;
+}
+
+Status restoreTrashItem(const NativePath& id, const NativePath& restored) {
+    fs::path trash;
+    std::string name;
+    TrashItem item;
+    if (!splitId(id, trash, name) || !readItem(trash, name, item)) return std::errc::invalid_argument;
+    const std::string& target = restored.text();
     const fs::path to(target);
     if (target.empty() || target.find('\0') != std::string::npos || to.is_relative() || !to.has_filename())
         return std::errc::invalid_argument;
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
     if (ec) return ec;
-    const NativePath trashed = NativePath::fromSystem(id), restored = NativePath::fromSystem(target);
+    const NativePath& trashed = id;
     Status done = renameNoReplace(trashed, restored);
     if (done.error() == std::errc::cross_device_link && !item.isDir) {
         // Another volume: copy the file over, then drop the trashed one.
         if (fs::exists(fs::symlink_status(to, ec))) return std::errc::file_exists;
         done = copyFileContents(trashed, restored);
         if (done) {
-            fs::remove(id, ec);
+            fs::remove(id.text(), ec);
             if (ec) done = ec;
         }
     }
@@ -174,14 +178,14 @@ Status restoreTrashItem(const std::string& id, const std::string& target) {
     return {};
 }
 
-bool deleteTrashItem(const std::string& id) {
+Status deleteTrashItem(const NativePath& id) {
     fs::path trash;
     std::string name;
-    if (!splitId(id, trash, name)) return false;
-    if (!fs::exists(trash / "info" / (name + std::string(kInfoSuffix)))) return false;
+    if (!splitId(id, trash, name)) return std::errc::invalid_argument;
+    if (!fs::exists(trash / "info" / (name + std::string(kInfoSuffix)))) return std::errc::invalid_argument;
     std::error_code ec;
-    fs::remove_all(id, ec);
-    if (ec) return false;
+    fs::remove_all(id.text(), ec);
+    if (ec) return ec;
     return removeInfo(trash, name);
 }
 

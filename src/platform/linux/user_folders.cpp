@@ -51,7 +51,7 @@ std::string shellFolderPath(int csidl) {
         config = home + "/.config";
     }
     // A few lines of text; a pipe or a device in its place reads as no file at all.
-    std::istringstream in(readWholeFile(config + "/user-dirs.dirs", int64_t{1} << 20).value_or(""));
+    std::istringstream in(readWholeFile(NativePath::fromSystem(config + "/user-dirs.dirs"), int64_t{1} << 20).valueOr(""));
     std::string line, found;
     const std::string_view k(key);
     while (std::getline(in, line)) {

@@ -4,10 +4,11 @@
 
 namespace platform {
 
-VolumeSpace volumeSpace(const std::string& nativePath) {
+Result<VolumeSpace> volumeSpace(const NativePath& path) {
     struct statvfs v;
-    if (nativePath.empty() || statvfs(nativePath.c_str(), &v) != 0) return {};
-    return {static_cast<uint64_t>(v.f_blocks) * v.f_frsize, static_cast<uint64_t>(v.f_bfree) * v.f_frsize,
+    if (path.empty()) return std::errc::no_such_file_or_directory;
+    if (statvfs(path.text().c_str(), &v) != 0) return lastError();
+    return VolumeSpace{static_cast<uint64_t>(v.f_blocks) * v.f_frsize, static_cast<uint64_t>(v.f_bfree) * v.f_frsize,
             static_cast<uint64_t>(v.f_bavail) * v.f_frsize};
 }
 

@@ -62,9 +62,9 @@ ZipOutcome failed(archive* a, const std::string& fallback) {
 // The failure as the user sees paths: in Windows form.
 std::string errnoText(const std::string& path, int err) { return toWindows(path) + ": " + std::generic_category().message(err); }
 
-// Opening failed with `err`, or (0) the item is not a regular file.
-std::string openFailure(const std::string& path, int err) {
-    return err ? errnoText(path, err) : toWindows(path) + ": not a regular file";
+// Opening failed with `err`; invalid_argument is an item that is not a regular file.
+std::string openFailure(const std::string& path, std::error_code err) {
+    return err == std::errc::invalid_argument ? toWindows(path) + ": not a regular file" : errnoText(path, err.value());
 }
 
 bool sameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -83,11 +83,10 @@ struct ZipWriter {
     }
 
     ZipOutcome addFile(const std::string& path, const std::string& name) {
-        int64_t size = 0;
-        int err = 0;
         // Never waits on a pipe: an item swapped for one after it was looked at fails the job.
-        int fd = static_cast<int>(openRegularForRead(path, size, &err));
-        if (fd < 0) return failed(openFailure(path, err));
+        auto opened = openRegularForRead(NativePath::fromSystem(path));
+        if (!opened) return failed(openFailure(path, opened.error()));
+        int fd = static_cast<int>(opened->handle);
         struct stat st;
         if (::fstat(fd, &st) != 0) {
             ::close(fd);
@@ -314,7 +313,10 @@ std::string firstMissing(const std::string& folder) {
 
 }  // namespace
 
-ZipOutcome writeZip(const std::vector<std::string>& sources, const std::string& archivePath) {
+ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archive) {
+    const std::string& archivePath = archive.text();
+    std::vector<std::string> sources;
+    for (const auto& s : sourcePaths) sources.push_back(s.text());
     Utf8Names names;
     keepFreedMemory();
     ArchivePtr a(archive_write_new(), archive_write_free);
@@ -347,12 +349,13 @@ ZipOutcome writeZip(const std::vector<std::string>& sources, const std::string& 
     return out;
 }
 
-ZipOutcome extractZip(const std::string& archivePath, const std::string& folder, uint64_t spaceLeft) {
+ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
+    const std::string& archivePath = archive.text();
+    const std::string& folder = into.text();
     Utf8Names names;
-    int64_t archiveSize = 0;
-    int err = 0;
-    int fd = static_cast<int>(openRegularForRead(archivePath, archiveSize, &err));
-    if (fd < 0) return failed(openFailure(archivePath, err));
+    auto opened = openRegularForRead(archive);
+    if (!opened) return failed(openFailure(archivePath, opened.error()));
+    int fd = static_cast<int>(opened->handle);
     struct CloseFd {
         int fd;
         ~CloseFd() { ::close(fd); }
