@@ -1,5 +1,6 @@
 #include "downloads/progress.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -15,7 +16,7 @@ std::string fmt(const char* f, double v) {
 std::string fmtEta(std::chrono::nanoseconds d) {
     using namespace std::chrono;
     if (d <= nanoseconds::zero() || d > hours(24)) return "--";
-    auto s = static_cast<int64_t>(duration<double>(d).count() + 0.5);
+    auto s = std::llround(duration<double>(d).count());
     char buf[32];
     if (s < 60) std::snprintf(buf, sizeof buf, "%ds", static_cast<int>(s));
     else if (s < 3600) std::snprintf(buf, sizeof buf, "%dm %02ds", static_cast<int>(s / 60), static_cast<int>(s % 60));

@@ -41,7 +41,7 @@ std::string normalizePath(const std::string& path) {
 }
 
 std::string getSpecialFolder(const std::string& key) {
-    const std::string home = homeDir();
+    std::string home = homeDir();
     for (const auto& f : kSpecialFolders) {
         if (f.key != key) continue;
         std::string own = platform::joinPath(home, f.folderName);

@@ -136,7 +136,7 @@ namespace {
 void dumpInto(std::string& out, const Json& j, int indent, int level) {
     auto newline = [&](int lv) {
         out += '\n';
-        out.append(static_cast<size_t>(indent * lv), ' ');
+        out.append(static_cast<size_t>(indent) * static_cast<size_t>(lv), ' ');
     };
     switch (j.type()) {
         case Json::value_t::null: out += "null"; break;

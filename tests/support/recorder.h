@@ -25,6 +25,15 @@ struct SignalRecorder {
         for (size_t i = 1; i < arr.size(); ++i) s.args.push_back(arr[i]);
         got.push_back(std::move(s));
     }
+    // A copy taken under the lock: background threads may still be recording.
+    std::vector<Signal> snapshot() {
+        std::lock_guard lk(mu);
+        return got;
+    }
+    void clear() {
+        std::lock_guard lk(mu);
+        got.clear();
+    }
     std::vector<std::string> names() {
         std::lock_guard lk(mu);
         std::vector<std::string> n;

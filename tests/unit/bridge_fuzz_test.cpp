@@ -217,14 +217,15 @@ TEST(BridgeFuzz, EveryMethodAnswersHostileCallsAndTheHostKeepsServing) {
     for (const auto& name : kBackground) ASSERT_TRUE(tableNames.count(name)) << name;
 
     Sandbox box;
-    // The App outlives the test like the program's own: background tasks keep plain references.
+    // The App outlives the test like the program's own: background tasks keep plain references,
+    // and its signals are wired once, to a recorder that lives as long, as the program's are.
+    static SignalRecorder& rec = *new SignalRecorder;
     static App* app = [] {
         auto* a = new App;
         a->w = makeBrowserHost(0);
+        a->signals = rec.emitter;
         return a;
     }();
-    SignalRecorder rec;
-    app->signals = rec.emitter;
 
     uint32_t seed = 20261215;
     if (const char* s = std::getenv("OSKELI_FUZZ_SEED")) seed = static_cast<uint32_t>(std::strtoul(s, nullptr, 10));
@@ -289,5 +290,4 @@ TEST(BridgeFuzz, EveryMethodAnswersHostileCallsAndTheHostKeepsServing) {
     std::set<std::string> names;
     for (const auto& e : entries) names.insert(e["name"].get<std::string>());
     EXPECT_EQ(names, (std::set<std::string>{"one.txt", "two.txt"}));
-    app->signals = util::Emitter{};
 }

@@ -1,5 +1,6 @@
 // The job table, its commands, the list the page draws and the history file.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "downloads/history.h"
@@ -180,18 +181,25 @@ TEST(DownloadAdd, NewJobIsQueuedAndNameStaysInsideFolder) {
         EXPECT_EQ(f.dl->downloads[id]->Name, "evil.txt");
         EXPECT_EQ(f.dl->downloads[id]->URL, kDeadUrl);
     }
-    EXPECT_EQ(f.rec.got.at(0).name, "downloads_list_updated");
-    util::Json first = util::parseJson(f.rec.got[0].args[0].get<std::string>());
+    // The queued job starts at once and keeps sending rows while the test reads.
+    auto got = f.rec.snapshot();
+    EXPECT_EQ(got.at(0).name, "downloads_list_updated");
+    util::Json first = util::parseJson(got[0].args[0].get<std::string>());
     EXPECT_EQ(first[0]["status"], "queued");
     EXPECT_EQ(first[0]["info"], "Queued\u2026");
 
+    auto lastToast = [&f] {
+        auto all = f.rec.snapshot();
+        auto it = std::find_if(all.rbegin(), all.rend(), [](const auto& s) { return s.name == "error_toast"; });
+        return it == all.rend() ? std::string() : it->args[0].get<std::string>();
+    };
     EXPECT_TRUE(f.add(kDeadUrl, "..").empty());
-    EXPECT_EQ(f.rec.got.back().args[0], "Cannot create download folder: invalid file name");
+    EXPECT_EQ(lastToast(), "Cannot create download folder: invalid file name");
 
     f.home.write("blocker", "a file where a folder should be");
     std::string blocked = f.add(kDeadUrl, "x.bin", platform::toWindows(f.home.native("blocker")) + "\\sub");
     EXPECT_TRUE(blocked.empty());
-    EXPECT_EQ(f.rec.got.back().args[0].get<std::string>().rfind("Cannot create download folder: ", 0), 0u);
+    EXPECT_EQ(lastToast().rfind("Cannot create download folder: ", 0), 0u);
     f.waitStatus(id, "failed");
 }
 

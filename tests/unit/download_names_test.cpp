@@ -89,8 +89,9 @@ TEST(FreeName, ExistingFilesJobsAndUnfinishedDownloads) {
         // The job added gets that name, shows it in its row and answers it.
         f.rec.got.clear();
         EXPECT_EQ(startExternalDownloadFast(*f.dl, f.rec.emitter, kUrl, c.wanted, f.folder()), c.given);
-        ASSERT_FALSE(f.rec.got.empty());
-        util::Json rows = util::parseJson(f.rec.got[0].args[0].get<std::string>());
+        auto got = f.rec.snapshot();  // the job runs and sends rows meanwhile
+        ASSERT_FALSE(got.empty());
+        util::Json rows = util::parseJson(got[0].args[0].get<std::string>());
         bool listed = false;
         for (const auto& r : rows)
             if (r["name"] == c.given && r["path"] == f.folder() + "\\" + c.given && r["status"] == "queued") listed = true;

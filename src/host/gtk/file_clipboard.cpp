@@ -82,7 +82,7 @@ void putClipboardFiles(const std::vector<std::string>& nativePaths, bool cut) {
     // No file at all empties the clipboard: it is taken over with nothing to offer.
     guint count = offer->uriList.empty() ? 0 : G_N_ELEMENTS(targets);
     if (!gtk_clipboard_set_with_data(clipboard(), targets, count, &give, &release, offer)) delete offer;
-    if (count) gtk_clipboard_set_can_store(clipboard(), targets, count);
+    if (count) gtk_clipboard_set_can_store(clipboard(), targets, static_cast<gint>(count));
 }
 
 std::vector<std::string> takeClipboardFiles() {

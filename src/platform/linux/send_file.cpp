@@ -31,7 +31,7 @@ bool waitWritable(int sock) {
 bool copyRange(int sock, int fd, int64_t offset, int64_t count) {
     std::vector<char> buf(256 * 1024);
     while (count > 0) {
-        ssize_t n = ::pread(fd, buf.data(), static_cast<size_t>(std::min<int64_t>(count, buf.size())), offset);
+        ssize_t n = ::pread(fd, buf.data(), static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(buf.size()))), offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         for (ssize_t sent = 0; sent < n;) {
