@@ -286,7 +286,7 @@ function plural(n, one, many) { return n + (n === 1 ? one : many); }
 
 function updateStatusBar() {
   if (isDownloadsView) return;
-  const n = lastEntries.length;
+  const n = entryCount();
   if (searchMode) {
     $("sb-items").textContent = plural(n, " result", " results");
     $("sb-search").innerHTML = "in <span>" + escapeHtml(currentPath) + "</span>";
