@@ -10,7 +10,7 @@ const { winPath, openApp, go, settle, entry } = require("./support/page");
 
 test.after(closeBrowser);
 
-const COUNT = 3000;
+const COUNT = 8000;
 
 // Names that a split of the text at entry boundaries could trip over, among plain ones.
 const TRICKY = ['a},{"name":"b.txt', "quote\"d.txt", "ünïcødé ✓.txt", "<tag>&amp;.txt", "brace{.txt"];
@@ -18,7 +18,7 @@ const TRICKY = ['a},{"name":"b.txt', "quote\"d.txt", "ünïcødé ✓.txt", "<ta
 function makeLargeFolder() {
   const root = makeTempDir("oskeli-large-");
   for (let i = 0; i < COUNT - TRICKY.length; i++) {
-    const name = "file-" + String(i).padStart(5, "0") + (i % 40 === 0 ? "" : ".txt");
+    const name = "file-" + String(i).padStart(5, "0") + "-with-a-longer-name" + (i % 40 === 0 ? "" : ".txt");
     if (i % 40 === 0) fs.mkdirSync(path.join(root, name));
     else fs.writeFileSync(path.join(root, name), "x".repeat(i % 17));
   }
@@ -26,11 +26,15 @@ function makeLargeFolder() {
   return root;
 }
 
-// Navigates to `folder` and records the listing's text as the signal carried it, and whether the
-// page had drawn it before parsing it whole (this handler runs right after the page's own).
+// Navigates to `folder` and records the listing's text as the signal carried it, the parts it came
+// in, and whether the page had drawn it before parsing it whole (this handler runs right after
+// the page's own).
 async function openRecorded(page, folder) {
   await page.evaluate(() => {
     window.__texts = [];
+    window.__parts = 0;
+    const part = window.__textPart;
+    window.__textPart = function () { window.__parts++; return part.apply(this, arguments); };
     backend.directory_listing.connect((text) => {
       window.__texts.push(text);
       window.__staged = shownListing instanceof StagedListing && !shownListing.done;
@@ -48,6 +52,7 @@ test("large listing: read in stages, the same entries everywhere the page reads 
     const parsed = await openRecorded(page, winPath(root));
     assert.strictEqual(parsed.length, COUNT);
     assert.strictEqual(await page.evaluate(() => window.__staged), true, "drawn before it was parsed whole");
+    assert.ok(await page.evaluate(() => window.__parts) > 0, "the text came in parts");
     // Drawn first from the staged text: the status bar counts every entry at once.
     assert.strictEqual(await page.textContent("#sb-items"), COUNT + " items");
     assert.deepStrictEqual(await page.evaluate(() => lastEntries), parsed);
@@ -80,6 +85,26 @@ test("large listing: read in stages, the same entries everywhere the page reads 
     const drawn = await page.$$eval(".details-row", (els) => els.map((e) => [Number(e.dataset.index), e.dataset.path]));
     const now = await page.evaluate(() => lastEntries.map((e) => e.path));
     assert.ok(drawn.length > 0 && drawn.every(([i, p]) => now[i] === p), "the rows drawn are the entries at their index");
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("text in parts: joined for the signal in order; a text missing parts is not delivered", async () => {
+  const s = await openApp();
+  try {
+    const got = await s.page.evaluate(() => {
+      const texts = [];
+      backend.dl_directory_listing.connect((t) => texts.push(t));
+      window.__textPart(41, "[1,");
+      window.__textPart(42, "[\"other\",");
+      window.__textPart(41, "2,");
+      window.__textEnd("dl_directory_listing", 41, 3, "3]");
+      window.__textEnd("dl_directory_listing", 42, 3, "\"x\"]");  // one part never came
+      window.__textEnd("dl_directory_listing", 43, 1, "[]");
+      return texts;
+    });
+    assert.deepStrictEqual(got, ["[1,2,3]", "[]"]);
   } finally {
     await closePage(s);
   }

@@ -81,7 +81,9 @@ public:
 
     // Frames are tagged by their first character: "s" + a signal script, "t" + a signal's name,
     // a line break and its one text argument as it is (the page hands it to window.__emit without
-    // parsing it as script), or "r" + the JSON of a call's reply.
+    // parsing it as script), "p" + a text's number, a line break and one part of it, "e" + the
+    // number, the count of parts, the signal's name, each followed by a line break, and the last
+    // part, or "r" + the JSON of a call's reply.
     void evaluate(const std::string& js) override {
         auto body = std::make_shared<const std::string>(js);
         std::lock_guard lk(peersMu_);
@@ -92,6 +94,20 @@ public:
         auto body = std::make_shared<const std::string>(std::move(text));
         std::lock_guard lk(peersMu_);
         for (auto& p : peers_) p->send("t" + name + "\n", body);
+    }
+
+    void sendTextPart(uint64_t id, std::string part) override {
+        auto body = std::make_shared<const std::string>(std::move(part));
+        const std::string head = "p" + std::to_string(id) + "\n";
+        std::lock_guard lk(peersMu_);
+        for (auto& p : peers_) p->send(head, body);
+    }
+
+    void emitTextEnd(const std::string& name, uint64_t id, size_t count, std::string last) override {
+        auto body = std::make_shared<const std::string>(std::move(last));
+        const std::string head = "e" + std::to_string(id) + "\n" + std::to_string(count) + "\n" + name + "\n";
+        std::lock_guard lk(peersMu_);
+        for (auto& p : peers_) p->send(head, body);
     }
 
     void dispatch(std::function<void()> action) override {
@@ -193,6 +209,16 @@ private:
       if (tag === "t") {
         var nl = data.indexOf("\n");
         if (window.__emit) window.__emit(data.slice(1, nl), data.slice(nl + 1));
+        return;
+      }
+      if (tag === "p") {
+        var at = data.indexOf("\n");
+        if (window.__textPart) window.__textPart(Number(data.slice(1, at)), data.slice(at + 1));
+        return;
+      }
+      if (tag === "e") {
+        var a = data.indexOf("\n"), b = data.indexOf("\n", a + 1), c = data.indexOf("\n", b + 1);
+        if (window.__textEnd) window.__textEnd(data.slice(b + 1, c), Number(data.slice(1, a)), Number(data.slice(a + 1, b)), data.slice(c + 1));
         return;
       }
       var m = JSON.parse(data.slice(1));
