@@ -1,6 +1,7 @@
 // Browser mode: the page is served from memory over loopback HTTP with its page-load scripts
 // inlined first in <head>; one WebSocket per page carries calls, results and signal scripts in one
 // ordered stream. The UI thread is the main thread's task queue.
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -25,6 +26,8 @@ namespace {
 // page went away (a reload reconnects well within it).
 constexpr auto kFirstPageWait = std::chrono::seconds(60);
 constexpr auto kReconnectWait = std::chrono::seconds(5);
+constexpr size_t kPartsAhead = size_t{8} << 20;
+constexpr auto kPartsWait = std::chrono::seconds(1);
 
 class BrowserHost : public WebHost {
 public:
@@ -96,11 +99,22 @@ public:
         for (auto& p : peers_) p->send("t" + name + "\n", body);
     }
 
+    // A text's parts are written while later ones are made, but no more than kPartsAhead bytes
+    // wait for the socket: the page reads them no faster, and the host then never holds the whole
+    // of a large listing. A page that reads nothing for kPartsWait is no longer waited for.
     void sendTextPart(uint64_t id, std::string part) override {
         auto body = std::make_shared<const std::string>(std::move(part));
         const std::string head = "p" + std::to_string(id) + "\n";
-        std::lock_guard lk(peersMu_);
-        for (auto& p : peers_) p->send(head, body);
+        std::vector<std::shared_ptr<WsPeer>> peers;
+        {
+            std::lock_guard lk(peersMu_);
+            peers.assign(peers_.begin(), peers_.end());
+        }
+        for (auto& p : peers) p->send(head, body);
+        body.reset();
+        if (id == stalledText_) return;
+        for (auto& p : peers)
+            if (!p->waitQueuedBelow(kPartsAhead, kPartsWait)) stalledText_ = id;
     }
 
     void emitTextEnd(const std::string& name, uint64_t id, size_t count, std::string last) override {
@@ -333,6 +347,7 @@ private:
     std::set<std::shared_ptr<WsPeer>> peers_;
     std::condition_variable peersCv_;
     bool everConnected_ = false;
+    std::atomic<uint64_t> stalledText_{0};  // the text whose parts no longer wait for a page
     bool stopWatch_ = false;
     std::thread watch_;
     std::mutex qMu_;
