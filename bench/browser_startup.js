@@ -2,8 +2,8 @@
 // start-up listing in a browser that is already open (Debian's Chromium), ROUNDS times with a
 // fresh profile folder each. The page is opened as soon as the program prints its address. Per
 // round: the address printed, the page's own start (its navigation), its scripts run
-// (DOMContentLoaded) and the first listing drawn (the frame after the listing is in the page and
-// the loading screen gone), all from the launch, by the wall clock of this process and the page.
+// (DOMContentLoaded) and the first listing drawn (the frame after an entry is in the file list
+// and the loading screen gone), all from the launch, by the wall clock of this process and the page.
 // FOLDER (optional) is passed as the start-up argument; without it the page opens its first drive.
 //   node bench/browser_startup.js [ROUNDS=7] [FOLDER]
 "use strict";
@@ -14,15 +14,15 @@ const { median } = require("./support/side_by_side");
 const ROUNDS = Number(process.argv[2] || 7);
 const FOLDER = process.argv[3];
 
-// Runs before the page's own scripts: notes when the first listing is drawn, the way the desktop
-// bench does (the app shown, entries held, then a frame and the task after it).
+// Runs before the page's own scripts: notes when the first listing is drawn (the app shown, an
+// entry in the file list, then a frame and the task after it).
 function watchFirstListing() {
   function afterFrame(f) { requestAnimationFrame(() => setTimeout(f, 0)); }
   function shown() {
     const app = document.getElementById("app");
     const overlay = document.getElementById("loading-overlay");
     return app && app.style.display === "grid" && (!overlay || overlay.style.display === "none") &&
-      typeof entryCount === "function" && entryCount() > 0;
+      document.querySelector("#file-list .file-item, #file-list .details-row") !== null;
   }
   document.addEventListener("DOMContentLoaded", () => { window.__scriptsAt = performance.timeOrigin + performance.now(); });
   (function poll() {

@@ -31,6 +31,7 @@ function entryCount() {
 function entryAtIndex(i) {
   return Array.isArray(shownListing) ? shownListing[i] : shownListing.at(i);
 }
+
 let viewMode = "icons";
 let hideExtensions = false;
 let limitName = false;
@@ -291,9 +292,11 @@ function renderEntries(list) {
   if (!Array.isArray(shownListing)) finishParsing(shownListing);
 }
 
-// A staged listing that turned out unreadable is drawn as an empty folder.
+// A staged listing that turned out unreadable is drawn as an empty folder, unless another listing
+// is shown by then.
 function showUnreadableListing() {
-  setTimeout(function () { renderEntries(Array.isArray(shownListing) ? shownListing : []); }, 0);
+  const emptied = shownListing;
+  setTimeout(function () { if (shownListing === emptied) renderEntries(emptied); }, 0);
 }
 
 // Parses the rest of a staged listing in slices of a few milliseconds each, starting after the
