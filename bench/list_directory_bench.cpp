@@ -1,5 +1,5 @@
-// Times listDirectory in process: from the call to the moment the signal's text is queued, the
-// way the host does it for "list_directory". Prints one line per run and the peak memory.
+// Times listDirectory in process: from the call to the moment the signal's last part is queued,
+// the way the host does it for "list_directory". Prints one line per run and the peak memory.
 //   list_directory_bench NATIVE_FOLDER [RUNS] [SORT_FIELD] [SORT_DIRECTION]
 #include <sys/resource.h>
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point queued;
     size_t bytes = 0;
-    // Both hosts take the listing's text as it is, through sendText.
+    // Both hosts take the listing's text in parts as it is written: timed to the last part.
     util::Emitter e{[&](std::string script) {
                         queued = Clock::now();
                         bytes = script.size();
@@ -34,10 +34,16 @@ int main(int argc, char** argv) {
                     [&](std::string_view, std::string text) {
                         queued = Clock::now();
                         bytes = text.size();
+                    },
+                    [&](uint64_t, std::string part) { bytes += part.size(); },
+                    [&](std::string_view, uint64_t, size_t, std::string last) {
+                        queued = Clock::now();
+                        bytes += last.size();
                     }};
     std::vector<double> ms;
     for (int r = 0; r < runs; ++r) {
         auto start = Clock::now();
+        bytes = 0;
         listDirectory(s, e, folder);
         ms.push_back(std::chrono::duration<double, std::milli>(queued - start).count());
         std::printf("run %d: %.1f ms, signal %zu bytes\n", r + 1, ms.back(), bytes);

@@ -51,6 +51,8 @@ std::vector<fileEntry> listDir(const std::string& folder, bool showHidden) {
 
 namespace {
 
+constexpr size_t kListingPartBytes = size_t{1} << 20;
+
 struct SortSettings {
     bool showHidden;
     std::string field, direction;
@@ -67,15 +69,20 @@ void listDirectory(Settings& s, const util::Emitter& e, const std::string& folde
 
 size_t listDirectoryCounted(Settings& s, const util::Emitter& e, const std::string& folder) {
     SortSettings set = readSortSettings(s);
-    std::string text;
+    util::TextInParts text(e, util::Signal::DirectoryListing);
+    std::string last;
     size_t count;
     {
         ListingTable t = scanListing(folder, set.showHidden);
         std::vector<uint32_t> order = sortOrderOf(t, set.field, set.direction);
-        text = encodeListing(t, order);
         count = t.rows.size();
-    }  // the table is gone before the text travels
-    util::emitText(e, util::Signal::DirectoryListing, std::move(text));
+        // In parts where the host takes them: the text leaves while it is written.
+        encodeListingInParts(t, order, text.inParts() ? kListingPartBytes : 0, [&](std::string part, bool end) {
+            if (end) last = std::move(part);
+            else text.add(std::move(part));
+        });
+    }  // the table is gone before the last part travels
+    text.end(std::move(last));
     return count;
 }
 

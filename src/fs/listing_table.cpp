@@ -90,16 +90,29 @@ constexpr size_t kEntryFrame = sizeof("{\"name\":\"\",\"path\":\"\",\"is_dir\":f
 
 }  // namespace
 
-std::string encodeListing(const ListingTable& t, std::span<const uint32_t> order) {
+void encodeListingInParts(const ListingTable& t, std::span<const uint32_t> order, size_t partBytes,
+                          const std::function<void(std::string part, bool last)>& sink) {
     std::string scratch;
     const std::string prefix(escaped(t.prefix, scratch));
-    size_t bound = 2;
-    for (uint32_t i : order) bound += kEntryFrame + prefix.size() + 2 * escaped(t.name(i), scratch).size();
+    auto entryBound = [&](uint32_t i) { return kEntryFrame + prefix.size() + 2 * escaped(t.name(i), scratch).size(); };
+    // One part: sized exactly beforehand. Several: each one as it fills, cut after an entry, so
+    // that every part is whole UTF-8 text.
+    size_t reserve = 2;
+    if (partBytes == 0)
+        for (uint32_t i : order) reserve += entryBound(i);
     std::string out;
-    out.reserve(bound);
-    platform::adviseLargeBuffer(out.data(), out.capacity());
+    auto begin = [&](size_t bytes) {
+        out.reserve(bytes);
+        platform::adviseLargeBuffer(out.data(), out.capacity());
+    };
+    begin(partBytes == 0 ? reserve : partBytes);
     out += '[';
     for (size_t k = 0; k < order.size(); ++k) {
+        if (partBytes != 0 && k && out.size() + entryBound(order[k]) > partBytes) {
+            sink(std::move(out), false);
+            out = std::string();
+            begin(partBytes);
+        }
         const ListingTable::Row& r = t.rows[order[k]];
         const std::string_view name = escaped(t.name(order[k]), scratch);
         out += k ? ",{\"name\":\"" : "{\"name\":\"";
@@ -114,5 +127,11 @@ std::string encodeListing(const ListingTable& t, std::span<const uint32_t> order
         out += r.hidden ? ",\"hidden\":true}" : ",\"hidden\":false}";
     }
     out += ']';
-    return out;
+    sink(std::move(out), true);
+}
+
+std::string encodeListing(const ListingTable& t, std::span<const uint32_t> order) {
+    std::string text;
+    encodeListingInParts(t, order, 0, [&](std::string part, bool) { text = std::move(part); });
+    return text;
 }

@@ -4,6 +4,7 @@
 // about 50 MB here, a third of what they take as fileEntry records, so a large listing's text is
 // written while little else is held.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,3 +37,8 @@ ListingTable scanListing(const std::string& folder, bool showHidden);
 // The JSON text of the rows picked by `order`, the same text encodeEntries writes for the same
 // entries, written in one pass into a buffer sized for it beforehand.
 std::string encodeListing(const ListingTable& t, std::span<const uint32_t> order);
+
+// The same text handed to `sink` in parts of at most about `partBytes` each (one part when 0),
+// each part cut after an entry, the last one marked.
+void encodeListingInParts(const ListingTable& t, std::span<const uint32_t> order, size_t partBytes,
+                          const std::function<void(std::string part, bool last)>& sink);

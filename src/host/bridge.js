@@ -51,5 +51,20 @@
     });
   };
 
+  // A signal's text that the host sends in parts: each part is held by its text's number until
+  // the last one comes, in the signals' order, and names the signal. Parts sent before this page
+  // was loaded are missing from the count: such a text was not meant for this page.
+  var parts = {};
+  window.__textPart = function (id, text) {
+    (parts[id] || (parts[id] = [])).push(text);
+  };
+  window.__textEnd = function (name, id, count, text) {
+    var held = parts[id] || [];
+    delete parts[id];
+    if (held.length !== count - 1) return;
+    held.push(text);
+    window.__emit(name, held.join(""));
+  };
+
   window.backend = backend;
 })();

@@ -2,6 +2,7 @@
 // Signals from host to page. A signal is one script, "window.__emit && window.__emit(name, args...)",
 // whose arguments are encoded with the host's JSON output rules. The host supplies the sink that
 // queues the script for the UI thread; services only see this small record.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +24,13 @@ struct Emitter {
     // megabytes is neither escaped again nor parsed as script source). Without it, emitText goes
     // through `send`.
     std::function<void(std::string_view name, std::string text)> sendText = nullptr;
+    // Optional, both or neither: a signal's one text argument sent in parts as it is written, so
+    // that a text of many megabytes leaves while it is written and is never held whole. `sendPart`
+    // sends one part of the text numbered `id` at once, ahead of the queue: the page only holds
+    // it. `endParts` queues the last part like a signal, in call order; the page then joins the
+    // `count` parts and hands the whole text to the signal's handlers. Any thread.
+    std::function<void(uint64_t id, std::string part)> sendPart = nullptr;
+    std::function<void(std::string_view name, uint64_t id, size_t count, std::string last)> endParts = nullptr;
 };
 
 inline void appendSignalArg(std::string& out, std::string_view s) { appendJsonString(out, s); }
@@ -54,6 +62,30 @@ std::string namedSignalScript(std::string_view name, const A&... args) {
     return s;
 }
 
+// The scripts that hand a text in parts to the page (bridge.js's __textPart and __textEnd), for
+// hosts that pass them on as script.
+inline std::string textPartScript(uint64_t id, std::string_view part) {
+    std::string s = "window.__textPart && window.__textPart(";
+    appendJsonInt(s, static_cast<int64_t>(id));
+    s += ',';
+    appendJsonString(s, part);
+    s += ')';
+    return s;
+}
+
+inline std::string textEndScript(std::string_view name, uint64_t id, size_t count, std::string_view last) {
+    std::string s = "window.__textEnd && window.__textEnd(";
+    appendJsonString(s, name);
+    s += ',';
+    appendJsonInt(s, static_cast<int64_t>(id));
+    s += ',';
+    appendJsonInt(s, static_cast<int64_t>(count));
+    s += ',';
+    appendJsonString(s, last);
+    s += ')';
+    return s;
+}
+
 template <class... A>
 std::string signalScript(Signal signal, const A&... args) {
     return namedSignalScript(signalName(signal), args...);
@@ -64,10 +96,40 @@ void emit(const Emitter& e, Signal signal, const A&... args) {
     if (e.send) e.send(signalScript(signal, args...));
 }
 
+// A signal with one text argument written in parts (see Emitter::sendPart): `add` sends each part
+// but the last, `end` the last one. Without part senders the parts are joined and sent with
+// emitText.
+class TextInParts {
+public:
+    TextInParts(const Emitter& e, Signal signal) : e_(e), signal_(signal) {}
+    bool inParts() const { return e_.sendPart && e_.endParts; }
+    void add(std::string part) {
+        ++count_;
+        if (inParts()) e_.sendPart(id_, std::move(part));
+        else joined_ += part;
+    }
+    void end(std::string last);
+
+private:
+    static inline std::atomic<uint64_t> nextId_{1};
+    const Emitter& e_;
+    Signal signal_;
+    uint64_t id_ = nextId_.fetch_add(1);
+    size_t count_ = 0;
+    std::string joined_;
+};
+
 // Sends `signal` with the one text argument `text`, like emit(e, signal, text).
 inline void emitText(const Emitter& e, Signal signal, std::string text) {
     if (e.sendText) e.sendText(signalName(signal), std::move(text));
     else if (e.send) e.send(signalScript(signal, text));
+}
+
+inline void TextInParts::end(std::string last) {
+    if (inParts()) return e_.endParts(signalName(signal_), id_, count_ + 1, std::move(last));
+    if (count_ == 0) return emitText(e_, signal_, std::move(last));
+    joined_ += last;
+    emitText(e_, signal_, std::move(joined_));
 }
 
 }  // namespace util

@@ -82,7 +82,7 @@ test("bridge: callbacks, missing bindings, rejections, handler isolation, orderi
   }
 });
 
-test("bridge script defines no globals but backend and __emit", async () => {
+test("bridge script defines no globals but backend and the host's entry points", async () => {
   const s = await openPage();
   try {
     const script = fs.readFileSync(path.join(__dirname, "../../src/host/bridge.js"), "utf8");
@@ -94,7 +94,7 @@ test("bridge script defines no globals but backend and __emit", async () => {
       w.eval(src);
       return Object.getOwnPropertyNames(w).filter((k) => !before.has(k)).sort();
     }, script);
-    assert.deepStrictEqual(added, ["__emit", "backend"]);
+    assert.deepStrictEqual(added, ["__emit", "__textEnd", "__textPart", "backend"]);
   } finally {
     await closePage(s);
   }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <numeric>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,65 @@ TEST(Listing, TextSinkGetsTheListingAsItIs) {
     EXPECT_EQ(got, (V{"directory_listing [{\"name\":\"say \\\"hi\\\"\",\"path\":" + path +
                           ",\"is_dir\":false,\"size\":1,\"mtime\":1,\"hidden\":false}]",
                       "script window.__emit && window.__emit(\"init_finished\")", "dl_directory_listing []"}));
+}
+
+// Parts of any size join to the whole text, and each one ends after an entry (or the bracket),
+// so that each is whole UTF-8 text on its own.
+TEST(Listing, PartsJoinToTheListingCutAfterEntries) {
+    Folder f;
+    for (int i = 0; i < 40; ++i) f.file("n\xC3\xA9" + std::to_string(i) + (i % 3 ? " \"q\"" : ""), i, i);
+    ListingTable t = scanListing(f.win(), false);
+    const std::vector<uint32_t> order = sortOrderOf(t, "name", "asc");
+    const std::string whole = encodeListing(t, order);
+    for (size_t partBytes : {size_t{1}, size_t{150}, size_t{1000}, whole.size(), size_t{0}}) {
+        SCOPED_TRACE(partBytes);
+        std::vector<std::string> parts;
+        int lasts = 0;
+        encodeListingInParts(t, order, partBytes, [&](std::string part, bool last) {
+            parts.push_back(std::move(part));
+            lasts += last;
+        });
+        EXPECT_EQ(lasts, 1);
+        std::string joined;
+        for (const auto& p : parts) {
+            EXPECT_TRUE(p.back() == '}' || p.back() == ']') << p;
+            joined += p;
+        }
+        EXPECT_EQ(joined, whole);
+        if (partBytes == 1) EXPECT_EQ(parts.size(), order.size());
+        if (partBytes == 0) EXPECT_EQ(parts.size(), 1u);
+    }
+}
+
+// A host that takes parts gets the listing's last part in order with the scripts, with the count
+// of parts sent before it, all of one text.
+TEST(Listing, PartSinkGetsTheListingInOrder) {
+    Folder f;
+    for (int i = 0; i < 9000; ++i) f.file("file number " + std::to_string(i) + ".txt", i, i);
+    Settings s;
+    std::vector<std::string> got;
+    std::string joined;
+    std::set<uint64_t> ids;
+    util::Emitter e{[&](std::string script) { got.push_back("script " + script); },
+                    [&](std::string_view name, std::string text) { got.push_back(std::string(name) + " " + text); },
+                    [&](uint64_t id, std::string part) {
+                        ids.insert(id);
+                        joined += part;
+                        got.push_back("part");
+                    },
+                    [&](std::string_view name, uint64_t id, size_t count, std::string last) {
+                        ids.insert(id);
+                        joined += last;
+                        got.push_back(std::string(name) + " end of " + std::to_string(count));
+                    }};
+    listDirectory(s, e, f.win());
+    util::emit(e, util::Signal::InitFinished);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[got.size() - 2], "directory_listing end of " + std::to_string(got.size() - 1));
+    EXPECT_EQ(got.back(), "script window.__emit && window.__emit(\"init_finished\")");
+    EXPECT_EQ(ids.size(), 1u);
+    ListingTable t = scanListing(f.win(), false);
+    EXPECT_EQ(joined, encodeListing(t, sortOrderOf(t, "date", "desc")));
 }
 
 TEST(Listing, SortItemsSortsInPlaceAsTheOrderSays) {

@@ -47,10 +47,12 @@ function navigateTo(path) {
   currentPath = path;
   historyStack.push(path);
   forwardStack = [];
+  // The listing is asked for first: the host answers in order, and the sidebar's and the status
+  // bar's lookups need not come before the folder.
+  listCurrent(path);
   leftForAnotherFolder();
   updateNavButtons();
   updateDriveInfo();
-  listCurrent(path);
 }
 
 function navigateBack() {
@@ -61,10 +63,10 @@ function navigateBack() {
   endSelection();
   forwardStack.push(historyStack.pop());
   currentPath = historyStack[historyStack.length - 1];
+  listCurrent(currentPath);
   leftForAnotherFolder();
   updateNavButtons();
   updateDriveInfo();
-  listCurrent(currentPath);
 }
 
 function navigateForward() {
@@ -74,10 +76,10 @@ function navigateForward() {
   endSelection();
   currentPath = forwardStack.pop();
   historyStack.push(currentPath);
+  listCurrent(currentPath);
   leftForAnotherFolder();
   updateNavButtons();
   updateDriveInfo();
-  listCurrent(currentPath);
 }
 
 function updateNavButtons() {
@@ -286,7 +288,7 @@ function plural(n, one, many) { return n + (n === 1 ? one : many); }
 
 function updateStatusBar() {
   if (isDownloadsView) return;
-  const n = lastEntries.length;
+  const n = entryCount();
   if (searchMode) {
     $("sb-items").textContent = plural(n, " result", " results");
     $("sb-search").innerHTML = "in <span>" + escapeHtml(currentPath) + "</span>";

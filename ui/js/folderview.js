@@ -1,11 +1,37 @@
 // Folder view: icon tiles and the details table, type names, dates, display names, sorting,
 // view mode and the More menu. Only the tiles or rows on screen (plus a margin) are drawn.
-// State: lastEntries (the listing shown), the view settings (mode, sort, hidden, extensions), `fv`.
-// Others call entryAt, openEntry, renderEntries, drawVisible, typeName, fmtDate, fileEmoji and
-// attr; startup.js connects directory_listing, view_mode_changed and show_hidden_changed here.
+// State: the listing shown (read as lastEntries), the view settings (mode, sort, hidden,
+// extensions), `fv`. Others call entryAt, entryCount, entryAtIndex, openEntry, renderEntries,
+// drawVisible, typeName, fmtDate, fileEmoji and attr; startup.js connects directory_listing,
+// view_mode_changed and show_hidden_changed here.
 "use strict";
 
-let lastEntries = [];
+// The listing shown: an array of entries, or a large listing still being parsed (listingtext.js).
+let shownListing = [];
+
+// Every page file reads the listing shown as `lastEntries`, the whole array in display order; a
+// listing still being parsed is parsed to its end first. Drawing reads only the entries it draws
+// (entryCount, entryAtIndex), so a large folder's first screenful waits for no more than those.
+Object.defineProperty(window, "lastEntries", {
+  get: function () {
+    if (!Array.isArray(shownListing)) {
+      const staged = shownListing;
+      shownListing = staged.all();
+      if (staged.failed) showUnreadableListing();
+    }
+    return shownListing;
+  },
+  set: function (list) { shownListing = list; },
+});
+
+function entryCount() {
+  return Array.isArray(shownListing) ? shownListing.length : shownListing.count;
+}
+
+function entryAtIndex(i) {
+  return Array.isArray(shownListing) ? shownListing[i] : shownListing.at(i);
+}
+
 let viewMode = "icons";
 let hideExtensions = false;
 let limitName = false;
@@ -143,7 +169,7 @@ function entryMarks(path) {
 // Re-applies the selection classes to the drawn entries after the selection changed.
 function refreshEntryMarks() {
   fv.drawn.forEach(function (el, i) {
-    const path = lastEntries[i].path;
+    const path = entryAtIndex(i).path;
     el.classList.toggle("selected", path === selectedFilePath);
     el.classList.toggle("select-mode-selected", selectMode && inSelectSet(path));
     el.setAttribute("aria-selected", String(isMarked(path)));
@@ -162,7 +188,7 @@ function placeEntry(el, index) {
 function makeEntries(from, to) {
   const holder = document.createElement("div");
   let html = "";
-  for (let i = from; i < to; i++) html += entryHtml(lastEntries[i], i);
+  for (let i = from; i < to; i++) html += entryHtml(entryAtIndex(i), i);
   holder.innerHTML = html;
   const frag = document.createDocumentFragment();
   let i = from;
@@ -178,7 +204,7 @@ function makeEntries(from, to) {
 
 function layoutSpace() {
   const list = $("file-list");
-  const n = lastEntries.length;
+  const n = entryCount();
   if (viewMode === "details") {
     fv.space.style.height = n * ROW_HEIGHT + "px";
   } else {
@@ -189,7 +215,7 @@ function layoutSpace() {
 }
 
 function visibleRange() {
-  const n = lastEntries.length;
+  const n = entryCount();
   if (n <= DRAW_ALL_UP_TO) return [0, n];
   const list = $("file-list");
   const top = list.scrollTop - fv.space.offsetTop - DRAW_MARGIN;
@@ -237,12 +263,15 @@ function detailsHeaderHtml() {
   }).join("") + "</div>";
 }
 
+// Draws a list of entries, or a staged listing (listingtext.js), which is then parsed to its end
+// in slices after the frame that shows it.
 function renderEntries(list) {
   if (isDownloadsView) return;
-  const previous = lastEntries;
-  lastEntries = Array.isArray(list) ? list : [];
   const fl = $("file-list");
   const live = fv.keepScroll;
+  // Only a live re-list looks back at the entries shown before.
+  const previous = live ? lastEntries : null;
+  shownListing = Array.isArray(list) || list instanceof StagedListing ? list : [];
   const keepScroll = live ? fl.scrollTop : 0;
   fv.keepScroll = false;
   if (live) followShiftAnchor(previous);
@@ -260,6 +289,28 @@ function renderEntries(list) {
   renderCrumbs();
   updateStatusBar();
   dropPreviewOfGoneEntry();
+  if (!Array.isArray(shownListing)) finishParsing(shownListing);
+}
+
+// A staged listing that turned out unreadable is drawn as an empty folder, unless another listing
+// is shown by then.
+function showUnreadableListing() {
+  const emptied = shownListing;
+  setTimeout(function () { if (shownListing === emptied) renderEntries(emptied); }, 0);
+}
+
+// Parses the rest of a staged listing in slices of a few milliseconds each, starting after the
+// frame that shows its first screenful; a listing drawn meanwhile ends it.
+const PARSE_SLICE_MS = 6;
+
+function finishParsing(staged) {
+  function step() {
+    if (shownListing !== staged) return;
+    if (!staged.parseSome(PARSE_SLICE_MS)) { setTimeout(step, 0); return; }
+    shownListing = staged.failed ? [] : staged.items;
+    if (staged.failed) renderEntries([]);
+  }
+  requestAnimationFrame(function () { setTimeout(step, 0); });
 }
 
 function onDirectoryListing(json) {
@@ -269,16 +320,20 @@ function onDirectoryListing(json) {
     receiver(json);
     return;
   }
-  let list;
-  try { list = JSON.parse(json); } catch (e) { list = []; }
+  let list = stagedListing(json);
+  if (!list) {
+    try { list = JSON.parse(json); } catch (e) { list = []; }
+  }
   renderEntries(list);
+  // An entry drawn from a text that is no JSON: the listing is drawn as an empty folder at once.
+  if (list instanceof StagedListing && list.failed) renderEntries([]);
 }
 
 function entryAt(el) {
   const item = el.closest(".file-item, .details-row");
   if (!item) return null;
   const index = Number(item.getAttribute("data-index"));
-  return { entry: lastEntries[index], index: index };
+  return { entry: entryAtIndex(index), index: index };
 }
 
 function openEntry(entry) {
@@ -311,14 +366,14 @@ function setViewMode(mode) {
   $("file-list").classList.toggle("details", mode === "details");
   setViewRadio(mode);
   if (backend) backend.set_view_mode(mode);
-  renderEntries(lastEntries);
+  renderEntries(shownListing);
 }
 
 function onViewModeChanged(mode) {
   viewMode = mode === "details" ? "details" : "icons";
   $("file-list").classList.toggle("details", viewMode === "details");
   setViewRadio(viewMode);
-  if (lastEntries.length) renderEntries(lastEntries);
+  if (entryCount()) renderEntries(shownListing);
 }
 
 function syncCheck(id, on) {
@@ -408,7 +463,7 @@ function wireFolderView() {
   new ResizeObserver(function () {
     if (!fv.space) return;
     const w = fl.clientWidth;
-    if (viewMode === "icons" && w !== lastWidth && lastEntries.length) redrawAll();
+    if (viewMode === "icons" && w !== lastWidth && entryCount()) redrawAll();
     else drawVisible();
     lastWidth = w;
   }).observe(fl);

@@ -1,6 +1,7 @@
 // Browser mode: the page is served from memory over loopback HTTP with its page-load scripts
 // inlined first in <head>; one WebSocket per page carries calls, results and signal scripts in one
 // ordered stream. The UI thread is the main thread's task queue.
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -25,6 +26,8 @@ namespace {
 // page went away (a reload reconnects well within it).
 constexpr auto kFirstPageWait = std::chrono::seconds(60);
 constexpr auto kReconnectWait = std::chrono::seconds(5);
+constexpr size_t kPartsAhead = size_t{8} << 20;
+constexpr auto kPartsWait = std::chrono::seconds(1);
 
 class BrowserHost : public WebHost {
 public:
@@ -82,7 +85,9 @@ public:
 
     // Frames are tagged by their first character: "s" + a signal script, "t" + a signal's name,
     // a line break and its one text argument as it is (the page hands it to window.__emit without
-    // parsing it as script), or "r" + the JSON of a call's reply.
+    // parsing it as script), "p" + a text's number, a line break and one part of it, "e" + the
+    // number, the count of parts, the signal's name, each followed by a line break, and the last
+    // part, or "r" + the JSON of a call's reply.
     void evaluate(const std::string& js) override {
         auto body = std::make_shared<const std::string>(js);
         std::lock_guard lk(peersMu_);
@@ -93,6 +98,31 @@ public:
         auto body = std::make_shared<const std::string>(std::move(text));
         std::lock_guard lk(peersMu_);
         for (auto& p : peers_) p->send("t" + name + "\n", body);
+    }
+
+    // A text's parts are written while later ones are made, but no more than kPartsAhead bytes
+    // wait for the socket: the page reads them no faster, and the host then never holds the whole
+    // of a large listing. A page that reads nothing for kPartsWait is no longer waited for.
+    void sendTextPart(uint64_t id, std::string part) override {
+        auto body = std::make_shared<const std::string>(std::move(part));
+        const std::string head = "p" + std::to_string(id) + "\n";
+        std::vector<std::shared_ptr<WsPeer>> peers;
+        {
+            std::lock_guard lk(peersMu_);
+            peers.assign(peers_.begin(), peers_.end());
+        }
+        for (auto& p : peers) p->send(head, body);
+        body.reset();
+        if (id == stalledText_) return;
+        for (auto& p : peers)
+            if (!p->waitQueuedBelow(kPartsAhead, kPartsWait)) stalledText_ = id;
+    }
+
+    void emitTextEnd(const std::string& name, uint64_t id, size_t count, std::string last) override {
+        auto body = std::make_shared<const std::string>(std::move(last));
+        const std::string head = "e" + std::to_string(id) + "\n" + std::to_string(count) + "\n" + name + "\n";
+        std::lock_guard lk(peersMu_);
+        for (auto& p : peers_) p->send(head, body);
     }
 
     void dispatch(std::function<void()> action) override {
@@ -194,6 +224,16 @@ private:
       if (tag === "t") {
         var nl = data.indexOf("\n");
         if (window.__emit) window.__emit(data.slice(1, nl), data.slice(nl + 1));
+        return;
+      }
+      if (tag === "p") {
+        var at = data.indexOf("\n");
+        if (window.__textPart) window.__textPart(Number(data.slice(1, at)), data.slice(at + 1));
+        return;
+      }
+      if (tag === "e") {
+        var a = data.indexOf("\n"), b = data.indexOf("\n", a + 1), c = data.indexOf("\n", b + 1);
+        if (window.__textEnd) window.__textEnd(data.slice(b + 1, c), Number(data.slice(1, a)), Number(data.slice(a + 1, b)), data.slice(c + 1));
         return;
       }
       var m = JSON.parse(data.slice(1));
@@ -308,6 +348,7 @@ private:
     std::set<std::shared_ptr<WsPeer>> peers_;
     std::condition_variable peersCv_;
     bool everConnected_ = false;
+    std::atomic<uint64_t> stalledText_{0};  // the text whose parts no longer wait for a page
     bool stopWatch_ = false;
     std::thread watch_;
     std::mutex qMu_;

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -81,11 +84,21 @@ public:
     void send(std::string text) override { send(std::move(text), nullptr); }
 
     void send(std::string head, std::shared_ptr<const std::string> body) override {
+        const size_t bytes = head.size() + (body ? body->size() : 0);
+        {
+            std::lock_guard lk(queuedMu_);
+            queued_ += bytes;
+        }
         net::post(ws_.get_executor(), [self = shared_from_this(), m = Outgoing{std::move(head), std::move(body)}]() mutable {
-            if (self->closing_) return;
+            if (self->closing_) return self->written(m);
             self->outbox_.push_back(std::move(m));
             if (self->outbox_.size() == 1) self->write();
         });
+    }
+
+    bool waitQueuedBelow(size_t bytes, std::chrono::milliseconds timeout) override {
+        std::unique_lock lk(queuedMu_);
+        return queuedCv_.wait_for(lk, timeout, [&] { return queued_ <= bytes; });
     }
 
     void close(const std::string& reason) override {
@@ -118,13 +131,24 @@ private:
                                                m.body ? net::buffer(*m.body) : net::const_buffer()};
         ws_.async_write(parts, [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec) {
+                for (const auto& m : self->outbox_) self->written(m);
                 self->outbox_.clear();
                 return;
             }
+            self->written(self->outbox_.front());
             self->outbox_.pop_front();
             if (!self->outbox_.empty()) self->write();
             else if (self->closing_) self->closeNow();
         });
+    }
+
+    // A message is off the queue: written, or dropped with its socket.
+    void written(const auto& m) {
+        {
+            std::lock_guard lk(queuedMu_);
+            queued_ -= m.head.size() + (m.body ? m.body->size() : 0);
+        }
+        queuedCv_.notify_all();
     }
 
     void closeNow() {
@@ -147,6 +171,9 @@ private:
         std::shared_ptr<const std::string> body;
     };
     std::deque<Outgoing> outbox_;
+    std::mutex queuedMu_;
+    std::condition_variable queuedCv_;
+    size_t queued_ = 0;  // bytes of the messages sent and not yet written or dropped
     bool closed_ = false;
     bool closing_ = false;
     std::string closeReason_;

@@ -8,6 +8,7 @@
 // socket messages at most 64 MiB. Pictures are streamed by worker threads, never by the thread that
 // carries the page's calls; at most 32 picture answers at once, and pictures over 256 MiB are not
 // served.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,9 @@ public:
     // Any thread: queues one message made of `head` followed by `body`, written from both as they
     // are (a body shared by several sockets is neither copied nor joined to its head).
     virtual void send(std::string head, std::shared_ptr<const std::string> body) = 0;
+    // Any thread: waits until at most `bytes` of the messages sent are not yet written (or were
+    // dropped with the socket); false when `timeout` went by first.
+    virtual bool waitQueuedBelow(size_t bytes, std::chrono::milliseconds timeout) = 0;
     // Any thread: closes the socket with a policy-violation status after the queued messages.
     virtual void close(const std::string& reason) = 0;
 };

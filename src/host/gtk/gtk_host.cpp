@@ -89,21 +89,24 @@ public:
     // The text travels as a function argument: WebKit hands it to the page as a string, with no
     // script source to escape it into and none to parse.
     void emitText(const std::string& name, std::string text) override {
-        if (!view_) return;
-        // A GVariant string is valid UTF-8 without NUL; JSON text written by the host always is.
-        if (!g_utf8_validate_len(text.data(), text.size(), nullptr)) return evaluate(util::namedSignalScript(name, text));
-        static constexpr char kBody[] = "if (window.__emit) window.__emit(name, text);";
-        auto* owned = new std::string(std::move(text));
-        owned->push_back('\0');  // a GVariant string's serialised form ends with its terminator
-        GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                                   [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-        GVariantDict args;
-        g_variant_dict_init(&args, nullptr);
-        g_variant_dict_insert_value(&args, "name", g_variant_new_string(name.c_str()));
-        g_variant_dict_insert_value(&args, "text", g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE));
-        g_bytes_unref(bytes);
-        webkit_web_view_call_async_javascript_function(view_, kBody, -1, g_variant_dict_end(&args), nullptr, nullptr,
-                                                       nullptr, nullptr, nullptr);
+        if (!callWithText("if (window.__emit) window.__emit(name, text);", name, 0, 0, text))
+            evaluate(util::namedSignalScript(name, text));
+    }
+
+    // From the UI thread a part goes to the web process at once, while the rest is still being
+    // written; from any other thread it is queued for the UI thread.
+    void sendTextPart(uint64_t id, std::string part) override {
+        if (!g_main_context_is_owner(g_main_context_default())) {
+            dispatch([this, id, p = std::move(part)]() mutable { sendTextPart(id, std::move(p)); });
+            return;
+        }
+        if (!callWithText("if (window.__textPart) window.__textPart(id, text);", "", id, 0, part))
+            evaluate(util::textPartScript(id, part));
+    }
+
+    void emitTextEnd(const std::string& name, uint64_t id, size_t count, std::string last) override {
+        if (!callWithText("if (window.__textEnd) window.__textEnd(name, id, count, text);", name, id, count, last))
+            evaluate(util::textEndScript(name, id, count, last));
     }
 
     void dispatch(std::function<void()> action) override { queue_.push(std::move(action)); }
@@ -159,6 +162,28 @@ public:
     }
 
 private:
+    // Calls the function `body` in the page with the arguments name, id, count and text; the text's
+    // bytes are handed over, not copied. False, having done nothing, for text that is no valid
+    // UTF-8 without NUL (what a GVariant string must be; JSON text written by the host always is).
+    bool callWithText(const char* body, const std::string& name, uint64_t id, size_t count, std::string& text) {
+        if (!view_) return true;
+        if (!g_utf8_validate_len(text.data(), text.size(), nullptr)) return false;
+        auto* owned = new std::string(std::move(text));
+        owned->push_back('\0');  // a GVariant string's serialised form ends with its terminator
+        GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                                   [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+        GVariantDict args;
+        g_variant_dict_init(&args, nullptr);
+        g_variant_dict_insert_value(&args, "name", g_variant_new_string(name.c_str()));
+        g_variant_dict_insert_value(&args, "id", g_variant_new_double(static_cast<double>(id)));
+        g_variant_dict_insert_value(&args, "count", g_variant_new_double(static_cast<double>(count)));
+        g_variant_dict_insert_value(&args, "text", g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE));
+        g_bytes_unref(bytes);
+        webkit_web_view_call_async_javascript_function(view_, body, -1, g_variant_dict_end(&args), nullptr, nullptr,
+                                                       nullptr, nullptr, nullptr);
+        return true;
+    }
+
     // User scripts run in the order added: the binding functions first, then the page-load scripts.
     void refreshScripts() {
         if (!manager_) return;
