@@ -145,12 +145,21 @@ test('a download whose program is killed resumes near where it was', { skip: !BI
     await app.page.evaluate(([u, f]) => window.backend.start_external_download_fast(u, 'k.bin', f), [url, folder]);
     await app.page.waitForFunction(() => window.__got.some((s) => s[0] === 'download_complete'), null, { timeout: 30000 });
     assert.strictEqual(sha(fs.readFileSync(path.join(home, 'dl', 'k.bin'))), sha(payload));
-    // Only what the resume file did not hold was fetched again, each range from its resume point.
-    let fetched = 0;
+    // Only what the resume file did not hold was fetched again: every request lies within a
+    // range's missing bytes, and together they ask for each missing byte. A range split in flight,
+    // or a slow request sent again from where it stood, overlaps the request it came from, so the
+    // bytes are counted once each.
+    const spans = [];
     for (const r of slow.requests.filter((q) => q.method === 'GET' && q.range !== 'bytes=0-0')) {
       const [from, to] = /^bytes=(\d+)-(\d+)$/.exec(r.range).slice(1).map(Number);
-      assert.ok(part.segs.some((s) => s.start + s.done === from && s.end === to), r.range);
-      fetched += to - from + 1;
+      assert.ok(part.segs.some((s) => s.start + s.done <= from && to <= s.end), r.range);
+      spans.push([from, to + 1]);
+    }
+    spans.sort((a, b) => a[0] - b[0]);
+    let fetched = 0, reach = 0;
+    for (const [from, to] of spans) {
+      if (to > reach) fetched += to - Math.max(from, reach);
+      reach = Math.max(reach, to);
     }
     assert.strictEqual(fetched, payload.length - had);
   } finally {
