@@ -36,6 +36,7 @@ constexpr Method kTable[] = {
     method<&opGetVideoThumbnail>("get_video_thumbnail"),
     method<&opReadTextFile>("read_text_file"),
     method<&opSetClipboard>("set_clipboard"),
+    method<&opOfferDraggedFiles>("offer_dragged_files"),
     method<&opGetClipboardText>("get_clipboard_text"),
     method<&opSetClipboardText>("set_clipboard_text"),
     method<&opPasteFiles>("paste_files"),

@@ -111,6 +111,14 @@ void opOpenInNewWindow(App& app, std::string path) {
 void opSetClipboard(App& app, std::vector<std::string> paths) { setClipboardFiles(app, paths); }
 std::string opGetClipboardText(App& app) { return app.w ? app.w->clipboardText() : ""; }
 
+void opOfferDraggedFiles(App& app, PathListText paths) {
+    if (!app.w) return;
+    std::vector<std::string> native;
+    for (const auto& p : paths.paths.value_or(std::vector<std::string>{}))
+        if (std::string n = nativePath(p); !n.empty()) native.push_back(std::move(n));
+    app.w->offerDraggedFiles(native);
+}
+
 void opSetClipboardText(App& app, std::string text) {
     if (app.w && text.find('\0') == std::string::npos) app.w->setClipboardText(text);
 }

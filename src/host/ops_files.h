@@ -32,6 +32,8 @@ int64_t opRestoreFromRecycleBin(App& app, PathListText ids, std::string decision
 int64_t opDeleteFromRecycleBin(App& app, PathListText ids);
 std::string opGetProperties(App& app, std::string path);
 void opOpenWith(App& app, std::string path);
+// The files a drag the page starts carries to other programs (desktop window).
+void opOfferDraggedFiles(App& app, PathListText paths);
 void opOpenTerminal(App& app, std::string path);
 void opOpenInNewWindow(App& app, std::string path);
 void opSetClipboard(App& app, std::vector<std::string> paths);
