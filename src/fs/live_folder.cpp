@@ -55,14 +55,23 @@ LiveFolder::~LiveFolder() {
 }
 
 bool watchFolder(LiveFolder& live, const util::Emitter& e, const std::string& folder) {
+    std::string native = folder.empty() ? std::string() : platform::toNative(folder);
+    if (native.empty() && !folder.empty()) {
+        watchNativeFolderAs(live, e, "", "");
+        return false;
+    }
+    return watchNativeFolderAs(live, e, native, folder);
+}
+
+bool watchNativeFolderAs(LiveFolder& live, const util::Emitter& e, const std::string& native,
+                         const std::string& folder) {
     if (!live.monitor) {
-        if (folder.empty()) return true;
+        if (native.empty()) return true;
         live.monitor = platform::openFolderMonitor();
         if (!live.monitor) return false;
         live.thread = std::thread(run, std::ref(live), std::cref(e));
     }
-    std::string native = folder.empty() ? std::string() : platform::toNative(folder);
-    bool ok = !(native.empty() && !folder.empty()) && platform::watchNativeFolder(*live.monitor, native);
+    bool ok = platform::watchNativeFolder(*live.monitor, native);
     if (!ok) platform::watchNativeFolder(*live.monitor, "");
     std::lock_guard lk(live.mu);
     if (live.folder != folder) live.entries = 0;

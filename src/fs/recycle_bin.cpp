@@ -28,6 +28,15 @@ platform::Status restoreOne(const platform::TrashItem& item) {
 
 }  // namespace
 
+bool watchRecycleBin(LiveFolder& live, const util::Emitter& e) {
+    auto trashes = platform::userTrashFolders();
+    if (trashes.empty()) {
+        watchNativeFolderAs(live, e, "", "");
+        return false;
+    }
+    return watchNativeFolderAs(live, e, platform::joinNative(trashes.front(), "files"), kRecycleBinFolder);
+}
+
 std::string listRecycleBin() {
     std::string out = "[";
     for (const auto& item : platform::listTrashItems()) {

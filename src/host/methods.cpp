@@ -92,6 +92,7 @@ constexpr Method kTable[] = {
     method<&opRemoveDownload>("remove_download"),
     method<&opWatchFolder>("watch_folder"),
     method<&opListRecycleBin>("list_recycle_bin"),
+    method<&opWatchRecycleBin>("watch_recycle_bin"),
     method<&opRestoreConflicts>("restore_conflicts"),
     method<&opRestoreFromRecycleBin>("restore_from_recycle_bin"),
     method<&opDeleteFromRecycleBin>("delete_from_recycle_bin"),

@@ -92,6 +92,7 @@ int64_t opDeleteFiles(App& app, PathListText paths, bool permanent) {
 
 bool opEmptyRecycleBin(App&) { return emptyRecycleBin(); }
 RawJson opListRecycleBin(App&) { return {listRecycleBin()}; }
+bool opWatchRecycleBin(App& app) { return watchRecycleBin(app.liveFolder, app.signals); }
 std::string opRestoreConflicts(App&, PathListText ids) { return ids.paths ? restoreConflicts(*ids.paths) : "[]"; }
 int64_t opRestoreFromRecycleBin(App& app, PathListText ids, std::string decisionsJson) {
     return ids.paths ? restoreFromRecycleBin(*ids.paths, decisionsJson, app.signals) : 0;

@@ -27,6 +27,7 @@ std::string opPasteConflicts(App& app, PathListText sources, std::string destina
 int64_t opDeleteFiles(App& app, PathListText paths, bool permanent);
 bool opEmptyRecycleBin(App& app);
 RawJson opListRecycleBin(App& app);
+bool opWatchRecycleBin(App& app);
 std::string opRestoreConflicts(App& app, PathListText ids);
 int64_t opRestoreFromRecycleBin(App& app, PathListText ids, std::string decisionsJson);
 int64_t opDeleteFromRecycleBin(App& app, PathListText ids);

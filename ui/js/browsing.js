@@ -26,6 +26,7 @@ function listCurrent(path) {
 // The folder shown changed on disk: list it again, keeping the selection (by path) and the
 // scroll position. Search results, the downloads view and the Recycle Bin stay as they are.
 function onFolderChanged(path) {
+  if (path === RECYCLE_BIN_FOLDER) { if (isTrashView) onRecycleBinChanged(); return; }
   if (!backend || path !== currentPath || isDownloadsView || isTrashView || searchMode) return;
   fv.keepScroll = true;
   listCurrent(currentPath);
@@ -360,8 +361,8 @@ function wireBrowsing() {
     e.preventDefault();
     if (isDownloadsView) return;
     showContextMenu([
-      { label: "Open", action: function () { setActiveSidebarItem(bin); openRecycleBin(); } },
-      { label: "Empty Recycle Bin", action: emptyRecycleBinConfirm },
+      { label: t("open"), action: function () { setActiveSidebarItem(bin); openRecycleBin(); } },
+      { label: t("trashEmpty"), action: emptyRecycleBinConfirm },
     ], e, 160);
   });
 
