@@ -65,17 +65,17 @@ SortSettings readSortSettings(Settings& s) {
 
 void listDirectory(Settings& s, const util::Emitter& e, const std::string& folder) { listDirectoryCounted(s, e, folder); }
 
-size_t listDirectoryCounted(Settings& s, const util::Emitter& e, const std::string& folder) {
+std::string listingText(Settings& s, const std::string& folder, size_t& count) {
     SortSettings set = readSortSettings(s);
-    std::string text;
-    size_t count;
-    {
-        ListingTable t = scanListing(folder, set.showHidden);
-        std::vector<uint32_t> order = sortOrderOf(t, set.field, set.direction);
-        text = encodeListing(t, order);
-        count = t.rows.size();
-    }  // the table is gone before the text travels
-    util::emitText(e, util::Signal::DirectoryListing, std::move(text));
+    ListingTable t = scanListing(folder, set.showHidden);
+    std::vector<uint32_t> order = sortOrderOf(t, set.field, set.direction);
+    count = t.rows.size();
+    return encodeListing(t, order);  // the table is gone before the text travels
+}
+
+size_t listDirectoryCounted(Settings& s, const util::Emitter& e, const std::string& folder) {
+    size_t count = 0;
+    util::emitText(e, util::Signal::DirectoryListing, listingText(s, folder, count));
     return count;
 }
 

@@ -91,6 +91,7 @@ constexpr Method kTable[] = {
     method<&opDeleteDownload>("delete_download"),
     method<&opRemoveDownload>("remove_download"),
     method<&opWatchFolder>("watch_folder"),
+    method<&opRelistDirectory>("relist_directory"),
     method<&opListRecycleBin>("list_recycle_bin"),
     method<&opWatchRecycleBin>("watch_recycle_bin"),
     method<&opRestoreConflicts>("restore_conflicts"),

@@ -28,7 +28,8 @@
     X(FileJobProgress, "file_job_progress")             \
     X(FileJobDone, "file_job_done")                     \
     X(PropertiesReady, "properties_ready")              \
-    X(FilesDropped, "files_dropped")
+    X(FilesDropped, "files_dropped")                    \
+    X(FolderListed, "folder_listed")
 
 namespace util {
 

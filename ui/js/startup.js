@@ -81,6 +81,7 @@ function connectSignals() {
   backend.file_job_done.connect(optional("onFileJobDone"));
   backend.properties_ready.connect(optional("onPropertiesReady"));
   backend.files_dropped.connect(optional("onFilesDropped"));
+  backend.folder_listed.connect(onFolderListed);
 }
 
 function findBackend() {
