@@ -99,9 +99,10 @@ function drawRecycleBin(list) {
         '" title="' + escapeHtml(String(item.original_path || "")).replace(/"/g, "&quot;") + '">' +
         '<div class="tcell tcol-name"><span class="trash-ico">' + (item.is_dir ? "📁" : fileEmoji(name)) + "</span>" +
         '<span class="trash-name">' + escapeHtml(name) + "</span></div>" +
-        '<div class="tcell tcol-origin">' + escapeHtml(origin) + "</div>" +
-        '<div class="tcell tcol-date">' + fmtDate(Number(item.deleted) || 0) + "</div>" +
-        '<div class="tcell tcol-size">' + fmtBytes(Number(item.size) || 0) + "</div></div>";
+        // Paths, dates and sizes read left to right in a right-to-left page too.
+        '<div class="tcell tcol-origin"><bdi dir="ltr">' + escapeHtml(origin) + "</bdi></div>" +
+        '<div class="tcell tcol-date"><bdi dir="ltr">' + fmtDate(Number(item.deleted) || 0) + "</bdi></div>" +
+        '<div class="tcell tcol-size"><bdi dir="ltr">' + fmtBytes(Number(item.size) || 0) + "</bdi></div></div>";
     }).join("");
   }
   updateTrashStatus();
