@@ -126,6 +126,14 @@ check "holding the dragged entry's file URI" test "$(cat "$got")" = "$uri"
 check "the entry stays in place" test -f "$shown/inside.txt"
 check "the page stays" page_kept
 
+# 5. An entry dropped back onto its own window where nothing takes it (the title area): its file
+# list names a file URL, which the web view would open in place of the page.
+kill "$PEER_PID" 2>/dev/null
+read -r ix iy < <(entry_point inside.txt)
+drag "$ix" "$iy" $((wx + 600)) $((wy + 60)) none starts
+check "an entry dropped where nothing takes it leaves the page in place" page_kept
+check "and moves nothing" test -f "$shown/inside.txt"
+
 printf 'quit\n' >&"$IN"
 ended() { ! kill -0 "$PROBE_PID_SAVED" 2>/dev/null; }
 check "the probe ends when asked" wait_until 20 ended

@@ -45,14 +45,21 @@ gboolean FileDrag::onDragDrop(GtkWidget* widget, GdkDragContext* context, gint x
         d->incomingPaths_.clear();
         d->listArrived_ = false;
     }
+    // The point and the keys come from the pointer itself: the point the drop names is worked out
+    // from where GTK last heard the window was, which may lag behind a window just moved.
     GdkModifierType mods = GdkModifierType(0);
-    if (GdkWindow* window = gtk_widget_get_window(widget))
-        gdk_window_get_device_position(window, gdk_drag_context_get_device(context), nullptr, nullptr, &mods);
+    double px = x, py = y;
+    if (GdkWindow* window = gtk_widget_get_window(widget)) {
+        gdk_window_get_device_position_double(window, gdk_drag_context_get_device(context), &px, &py, &mods);
+        GtkAllocation a;
+        gtk_widget_get_allocation(widget, &a);
+        if (!gtk_widget_get_has_window(widget)) px -= a.x, py -= a.y;
+    }
     double zoom = d->view_ ? webkit_web_view_get_zoom_level(d->view_) : 1.0;
     if (zoom <= 0) zoom = 1.0;
     d->drop_.move = (mods & GDK_SHIFT_MASK) && !(mods & GDK_CONTROL_MASK);
-    d->drop_.x = x / zoom;
-    d->drop_.y = y / zoom;
+    d->drop_.x = px / zoom;
+    d->drop_.y = py / zoom;
     d->dropWaiting_ = true;
     if (d->listArrived_) d->deliver();
     return FALSE;
