@@ -120,11 +120,23 @@ read -r tx ty < <(centre_of "$PEER_WID")
 read -r ix iy < <(entry_point inside.txt)
 drag "$ix" "$iy" "$tx" "$ty" none starts
 check "the other program receives a file list" wait_until 30 test -s "$got"
-uri=$(printf 'file://%s\r\n' "$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$shown/inside.txt")")
+uri_of() { printf 'file://%s' "$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$1")"; }
+uri=$(printf '%s\r\n' "$(uri_of "$shown/inside.txt")")
 check "holding the dragged entry's file URI" test "$(cat "$got")" = "$uri"
 [ "$(cat "$got")" = "$uri" ] || echo "  got: $(cat "$got" | od -c)"
 check "the entry stays in place" test -f "$shown/inside.txt"
 check "the page stays" page_kept
+
+# 4b. With two entries selected, the drag carries both.
+rm -f "$got"
+read -r ax ay < <(entry_point inside.txt)
+read -r bx by < <(entry_point one.txt)
+xdotool keydown ctrl; xdotool mousemove "$ax" "$ay" click 1; xdotool mousemove "$bx" "$by" click 1; xdotool keyup ctrl
+check "two entries are selected" wait_until 10 value_is "selectedFiles.length" 2
+drag "$bx" "$by" "$tx" "$ty" none starts
+check "the other program receives both file URIs" wait_until 30 test -s "$got"
+both=$(printf '%s\n' "$(uri_of "$shown/inside.txt")" "$(uri_of "$shown/one.txt")" | sort)
+check "and only those" test "$(tr -d '\r' <"$got" | sed '/^$/d' | sort)" = "$both"
 
 # 5. An entry dropped back onto its own window where nothing takes it (the title area): its file
 # list names a file URL, which the web view would open in place of the page.
