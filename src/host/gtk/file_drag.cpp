@@ -25,10 +25,7 @@ void FileDrag::onDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, G
                               gpointer self) {
     auto* d = static_cast<FileDrag*>(self);
     if (!fromOtherProgram(context) || gtk_selection_data_get_target(data) != uriListAtom()) return;
-    if (context != d->incoming_) {
-        d->incoming_ = context;
-        d->dropWaiting_ = false;
-    }
+    d->follow(context);
     gint length = 0;
     const guchar* bytes = gtk_selection_data_get_data_with_length(data, &length);
     d->incomingPaths_ = bytes && length > 0 ? pathsOfUriList(std::string(reinterpret_cast<const char*>(bytes), length))
@@ -40,11 +37,7 @@ void FileDrag::onDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, G
 gboolean FileDrag::onDragDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint, gpointer self) {
     auto* d = static_cast<FileDrag*>(self);
     if (!fromOtherProgram(context)) return FALSE;
-    if (context != d->incoming_) {
-        d->incoming_ = context;
-        d->incomingPaths_.clear();
-        d->listArrived_ = false;
-    }
+    d->follow(context);
     // The point and the keys come from the pointer itself: the point the drop names is worked out
     // from where GTK last heard the window was, which may lag behind a window just moved.
     GdkModifierType mods = GdkModifierType(0);
@@ -65,14 +58,29 @@ gboolean FileDrag::onDragDrop(GtkWidget* widget, GdkDragContext* context, gint x
     return FALSE;
 }
 
-void FileDrag::deliver() {
-    dropWaiting_ = false;
-    listArrived_ = false;
-    incoming_ = nullptr;
-    drop_.nativePaths = std::move(incomingPaths_);
+void FileDrag::follow(GdkDragContext* context) {
+    if (context == incoming_) return;
+    if (incoming_) g_object_weak_unref(G_OBJECT(incoming_), &FileDrag::onContextGone, this);
+    incoming_ = context;
+    if (incoming_) g_object_weak_ref(G_OBJECT(incoming_), &FileDrag::onContextGone, this);
     incomingPaths_.clear();
-    if (handler_ && !drop_.nativePaths.empty()) handler_(std::move(drop_));
+    listArrived_ = false;
+    dropWaiting_ = false;
     drop_ = {};
+}
+
+void FileDrag::onContextGone(gpointer self, GObject* context) {
+    auto* d = static_cast<FileDrag*>(self);
+    if (G_OBJECT(d->incoming_) != context) return;
+    d->incoming_ = nullptr;  // already finalised: no weak reference to drop
+    d->follow(nullptr);
+}
+
+void FileDrag::deliver() {
+    FileDrop drop = std::move(drop_);
+    drop.nativePaths = std::move(incomingPaths_);
+    follow(nullptr);
+    if (handler_ && !drop.nativePaths.empty()) handler_(std::move(drop));
 }
 
 void FileDrag::onDataGet(GtkWidget* widget, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer self) {

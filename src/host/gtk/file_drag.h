@@ -14,6 +14,10 @@
 
 class FileDrag {
 public:
+    FileDrag() = default;
+    FileDrag(const FileDrag&) = delete;
+    FileDrag& operator=(const FileDrag&) = delete;
+    ~FileDrag() { follow(nullptr); }
     void attach(WebKitWebView* view);
     void onDrop(std::function<void(FileDrop)> handler) { handler_ = std::move(handler); }
     void offer(std::vector<std::string> nativePaths) { offered_ = std::move(nativePaths); }
@@ -24,6 +28,10 @@ private:
     static void onDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData*, guint, guint, gpointer);
     static void onDragEnd(GtkWidget*, GdkDragContext*, gpointer);
     void deliver();
+    // Makes `context` the drag followed (nothing for null), each start of a drag with a clean
+    // state; the state goes with the context when GTK lets go of it.
+    void follow(GdkDragContext* context);
+    static void onContextGone(gpointer self, GObject* context);
 
     WebKitWebView* view_ = nullptr;
     std::function<void(FileDrop)> handler_;
