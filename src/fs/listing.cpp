@@ -67,6 +67,14 @@ SortSettings readSortSettings(Settings& s) {
 
 void listDirectory(Settings& s, const util::Emitter& e, const std::string& folder) { listDirectoryCounted(s, e, folder); }
 
+std::string listingText(Settings& s, const std::string& folder, size_t& count) {
+    SortSettings set = readSortSettings(s);
+    ListingTable t = scanListing(folder, set.showHidden);
+    std::vector<uint32_t> order = sortOrderOf(t, set.field, set.direction);
+    count = t.rows.size();
+    return encodeListing(t, order);  // the table is gone before the text travels
+}
+
 size_t listDirectoryCounted(Settings& s, const util::Emitter& e, const std::string& folder) {
     SortSettings set = readSortSettings(s);
     util::TextInParts text(e, util::Signal::DirectoryListing);

@@ -23,5 +23,8 @@ void listDirectory(Settings& s, const util::Emitter& e, const std::string& folde
 // listDirectory, answering the number of entries listed.
 size_t listDirectoryCounted(Settings& s, const util::Emitter& e, const std::string& folder);
 
+// The JSON text listDirectory sends for `folder`; `count` gets the number of entries.
+std::string listingText(Settings& s, const std::string& folder, size_t& count);
+
 // Sub-folders only, for the download folder picker; emits "dl_directory_listing".
 void listDlDirectory(Settings& s, const util::Emitter& e, const std::string& folder);

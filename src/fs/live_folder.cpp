@@ -55,14 +55,23 @@ LiveFolder::~LiveFolder() {
 }
 
 bool watchFolder(LiveFolder& live, const util::Emitter& e, const std::string& folder) {
+    auto native = folder.empty() ? std::optional(platform::NativePath()) : platform::toNativePath(folder);
+    if (!native) {
+        watchNativeFolderAs(live, e, platform::NativePath(), "");
+        return false;
+    }
+    return watchNativeFolderAs(live, e, *native, folder);
+}
+
+bool watchNativeFolderAs(LiveFolder& live, const util::Emitter& e, const platform::NativePath& native,
+                         const std::string& folder) {
     if (!live.monitor) {
-        if (folder.empty()) return true;
+        if (native.empty()) return true;
         live.monitor = platform::openFolderMonitor();
         if (!live.monitor) return false;
         live.thread = std::thread(run, std::ref(live), std::cref(e));
     }
-    auto native = folder.empty() ? std::optional(platform::NativePath()) : platform::toNativePath(folder);
-    bool ok = native && platform::watchNativeFolder(*live.monitor, *native);
+    bool ok = static_cast<bool>(platform::watchNativeFolder(*live.monitor, native));
     if (!ok) platform::watchNativeFolder(*live.monitor, platform::NativePath());
     std::lock_guard lk(live.mu);
     if (live.folder != folder) live.entries = 0;

@@ -41,6 +41,11 @@ struct LiveFolder {
 // False when it cannot be watched (missing, not a folder, no monitor): nothing is watched then.
 bool watchFolder(LiveFolder& live, const util::Emitter& e, const std::string& folder);
 
+// Watches the native folder `nativeFolder` in place of the folder watched before; its changes are
+// announced under `announcedAs` (a name the page knows it by).
+bool watchNativeFolderAs(LiveFolder& live, const util::Emitter& e, const platform::NativePath& nativeFolder,
+                         const std::string& announcedAs);
+
 // Tells the pacer how large the watched folder is, after `folder` was listed with `entries`
 // entries (ignored for any other folder).
 void noteListed(LiveFolder& live, const std::string& folder, size_t entries);

@@ -35,6 +35,15 @@ platform::Result<platform::TrashItem> trashItem(const std::string& id) {
 
 }  // namespace
 
+bool watchRecycleBin(LiveFolder& live, const util::Emitter& e) {
+    auto trashes = platform::userTrashFolders();
+    if (trashes.empty()) {
+        watchNativeFolderAs(live, e, platform::NativePath(), "");
+        return false;
+    }
+    return watchNativeFolderAs(live, e, trashes.front() / "files", kRecycleBinFolder);
+}
+
 std::string listRecycleBin() {
     std::string out = "[";
     for (const auto& item : platform::listTrashItems()) {

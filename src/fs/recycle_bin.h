@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "fs/live_folder.h"
 #include "util/emit.h"
+
+// The name folder_changed gives the Recycle Bin while it is watched.
+inline constexpr const char* kRecycleBinFolder = "shell:RecycleBinFolder";
 
 // JSON text of the items: [{"id", "name", "original_path", "deleted" (seconds since 1970), "size",
 // "is_dir"}, ...], trash by trash; "[]" when there are none.
@@ -29,3 +33,8 @@ int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const std::st
 // Deletes each item of `ids` for good; answers how many went. Ids that name
 // no item of the user's trashes are left alone and not counted.
 int64_t deleteFromRecycleBin(const std::vector<std::string>& ids);
+
+// Watches the home trash (where items deleted from the user's own drive go) in place of the folder
+// watched before: items arriving or leaving there send folder_changed("shell:RecycleBinFolder").
+// False when it cannot be watched (no home trash yet): nothing is watched then.
+bool watchRecycleBin(LiveFolder& live, const util::Emitter& e);

@@ -1,5 +1,7 @@
 #include "host/app.h"
 
+#include "platform/paths.h"
+
 void connectSignals(App& app) {
     app.signals.send = [&app](std::string script) {
         WebHost* w = app.live.load();
@@ -21,4 +23,13 @@ void connectSignals(App& app) {
             w->emitTextEnd(n, id, count, std::move(t));
         });
     };
+    // A drop from another program becomes a signal with the paths in the page's form.
+    if (app.w) app.w->onFileDrop([&app](FileDrop drop) {
+        std::vector<std::string> paths;
+        for (const auto& p : drop.nativePaths)
+            if (std::string w = platform::toWindows(p); !w.empty()) paths.push_back(w);
+        if (paths.empty()) return;
+        util::emit(app.signals, util::Signal::FilesDropped, paths, std::string(drop.move ? "cut" : "copy"), drop.x,
+                   drop.y);
+    });
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "downloads/download.h"
+#include "fs/background_listing.h"
 #include "fs/live_folder.h"
 #include "fs/file_jobs.h"
 #include "fs/search.h"
@@ -25,6 +26,7 @@ struct App {
     util::Emitter signals;  // emit() sink: queues signal scripts onto the UI thread
     std::vector<platform::NativePath> tempFiles;  // removed at exit
     LiveFolder liveFolder;  // the folder the page shows, watched; ends before the members above
+    BackgroundListing relists;  // listings of the folder shown again; ends before the live folder
     FileJobs fileJobs;  // last: its threads use the members above until it is gone
 };
 

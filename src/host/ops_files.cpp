@@ -93,6 +93,7 @@ int64_t opDeleteFiles(App& app, PathListText paths, bool permanent) {
 
 bool opEmptyRecycleBin(App&) { return emptyRecycleBin(); }
 RawJson opListRecycleBin(App&) { return {listRecycleBin()}; }
+bool opWatchRecycleBin(App& app) { return watchRecycleBin(app.liveFolder, app.signals); }
 std::string opRestoreConflicts(App&, PathListText ids) { return ids.paths ? restoreConflicts(*ids.paths) : "[]"; }
 int64_t opRestoreFromRecycleBin(App& app, PathListText ids, std::string decisionsJson) {
     return ids.paths ? restoreFromRecycleBin(*ids.paths, decisionsJson, app.signals) : 0;
@@ -111,6 +112,14 @@ void opOpenInNewWindow(App& app, std::string path) {
 }
 void opSetClipboard(App& app, std::vector<std::string> paths) { setClipboardFiles(app, paths); }
 std::string opGetClipboardText(App& app) { return app.w ? app.w->clipboardText() : ""; }
+
+void opOfferDraggedFiles(App& app, PathListText paths) {
+    if (!app.w) return;
+    std::vector<platform::NativePath> native;
+    for (const auto& p : paths.paths.value_or(std::vector<std::string>{}))
+        if (auto n = platform::toNativePath(p)) native.push_back(*std::move(n));
+    app.w->offerDraggedFiles(native);
+}
 
 void opSetClipboardText(App& app, std::string text) {
     if (app.w && text.find('\0') == std::string::npos) app.w->setClipboardText(text);

@@ -27,11 +27,14 @@ std::string opPasteConflicts(App& app, PathListText sources, std::string destina
 int64_t opDeleteFiles(App& app, PathListText paths, bool permanent);
 bool opEmptyRecycleBin(App& app);
 RawJson opListRecycleBin(App& app);
+bool opWatchRecycleBin(App& app);
 std::string opRestoreConflicts(App& app, PathListText ids);
 int64_t opRestoreFromRecycleBin(App& app, PathListText ids, std::string decisionsJson);
 int64_t opDeleteFromRecycleBin(App& app, PathListText ids);
 std::string opGetProperties(App& app, std::string path);
 void opOpenWith(App& app, std::string path);
+// The files a drag the page starts carries to other programs (desktop window).
+void opOfferDraggedFiles(App& app, PathListText paths);
 void opOpenTerminal(App& app, std::string path);
 void opOpenInNewWindow(App& app, std::string path);
 void opSetClipboard(App& app, std::vector<std::string> paths);

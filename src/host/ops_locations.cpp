@@ -7,6 +7,9 @@
 void opListDirectory(App& app, std::string folder) {
     noteListed(app.liveFolder, folder, listDirectoryCounted(app.settings, app.signals, folder));
 }
+void opRelistDirectory(App& app, std::string folder) {
+    requestListing(app.relists, app.settings, app.signals, app.liveFolder, folder);
+}
 bool opWatchFolder(App& app, std::string folder) { return watchFolder(app.liveFolder, app.signals, folder); }
 void opListDlDirectory(App& app, std::string folder) { listDlDirectory(app.settings, app.signals, folder); }
 std::vector<std::string> opGetDrives(App&) { return getDrives(); }

@@ -7,6 +7,8 @@
 #include "host/bind.h"
 
 void opListDirectory(App& app, std::string folder);
+// Lists the folder shown again off the UI thread; the listing comes as "folder_listed".
+void opRelistDirectory(App& app, std::string folder);
 bool opWatchFolder(App& app, std::string folder);
 void opListDlDirectory(App& app, std::string folder);
 std::vector<std::string> opGetDrives(App& app);

@@ -35,6 +35,14 @@ struct BindError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Files another program dropped onto the window: native paths, Shift held (move instead of copy),
+// and the drop point in the page's CSS pixels.
+struct FileDrop {
+    std::vector<std::string> nativePaths;
+    bool move = false;
+    double x = 0, y = 0;
+};
+
 class WebHost {
 public:
     // Takes the arguments as the JSON text of an array and returns the JSON text of the result.
@@ -87,6 +95,12 @@ public:
     virtual std::vector<platform::NativePath> clipboardFiles() = 0;
     virtual void setClipboardText(const std::string& text) = 0;
     virtual std::string clipboardText() = 0;
+
+    // Drag and drop with other programs (the desktop window; browser mode can do neither). The
+    // handler runs on the UI thread for each drop of files from another program. The offered
+    // files are what a drag the page starts carries to other programs, until that drag ends.
+    virtual void onFileDrop(std::function<void(FileDrop)>) {}
+    virtual void offerDraggedFiles(const std::vector<platform::NativePath>& /*files*/) {}
 
     // Lets the user choose the application that opens the native file (the desktop window shows
     // the system's application chooser). Without a chooser the file opens with its default

@@ -27,7 +27,9 @@
     X(FolderChanged, "folder_changed")                  \
     X(FileJobProgress, "file_job_progress")             \
     X(FileJobDone, "file_job_done")                     \
-    X(PropertiesReady, "properties_ready")
+    X(PropertiesReady, "properties_ready")              \
+    X(FilesDropped, "files_dropped")                    \
+    X(FolderListed, "folder_listed")
 
 namespace util {
 

@@ -174,3 +174,32 @@ test("a drop onto a taken name asks the conflict question; Cancel writes nothing
     await closePage(s);
   }
 });
+
+test("files dragged in from another program: browser mode refuses them and the page stays", async () => {
+  const root = makeTree({ "a.txt": "A", "box/": {} });
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    const before = page.url();
+    const seen = await page.evaluate((to) => {
+      const dst = document.querySelector(to);
+      const dt = new DataTransfer();
+      dt.items.add(new File(["x"], "x.txt", { type: "text/plain" }));
+      const fire = (type) => dst.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: dt }));
+      fire("dragenter");
+      const overHandled = !fire("dragover");
+      const effect = dt.dropEffect;
+      const highlighted = document.querySelectorAll(".drop-target").length;
+      const dropHandled = !fire("drop");
+      return { overHandled, effect, highlighted, dropHandled };
+    }, entry("box"));
+    assert.deepStrictEqual(seen, { overHandled: true, effect: "none", highlighted: 0, dropHandled: true });
+    await settle(page);
+    assert.strictEqual(page.url(), before);
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["a.txt", "box"]);
+    assert.deepStrictEqual(fs.readdirSync(path.join(root, "box")), []);
+  } finally {
+    await closePage(s);
+  }
+});

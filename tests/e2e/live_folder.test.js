@@ -80,3 +80,33 @@ test("live folder: an open rename dialog survives a change, and other folders ar
     await closePage(s);
   }
 });
+
+test("live folder: changes are listed off the host's UI thread, and such a listing lands only in its own folder", async () => {
+  const root = makeTree({ "here/": { "a.txt": "a" }, "there/": { "b.txt": "b", "c.txt": "c" } });
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await page.evaluate(() => {
+      window.__calls = [];
+      window.__listed = [];
+      const relist = backend.relist_directory, list = backend.list_directory;
+      backend.relist_directory = function (p) { window.__calls.push("relist"); return relist.apply(this, arguments); };
+      backend.list_directory = function (p) { window.__calls.push("list"); return list.apply(this, arguments); };
+      backend.folder_listed.connect((text) => window.__listed.push(JSON.parse(text).folder));
+    });
+    await go(page, winPath(path.join(root, "here")));
+    await page.evaluate(() => { window.__calls = []; });
+    fs.writeFileSync(path.join(root, "here", "new.txt"), "n");
+    await untilListed(page, "new.txt");
+    assert.deepStrictEqual(await page.evaluate(() => window.__calls), ["relist"]);
+
+    // A listing of a folder that is not shown (asked for before the page moved on) is left alone.
+    const other = winPath(path.join(root, "there"));
+    await page.evaluate((p) => backend.relist_directory(p), other);
+    await page.waitForFunction((p) => window.__listed.includes(p), other, { timeout: 10000 });
+    await settle(page);
+    assert.deepStrictEqual(await page.evaluate(() => lastEntries.map((e) => e.name).sort()), ["a.txt", "new.txt"]);
+  } finally {
+    await closePage(s);
+  }
+});

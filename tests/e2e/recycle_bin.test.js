@@ -103,3 +103,84 @@ test("recycle bin item: without the host's view it hands the Recycle Bin to the 
     await closePage(s);
   }
 });
+
+// Puts `name` into the home trash of `home` as another program would: the item under files/,
+// its description under info/.
+function trashFromOutside(home, name, original) {
+  const trash = path.join(home, ".local/share/Trash");
+  fs.mkdirSync(path.join(trash, "info"), { recursive: true });
+  fs.writeFileSync(path.join(trash, "info", name + ".trashinfo"),
+    "[Trash Info]\nPath=" + original + "\nDeletionDate=2026-12-30T10:20:30\n");
+  fs.mkdirSync(path.join(trash, "files"), { recursive: true });
+  fs.writeFileSync(path.join(trash, "files", name), "from outside");
+}
+
+test("recycle bin view lists again by itself: items trashed on disk and deleted from the app", async () => {
+  const home = makeTempDir("oskeli-home-");
+  const root = makeTree({ "here.txt": "h" });
+  trashFromOutside(home, "first.txt", path.join(root, "first.txt"));
+  const s = await openApp({ home });
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    await page.click("#recycle-bin-item");
+    await page.waitForFunction((p) => trashItems.some((i) => i.original_path === p), winPath(path.join(root, "first.txt")), { timeout: 10000 });
+
+    trashFromOutside(home, "second.txt", path.join(root, "second.txt"));
+    await page.waitForFunction((p) => trashItems.some((i) => i.original_path === p), winPath(path.join(root, "second.txt")), { timeout: 10000 });
+    assert.deepStrictEqual((await rowsFrom(page, root)).map((r) => r[0].replace(/^\W+/, "")).sort(), ["first.txt", "second.txt"]);
+
+    // A delete job of the app ending while the view is shown (started from the folder before).
+    await page.evaluate((p) => startDeleteJob([p], false, function () { refresh(); }), winPath(path.join(root, "here.txt")));
+    await page.waitForFunction((p) => trashItems.some((i) => i.original_path === p), winPath(path.join(root, "here.txt")), { timeout: 10000 });
+    assert.strictEqual(await page.isVisible("#trash-view"), true);
+
+    // Back in the folder, the folder is watched again.
+    await page.click("#back-btn");
+    await settle(page);
+    fs.writeFileSync(path.join(root, "new.txt"), "n");
+    await page.waitForFunction(() => lastEntries.some((e) => e.name === "new.txt"), null, { timeout: 10000 });
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("recycle bin view speaks Persian with the rest of the page", async () => {
+  const home = makeTempDir("oskeli-home-");
+  const root = makeTree({});
+  trashFromOutside(home, "a.txt", path.join(root, "a.txt"));
+  trashFromOutside(home, "b.txt", path.join(root, "b.txt"));
+  const s = await openApp({ home });
+  try {
+    const { page } = s;
+    await page.click("#recycle-bin-item");
+    await page.waitForSelector("#trash-view .trash-row", { timeout: 10000 });
+    await page.evaluate(() => onLanguageChanged("fa"));
+    // The view's own words: none left in Latin letters (item names and paths are the items').
+    const words = await page.evaluate(() => ["#breadcrumb", ".trash-toolbar", ".trash-header"]
+      .map((sel) => document.querySelector(sel).textContent).join(" "));
+    assert.doesNotMatch(words, /[A-Za-z]/, words);
+    assert.strictEqual(await page.textContent("#trash-restore-btn"), "بازیابی");
+    assert.strictEqual(await page.textContent("#trash-delete-btn"), "حذف دائمی");
+    assert.strictEqual(await page.textContent("#trash-col-origin"), "محل اصلی");
+    assert.match(await page.textContent("#trash-summary"), /^سطل بازیافت • \d+ مورد$/);
+
+    const a = await rowOf(page, path.join(root, "a.txt"));
+    await page.click(a);
+    assert.strictEqual(await page.textContent("#sb-sel"), "1 مورد انتخاب شده");
+    await page.click(a, { button: "right" });
+    assert.deepStrictEqual(await page.$$eval("#context-menu .ctx-item", (els) => els.map((e) => e.textContent.trim())),
+      ["بازیابی", "حذف دائمی"]);
+    await page.keyboard.press("Escape");
+    await page.click("#trash-delete-btn");
+    assert.strictEqual(await page.textContent("#delete-confirm-text"), "«a.txt» برای همیشه حذف شود؟ این کار برگشت\u200cپذیر نیست.");
+    await page.click("#delete-confirm-modal [data-close=\"delete\"]");
+
+    // Back to English: the view follows.
+    await page.evaluate(() => onLanguageChanged("en"));
+    assert.strictEqual(await page.textContent("#trash-restore-btn"), "Restore");
+    assert.match(await page.textContent("#trash-summary"), /^Recycle Bin • \d+ items$/);
+  } finally {
+    await closePage(s);
+  }
+});

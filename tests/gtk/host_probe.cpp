@@ -3,6 +3,8 @@
 //   host_probe interactive PAGE  opens PAGE, prints "ready", then obeys commands read from standard input:
 //       eval JS | clip-set-files copy|cut PATH<TAB>PATH... | clip-get-files | clip-set-text TEXT |
 //       clip-get-text (answers the text as a JSON string) | quit
+//   host_probe app FOLDER         the program's own page showing FOLDER, obeying the same commands
+//       (the page answers through window.b_probe_say)
 #include <gdk/gdkx.h>
 // Xlib defines Status as a macro; the download job record (via host/app.h) has a field of that name.
 #undef Status
@@ -20,6 +22,7 @@
 #include "host/app.h"
 #include "host/embedded.h"
 #include "host/methods.h"
+#include "host/startup.h"
 #include "platform/env.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -198,8 +201,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string mode = argv[1];
-    auto page = platform::readWholeFile(platform::NativePath::fromSystem(argv[2]), int64_t{64} << 20);
-    if (!page) return 2;
+    const bool appPage = mode == "app";
+    std::string page;
+    if (appPage) {
+        page = std::string(embedded::embeddedPage());
+    } else if (auto file = platform::readWholeFile(platform::NativePath::fromSystem(argv[2]), int64_t{64} << 20)) {
+        page = *file;
+    } else {
+        return 2;
+    }
 
     app.w = makeGtkHost();
     if (!app.w) return 3;
@@ -222,11 +232,15 @@ int main(int argc, char** argv) {
     app.w->addPageLoadScript("window.__order.push('fourth'); window.__probeMode = " + util::jsonString(mode) + ";" +
                              "window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";" +
                              fixtureScript(dir));
+    if (appPage) {
+        app.w->addPageLoadScript(pendingArgsScript({argv[2]}));
+        app.w->addPageLoadScript("window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";");
+    }
     std::string pagePath = dir + "/probe.html";
-    platform::writeFileAtomic(platform::NativePath::fromSystem(pagePath), app.w->preparePage(*page));
+    platform::writeFileAtomic(platform::NativePath::fromSystem(pagePath), app.w->preparePage(page));
     app.w->navigate(platform::fileUrl(platform::NativePath::fromSystem(pagePath)));
 
-    if (mode == "interactive") {
+    if (mode == "interactive" || appPage) {
         GIOChannel* in = g_io_channel_unix_new(STDIN_FILENO);
         g_io_add_watch(in, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), &onInput, nullptr);
     }

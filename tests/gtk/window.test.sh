@@ -43,10 +43,19 @@ drawn() { local n; n=$(colours); [ -n "$n" ] && [ "$n" -gt 16 ]; }
 check "a screenshot of the window is not blank" wait_until 60 drawn
 
 # Alt+F4 asks the window manager to close the window: the program ends and removes its files.
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-xdotool key alt+F4
+# On a busy machine the key can arrive before the window manager has given the window the focus,
+# and then goes nowhere: it is pressed again, with the window activated, until the program ends.
 ended() { ! kill -0 "$APP" 2>/dev/null; }
-check "a close request ends the program" wait_until 20 ended
+close_requested() {
+  local tries
+  for tries in $(seq 10); do
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+    xdotool key alt+F4
+    wait_until 2 ended && return 0
+  done
+  return 1
+}
+check "a close request ends the program" close_requested
 no_temp_files() { ! compgen -G "$TMPDIR/oskeli-*" >/dev/null; }
 check "the temporary page and icon files are removed" no_temp_files
 

@@ -7,6 +7,7 @@
 
 #include "fs/delete.h"
 #include "platform/paths.h"
+#include "platform/trash.h"
 #include "support/gio_sandbox.h"
 #include "support/loop_volume.h"
 #include "support/path_lists.h"
@@ -30,6 +31,14 @@ struct DeleteRun {
 
 bool inTrash(const fs::path& trash, const std::string& name) {
     return fs::exists(trash / "files" / name) && fs::exists(trash / "info" / (name + ".trashinfo"));
+}
+
+// Where the trash keeps the item deleted from `original`, empty when no trash holds it. Found by
+// its info, since the trash is shared: another test may have put an item of that name there.
+fs::path trashedFrom(const fs::path& original) {
+    for (const auto& item : platform::listTrashItems())
+        if (item.originalPath.text() == original.string()) return item.id.text();
+    return {};
 }
 
 // A folder on another volume (the machine's /dev/shm), or empty when there is none.
@@ -58,10 +67,12 @@ TEST(Delete, RecyclesToHomeTrash) {
     DeleteRun run;
     auto paths = winList({t.path / "d/a.txt", t.path / "d/b.txt", t.path / "d/sub"});
     EXPECT_EQ(run(paths, false), 3);
-    fs::path trash = gio_sandbox::homeTrash();
-    EXPECT_TRUE(inTrash(trash, "a.txt"));
-    EXPECT_TRUE(inTrash(trash, "b.txt"));
-    EXPECT_TRUE(fs::exists(trash / "files/sub/c.txt"));
+    const std::string home = gio_sandbox::homeTrash();
+    for (const char* rel : {"d/a.txt", "d/b.txt", "d/sub"}) {
+        SCOPED_TRACE(rel);
+        EXPECT_TRUE(trashedFrom(t.path / rel).string().starts_with(home));
+    }
+    EXPECT_TRUE(fs::exists(trashedFrom(t.path / "d/sub") / "c.txt"));
     EXPECT_FALSE(t.exists("d/a.txt"));
     EXPECT_EQ(run.relisted, std::vector<std::string>{win(t.path / "d")});
     EXPECT_EQ(run.forgotten.size(), 3u);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "fs/background_listing.h"
 #include "fs/live_folder.h"
 #include "platform/paths.h"
 #include "support/recorder.h"
@@ -124,4 +126,51 @@ TEST(LiveFolder, RefusesWhatCannotBeWatched) {
         EXPECT_FALSE(watchFolder(live, rec.emitter, bad));
     }
     EXPECT_TRUE(watchFolder(live, rec.emitter, ""));  // watching nothing always works
+}
+
+TEST(BackgroundListing, ListsTheFolderAndTellsThePacerItsSize) {
+    TempDir t;
+    for (const char* n : {"a.txt", "b.txt", "c/d.txt"}) t.write(n, "x");
+    SignalRecorder rec;
+    Settings settings;
+    LiveFolder live;
+    const std::string folder = platform::toWindows(t.native());
+    ASSERT_TRUE(watchFolder(live, rec.emitter, folder));
+    {
+        BackgroundListing bg;
+        requestListing(bg, settings, rec.emitter, live, folder);
+        ASSERT_GE(waitForSignals(rec, 1), 1u);
+        std::lock_guard lk(rec.mu);
+        ASSERT_EQ(rec.got[0].name, "folder_listed");
+        util::Json listed = util::parseJson(rec.got[0].args.at(0).get<std::string>());
+        EXPECT_EQ(listed.at("folder"), folder);
+        std::vector<std::string> names;
+        for (const auto& e : listed.at("entries")) names.push_back(e.at("name").get<std::string>());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "c"}));
+    }  // the listing thread has ended: its count is in
+    EXPECT_EQ(live.entries.load(), 3u);
+}
+
+TEST(BackgroundListing, RequestsWhileOneRunsFoldIntoTheNewest) {
+    TempDir t;
+    for (int i = 0; i < 3000; ++i) t.write("f" + std::to_string(i), "");
+    t.write("other/x", "");
+    SignalRecorder rec;
+    Settings settings;
+    LiveFolder live;
+    const std::string big = platform::toWindows(t.native()), other = platform::toWindows(t.native("other"));
+    BackgroundListing bg;
+    for (int i = 0; i < 20; ++i) requestListing(bg, settings, rec.emitter, live, big);
+    requestListing(bg, settings, rec.emitter, live, other);
+    // The last request is always served, and last; the twenty before it fold into a few listings.
+    auto lastIsOther = [&] {
+        std::lock_guard lk(rec.mu);
+        return !rec.got.empty() &&
+               util::parseJson(rec.got.back().args.at(0).get<std::string>()).at("folder") == other;
+    };
+    auto until = Clock::now() + 10s;
+    while (!lastIsOther() && Clock::now() < until) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(lastIsOther());
+    EXPECT_LE(rec.names().size(), 10u);
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "fs/recycle_bin.h"
 #include "platform/paths.h"
@@ -208,4 +209,27 @@ TEST(RecycleBin, IdsThatNameNoTrashItemTouchNothing) {
     EXPECT_TRUE(fs::is_directory(fs::path(gio_sandbox::homeTrash()) / "files"));
     EXPECT_TRUE(fs::is_directory(fs::path(gio_sandbox::homeTrash()) / "info"));
     EXPECT_EQ(onlyItem(t)["id"], realId);  // still in the trash
+}
+
+TEST(RecycleBin, TheWatchedHomeTrashAnnouncesItemsComingAndGoing) {
+    TempDir t;
+    t.write("first.txt", "1");
+    t.write("second.txt", "2");
+    trash(t, "first.txt");  // the home trash exists from here on
+    SignalRecorder rec;
+    LiveFolder live;
+    ASSERT_TRUE(watchRecycleBin(live, rec.emitter));
+    auto announced = [&](size_t n) {
+        for (int i = 0; i < 2000 && rec.names().size() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::lock_guard lk(rec.mu);
+        return rec.got.size() >= n && rec.got.back().name == "folder_changed" &&
+               rec.got.back().args == util::Json::array({kRecycleBinFolder});
+    };
+    trash(t, "second.txt");
+    EXPECT_TRUE(announced(1));
+    const size_t before = rec.names().size();
+    auto items = itemsFrom(t);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(deleteFromRecycleBin(idsOf(items[0])), 1);
+    EXPECT_TRUE(announced(before + 1));
 }

@@ -25,10 +25,25 @@ function listCurrent(path) {
 
 // The folder shown changed on disk: list it again, keeping the selection (by path) and the
 // scroll position. Search results, the downloads view and the Recycle Bin stay as they are.
+// The host lists it off its UI thread (folder_listed) where it can, so that a folder growing by
+// thousands of entries during a paste does not hold up every other call.
 function onFolderChanged(path) {
+  if (path === RECYCLE_BIN_FOLDER) { if (isTrashView) onRecycleBinChanged(); return; }
   if (!backend || path !== currentPath || isDownloadsView || isTrashView || searchMode) return;
+  if (typeof window.b_relist_directory === "function") { backend.relist_directory(path); return; }
   fv.keepScroll = true;
   listCurrent(currentPath);
+}
+
+// A listing asked for by onFolderChanged, {"folder", "entries"}: drawn only while that folder is
+// still the one shown.
+function onFolderListed(json) {
+  let listed;
+  try { listed = JSON.parse(json); } catch (e) { return; }
+  if (!listed || listed.folder !== currentPath || !Array.isArray(listed.entries)) return;
+  if (isDownloadsView || isTrashView || searchMode) return;
+  fv.keepScroll = true;
+  renderEntries(listed.entries);
 }
 
 // A new folder is shown: the preview of an entry of the old one goes, and the sidebar marks the
@@ -362,8 +377,8 @@ function wireBrowsing() {
     e.preventDefault();
     if (isDownloadsView) return;
     showContextMenu([
-      { label: "Open", action: function () { setActiveSidebarItem(bin); openRecycleBin(); } },
-      { label: "Empty Recycle Bin", action: emptyRecycleBinConfirm },
+      { label: t("open"), action: function () { setActiveSidebarItem(bin); openRecycleBin(); } },
+      { label: t("trashEmpty"), action: emptyRecycleBinConfirm },
     ], e, 160);
   });
 

@@ -204,8 +204,8 @@ function openConfirmModal(text, button, onConfirm) {
 
 function emptyRecycleBinConfirm() {
   deleteConfirmAction = "empty";
-  $("delete-confirm-text").textContent = "Permanently delete all items in the Recycle Bin?";
-  $("delete-confirm-btn").textContent = "Empty Recycle Bin";
+  $("delete-confirm-text").textContent = t("trashEmptyAsk");
+  $("delete-confirm-btn").textContent = t("trashEmpty");
   openModal("delete-confirm-modal");
 }
 
@@ -222,7 +222,7 @@ function confirmDelete() {
   if (!backend) return;
   if (deleteConfirmAction === "empty") {
     backend.empty_recycle_bin(function (ok) {
-      showToast(ok === true ? "Recycle Bin emptied" : "Could not empty the Recycle Bin");
+      showToast(ok === true ? t("trashEmptied") : t("trashEmptyFailed"));
       loadRecycleBin();
     });
     return;

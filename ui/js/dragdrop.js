@@ -1,7 +1,11 @@
 // Dragging entries within the page onto a folder entry, a sidebar place or a breadcrumb segment.
 // Within one drive the items move, across drives they are copied (Ctrl copies, Shift moves),
 // through the same conflict questions and paste job as a paste.
-// State: dragSources, dropHighlight. Others call dropRefused; startup.js calls wireDragDrop.
+// Files from other programs: the desktop window's host reads their paths and sends files_dropped
+// (the page itself sees only that files are dragged); browser mode refuses them. A drag out of
+// the desktop window carries the entries' file list, offered by the host.
+// State: dragSources, dropHighlight. Others call dropRefused; startup.js calls wireDragDrop and
+// connects onFilesDropped.
 "use strict";
 
 const DRAG_TYPE = "application/x-oskeli-entries";
@@ -71,6 +75,33 @@ function setDropHighlight(el) {
   if (el) el.classList.add("drop-target");
 }
 
+// A drag of files from another program (or from the desktop window's own drag out and back).
+function carriesFiles(event) {
+  const types = event.dataTransfer ? Array.from(event.dataTransfer.types || []) : [];
+  return types.indexOf("Files") >= 0 && types.indexOf(DRAG_TYPE) < 0;
+}
+
+// The desktop window shows the page from a file; browser mode over http cannot learn the paths
+// of dropped files nor hand files to other programs.
+function inDesktopWindow() {
+  return location.protocol === "file:";
+}
+
+// The folder shown, when it takes dropped files: not the Recycle Bin, downloads or search views.
+function folderShownForDrop() {
+  if (isTrashView || isDownloadsView || searchMode || !currentPath) return null;
+  return currentPath;
+}
+
+// Where files dropped at `el` go: the folder entry, place or breadcrumb under it, else the
+// folder shown.
+function fileDropTarget(el) {
+  const target = dropTargetAt(el);
+  if (target && !isTrashView && !isDownloadsView) return target;
+  const shown = folderShownForDrop();
+  return shown ? { el: null, path: shown } : null;
+}
+
 function carriesEntries(event) {
   const types = event.dataTransfer ? Array.from(event.dataTransfer.types || []) : [];
   return types.indexOf(DRAG_TYPE) >= 0;
@@ -95,9 +126,25 @@ function onDragStart(e) {
   dragSources = draggedPaths(hit.entry.path);
   e.dataTransfer.setData(DRAG_TYPE, JSON.stringify(dragSources));
   e.dataTransfer.effectAllowed = "copyMove";
+  if (inDesktopWindow() && backend) {
+    // WebKit offers a file list to other programs only when the drag holds a URL; the host
+    // replaces it with the entries' own file URIs.
+    e.dataTransfer.setData("text/uri-list", "file:///");
+    backend.offer_dragged_files(JSON.stringify(dragSources));
+  }
+}
+
+// Files from other programs: accepted where they could go, never left to the web view (which
+// would open the file in place of the page).
+function onFilesDragOver(e) {
+  e.preventDefault();
+  const target = inDesktopWindow() ? fileDropTarget(e.target) : null;
+  e.dataTransfer.dropEffect = !target ? "none" : e.shiftKey ? "move" : "copy";
+  setDropHighlight(target ? target.el : null);
 }
 
 function onDragOver(e) {
+  if (carriesFiles(e)) { onFilesDragOver(e); return; }
   if (!carriesEntries(e)) return;
   const target = dropTargetAt(e.target);
   const sources = dragSources || [];
@@ -115,6 +162,7 @@ function onDragLeave(e) {
 }
 
 function onDrop(e) {
+  if (carriesFiles(e)) { e.preventDefault(); setDropHighlight(null); return; }
   if (!carriesEntries(e)) return;
   const target = dropTargetAt(e.target);
   const sources = droppedSources(e);
@@ -129,6 +177,18 @@ function onDrop(e) {
   const operation = dropOperation(e, sources, target.path);
   if (dropChangesNothing(sources, target.path, operation)) return;
   pasteInto(sources, operation, target.path, function () { exitSelectMode(); });
+}
+
+// The host's files_dropped: `paths` dropped at (x, y) of the page, "copy" or "cut" (Shift held).
+function onFilesDropped(paths, operation, x, y) {
+  setDropHighlight(null);
+  const sources = Array.isArray(paths) ? paths.filter(function (p) { return typeof p === "string"; }) : [];
+  const target = fileDropTarget(document.elementFromPoint(Number(x) || 0, Number(y) || 0));
+  if (!target || sources.length === 0) return;
+  if (dropRefused(sources, target.path)) { showToast(t("dropRefused")); return; }
+  const op = operation === "cut" ? "cut" : "copy";
+  if (dropChangesNothing(sources, target.path, op)) return;
+  pasteInto(sources, op, target.path, function () {});
 }
 
 function onDragEnd() {

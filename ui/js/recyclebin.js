@@ -1,7 +1,10 @@
 // The Recycle Bin view: shown in place of the file view where the host answers list_recycle_bin.
 // Items are restored to where they were deleted from, or deleted for good after a confirmation.
 // State: isTrashView, trashItems, trashSelected, trashAnchor.
-// Others call openRecycleBin, closeRecycleBin, loadRecycleBin, readTrashItems, onRecycleBinKey.
+// While shown, the host watches the home trash: folder_changed("shell:RecycleBinFolder") lists
+// it again, as does the end of a delete job (refresh).
+// Others call openRecycleBin, closeRecycleBin, loadRecycleBin, readTrashItems, onRecycleBinKey,
+// relabelRecycleBin, onRecycleBinChanged.
 "use strict";
 
 let isTrashView = false;
@@ -32,7 +35,27 @@ function showRecycleBin() {
   $("preview-pane").style.display = "none";
   $("trash-view").style.display = "";
   showInView(["search-box", "rename-btn", "more-btn"], false);
-  $("breadcrumb").innerHTML = "<b>Recycle Bin</b>";
+  $("breadcrumb").innerHTML = "<b>" + escapeHtml(t("recycleBin")) + "</b>";
+  // The folder watch moves to the trash; the next listing watches its folder again.
+  watchedPath = RECYCLE_BIN_FOLDER;
+  if (backend.watch_recycle_bin) backend.watch_recycle_bin();
+}
+
+// The name the host's folder_changed gives the Recycle Bin.
+const RECYCLE_BIN_FOLDER = "shell:RecycleBinFolder";
+
+function onRecycleBinChanged() {
+  loadRecycleBin();
+}
+
+// The texts drawn by the view itself, in the language now chosen.
+function relabelRecycleBin() {
+  $("breadcrumb").innerHTML = "<b>" + escapeHtml(t("recycleBin")) + "</b>";
+  drawRecycleBin(trashItems);
+}
+
+function itemCount(n) {
+  return n === 1 ? t("trashOneItem") : t("trashItems").replace("{n}", n);
 }
 
 // Back to the file view; the caller lists the folder it wants shown.
@@ -67,7 +90,7 @@ function drawRecycleBin(list) {
   const rows = $("trash-rows");
   if (trashItems.length === 0) {
     rows.innerHTML = '<div class="dl-empty"><div class="dl-empty-ico">🗑️</div>' +
-      '<div class="dl-empty-title">The Recycle Bin is empty</div></div>';
+      '<div class="dl-empty-title">' + escapeHtml(t("trashIsEmpty")) + "</div></div>";
   } else {
     rows.innerHTML = trashItems.map(function (item, i) {
       const name = String(item.name || "");
@@ -76,9 +99,10 @@ function drawRecycleBin(list) {
         '" title="' + escapeHtml(String(item.original_path || "")).replace(/"/g, "&quot;") + '">' +
         '<div class="tcell tcol-name"><span class="trash-ico">' + (item.is_dir ? "📁" : fileEmoji(name)) + "</span>" +
         '<span class="trash-name">' + escapeHtml(name) + "</span></div>" +
-        '<div class="tcell tcol-origin">' + escapeHtml(origin) + "</div>" +
-        '<div class="tcell tcol-date">' + fmtDate(Number(item.deleted) || 0) + "</div>" +
-        '<div class="tcell tcol-size">' + fmtBytes(Number(item.size) || 0) + "</div></div>";
+        // Paths, dates and sizes read left to right in a right-to-left page too.
+        '<div class="tcell tcol-origin"><bdi dir="ltr">' + escapeHtml(origin) + "</bdi></div>" +
+        '<div class="tcell tcol-date"><bdi dir="ltr">' + fmtDate(Number(item.deleted) || 0) + "</bdi></div>" +
+        '<div class="tcell tcol-size"><bdi dir="ltr">' + fmtBytes(Number(item.size) || 0) + "</bdi></div></div>";
     }).join("");
   }
   updateTrashStatus();
@@ -86,9 +110,9 @@ function drawRecycleBin(list) {
 
 function updateTrashStatus() {
   const n = trashSelected.size;
-  $("trash-summary").textContent = "Recycle Bin • " + plural(trashItems.length, " item", " items");
-  $("sb-items").textContent = plural(trashItems.length, " item", " items");
-  $("sb-sel").textContent = n > 0 ? n + " selected" : "";
+  $("trash-summary").textContent = t("recycleBin") + " • " + itemCount(trashItems.length);
+  $("sb-items").textContent = itemCount(trashItems.length);
+  $("sb-sel").textContent = n > 0 ? t("trashSelected").replace("{n}", n) : "";
   $("sb-search").textContent = "";
   $("trash-restore-btn").disabled = n === 0;
   $("trash-delete-btn").disabled = n === 0;
@@ -134,7 +158,7 @@ function restoreTrashSelection() {
       if (!decisions) return;
       backend.restore_from_recycle_bin(ids, JSON.stringify(decisions), function (count) {
         const n = Number(count) || 0;
-        if (n > 0) showToast("Restored " + n + " item(s)");
+        if (n > 0) showToast(t("trashRestored").replace("{n}", n));
         trashSelected.clear();
         loadRecycleBin();
       });
@@ -146,12 +170,12 @@ function deleteTrashSelection() {
   const items = selectedTrashItems();
   if (!backend || items.length === 0) return;
   const text = items.length === 1
-    ? 'Permanently delete "' + items[0].name + '"? This cannot be undone.'
-    : "Permanently delete these " + items.length + " items? This cannot be undone.";
-  openConfirmModal(text, "Delete permanently", function () {
+    ? t("trashDeleteOne").replace("{name}", items[0].name)
+    : t("trashDeleteMany").replace("{n}", items.length);
+  openConfirmModal(text, t("trashDeleteForGood"), function () {
     backend.delete_from_recycle_bin(JSON.stringify(items.map(function (i) { return i.id; })), function (count) {
       const n = Number(count) || 0;
-      showToast(n > 0 ? "Deleted " + n + " item(s)" : "Delete failed");
+      showToast(n > 0 ? t("trashDeleted").replace("{n}", n) : t("trashDeleteFailed"));
       trashSelected.clear();
       loadRecycleBin();
     });
@@ -184,8 +208,8 @@ function wireRecycleBin() {
     const item = trashItems[Number(row.getAttribute("data-index"))];
     if (!trashSelected.has(item.id)) { trashSelected = new Set([item.id]); markTrashRows(); }
     showContextMenu([
-      { label: "Restore", action: restoreTrashSelection },
-      { label: "Delete permanently", action: deleteTrashSelection },
+      { label: t("trashRestore"), action: restoreTrashSelection },
+      { label: t("trashDeleteForGood"), action: deleteTrashSelection },
     ], e, 160);
   });
   $("trash-restore-btn").addEventListener("click", restoreTrashSelection);

@@ -45,6 +45,15 @@ const UI = {
     dlStartedAs: "Download started as “{name}”", dlRecycled: "Moved “{name}” to the Recycle Bin",
     navBack: "Back", navForward: "Forward", navUp: "Up",
     dlVerified: "Verified", dlChecksumMismatch: "Checksum mismatch",
+    recycleBin: "Recycle Bin", trashRestore: "Restore", trashDeleteForGood: "Delete permanently",
+    trashEmpty: "Empty Recycle Bin", trashColName: "Name", trashColOrigin: "Original location",
+    trashColDate: "Date deleted", trashColSize: "Size", trashIsEmpty: "The Recycle Bin is empty",
+    trashOneItem: "1 item", trashItems: "{n} items", trashSelected: "{n} selected",
+    trashRestored: "Restored {n} item(s)", trashDeleted: "Deleted {n} item(s)", trashDeleteFailed: "Delete failed",
+    trashDeleteOne: 'Permanently delete "{name}"? This cannot be undone.',
+    trashDeleteMany: "Permanently delete these {n} items? This cannot be undone.",
+    trashEmptyAsk: "Permanently delete all items in the Recycle Bin?", trashEmptied: "Recycle Bin emptied",
+    trashEmptyFailed: "Could not empty the Recycle Bin", open: "Open",
   },
   fa: {
     statusReady: "آماده برای کاوش و دانلود", downloadsBtn: "دانلودها", fileExplorerBtn: "فایل منیجر",
@@ -68,6 +77,15 @@ const UI = {
     dlStartedAs: "دانلود با نام «{name}» آغاز شد", dlRecycled: "«{name}» به سطل بازیافت منتقل شد",
     navBack: "بازگشت", navForward: "جلو", navUp: "بالا",
     dlVerified: "تأیید شد", dlChecksumMismatch: "چک\u200cسام مطابقت ندارد",
+    recycleBin: "سطل بازیافت", trashRestore: "بازیابی", trashDeleteForGood: "حذف دائمی",
+    trashEmpty: "خالی کردن سطل بازیافت", trashColName: "نام", trashColOrigin: "محل اصلی",
+    trashColDate: "تاریخ حذف", trashColSize: "اندازه", trashIsEmpty: "سطل بازیافت خالی است",
+    trashOneItem: "1 مورد", trashItems: "{n} مورد", trashSelected: "{n} مورد انتخاب شده",
+    trashRestored: "{n} مورد بازیابی شد", trashDeleted: "{n} مورد برای همیشه حذف شد", trashDeleteFailed: "حذف انجام نشد",
+    trashDeleteOne: "«{name}» برای همیشه حذف شود؟ این کار برگشت\u200cپذیر نیست.",
+    trashDeleteMany: "این {n} مورد برای همیشه حذف شوند؟ این کار برگشت\u200cپذیر نیست.",
+    trashEmptyAsk: "همه\u200cی موارد سطل بازیافت برای همیشه حذف شوند؟", trashEmptied: "سطل بازیافت خالی شد",
+    trashEmptyFailed: "خالی کردن سطل بازیافت ممکن نشد", open: "باز کردن",
   },
 };
 
@@ -213,6 +231,9 @@ const LANG_TEXTS = [
   ["status-text", "statusReady"], ["settings-btn", "settingsBtn"], ["hero-title", "heroTitle"],
   ["rename-btn", "rename"], ["cancel-select-btn", "cancel"], ["copy-btn", "copy"], ["cut-btn", "cut"],
   ["paste-btn", "paste"], ["more-btn", "more"], ["add-download-btn", "addDownload"],
+  ["trash-restore-btn", "trashRestore"], ["trash-delete-btn", "trashDeleteForGood"], ["trash-empty-btn", "trashEmpty"],
+  ["trash-col-name", "trashColName"], ["trash-col-origin", "trashColOrigin"], ["trash-col-date", "trashColDate"],
+  ["trash-col-size", "trashColSize"],
 ];
 
 // The names that assistive technology reads for the glyph-only toolbar buttons.
@@ -224,6 +245,7 @@ function applyLanguage(code) {
   LANG_TEXTS.forEach(function (p) { $(p[0]).textContent = t(p[1]); });
   NAV_LABELS.forEach(function (p) { $(p[0]).setAttribute("aria-label", t(p[1])); });
   $("downloads-btn").textContent = t(isDownloadsView ? "fileExplorerBtn" : "downloadsBtn");
+  if (isTrashView) relabelRecycleBin();
 }
 
 function showLanguageButton(code) {

@@ -80,6 +80,8 @@ function connectSignals() {
   backend.file_job_progress.connect(optional("onFileJobProgress"));
   backend.file_job_done.connect(optional("onFileJobDone"));
   backend.properties_ready.connect(optional("onPropertiesReady"));
+  backend.files_dropped.connect(optional("onFilesDropped"));
+  backend.folder_listed.connect(onFolderListed);
 }
 
 function findBackend() {

@@ -372,6 +372,10 @@ struct LoopbackServer::Impl {
 
     void accept() {
         acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket s) {
+            // Without Nagle's algorithm: an answer written right behind a signal would otherwise
+            // wait for the page's delayed acknowledgement of the signal (some 40 ms).
+            beast::error_code ignored;
+            if (!ec) s.set_option(tcp::no_delay(true), ignored);
             if (!ec) std::make_shared<HttpSession>(std::move(s), shared)->run();
             if (acceptor.is_open()) accept();
         });

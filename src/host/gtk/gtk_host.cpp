@@ -5,6 +5,7 @@
 #include "host/gtk/app_chooser.h"
 #include "host/gtk/binding_channel.h"
 #include "host/gtk/file_clipboard.h"
+#include "host/gtk/file_drag.h"
 #include "host/gtk/page_csp.h"
 #include "host/gtk/page_policy.h"
 #include "host/gtk/picture_scheme.h"
@@ -51,6 +52,7 @@ public:
         if (!platform::hasRenderDevice())
             webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         policy_.attach(view_);
+        drag_.attach(view_);
 
         window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
         gtk_window_set_title(window_, opts.title.c_str());
@@ -153,6 +155,13 @@ public:
     void setClipboardText(const std::string& text) override { putClipboardText(text); }
     std::string clipboardText() override { return takeClipboardText(); }
 
+    void onFileDrop(std::function<void(FileDrop)> handler) override { drag_.onDrop(std::move(handler)); }
+    void offerDraggedFiles(const std::vector<platform::NativePath>& files) override {
+        std::vector<std::string> texts;
+        for (const auto& f : files) texts.push_back(f.text());
+        drag_.offer(texts);
+    }
+
     std::string pictureBase() override { return pictureSchemeBase(); }
 
     std::string preparePage(std::string html) override { return withPagePolicy(std::move(html), platform::randomHex(16)); }
@@ -216,6 +225,7 @@ private:
     UiQueue queue_;
     BindingChannel channel_;
     PagePolicy policy_;
+    FileDrag drag_;
     WindowFrame frame_;
     WebKitUserContentManager* manager_ = nullptr;
     WebKitWebView* view_ = nullptr;

@@ -1,0 +1,29 @@
+#pragma once
+// Listing the folder shown again, off the UI thread: a listing of many thousands of entries takes
+// a tenth of a second and more, and a paste into the folder shown asks for one every 250 ms
+// (every second above 10,000 entries); on the UI thread every other call would wait behind it.
+// One thread does the listings one after the other; requests that come while one runs are
+// folded into the newest. Each ends in "folder_listed"(text of {"folder", "entries": the list as
+// directory_listing has it}), which the page applies only while it still shows that folder.
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "fs/live_folder.h"
+#include "settings/config.h"
+#include "util/emit.h"
+
+struct BackgroundListing {
+    std::mutex mu;
+    std::condition_variable wake;
+    std::optional<std::string> wanted;  // the folder to list next
+    bool ending = false;
+    std::thread thread;  // started by the first request
+    ~BackgroundListing();
+};
+
+// Lists `folder` (Windows form) on the listing thread and tells `live` its size afterwards.
+void requestListing(BackgroundListing& bg, Settings& s, const util::Emitter& e, LiveFolder& live,
+                    const std::string& folder);
