@@ -1,5 +1,6 @@
 #include "media/media_server.h"
 
+#include <array>
 #include <atomic>
 #include <optional>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "media/media_type.h"
 #include "platform/paths.h"
 #include "platform/send_file.h"
+#include "platform/socket_share.h"
 #include "util/url_query.h"
 
 namespace net = boost::asio;
@@ -25,8 +27,16 @@ using tcp = net::ip::tcp;
 
 namespace media {
 
-// Two event-loop threads: a file that is slow to open or read holds up one of them, not all.
+// Two event loops, each on a thread of its own and each accepting from the listening socket: a
+// file that is slow to open or read holds up one of them, not all, and every step of a connection
+// runs on the thread that accepted it, never waiting for another thread to wake up and take it.
 constexpr int kThreads = 2;
+
+struct Loop {
+    net::io_context ioc{1};
+    tcp::acceptor acceptor{ioc};
+    net::steady_timer acceptPause{ioc};
+};
 
 struct MediaServerState {
     std::string token;
@@ -34,9 +44,7 @@ struct MediaServerState {
     ServerLimits limits;
     std::atomic<int> connections{0};  // being served, against limits.maxConnections
     std::atomic<int> refusals{0};     // being answered 503
-    net::io_context ioc{kThreads};    // its connections go with it
-    tcp::acceptor acceptor{ioc};
-    net::steady_timer acceptPause{ioc};
+    std::array<Loop, kThreads> loops;  // their connections go with them
     std::vector<std::thread> threads;
 };
 
@@ -111,10 +119,20 @@ struct Session : std::enable_shared_from_this<Session> {
         readRequest();
     }
 
+    // The socket does not block: a step tried at once either completes or says it would block.
+    static bool wouldBlock(const beast::error_code& ec) {
+        return ec == net::error::would_block || ec == net::error::try_again;
+    }
+
     void readRequest() {
         parser.emplace();
         parser->body_limit(kBodyLimit);
         arm(st.limits.headTime);
+        // The head has usually arrived with the connection: read at once, it is answered on this
+        // thread, without a trip through the loop to whichever thread is free.
+        beast::error_code ec;
+        http::read_header(sock, buf, *parser, ec);
+        if (!wouldBlock(ec)) return onHead(ec);
         http::async_read_header(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
             self->onHead(ec);
         });
@@ -122,7 +140,12 @@ struct Session : std::enable_shared_from_this<Session> {
 
     // Between requests on a kept-alive connection: the next one may take its time to begin.
     void awaitNext() {
-        if (buf.size() > 0) return readRequest();  // already sent along
+        if (buf.size() > 0) {
+            // Already sent along: read through the loop, so that requests sent together do not
+            // nest one answer inside the other.
+            net::post(sock.get_executor(), [self = shared_from_this()] { self->readRequest(); });
+            return;
+        }
         arm(st.limits.idleTime);
         sock.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
             if (ec) return self->drop();
@@ -190,10 +213,17 @@ struct Session : std::enable_shared_from_this<Session> {
 
         // A full path only: a relative one would name files below wherever this process runs.
         auto native = platform::toNativePath(path);
-        if (!native || !platform::isAbsoluteNative(native->text()) || !platform::fileSize(*native))
+        if (!native || !platform::isAbsoluteNative(native->text()))
             return sendText(http::status::not_found, "not found\n", keepAlive);
         auto opened = platform::openRegularForRead(*native);
-        if (!opened) return sendText(http::status::not_found, "open failed\n", keepAlive);
+        if (!opened) {
+            // Not there, or not a regular file (a folder, a pipe, a device): nothing to serve.
+            bool missing = opened.error() == std::errc::no_such_file_or_directory ||
+                           opened.error() == std::errc::not_a_directory ||
+                           opened.error() == std::errc::is_a_directory ||
+                           opened.error() == std::errc::invalid_argument;
+            return sendText(http::status::not_found, missing ? "not found\n" : "open failed\n", keepAlive);
+        }
         file = opened->handle;
         int64_t size = opened->size;
 
@@ -227,6 +257,12 @@ struct Session : std::enable_shared_from_this<Session> {
 
     void writeOut() {
         arm(st.limits.sendStall);
+        // A head or a short text usually fits the socket at once.
+        beast::error_code ec;
+        size_t n = net::write(sock, net::buffer(out), ec);
+        if (!ec) return sendBody();
+        if (!wouldBlock(ec)) return drop();
+        out.erase(0, n);
         net::async_write(sock, net::buffer(out), [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec) return self->drop();
             self->sendBody();
@@ -308,33 +344,44 @@ void admit(MediaServerState& st, tcp::socket s) {
     s.close(ec);  // flooded: not even a 503
 }
 
-void acceptNext(MediaServerState* st) {
-    st->acceptor.async_accept(net::make_strand(st->ioc), [st](beast::error_code ec, tcp::socket s) {
-        if (!st->acceptor.is_open()) return;
+void acceptNext(MediaServerState* st, Loop* loop) {
+    loop->acceptor.async_accept([st, loop](beast::error_code ec, tcp::socket s) {
+        if (!loop->acceptor.is_open()) return;
         if (!ec) {
             admit(*st, std::move(s));
         } else if (ec != net::error::operation_aborted) {
             // e.g. out of descriptors: try again shortly instead of spinning
-            st->acceptPause.expires_after(std::chrono::milliseconds(10));
-            st->acceptPause.async_wait([st](beast::error_code) { acceptNext(st); });
+            loop->acceptPause.expires_after(std::chrono::milliseconds(10));
+            loop->acceptPause.async_wait([st, loop](beast::error_code) { acceptNext(st, loop); });
             return;
         }
-        acceptNext(st);
+        acceptNext(st, loop);
     });
 }
 
+void closeAcceptors(MediaServerState& st) {
+    beast::error_code ignored;
+    for (auto& loop : st.loops) loop.acceptor.close(ignored);
+}
+
+// The first loop's acceptor listens; the others accept from a handle of the same socket.
 bool listenOn(MediaServerState& st, int port) {
     beast::error_code ec;
     tcp::endpoint ep(net::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
-    st.acceptor.open(ep.protocol(), ec);
+    tcp::acceptor& first = st.loops[0].acceptor;
+    first.open(ep.protocol(), ec);
     // Lets a restarted program take its port back while old connections linger in TIME_WAIT;
     // on Linux it never lets two listeners share a port.
-    if (!ec) st.acceptor.set_option(net::socket_base::reuse_address(true), ec);
-    if (!ec) st.acceptor.bind(ep, ec);
-    if (!ec) st.acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (!ec) first.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) first.bind(ep, ec);
+    if (!ec) first.listen(net::socket_base::max_listen_connections, ec);
+    for (size_t i = 1; i < st.loops.size() && !ec; ++i) {
+        intptr_t copy = platform::duplicateSocket(static_cast<intptr_t>(first.native_handle()));
+        if (copy < 0) ec = net::error::no_descriptors;
+        else st.loops[i].acceptor.assign(ep.protocol(), static_cast<tcp::acceptor::native_handle_type>(copy), ec);
+    }
     if (!ec) return true;
-    beast::error_code ignored;
-    st.acceptor.close(ignored);
+    closeAcceptors(st);
     return false;
 }
 
@@ -347,8 +394,10 @@ MediaServer startMediaServer(std::string token, PortRange ports, ServerLimits li
     for (int p = ports.first; p <= ports.last && st->port == 0; ++p)
         if (p > 0 && p < 65536 && listenOn(*st, p)) st->port = p;
     if (st->port == 0) return {};
-    acceptNext(st.get());
-    for (int i = 0; i < kThreads; ++i) st->threads.emplace_back([raw = st.get()] { raw->ioc.run(); });
+    for (auto& loop : st->loops) {
+        acceptNext(st.get(), &loop);
+        st->threads.emplace_back([&loop] { loop.ioc.run(); });
+    }
     return {st->port, st};
 }
 
@@ -358,12 +407,11 @@ void stopMediaServer(MediaServer& server) {
     auto st = std::move(server.state);
     server.port = 0;
     if (!st) return;
-    st->ioc.stop();
+    for (auto& loop : st->loops) loop.ioc.stop();
     for (auto& t : st->threads) t.join();
     st->threads.clear();
-    beast::error_code ec;
-    st->acceptor.close(ec);
-    // The last reference goes here: the io_context takes every open connection with it.
+    closeAcceptors(*st);
+    // The last reference goes here: the loops take every open connection with them.
 }
 
 }  // namespace media
