@@ -1,0 +1,50 @@
+# The Windows build: the core services over src/platform/windows and the unit tests that run on
+# Windows, cross-compiled with mingw-w64 (cmake/mingw-w64.cmake) against the libraries that
+# scripts/windows-deps builds (OSKELI_WINDOWS_DEPS). CTest runs the tests through wine.
+set(PLATFORM_DIR windows)
+add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+# Everything linked in: the executables run without the compiler's DLLs beside them.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# Header-only libraries of the build machine (Boost, nlohmann/json) without its C headers.
+set(HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${HOST_HEADERS})
+foreach(dir boost nlohmann)
+  if(NOT EXISTS ${HOST_HEADERS}/${dir})
+    file(CREATE_LINK /usr/include/${dir} ${HOST_HEADERS}/${dir} SYMBOLIC)
+  endif()
+endforeach()
+
+find_library(ARCHIVE_LIB archive REQUIRED)
+find_library(ZLIB_LIB z REQUIRED)
+find_path(ARCHIVE_INCLUDE archive.h REQUIRED)
+find_package(GTest REQUIRED)
+
+# The services, less what still has no Windows implementation.
+file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
+  src/util/*.cpp src/platform/*.cpp src/platform/windows/*.cpp src/settings/*.cpp src/fs/*.cpp
+  src/downloads/*.cpp src/media/*.cpp src/update/*.cpp)
+list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/downloads/http_client.cpp)
+add_library(oskeli_core STATIC ${CORE_SOURCES})
+target_include_directories(oskeli_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(oskeli_core SYSTEM PUBLIC ${HOST_HEADERS} ${ARCHIVE_INCLUDE})
+target_compile_definitions(oskeli_core PUBLIC LIBARCHIVE_STATIC)
+target_link_libraries(oskeli_core PUBLIC ${ARCHIVE_LIB} ${ZLIB_LIB}
+  ws2_32 mswsock bcrypt winhttp shell32 shlwapi ole32 uuid advapi32 user32)
+
+# ---- tests ----
+# The unit tests whose cases hold on Windows as they are, and the tests of the Windows platform
+# layer itself.
+enable_testing()
+include(GoogleTest)
+set(WINDOWS_UNIT_TESTS
+  tests/unit/byte_range_test.cpp
+  tests/unit/emit_encoding_test.cpp
+)
+file(GLOB WINDOWS_PLATFORM_TESTS CONFIGURE_DEPENDS tests/windows/*.cpp)
+add_executable(unit_tests ${WINDOWS_UNIT_TESTS} ${WINDOWS_PLATFORM_TESTS})
+target_link_libraries(unit_tests PRIVATE oskeli_core GTest::gtest_main GTest::gmock)
+target_include_directories(unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+# Discovered when ctest starts, so that building needs no wine; every case is a CTest entry of
+# its own, and a case skipped for a wine stub shows as skipped.
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)

@@ -1,0 +1,41 @@
+#include "platform/temp_file.h"
+
+#include <windows.h>
+
+#include <random>
+
+#include "platform/paths.h"
+#include "platform/windows/text_wide.h"
+#include "platform/windows/win_error.h"
+
+namespace platform {
+
+// The user's temporary folder is the user's own: a file created in it inherits its access list.
+Result<std::string> writeTempFile(const std::string& dir, std::string_view pattern, std::string_view bytes) {
+    auto star = pattern.find('*');
+    if (star == std::string_view::npos) return std::errc::invalid_argument;
+    std::random_device rd;
+    std::uniform_int_distribution<uint64_t> dist(0, 9999999999ULL);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = joinNative(dir, std::string(pattern.substr(0, star)) + std::to_string(dist(rd)) +
+                                               std::string(pattern.substr(star + 1)));
+        HANDLE h = CreateFileW(win::systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) continue;
+            return win::lastWinError();
+        }
+        size_t off = 0;
+        while (off < bytes.size()) {
+            DWORD n = 0;
+            DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - off, 1u << 30));
+            if (!WriteFile(h, bytes.data() + off, want, &n, nullptr) || n == 0) break;  // a failed write is ignored
+            off += n;
+        }
+        CloseHandle(h);
+        return path;
+    }
+    return std::errc::file_exists;
+}
+
+}  // namespace platform
