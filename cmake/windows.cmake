@@ -48,3 +48,9 @@ target_include_directories(unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 # Discovered when ctest starts, so that building needs no wine; every case is a CTest entry of
 # its own, and a case skipped for a wine stub shows as skipped.
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+
+# Test helper started by the child process tests, beside unit_tests.exe.
+add_executable(arg_echo tests/windows/helpers/arg_echo.cpp)
+target_link_libraries(arg_echo PRIVATE oskeli_core)
+target_link_options(arg_echo PRIVATE -municode)
+add_dependencies(unit_tests arg_echo)
