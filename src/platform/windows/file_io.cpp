@@ -90,7 +90,11 @@ int64_t fileSize(const std::string& nativePath) {
 FileHandle openRegularForRead(const std::string& nativePath, int64_t& size, int* error) {
     win::Handle h = openFile(nativePath, GENERIC_READ, OPEN_EXISTING);
     if (!h) {
-        if (error) *error = win::lastWinError().value();
+        DWORD e = GetLastError();
+        // A folder refuses a plain open: it exists but is no regular file.
+        DWORD a = GetFileAttributesW(win::systemPath(nativePath).c_str());
+        bool folder = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+        if (error) *error = folder ? 0 : win::errorOf(e).value();
         return kNoFile;
     }
     LARGE_INTEGER len{};
