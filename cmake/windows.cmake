@@ -20,10 +20,11 @@ find_library(ZLIB_LIB z REQUIRED)
 find_path(ARCHIVE_INCLUDE archive.h REQUIRED)
 find_package(GTest REQUIRED)
 
-# The services, less what still has no Windows implementation.
+# The services.
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
   src/util/*.cpp src/platform/*.cpp src/platform/windows/*.cpp src/settings/*.cpp src/fs/*.cpp
   src/downloads/*.cpp src/media/*.cpp src/update/*.cpp)
+# libcurl's client; src/platform/windows/http_client.cpp is the one on WinHTTP.
 list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/downloads/http_client.cpp)
 add_library(oskeli_core STATIC ${CORE_SOURCES})
 target_include_directories(oskeli_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -39,12 +40,17 @@ enable_testing()
 include(GoogleTest)
 set(WINDOWS_UNIT_TESTS
   tests/unit/byte_range_test.cpp
+  tests/unit/download_progress_test.cpp
+  tests/unit/download_segments_test.cpp
   tests/unit/emit_encoding_test.cpp
+  tests/unit/update_release_test.cpp
 )
 file(GLOB WINDOWS_PLATFORM_TESTS CONFIGURE_DEPENDS tests/windows/*.cpp)
 add_executable(unit_tests ${WINDOWS_UNIT_TESTS} ${WINDOWS_PLATFORM_TESTS})
 target_link_libraries(unit_tests PRIVATE oskeli_core GTest::gtest_main GTest::gmock)
 target_include_directories(unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+# Requests in the tests name only the fields they set.
+target_compile_options(unit_tests PRIVATE -Wno-missing-field-initializers)
 # Discovered when ctest starts, so that building needs no wine; every case is a CTest entry of
 # its own, and a case skipped for a wine stub shows as skipped.
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)

@@ -1,0 +1,55 @@
+#pragma once
+// The HTTP client of the transfer engine and the update check, on libcurl: one easy handle per
+// request, redirects followed (at most 10) unless asked otherwise, HTTP and HTTPS only.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace http {
+
+struct Request {
+    std::string url;  // a "#" fragment is left out of the request
+    std::string userAgent;
+    std::vector<std::string> headers;  // "Name: value"
+    bool head = false;
+    long timeoutMs = 0;       // whole request; 0 = none
+    long stallSeconds = 0;    // fail when nothing arrives for this long (connection included); 0 = never
+    size_t bufferBytes = 0;   // receive buffer; 0 = the library's default
+    bool followRedirects = true;  // false: a redirect answer is the answer
+};
+
+struct Response {
+    long status = 0;             // 0 when no response came
+    int64_t contentLength = -1;  // declared length of the body, -1 when none
+    std::map<std::string, std::string> headers;  // last response's headers, names in lower case
+    std::string header(const std::string& lowerName) const {
+        auto it = headers.find(lowerName);
+        return it == headers.end() ? std::string() : it->second;
+    }
+};
+
+enum class End {
+    Complete,    // the whole body arrived
+    Stopped,     // a hook asked to stop
+    Failed,      // no response, a broken connection, a stall or a time-out
+};
+
+struct Hooks {
+    // Once, when the final response's headers are in (before its first body byte, or at the end
+    // of a response without a body). Returning false ends the request (End::Stopped).
+    std::function<bool(const Response&)> onHeaders;
+    // Each piece of the body. Returning false ends the request (End::Stopped).
+    std::function<bool(const char*, size_t)> onBody;
+    // Polled while waiting for the network; returning true ends the request (End::Stopped).
+    std::function<bool()> stop;
+};
+
+// The host name of an http or https URL (without port or brackets); "" when the URL is not one.
+std::string hostOf(const std::string& url);
+
+// Sends the request and streams the answer through the hooks. `resp` receives what came of it.
+End perform(const Request& req, Hooks& hooks, Response& resp);
+
+}  // namespace http
