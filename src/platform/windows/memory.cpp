@@ -1,6 +1,5 @@
 #include "platform/memory.h"
 
-#include <malloc.h>
 #include <windows.h>
 
 namespace platform {
@@ -8,9 +7,7 @@ namespace platform {
 // Large pages on Windows need a privilege a desktop program does not hold: the hint is dropped.
 void adviseLargeBuffer(void*, size_t) {}
 
-void releaseFreedMemory() {
-    _heapmin();
-    HeapCompact(GetProcessHeap(), 0);
-}
+// The C runtime allocates from the process heap: compacting it returns its free pages.
+void releaseFreedMemory() { HeapCompact(GetProcessHeap(), 0); }
 
 }  // namespace platform
