@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 #include "platform/child_process.h"
 #include "platform/paths.h"
@@ -87,4 +88,21 @@ TEST(WinChildProcess, FindsProgramsOnThePathOnly) {
     EXPECT_EQ(findProgram(""), "");
     EXPECT_EQ(findProgram(helper()), helper());
     EXPECT_EQ(findProgram("relative\\arg_echo.exe"), "");
+}
+
+TEST(WinShell, StartsDetachedProgramsInTheirFolder) {
+    WinTempDir dir;
+    dir.mkdir("work");
+    // The helper writes a relative file name: it lands in the working folder it was given.
+    ASSERT_TRUE(spawnDetached({helper(), "started.txt", "0", "x y"}, dir.native("work")));
+    for (int i = 0; i < 6000 && dir.read("work\\started.txt").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(echoed(dir.read("work\\started.txt")), std::vector<std::string>{"x y"});
+    EXPECT_FALSE(spawnDetached({dir.native("missing.exe")}, ""));
+    EXPECT_FALSE(spawnDetached({}, ""));
+    // Refused before anything is handed to the shell.
+    EXPECT_FALSE(openWebPage("ftp://example.org/"));
+    EXPECT_FALSE(openWebPage("file:///C:/Windows/win.ini"));
+    EXPECT_FALSE(openDefault(""));
+    EXPECT_FALSE(openDefault(std::string("C:\\a\0b", 6)));
 }
