@@ -34,6 +34,11 @@ ZipOutcome failed(archive* a, const std::string& fallback) {
 
 std::string errorText(const std::string& path, std::error_code e) { return toWindows(path) + ": " + e.message(); }
 
+// Opening failed with `err`, or (0) the item is not a regular file.
+std::string openFailure(const std::string& path, int err) {
+    return toWindows(path) + ": " + (err ? std::generic_category().message(err) : "not a regular file");
+}
+
 fs::path widePath(const std::string& native) { return fs::path(win::systemPath(native)); }
 
 struct ZipWriter {
@@ -55,7 +60,7 @@ struct ZipWriter {
         int64_t size = 0;
         int err = 0;
         FileHandle f = openRegularForRead(path, size, &err);
-        if (f == kNoFile) return failed(toWindows(path) + ": " + (err ? std::generic_category().message(err) : "not a regular file"));
+        if (f == kNoFile) return failed(openFailure(path, err));
         auto st = itemStatus(NativePath::fromSystem(path), FollowLinks::Yes);
         if (!st) {
             closeFile(f);
@@ -311,8 +316,7 @@ ZipOutcome extractZip(const std::string& archivePath, const std::string& folder,
     int64_t archiveSize = 0;
     int err = 0;
     FileHandle f = openRegularForRead(archivePath, archiveSize, &err);
-    if (f == kNoFile)
-        return failed(toWindows(archivePath) + ": " + (err ? std::generic_category().message(err) : "not a regular file"));
+    if (f == kNoFile) return failed(openFailure(archivePath, err));
     closeFile(f);
     if (ZipOutcome out = checkDeclared(archivePath, spaceLeft); !out.ok) return out;
 
