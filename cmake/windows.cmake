@@ -60,3 +60,26 @@ add_executable(arg_echo tests/windows/helpers/arg_echo.cpp)
 target_link_libraries(arg_echo PRIVATE oskeli_core)
 target_link_options(arg_echo PRIVATE -municode)
 add_dependencies(unit_tests arg_echo)
+
+# ---- host: start-up, bridge, browser mode ----
+# The page is embedded exactly as on Linux, by the build tool compiled for the machine that builds.
+find_program(BUILD_MACHINE_CXX NAMES c++ g++ REQUIRED)
+set(OSKELI_EMBED ${CMAKE_BINARY_DIR}/oskeli-embed-build-machine)
+add_custom_command(
+  OUTPUT ${OSKELI_EMBED}
+  COMMAND ${BUILD_MACHINE_CXX} -std=c++20 -O2 ${CMAKE_SOURCE_DIR}/tools/embed.cpp -o ${OSKELI_EMBED}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/embed.cpp
+  COMMENT "Building the embedding tool for the build machine")
+include(cmake/page.cmake)
+file(GLOB HOST_SOURCES CONFIGURE_DEPENDS src/host/*.cpp src/host/browser/*.cpp src/host/windows/*.cpp)
+list(REMOVE_ITEM HOST_SOURCES ${CMAKE_SOURCE_DIR}/src/host/main.cpp)
+add_library(oskeli_host STATIC ${HOST_SOURCES}
+  ${GEN}/embedded_page.cpp ${GEN}/embedded_bridge.cpp ${GEN}/embedded_icon.cpp)
+target_link_libraries(oskeli_host PUBLIC oskeli_core)
+add_executable(oskeli-file-explorer src/host/main.cpp)
+target_link_libraries(oskeli-file-explorer PRIVATE oskeli_host)
+
+# The executable under wine in browser mode serves the embedded page to the Linux side.
+add_test(NAME windows_serve_smoke
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/serve_smoke.sh $<TARGET_FILE:oskeli-file-explorer>)
+set_tests_properties(windows_serve_smoke PROPERTIES TIMEOUT 300)

@@ -16,4 +16,6 @@ int64_t processId();
 void removeFile(const std::string& nativePath);
 // file:// URL of a native absolute path (the path is not escaped).
 std::string fileUrl(const std::string& nativePath);
+// The native path of a URL that fileUrl made; "" for any other URL.
+std::string pathOfFileUrl(const std::string& url);
 }  // namespace platform

@@ -46,6 +46,10 @@ TEST(WinProcess, FactsAndFileUrls) {
     EXPECT_GT(processId(), 0);
     EXPECT_EQ(fileUrl("C:\\Users\\me\\a b.txt"), "file:///C:/Users/me/a b.txt");
     EXPECT_EQ(fileUrl("\\\\server\\share\\x"), "file://server/share/x");
+    for (const char* path : {"C:\\Users\\me\\a b.txt", "\\\\server\\share\\x", "D:\\"})
+        EXPECT_EQ(pathOfFileUrl(fileUrl(path)), path);
+    EXPECT_EQ(pathOfFileUrl("https://example.org/a"), "");
+    EXPECT_EQ(pathOfFileUrl("file://relative"), "");
     WinTempDir dir;
     dir.write("gone.txt", "x");
     removeFile(dir.native("gone.txt"));

@@ -16,6 +16,7 @@
 #include "host/web_host.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/random.h"
 #include "util/json.h"
 
@@ -104,8 +105,7 @@ public:
 
     void navigate(const std::string& url) override {
         // Only the page's own temporary file is ever navigated to.
-        std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
-        setHtml(platform::readWholeFile(path, int64_t{64} << 20).value_or(""));
+        setHtml(platform::readWholeFile(platform::pathOfFileUrl(url), int64_t{64} << 20).value_or(""));
     }
 
     void setHtml(const std::string& html) override {

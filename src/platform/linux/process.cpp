@@ -38,4 +38,8 @@ void removeFile(const std::string& nativePath) {
 
 std::string fileUrl(const std::string& nativePath) { return "file://" + nativePath; }
 
+std::string pathOfFileUrl(const std::string& url) {
+    return url.rfind("file:///", 0) == 0 ? url.substr(7) : std::string();
+}
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/paths.h"
 #include "platform/windows/text_wide.h"
 
 namespace platform {
@@ -57,6 +58,17 @@ std::string fileUrl(const std::string& nativePath) {
     std::replace(p.begin(), p.end(), '\\', '/');
     if (p.starts_with("//")) return "file:" + p;  // a UNC path: file://server/share/...
     return "file:///" + p;
+}
+
+std::string pathOfFileUrl(const std::string& url) {
+    if (url.rfind("file://", 0) != 0) return "";
+    std::string p = url.substr(7);
+    if (p.starts_with('/')) p.erase(0, 1);  // file:///C:/a: a drive path
+    else p = "//" + p;                      // file://server/share: a UNC path
+    std::replace(p.begin(), p.end(), '/', '\\');
+    bool unc = p.starts_with("\\\\");
+    if (!isAbsoluteNative(p) || (unc && p.find('\\', 2) == std::string::npos)) return "";  // "\\server" alone names no share
+    return p;
 }
 
 }  // namespace platform
