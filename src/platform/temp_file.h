@@ -1,5 +1,6 @@
 #pragma once
 // Files of this process in the temporary folder.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,4 +11,8 @@ namespace platform {
 // replaced by a random decimal number (never reusing an existing file), writes the bytes (a failed
 // write is ignored) and gives its native path.
 Result<std::string> writeTempFile(const std::string& dir, std::string_view pattern, std::string_view bytes);
+
+// One candidate name of writeTempFile: the pattern's "*" replaced by a random decimal number, in
+// `dir`; nothing for a pattern without "*".
+std::optional<std::string> tempFileCandidate(const std::string& dir, std::string_view pattern);
 }  // namespace platform

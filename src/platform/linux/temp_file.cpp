@@ -4,20 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
-#include "platform/paths.h"
 
 namespace platform {
 
 Result<std::string> writeTempFile(const std::string& dir, std::string_view pattern, std::string_view bytes) {
-    auto star = pattern.find('*');
-    if (star == std::string_view::npos) return std::errc::invalid_argument;
-    std::random_device rd;
-    std::uniform_int_distribution<uint64_t> dist(0, 9999999999ULL);
+    if (pattern.find('*') == std::string_view::npos) return std::errc::invalid_argument;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = joinNative(dir, std::string(pattern.substr(0, star)) + std::to_string(dist(rd)) +
-                                               std::string(pattern.substr(star + 1)));
+        std::string path = *tempFileCandidate(dir, pattern);
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;

@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <random>
 
-#include "platform/paths.h"
 #include "platform/windows/text_wide.h"
 #include "platform/windows/win_error.h"
 
@@ -12,13 +10,9 @@ namespace platform {
 
 // The user's temporary folder is the user's own: a file created in it inherits its access list.
 Result<std::string> writeTempFile(const std::string& dir, std::string_view pattern, std::string_view bytes) {
-    auto star = pattern.find('*');
-    if (star == std::string_view::npos) return std::errc::invalid_argument;
-    std::random_device rd;
-    std::uniform_int_distribution<uint64_t> dist(0, 9999999999ULL);
+    if (pattern.find('*') == std::string_view::npos) return std::errc::invalid_argument;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = joinNative(dir, std::string(pattern.substr(0, star)) + std::to_string(dist(rd)) +
-                                               std::string(pattern.substr(star + 1)));
+        std::string path = *tempFileCandidate(dir, pattern);
         HANDLE h = CreateFileW(win::systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
