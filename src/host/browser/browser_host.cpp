@@ -29,7 +29,8 @@ constexpr auto kReconnectWait = std::chrono::seconds(5);
 
 class BrowserHost : public WebHost {
 public:
-    BrowserHost(int port, bool endWithPage) : port_(port), endWithPage_(endWithPage) {}
+    BrowserHost(int port, bool endWithPage, bool openPage)
+        : port_(port), endWithPage_(endWithPage), openPage_(openPage) {}
 
     ~BrowserHost() override {
         {
@@ -46,7 +47,7 @@ public:
         h.page = [this] { return document(); };
         h.localFile = [](const std::string& path) {
             std::string native = platform::toNative(path);
-            return !native.empty() && native[0] == '/' ? native : std::string();  // absolute paths only
+            return platform::isAbsoluteNative(native) ? native : std::string();  // absolute paths only
         };
         h.opened = [this](std::shared_ptr<WsPeer> p) {
             std::lock_guard lk(peersMu_);
@@ -66,7 +67,9 @@ public:
         int port = server_->start(port_);
         if (port < 0) return false;
         port_ = port;
-        std::cout << "http://127.0.0.1:" << port_ << "/?token=" << token_ << std::endl;
+        const std::string url = "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
+        std::cout << url << std::endl;
+        if (openPage_) platform::openWebPage(url);
         if (endWithPage_) watch_ = std::thread([this] { watchPages(); });
         return true;
     }
@@ -297,6 +300,7 @@ private:
 
     int port_;
     bool endWithPage_;
+    bool openPage_;
     std::string token_;
     std::unique_ptr<LoopbackServer> server_;
     Bindings bindings_;
@@ -320,6 +324,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WebHost> makeBrowserHost(int port, bool endWithPage) {
-    return std::make_unique<BrowserHost>(port, endWithPage);
+std::unique_ptr<WebHost> makeBrowserHost(int port, bool endWithPage, bool openPage) {
+    return std::make_unique<BrowserHost>(port, endWithPage, openPage);
 }
