@@ -2,6 +2,7 @@
 # Windows, cross-compiled with mingw-w64 (cmake/mingw-w64.cmake) against the libraries that
 # scripts/windows-deps builds (OSKELI_WINDOWS_DEPS). CTest runs the tests through wine.
 set(PLATFORM_DIR windows)
+enable_testing()
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 # Everything linked in: the executables run without the compiler's DLLs beside them.
 add_link_options(-static -static-libgcc -static-libstdc++)
@@ -33,34 +34,6 @@ target_compile_definitions(oskeli_core PUBLIC LIBARCHIVE_STATIC)
 target_link_libraries(oskeli_core PUBLIC ${ARCHIVE_LIB} ${ZLIB_LIB}
   ws2_32 mswsock bcrypt winhttp shell32 shlwapi ole32 uuid advapi32 user32)
 
-# ---- tests ----
-# The unit tests whose cases hold on Windows as they are, and the tests of the Windows platform
-# layer itself.
-enable_testing()
-include(GoogleTest)
-set(WINDOWS_UNIT_TESTS
-  tests/unit/byte_range_test.cpp
-  tests/unit/download_progress_test.cpp
-  tests/unit/download_segments_test.cpp
-  tests/unit/emit_encoding_test.cpp
-  tests/unit/update_release_test.cpp
-)
-file(GLOB WINDOWS_PLATFORM_TESTS CONFIGURE_DEPENDS tests/windows/*.cpp)
-add_executable(unit_tests ${WINDOWS_UNIT_TESTS} ${WINDOWS_PLATFORM_TESTS})
-target_link_libraries(unit_tests PRIVATE oskeli_core GTest::gtest_main GTest::gmock)
-target_include_directories(unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-# Requests in the tests name only the fields they set.
-target_compile_options(unit_tests PRIVATE -Wno-missing-field-initializers)
-# Discovered when ctest starts, so that building needs no wine; every case is a CTest entry of
-# its own, and a case skipped for a wine stub shows as skipped.
-gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
-
-# Test helper started by the child process tests, beside unit_tests.exe.
-add_executable(arg_echo tests/windows/helpers/arg_echo.cpp)
-target_link_libraries(arg_echo PRIVATE oskeli_core)
-target_link_options(arg_echo PRIVATE -municode)
-add_dependencies(unit_tests arg_echo)
-
 # ---- host: start-up, bridge, browser mode ----
 # The page is embedded exactly as on Linux, by the build tool compiled for the machine that builds.
 find_program(BUILD_MACHINE_CXX NAMES c++ g++ REQUIRED)
@@ -83,3 +56,37 @@ target_link_libraries(oskeli-file-explorer PRIVATE oskeli_host)
 add_test(NAME windows_serve_smoke
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/serve_smoke.sh $<TARGET_FILE:oskeli-file-explorer>)
 set_tests_properties(windows_serve_smoke PROPERTIES TIMEOUT 300)
+
+# ---- tests ----
+# The unit tests whose cases hold on Windows as they are, and the tests of the Windows platform
+# layer itself.
+include(GoogleTest)
+set(WINDOWS_UNIT_TESTS
+  tests/unit/byte_range_test.cpp
+  tests/unit/call_frame_test.cpp
+  tests/unit/command_line_test.cpp
+  tests/unit/file_methods_test.cpp
+  tests/unit/item_edits_test.cpp
+  tests/unit/live_folder_test.cpp
+  tests/unit/location_methods_test.cpp
+  tests/unit/method_table_test.cpp
+  tests/unit/download_progress_test.cpp
+  tests/unit/download_segments_test.cpp
+  tests/unit/emit_encoding_test.cpp
+  tests/unit/update_release_test.cpp
+)
+file(GLOB WINDOWS_PLATFORM_TESTS CONFIGURE_DEPENDS tests/windows/*.cpp)
+add_executable(unit_tests ${WINDOWS_UNIT_TESTS} ${WINDOWS_PLATFORM_TESTS})
+target_link_libraries(unit_tests PRIVATE oskeli_host GTest::gtest_main GTest::gmock)
+target_include_directories(unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+# Requests in the tests name only the fields they set.
+target_compile_options(unit_tests PRIVATE -Wno-missing-field-initializers)
+# Discovered when ctest starts, so that building needs no wine; every case is a CTest entry of
+# its own, and a case skipped for a wine stub shows as skipped.
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+
+# Test helper started by the child process tests, beside unit_tests.exe.
+add_executable(arg_echo tests/windows/helpers/arg_echo.cpp)
+target_link_libraries(arg_echo PRIVATE oskeli_core)
+target_link_options(arg_echo PRIVATE -municode)
+add_dependencies(unit_tests arg_echo)

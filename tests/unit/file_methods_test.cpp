@@ -44,7 +44,7 @@ TEST(FileMethods, FileClipboardAndItsEmptyingAfterCut) {
     const std::string dst = platform::toWindows((home.path / "dst").string());
     h.call("set_clipboard_text", Json::array({"text"}));
     h.call("set_clipboard", Json::array({Json::array({a, b})}));
-    EXPECT_EQ(h.app.w->clipboardFiles(), (std::vector<std::string>{(home.path / "src/a.txt").string(), (home.path / "src/b.txt").string()}));
+    EXPECT_EQ(h.app.w->clipboardFiles(), (std::vector<std::string>{platform::toNative(a), platform::toNative(b)}));
     EXPECT_EQ(Json::parse(h.call("get_clipboard_text", Json::array())), "");
 
     EXPECT_EQ(h.call("paste_files", Json::array({Json::array({a}).dump(), "copy", dst})), "1");

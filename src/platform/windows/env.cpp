@@ -25,6 +25,10 @@ bool envSet(const char* name) {
     return GetEnvironmentVariableW(key.c_str(), &one, 1) > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
+void setEnv(const char* name, const char* value) {
+    SetEnvironmentVariableW(win::widen(name).c_str(), value ? win::widen(value).c_str() : nullptr);
+}
+
 // Every interactive Windows session has a desktop.
 bool hasDisplay() { return GetSystemMetrics(SM_CMONITORS) > 0 || GetDesktopWindow() != nullptr; }
 
