@@ -120,6 +120,7 @@ public:
 };
 
 // port 0: any free port. `endWithPage`: the program ends when no page has been connected for a
-// while (a host started for a second window).
-std::unique_ptr<WebHost> makeBrowserHost(int port, bool endWithPage = false);
+// while (a host started for a second window). `openPage`: the page is also opened in the user's
+// web browser.
+std::unique_ptr<WebHost> makeBrowserHost(int port, bool endWithPage = false, bool openPage = false);
 std::unique_ptr<WebHost> makeGtkHost();               // nullptr when no display can be opened

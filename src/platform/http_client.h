@@ -1,7 +1,7 @@
 #pragma once
 // The HTTP client of the transfer engine and the update check: one connection per request,
-// redirects followed (at most 10) unless asked otherwise, HTTP and HTTPS only. On Linux it is
-// libcurl (platform/linux/http_client.cpp).
+// redirects followed (at most 10) unless asked otherwise, HTTP and HTTPS only. libcurl on Linux
+// (platform/linux/http_client.cpp), WinHTTP on Windows (platform/windows/http_client.cpp).
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -18,4 +18,6 @@ int64_t processId();
 void removeFile(const NativePath& path);
 // file:// URL of an absolute path (the path is not escaped).
 std::string fileUrl(const NativePath& path);
+// The path of a URL that fileUrl made; an empty path for any other URL.
+NativePath pathOfFileUrl(const std::string& url);
 }  // namespace platform

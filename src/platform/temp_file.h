@@ -1,5 +1,6 @@
 #pragma once
 // Files of this process in the temporary folder.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,4 +12,8 @@ namespace platform {
 // replaced by a random decimal number (never reusing an existing file), writes the bytes (a failed
 // write is ignored) and gives its path.
 Result<NativePath> writeTempFile(const NativePath& dir, std::string_view pattern, std::string_view bytes);
+
+// One candidate name of writeTempFile: the pattern's "*" replaced by a random decimal number, in
+// `dir`; nothing for a pattern without "*".
+std::optional<NativePath> tempFileCandidate(const NativePath& dir, std::string_view pattern);
 }  // namespace platform

@@ -1,20 +1,16 @@
 #pragma once
-#include <cstdlib>
 #include <string>
+
+#include "platform/env.h"
 
 // Sets (or, with nullptr, unsets) an environment variable for a test's lifetime.
 struct ScopedEnv {
     std::string name, saved;
     bool had;
     ScopedEnv(const char* n, const char* value) : name(n) {
-        const char* v = std::getenv(n);
-        had = v != nullptr;
-        if (had) saved = v;
-        if (value) setenv(n, value, 1);
-        else unsetenv(n);
+        had = platform::envSet(n);
+        saved = platform::env(n);
+        platform::setEnv(n, value);
     }
-    ~ScopedEnv() {
-        if (had) setenv(name.c_str(), saved.c_str(), 1);
-        else unsetenv(name.c_str());
-    }
+    ~ScopedEnv() { platform::setEnv(name.c_str(), had ? saved.c_str() : nullptr); }
 };

@@ -1,17 +1,20 @@
 #pragma once
 // A real temporary folder for a test, removed afterwards; optionally the user's profile folder.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/native_path.h"
+#include "platform/fs_path.h"
+#include "platform/random.h"
+#include "support/scoped_env.h"
 
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "oskeli-test-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
+        // A name nobody holds yet: create_directory reports whether it made the folder.
+        do path = std::filesystem::temp_directory_path() / ("oskeli-test-" + platform::randomHex(6));
+        while (!std::filesystem::create_directory(path));
     }
     ~TempDir() {
         std::error_code ec;
@@ -34,17 +37,5 @@ struct TempDir {
 
 // Makes a fresh temporary folder the profile folder (USERPROFILE) for the test's lifetime.
 struct TempHome : TempDir {
-    std::string saved;
-    bool had = false;
-    TempHome() {
-        if (const char* v = std::getenv("USERPROFILE")) {
-            had = true;
-            saved = v;
-        }
-        setenv("USERPROFILE", path.c_str(), 1);
-    }
-    ~TempHome() {
-        if (had) setenv("USERPROFILE", saved.c_str(), 1);
-        else unsetenv("USERPROFILE");
-    }
+    ScopedEnv profile{"USERPROFILE", platform::utf8Of(path).c_str()};
 };

@@ -17,6 +17,7 @@
 #include "host/web_host.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/random.h"
 #include "util/json.h"
 
@@ -31,7 +32,8 @@ constexpr auto kPartsWait = std::chrono::seconds(1);
 
 class BrowserHost : public WebHost {
 public:
-    BrowserHost(int port, bool endWithPage) : port_(port), endWithPage_(endWithPage) {}
+    BrowserHost(int port, bool endWithPage, bool openPage)
+        : port_(port), endWithPage_(endWithPage), openPage_(openPage) {}
 
     ~BrowserHost() override {
         {
@@ -69,7 +71,9 @@ public:
         int port = server_->start(port_);
         if (port < 0) return false;
         port_ = port;
-        std::cout << "http://127.0.0.1:" << port_ << "/?token=" << token_ << std::endl;
+        const std::string url = "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
+        std::cout << url << std::endl;
+        if (openPage_) platform::openWebPage(url);
         if (endWithPage_) watch_ = std::thread([this] { watchPages(); });
         return true;
     }
@@ -135,8 +139,7 @@ public:
 
     void navigate(const std::string& url) override {
         // Only the page's own temporary file is ever navigated to.
-        std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
-        setHtml(platform::readWholeFile(platform::NativePath::fromSystem(path), int64_t{64} << 20).valueOr(""));
+        setHtml(platform::readWholeFile(platform::pathOfFileUrl(url), int64_t{64} << 20).valueOr(""));
     }
 
     void setHtml(const std::string& html) override {
@@ -338,6 +341,7 @@ private:
 
     int port_;
     bool endWithPage_;
+    bool openPage_;
     std::string token_;
     std::unique_ptr<LoopbackServer> server_;
     Bindings bindings_;
@@ -362,6 +366,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WebHost> makeBrowserHost(int port, bool endWithPage) {
-    return std::make_unique<BrowserHost>(port, endWithPage);
+std::unique_ptr<WebHost> makeBrowserHost(int port, bool endWithPage, bool openPage) {
+    return std::make_unique<BrowserHost>(port, endWithPage, openPage);
 }

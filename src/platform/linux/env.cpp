@@ -11,6 +11,11 @@ std::string env(const char* name) {
 
 bool envSet(const char* name) { return std::getenv(name) != nullptr; }
 
+void setEnv(const char* name, const char* value) {
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+}
+
 bool hasDisplay() { return !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty(); }
 
 NativePath tempDir() {

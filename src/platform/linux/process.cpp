@@ -38,4 +38,8 @@ void removeFile(const NativePath& path) {
 
 std::string fileUrl(const NativePath& path) { return "file://" + path.text(); }
 
+NativePath pathOfFileUrl(const std::string& url) {
+    return url.rfind("file:///", 0) == 0 ? NativePath::fromSystem(url.substr(7)) : NativePath();
+}
+
 }  // namespace platform

@@ -4,20 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
-#include "platform/paths.h"
 
 namespace platform {
 
 Result<NativePath> writeTempFile(const NativePath& dir, std::string_view pattern, std::string_view bytes) {
-    auto star = pattern.find('*');
-    if (star == std::string_view::npos) return std::errc::invalid_argument;
-    std::random_device rd;
-    std::uniform_int_distribution<uint64_t> dist(0, 9999999999ULL);
+    if (pattern.find('*') == std::string_view::npos) return std::errc::invalid_argument;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        NativePath path = dir / (std::string(pattern.substr(0, star)) + std::to_string(dist(rd)) +
-                                 std::string(pattern.substr(star + 1)));
+        NativePath path = *tempFileCandidate(dir, pattern);
         int fd = ::open(path.text().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;

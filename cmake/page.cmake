@@ -1,0 +1,66 @@
+# The page joined from ui/ in a fixed order, and the page, the bridge script and the icon turned
+# into C++ byte arrays in ${GEN} by the build tool ${OSKELI_EMBED} (tools/embed.cpp, built for the
+# machine that builds). Both the Linux and the Windows build include this.
+set(UI_CSS
+  ui/css/themes.css
+  ui/css/base.css
+  ui/css/shell.css
+  ui/css/browsing.css
+  ui/css/folderview.css
+  ui/css/dialogs.css
+  ui/css/preview.css
+  ui/css/downloads.css
+  ui/css/recyclebin.css
+  ui/css/filejobs.css
+)
+set(UI_JS
+  ui/js/shell.js
+  ui/js/browsing.js
+  ui/js/listingtext.js
+  ui/js/folderview.js
+  ui/js/selection.js
+  ui/js/contextmenu.js
+  ui/js/keyboard.js
+  ui/js/listkeys.js
+  ui/js/menukeys.js
+  ui/js/dialogs.js
+  ui/js/dialogkeys.js
+  ui/js/pasteconflicts.js
+  ui/js/filejobs.js
+  ui/js/dragdrop.js
+  ui/js/undo.js
+  ui/js/settings.js
+  ui/js/preview.js
+  ui/js/downloads.js
+  ui/js/recyclebin.js
+  ui/js/adddownload.js
+  ui/js/search.js
+  ui/js/startup.js
+)
+set(UI_FILES ui/index.html ${UI_CSS} ${UI_JS})
+list(TRANSFORM UI_FILES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE UI_PATHS)
+list(TRANSFORM UI_CSS PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE UI_CSS_PATHS)
+list(TRANSFORM UI_JS PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE UI_JS_PATHS)
+set(GEN ${CMAKE_BINARY_DIR}/generated)
+add_custom_command(
+  OUTPUT ${GEN}/embedded_page.cpp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${GEN}
+  COMMAND ${OSKELI_EMBED} page ${GEN}/embedded_page.cpp embeddedPage
+          ${CMAKE_SOURCE_DIR}/ui/index.html --css ${UI_CSS_PATHS} --js ${UI_JS_PATHS}
+  DEPENDS ${OSKELI_EMBED} ${UI_PATHS}
+  COMMENT "Joining and embedding the page")
+add_custom_command(
+  OUTPUT ${GEN}/embedded_bridge.cpp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${GEN}
+  COMMAND ${OSKELI_EMBED} file ${GEN}/embedded_bridge.cpp embeddedBridgeScript
+          ${CMAKE_SOURCE_DIR}/src/host/bridge.js
+  DEPENDS ${OSKELI_EMBED} ${CMAKE_SOURCE_DIR}/src/host/bridge.js
+  COMMENT "Embedding the bridge script")
+set(ICON_FILE ${CMAKE_SOURCE_DIR}/resources/oskeli.ico)
+add_custom_command(
+  OUTPUT ${GEN}/embedded_icon.cpp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${GEN}
+  COMMAND ${OSKELI_EMBED} file ${GEN}/embedded_icon.cpp embeddedIcon ${ICON_FILE}
+  DEPENDS ${OSKELI_EMBED} ${ICON_FILE}
+  COMMENT "Embedding the icon")
+

@@ -1,0 +1,92 @@
+# The Windows build: the core services over src/platform/windows and the unit tests that run on
+# Windows, cross-compiled with mingw-w64 (cmake/mingw-w64.cmake) against the libraries that
+# scripts/windows-deps builds (OSKELI_WINDOWS_DEPS). CTest runs the tests through wine.
+set(PLATFORM_DIR windows)
+enable_testing()
+add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+# Everything linked in: the executables run without the compiler's DLLs beside them.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# Header-only libraries of the build machine (Boost, nlohmann/json) without its C headers.
+set(HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${HOST_HEADERS})
+foreach(dir boost nlohmann)
+  if(NOT EXISTS ${HOST_HEADERS}/${dir})
+    file(CREATE_LINK /usr/include/${dir} ${HOST_HEADERS}/${dir} SYMBOLIC)
+  endif()
+endforeach()
+
+find_library(ARCHIVE_LIB archive REQUIRED)
+find_library(ZLIB_LIB z REQUIRED)
+find_path(ARCHIVE_INCLUDE archive.h REQUIRED)
+find_package(GTest REQUIRED)
+
+# The services.
+file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
+  src/util/*.cpp src/platform/*.cpp src/platform/windows/*.cpp src/settings/*.cpp src/fs/*.cpp
+  src/downloads/*.cpp src/media/*.cpp src/update/*.cpp)
+# libcurl's client; src/platform/windows/http_client.cpp is the one on WinHTTP.
+list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/downloads/http_client.cpp)
+add_library(oskeli_core STATIC ${CORE_SOURCES})
+target_include_directories(oskeli_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(oskeli_core SYSTEM PUBLIC ${HOST_HEADERS} ${ARCHIVE_INCLUDE})
+target_compile_definitions(oskeli_core PUBLIC LIBARCHIVE_STATIC)
+target_link_libraries(oskeli_core PUBLIC ${ARCHIVE_LIB} ${ZLIB_LIB}
+  ws2_32 mswsock bcrypt winhttp shell32 shlwapi ole32 uuid advapi32 user32)
+
+# ---- host: start-up, bridge, browser mode ----
+# The page is embedded exactly as on Linux, by the build tool compiled for the machine that builds.
+find_program(BUILD_MACHINE_CXX NAMES c++ g++ REQUIRED)
+set(OSKELI_EMBED ${CMAKE_BINARY_DIR}/oskeli-embed-build-machine)
+add_custom_command(
+  OUTPUT ${OSKELI_EMBED}
+  COMMAND ${BUILD_MACHINE_CXX} -std=c++20 -O2 ${CMAKE_SOURCE_DIR}/tools/embed.cpp -o ${OSKELI_EMBED}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/embed.cpp
+  COMMENT "Building the embedding tool for the build machine")
+include(cmake/page.cmake)
+file(GLOB HOST_SOURCES CONFIGURE_DEPENDS src/host/*.cpp src/host/browser/*.cpp src/host/windows/*.cpp)
+list(REMOVE_ITEM HOST_SOURCES ${CMAKE_SOURCE_DIR}/src/host/main.cpp)
+add_library(oskeli_host STATIC ${HOST_SOURCES}
+  ${GEN}/embedded_page.cpp ${GEN}/embedded_bridge.cpp ${GEN}/embedded_icon.cpp)
+target_link_libraries(oskeli_host PUBLIC oskeli_core)
+add_executable(oskeli-file-explorer src/host/main.cpp)
+target_link_libraries(oskeli-file-explorer PRIVATE oskeli_host)
+
+# The executable under wine in browser mode serves the embedded page to the Linux side.
+add_test(NAME windows_serve_smoke
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/serve_smoke.sh $<TARGET_FILE:oskeli-file-explorer>)
+set_tests_properties(windows_serve_smoke PROPERTIES TIMEOUT 300)
+
+# ---- tests ----
+# The unit tests whose cases hold on Windows as they are, and the tests of the Windows platform
+# layer itself.
+include(GoogleTest)
+set(WINDOWS_UNIT_TESTS
+  tests/unit/byte_range_test.cpp
+  tests/unit/call_frame_test.cpp
+  tests/unit/command_line_test.cpp
+  tests/unit/file_methods_test.cpp
+  tests/unit/item_edits_test.cpp
+  tests/unit/live_folder_test.cpp
+  tests/unit/location_methods_test.cpp
+  tests/unit/method_table_test.cpp
+  tests/unit/download_progress_test.cpp
+  tests/unit/download_segments_test.cpp
+  tests/unit/emit_encoding_test.cpp
+  tests/unit/update_release_test.cpp
+)
+file(GLOB WINDOWS_PLATFORM_TESTS CONFIGURE_DEPENDS tests/windows/*.cpp)
+add_executable(unit_tests ${WINDOWS_UNIT_TESTS} ${WINDOWS_PLATFORM_TESTS})
+target_link_libraries(unit_tests PRIVATE oskeli_host GTest::gtest_main GTest::gmock)
+target_include_directories(unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+# Requests in the tests name only the fields they set.
+target_compile_options(unit_tests PRIVATE -Wno-missing-field-initializers)
+# Discovered when ctest starts, so that building needs no wine; every case is a CTest entry of
+# its own, and a case skipped for a wine stub shows as skipped.
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+
+# Test helper started by the child process tests, beside unit_tests.exe.
+add_executable(arg_echo tests/windows/helpers/arg_echo.cpp)
+target_link_libraries(arg_echo PRIVATE oskeli_core)
+target_link_options(arg_echo PRIVATE -municode)
+add_dependencies(unit_tests arg_echo)

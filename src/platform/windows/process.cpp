@@ -1,0 +1,74 @@
+#include "platform/process.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/paths.h"
+#include "platform/windows/text_wide.h"
+
+namespace platform {
+namespace {
+
+std::function<void()>& terminateHandler() {
+    static std::function<void()> fn;
+    return fn;
+}
+
+// Runs on a thread the system starts for the event. Answering TRUE for a close, log-off or
+// shut-down still ends the process when the handler returns, so the handler does its work first.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            if (terminateHandler()) terminateHandler()();
+            return TRUE;
+        default: return FALSE;
+    }
+}
+
+}  // namespace
+
+void onTerminate(std::function<void()> fn) {
+    terminateHandler() = std::move(fn);
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+void quickExit(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    for (;;) Sleep(INFINITE);  // TerminateProcess of the own process does not return
+}
+
+int64_t processId() { return static_cast<int64_t>(GetCurrentProcessId()); }
+
+void removeFile(const std::string& nativePath) {
+    if (!nativePath.empty()) DeleteFileW(win::systemPath(nativePath).c_str());
+}
+
+// file:///C:/a/b.txt: the drive path with forward slashes (not escaped).
+std::string fileUrl(const std::string& nativePath) {
+    std::string p = nativePath;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p.starts_with("//")) return "file:" + p;  // a UNC path: file://server/share/...
+    return "file:///" + p;
+}
+
+std::string pathOfFileUrl(const std::string& url) {
+    if (url.rfind("file://", 0) != 0) return "";
+    std::string p = url.substr(7);
+    if (p.starts_with('/')) p.erase(0, 1);  // file:///C:/a: a drive path
+    else p = "//" + p;                      // file://server/share: a UNC path
+    std::replace(p.begin(), p.end(), '/', '\\');
+    bool unc = p.starts_with("\\\\");
+    if (!isAbsoluteNative(p) || (unc && p.find('\\', 2) == std::string::npos)) return "";  // "\\server" alone names no share
+    return p;
+}
+
+}  // namespace platform

@@ -1,0 +1,184 @@
+// The Recycle Bin. Items go there through the shell (SHFileOperationW with undo), which moves
+// each one into "X:\$Recycle.Bin\<user's SID>" of its own volume as "$R<id><ext>", beside a
+// "$I<id><ext>" record of its original path, size and deletion time. Those folders are read
+// directly, as the shell does.
+#include "platform/trash.h"
+
+#include <windows.h>
+#include <sddl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/file_io.h"
+#include "platform/paths.h"
+#include "platform/windows/find_entries.h"
+#include "platform/windows/handle.h"
+#include "platform/windows/text_wide.h"
+#include "platform/windows/win_error.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string userSid() {
+    win::Handle token;
+    HANDLE t = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &t)) return "";
+    token = win::Handle(t);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::string buf(size, '\0');
+    if (!size || !GetTokenInformation(token.get(), TokenUser, buf.data(), size, &size)) return "";
+    wchar_t* text = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid, &text)) return "";
+    std::string sid = win::narrow(text);
+    LocalFree(text);
+    return sid;
+}
+
+// "$I" records: version 1 holds the path in 260 UTF-16 units, version 2 (Windows 10) its length
+// first. Both begin with the version, the size and the deletion time, eight bytes each.
+bool readRecord(const std::string& infoPath, TrashItem& item) {
+    auto bytes = readWholeFile(infoPath, 64 * 1024);
+    if (!bytes || bytes->size() < 24) return false;
+    int64_t version, size, deleted;
+    std::memcpy(&version, bytes->data(), 8);
+    std::memcpy(&size, bytes->data() + 8, 8);
+    std::memcpy(&deleted, bytes->data() + 16, 8);
+    std::wstring path;
+    if (version == 2 && bytes->size() >= 28) {
+        uint32_t chars;
+        std::memcpy(&chars, bytes->data() + 24, 4);
+        if (28 + size_t{chars} * 2 > bytes->size()) return false;
+        path.assign(chars, L'\0');
+        std::memcpy(path.data(), bytes->data() + 28, size_t{chars} * 2);
+    } else if (version == 1 && bytes->size() >= 24 + 520) {
+        path.assign(260, L'\0');
+        std::memcpy(path.data(), bytes->data() + 24, 520);
+    } else {
+        return false;
+    }
+    path.resize(wcsnlen(path.c_str(), path.size()));
+    if (path.empty()) return false;
+    FILETIME ft{static_cast<DWORD>(deleted & 0xffffffff), static_cast<DWORD>(static_cast<uint64_t>(deleted) >> 32)};
+    item.originalPath = win::narrow(path);
+    item.name = nativeNameOf(item.originalPath);
+    item.size = size;
+    item.deletedAt = win::unixSeconds(ft);
+    return true;
+}
+
+std::string recordOf(const std::string& id) {
+    return joinNative(nativeParentOf(id), "$I" + nativeNameOf(id).substr(2));
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+    return CompareStringOrdinal(win::widen(a).c_str(), -1, win::widen(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// The trash item `id` names: "$R..." directly inside one of the user's Recycle Bin folders.
+bool isTrashItem(const std::string& id) {
+    std::string name = nativeNameOf(id);
+    if (name.size() < 3 || !name.starts_with("$R") || name.find_first_of("\\/") != std::string::npos) return false;
+    if (name == "." || name == "..") return false;
+    std::string folder = nativeParentOf(id);
+    for (const auto& t : userTrashFolders())
+        if (sameFolder(folder, t)) return true;
+    return false;
+}
+
+bool describe(const std::string& id, TrashItem& out) {
+    TrashItem item;
+    if (!readRecord(recordOf(id), item)) return false;
+    DWORD a = GetFileAttributesW(win::systemPath(id).c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return false;
+    item.id = id;
+    item.isDir = a & FILE_ATTRIBUTE_DIRECTORY;
+    out = std::move(item);
+    return true;
+}
+
+}  // namespace
+
+bool moveToTrash(const std::string& nativePath) {
+    if (nativePath.empty() || nativePath.find('\0') != std::string::npos) return false;
+    std::wstring rel = win::widen(nativePath);
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD n = GetFullPathNameW(rel.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n >= full.size()) {
+        full.resize(n);
+        n = GetFullPathNameW(rel.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    if (n == 0) return false;
+    full.resize(n);
+    if (GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    full.push_back(L'\0');  // the list of paths ends with an empty one
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = full.c_str();
+    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
+    return SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted &&
+           GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+bool emptyTrash() {
+    HRESULT hr = SHEmptyRecycleBinW(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND);
+    // An empty bin answers E_UNEXPECTED on some versions: it is cleared all the same.
+    return SUCCEEDED(hr) || hr == E_UNEXPECTED;
+}
+
+std::vector<std::string> userTrashFolders() {
+    std::vector<std::string> out;
+    const std::string sid = userSid();
+    if (sid.empty()) return out;
+    for (const auto& d : drives()) {
+        UINT type = GetDriveTypeW(win::widen(d.nativeRoot).c_str());
+        if (type == DRIVE_FIXED || type == DRIVE_REMOVABLE)
+            out.push_back(joinNative(joinNative(d.nativeRoot, "$Recycle.Bin"), sid));
+    }
+    return out;
+}
+
+std::vector<TrashItem> listTrashItems() {
+    std::vector<TrashItem> out;
+    for (const auto& folder : userTrashFolders()) {
+        std::vector<TrashItem> items;
+        win::forEachEntry(folder, [&](const WIN32_FIND_DATAW& d) {
+            std::string name = win::narrow(d.cFileName);
+            TrashItem item;
+            if (name.starts_with("$R") && describe(joinNative(folder, name), item)) items.push_back(std::move(item));
+        });
+        std::sort(items.begin(), items.end(), [](const TrashItem& a, const TrashItem& b) { return a.name < b.name; });
+        out.insert(out.end(), items.begin(), items.end());
+    }
+    return out;
+}
+
+bool findTrashItem(const std::string& id, TrashItem& out) { return isTrashItem(id) && describe(id, out); }
+
+Status restoreTrashItem(const std::string& id, const std::string& target) {
+    TrashItem item;
+    if (!findTrashItem(id, item)) return std::errc::invalid_argument;
+    std::error_code ec;
+    fs::create_directories(fs::path(win::systemPath(nativeParentOf(target))), ec);
+    if (!MoveFileExW(win::systemPath(id).c_str(), win::systemPath(target).c_str(), MOVEFILE_COPY_ALLOWED))
+        return win::lastWinError();
+    DeleteFileW(win::systemPath(recordOf(id)).c_str());
+    return {};
+}
+
+bool deleteTrashItem(const std::string& id) {
+    TrashItem item;
+    if (!findTrashItem(id, item)) return false;
+    std::error_code ec;
+    fs::remove_all(fs::path(win::systemPath(id)), ec);
+    if (ec) return false;
+    DeleteFileW(win::systemPath(recordOf(id)).c_str());
+    return true;
+}
+
+}  // namespace platform

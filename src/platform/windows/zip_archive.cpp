@@ -1,0 +1,364 @@
+// Zip archives through libarchive with wide-character names: its narrow setters read UTF-8 in
+// the ANSI code page here (and crashed on non-ASCII names under some code pages), the wide ones
+// and the wide openers do not.
+#include "platform/zip_archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "platform/file_io.h"
+#include "platform/folder_scan.h"
+#include "platform/item_status.h"
+#include "platform/process.h"
+#include "platform/paths.h"
+#include "platform/windows/text_wide.h"
+
+namespace platform {
+namespace {
+
+using ArchivePtr = std::unique_ptr<archive, int (*)(archive*)>;
+using EntryPtr = std::unique_ptr<archive_entry, void (*)(archive_entry*)>;
+namespace fs = std::filesystem;
+
+ZipOutcome failed(std::string message) { return {false, std::move(message)}; }
+
+ZipOutcome failed(archive* a, const std::string& fallback) {
+    const char* text = archive_error_string(a);
+    return failed(text && *text ? text : fallback);
+}
+
+std::string errorText(const std::string& path, std::error_code e) { return toWindows(path) + ": " + e.message(); }
+
+// Opening failed with `err`, or (0) the item is not a regular file.
+std::string openFailure(const std::string& path, int err) {
+    return toWindows(path) + ": " + (err ? std::generic_category().message(err) : "not a regular file");
+}
+
+fs::path widePath(const std::string& native) { return fs::path(win::systemPath(native)); }
+
+struct ZipWriter {
+    archive* a;
+    FileId self;  // the archive being written, never stored in itself
+
+    ZipOutcome header(const std::string& name, bool folder, int64_t size, int64_t mtime) {
+        EntryPtr e(archive_entry_new(), archive_entry_free);
+        archive_entry_copy_pathname_w(e.get(), win::widen(name).c_str());
+        archive_entry_set_filetype(e.get(), folder ? AE_IFDIR : AE_IFREG);
+        archive_entry_set_perm(e.get(), folder ? 0755 : 0644);
+        archive_entry_set_size(e.get(), folder ? 0 : size);
+        archive_entry_set_mtime(e.get(), mtime, 0);
+        if (archive_write_header(a, e.get()) < ARCHIVE_WARN) return failed(a, name);
+        return {true, ""};
+    }
+
+    ZipOutcome addFile(const std::string& path, const std::string& name) {
+        int64_t size = 0;
+        int err = 0;
+        FileHandle f = openRegularForRead(path, size, &err);
+        if (f == kNoFile) return failed(openFailure(path, err));
+        auto st = itemStatus(NativePath::fromSystem(path), FollowLinks::Yes);
+        if (!st) {
+            closeFile(f);
+            return failed(errorText(path, st.error()));
+        }
+        if (st->id == self) {
+            closeFile(f);
+            return {true, ""};
+        }
+        ZipOutcome out = header(name, false, size, st->mtime);
+        static thread_local char buf[1 << 16];
+        int64_t at = 0;  // the size in the header is what gets written
+        while (out.ok && at < size) {
+            int64_t n = readAt(f, buf, static_cast<size_t>(std::min<int64_t>(size - at, sizeof buf)), at);
+            if (n <= 0) {
+                out = failed(toWindows(path) + ": " + std::generic_category().message(EIO));
+                break;
+            }
+            if (archive_write_data(a, buf, static_cast<size_t>(n)) < 0) out = failed(a, name);
+            at += n;
+        }
+        closeFile(f);
+        return out;
+    }
+
+    ZipOutcome addFolder(const std::string& path, const std::string& name, int64_t mtime) {
+        if (ZipOutcome out = header(name + "/", true, 0, mtime); !out.ok) return out;
+        auto entries = folderEntries(NativePath::fromSystem(path));
+        if (!entries) return failed(errorText(path, entries.error()));
+        std::sort(entries->begin(), entries->end(), [](const FolderEntry& x, const FolderEntry& y) { return x.name < y.name; });
+        for (const auto& child : *entries) {
+            NativePath childPath = NativePath::fromSystem(path) / child.name;
+            ItemType type = child.type;
+            int64_t childTime = 0;
+            // A link is stored as the file it points to; a link to a folder, or to nothing, is left out.
+            auto st = itemStatus(childPath, FollowLinks::Yes);
+            if (!st) {
+                if (type == ItemType::Link) continue;
+                return failed(errorText(childPath.text(), st.error()));
+            }
+            childTime = st->mtime;
+            if (type == ItemType::Link) type = st->type == ItemType::File ? ItemType::File : ItemType::Other;
+            ZipOutcome out{true, ""};
+            if (type == ItemType::File) out = addFile(childPath.text(), name + "/" + child.name);
+            else if (type == ItemType::Folder) out = addFolder(childPath.text(), name + "/" + child.name, childTime);
+            if (!out.ok) return out;
+        }
+        return {true, ""};
+    }
+};
+
+// Absolute names would ignore the destination.
+bool absoluteName(const std::string& name) {
+    return name.starts_with('/') || (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])));
+}
+
+// The entry's name as stored, in UTF-8, with "\" read as a separator.
+std::string entryName(const wchar_t* wide) {
+    std::string name = wide ? win::narrow(wide) : "";
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+// The native path of an entry's name under `root`.
+std::string under(const std::string& root, std::string name) {
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return joinNative(root, name);
+}
+
+// Points the entry (and its hard-link target, if any) into `root`; false when a name is absolute.
+bool placeUnder(archive_entry* e, const std::string& root, std::string& why) {
+    std::string name = entryName(archive_entry_pathname_w(e));
+    if (absoluteName(name)) {
+        why = name + ": Path is absolute";
+        return false;
+    }
+    archive_entry_copy_pathname_w(e, win::widen(under(root, name)).c_str());
+    if (archive_entry_hardlink_w(e)) {
+        std::string target = entryName(archive_entry_hardlink_w(e));
+        if (absoluteName(target)) {
+            why = target + ": Path is absolute";
+            return false;
+        }
+        archive_entry_copy_hardlink_w(e, win::widen(under(root, target)).c_str());
+    }
+    return true;
+}
+
+std::string oneLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+std::string megabytes(uint64_t bytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1048576.0);
+    return text;
+}
+
+std::string noRoom(const std::string& archivePath, uint64_t spaceLeft) {
+    return toWindows(archivePath) + ": the contents need more than the " + megabytes(spaceLeft) +
+           " free on the destination volume";
+}
+
+// What an extraction has made, so that a failed one can take it back.
+struct Made {
+    std::vector<std::string> created;  // topmost new items, in the order they appeared
+    int overwritten = 0;               // regular files that existed and were written over
+
+    // Notes the items that writing `relative` inside `root` is about to create: the first missing
+    // element on the way, which holds everything below it.
+    void before(const std::string& root, const std::string& relative) {
+        std::string path = root;
+        size_t begin = 0;
+        while (begin <= relative.size()) {
+            size_t end = relative.find('/', begin);
+            if (end == std::string::npos) end = relative.size();
+            std::string part = relative.substr(begin, end - begin);
+            begin = end + 1;
+            if (part.empty() || part == ".") continue;
+            if (part == "..") return;
+            path = joinNative(path, part);
+            auto st = itemStatus(NativePath::fromSystem(path), FollowLinks::No);
+            if (!st) {
+                if (st.error() == std::errc::no_such_file_or_directory) created.push_back(path);
+                return;
+            }
+            bool last = begin > relative.size();
+            if (last && st->type == ItemType::File) ++overwritten;
+            if (!last && st->type == ItemType::Link) return;  // refused when the entry is written
+        }
+    }
+
+    std::string undo() const {
+        if (created.empty() && overwritten == 0) return "";
+        for (auto it = created.rbegin(); it != created.rend(); ++it) {
+            std::error_code ec;
+            fs::remove_all(widePath(*it), ec);
+        }
+        std::string text = " (what the extraction had written was removed";
+        if (overwritten == 1) text += "; 1 existing file had already been overwritten";
+        if (overwritten > 1) text += "; " + std::to_string(overwritten) + " existing files had already been overwritten";
+        return text + ")";
+    }
+};
+
+// The bytes of one entry, stopped as soon as the entry yields more than it declares or the whole
+// extraction more than the space left.
+struct Copier {
+    archive* r;
+    archive* w;
+    const std::string& archivePath;
+    uint64_t spaceLeft;
+    uint64_t written = 0;
+
+    ZipOutcome entry(archive_entry* e, const std::string& name) {
+        const bool declared = archive_entry_size_is_set(e) != 0;
+        const int64_t size = archive_entry_size(e);
+        int64_t end = 0;
+        const void* buf;
+        size_t n;
+        la_int64_t offset;
+        for (;;) {
+            int rc = archive_read_data_block(r, &buf, &n, &offset);
+            if (rc == ARCHIVE_EOF) return {true, ""};
+            if (rc < ARCHIVE_WARN) return failed(r, "read error");
+            int64_t reach = offset + static_cast<int64_t>(n);
+            if (declared && reach > size)
+                return failed(toWindows(archivePath) + ": " + name + " holds more data than the archive declares");
+            if (reach > end) {
+                written += static_cast<uint64_t>(reach - end);
+                end = reach;
+            }
+            if (written > spaceLeft) return failed(noRoom(archivePath, spaceLeft));
+            if (archive_write_data_block(w, buf, n, offset) < ARCHIVE_WARN) return failed(w, "write error");
+        }
+    }
+};
+
+ArchivePtr openReader(const std::string& archivePath) {
+    ArchivePtr r(archive_read_new(), archive_read_free);
+    archive_read_support_format_zip(r.get());
+    if (archive_read_open_filename_w(r.get(), win::systemPath(archivePath).c_str(), 1 << 16) != ARCHIVE_OK)
+        return {nullptr, archive_read_free};
+    return r;
+}
+
+// The first pass: every name acceptable and the declared sizes, each in whole blocks, within the
+// space left. Reads only the headers.
+ZipOutcome checkDeclared(const std::string& archivePath, uint64_t spaceLeft) {
+    constexpr uint64_t kBlock = 4096;
+    ArchivePtr r = openReader(archivePath);
+    if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive");
+    uint64_t need = 0;
+    for (;;) {
+        archive_entry* e;
+        int rc = archive_read_next_header(r.get(), &e);
+        if (rc == ARCHIVE_EOF) break;
+        if (rc < ARCHIVE_WARN) return failed(r.get(), toWindows(archivePath) + ": not a readable zip archive");
+        std::string name = entryName(archive_entry_pathname_w(e));
+        if (absoluteName(name)) return failed(name + ": Path is absolute");
+        uint64_t size = archive_entry_size_is_set(e) && archive_entry_size(e) > 0 ? archive_entry_size(e) : 0;
+        need += (size + kBlock - 1) / kBlock * kBlock + kBlock;
+        if (need > spaceLeft) return failed(noRoom(archivePath, spaceLeft));
+    }
+    return {true, ""};
+}
+
+// The topmost folder on the way to `folder` that does not exist yet; "" when it exists.
+std::string firstMissing(const std::string& folder) {
+    std::string missing;
+    for (std::string p = folder; !itemExists(NativePath::fromSystem(p), FollowLinks::No); p = nativeParentOf(p)) {
+        missing = p;
+        if (nativeParentOf(p) == p) break;
+    }
+    return missing;
+}
+
+}  // namespace
+
+ZipOutcome writeZip(const std::vector<std::string>& sources, const std::string& archivePath) {
+    ArchivePtr a(archive_write_new(), archive_write_free);
+    if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK ||
+        archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8") < ARCHIVE_WARN)
+        return failed(a.get(), "zip format unavailable");
+    // Every source is a file or a folder before anything is written.
+    std::vector<ItemStatus> kinds(sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        auto st = itemStatus(NativePath::fromSystem(sources[i]), FollowLinks::Yes);
+        if (!st) return failed(errorText(sources[i], st.error()));
+        if (st->type != ItemType::Folder && st->type != ItemType::File)
+            return failed(toWindows(sources[i]) + ": not a file or folder");
+        kinds[i] = *st;
+    }
+    if (archive_write_open_filename_w(a.get(), win::systemPath(archivePath).c_str()) != ARCHIVE_OK)
+        return failed(a.get(), toWindows(archivePath) + ": cannot be created");
+    auto self = itemStatus(NativePath::fromSystem(archivePath), FollowLinks::Yes);
+    if (!self) return failed(errorText(archivePath, self.error()));
+    ZipWriter zw{a.get(), self->id};
+    ZipOutcome out{true, ""};
+    for (size_t i = 0; i < sources.size() && out.ok; ++i) {
+        std::string name = nativeNameOf(sources[i]);
+        out = kinds[i].type == ItemType::Folder ? zw.addFolder(sources[i], name, kinds[i].mtime)
+                                                : zw.addFile(sources[i], name);
+    }
+    if (out.ok && archive_write_close(a.get()) != ARCHIVE_OK) out = failed(a.get(), toWindows(archivePath) + ": write error");
+    if (!out.ok) {
+        a.reset();  // closes the file before it is removed
+        auto now = itemStatus(NativePath::fromSystem(archivePath), FollowLinks::No);
+        if (now && now->id == zw.self) removeFile(archivePath);
+    }
+    return out;
+}
+
+ZipOutcome extractZip(const std::string& archivePath, const std::string& folder, uint64_t spaceLeft) {
+    int64_t archiveSize = 0;
+    int err = 0;
+    FileHandle f = openRegularForRead(archivePath, archiveSize, &err);
+    if (f == kNoFile) return failed(openFailure(archivePath, err));
+    closeFile(f);
+    if (ZipOutcome out = checkDeclared(archivePath, spaceLeft); !out.ok) return out;
+
+    Made made;
+    if (std::string missing = firstMissing(folder); !missing.empty()) made.created.push_back(missing);
+    std::error_code ec;
+    fs::create_directories(widePath(folder), ec);
+    if (ec) return failed(toWindows(folder) + ": " + ec.message() + made.undo());
+    // The links checks look at every folder on the way, so the root is given without any.
+    auto real = realPath(NativePath::fromSystem(folder));
+    if (!real) return failed(errorText(folder, real.error()) + made.undo());
+    const std::string root = real->text();
+
+    ArchivePtr r = openReader(archivePath);
+    if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive" + made.undo());
+    ArchivePtr w(archive_write_disk_new(), archive_write_free);
+    archive_write_disk_set_options(w.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    Copier copier{r.get(), w.get(), archivePath, spaceLeft};
+    auto run = [&]() -> ZipOutcome {
+        for (;;) {
+            archive_entry* e;
+            int rc = archive_read_next_header(r.get(), &e);
+            if (rc == ARCHIVE_EOF) break;
+            if (rc < ARCHIVE_WARN) return failed(r.get(), toWindows(archivePath) + ": not a readable zip archive");
+            std::string name = entryName(archive_entry_pathname_w(e));
+            std::string why;
+            if (!placeUnder(e, root, why)) return failed(why);
+            made.before(root, name);
+            if (archive_write_header(w.get(), e) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
+            if (ZipOutcome out = copier.entry(e, name); !out.ok) return out;
+            if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
+        }
+        if (archive_write_close(w.get()) != ARCHIVE_OK) return failed(w.get(), "cannot finish extraction");
+        return {true, ""};
+    };
+    ZipOutcome out = run();
+    if (!out.ok) {
+        w.reset();  // files still open are closed before they are removed
+        out.message = oneLine(out.message) + made.undo();
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,108 @@
+// Programs started with a Windows command line: the arguments each started program sees are
+// exactly the ones given, by the C runtime's splitting rules.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "platform/child_process.h"
+#include "platform/paths.h"
+#include "platform/shell.h"
+#include "platform/windows/command_line.h"
+#include "win_temp_dir.h"
+
+using namespace platform;
+
+TEST(WinCommandLine, QuotesByTheRuntimeRules) {
+    struct Case {
+        const wchar_t *arg, *quoted;
+    } cases[] = {
+        {L"plain", L"plain"},
+        {L"", L"\"\""},
+        {L"a b", L"\"a b\""},
+        {L"tab\there", L"\"tab\there\""},
+        {L"say \"hi\"", L"\"say \\\"hi\\\"\""},
+        {L"C:\\dir\\", L"C:\\dir\\"},
+        {L"C:\\my dir\\", L"\"C:\\my dir\\\\\""},
+        {L"a\\\\b", L"a\\\\b"},
+        {L"a\\\"b", L"\"a\\\\\\\"b\""},
+        {L"\\\\server\\share", L"\\\\server\\share"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(win::quoteArgument(c.arg), c.quoted);
+}
+
+TEST(WinCommandLine, ProgramNameAndRefusals) {
+    EXPECT_EQ(win::commandLine({L"C:\\Program Files\\x.exe", L"a b"}).value_or(L"?"),
+              L"\"C:\\Program Files\\x.exe\" \"a b\"");
+    EXPECT_FALSE(win::commandLine({}));
+    EXPECT_FALSE(win::commandLine({L"bad\"name.exe"}));
+    EXPECT_FALSE(win::commandLine({L"x.exe", std::wstring(L"a\0b", 3)}));
+}
+
+namespace {
+
+std::string helper() { return joinNative(nativeParentOf(selfExecutable()), "arg_echo.exe"); }
+
+std::vector<std::string> echoed(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    size_t n;
+    char colon;
+    while (in >> n && in.get(colon)) {
+        std::string a(n, '\0');
+        in.read(a.data(), static_cast<std::streamsize>(n));
+        in.get();
+        out.push_back(a);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(WinChildProcess, ArgumentsArriveExactly) {
+    WinTempDir dir;
+    const std::vector<std::string> args = {
+        "plain", "", "two words", "say \"hi\"", "C:\\my dir\\", "a\\\\b", "a\\\"b", "trailing\\", "\xc3\xa4 \xe2\x82\xac",
+        "*?", "%PATH%", "&|<>^",
+    };
+    std::vector<std::string> argv = {helper(), dir.native("args.txt"), "7"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    EXPECT_EQ(runProgram(argv, std::chrono::seconds(60)), 7);
+    EXPECT_EQ(echoed(dir.read("args.txt")), args);
+}
+
+TEST(WinChildProcess, RefusesAndTimesOut) {
+    WinTempDir dir;
+    EXPECT_EQ(runProgram({dir.native("missing.exe")}, std::chrono::seconds(10)), -1);
+    EXPECT_EQ(runProgram({helper(), dir.native("a.txt"), "0", std::string("a\0b", 3)}, std::chrono::seconds(10)), -1);
+    EXPECT_EQ(runProgram({helper(), dir.native("hang.txt"), "hang"}, std::chrono::milliseconds(300)), -1);
+    EXPECT_TRUE(dir.exists("hang.txt"));
+}
+
+TEST(WinChildProcess, FindsProgramsOnThePathOnly) {
+    std::string cmd = findProgram("cmd");
+    EXPECT_TRUE(cmd.ends_with("cmd.exe")) << cmd;
+    EXPECT_TRUE(isAbsoluteNative(cmd));
+    EXPECT_EQ(findProgram("cmd.exe"), cmd);
+    EXPECT_EQ(findProgram("no-such-program-here"), "");
+    EXPECT_EQ(findProgram(""), "");
+    EXPECT_EQ(findProgram(helper()), helper());
+    EXPECT_EQ(findProgram("relative\\arg_echo.exe"), "");
+}
+
+TEST(WinShell, StartsDetachedProgramsInTheirFolder) {
+    WinTempDir dir;
+    dir.mkdir("work");
+    // The helper writes a relative file name: it lands in the working folder it was given.
+    ASSERT_TRUE(spawnDetached({helper(), "started.txt", "0", "x y"}, dir.native("work")));
+    for (int i = 0; i < 6000 && dir.read("work\\started.txt").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(echoed(dir.read("work\\started.txt")), std::vector<std::string>{"x y"});
+    EXPECT_FALSE(spawnDetached({dir.native("missing.exe")}, ""));
+    EXPECT_FALSE(spawnDetached({}, ""));
+    // Refused before anything is handed to the shell.
+    EXPECT_FALSE(openWebPage("ftp://example.org/"));
+    EXPECT_FALSE(openWebPage("file:///C:/Windows/win.ini"));
+    EXPECT_FALSE(openDefault(""));
+    EXPECT_FALSE(openDefault(std::string("C:\\a\0b", 6)));
+}

@@ -1,0 +1,65 @@
+// The properties of one item and the totals of a folder tree on Windows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/attributes.h"
+#include "platform/item_properties.h"
+#include "win_temp_dir.h"
+
+using namespace platform;
+
+TEST(WinItemProperties, TimesSizeAndAttributes) {
+    WinTempDir dir;
+    dir.write("a.txt", "12345");
+    dir.mkdir("sub");
+    using namespace std::chrono;
+    std::filesystem::last_write_time(fsPath(dir.native("a.txt")),
+                                     std::filesystem::file_time_type::clock::from_sys(sys_seconds(seconds(1614834367))));
+    ItemProperties p;
+    ASSERT_TRUE(itemProperties(dir.native("a.txt"), p));
+    EXPECT_FALSE(p.isDir);
+    EXPECT_EQ(p.size, 5);
+    EXPECT_EQ(p.modified, 1614834367);
+    EXPECT_TRUE(p.hasCreated);
+    EXPECT_GT(p.created, 0);  // wine reports the last write here: no test of its value
+    EXPECT_TRUE(p.attributes & kAttrArchive);
+    EXPECT_FALSE(p.attributes & kAttrDirectory);
+    ItemProperties folder;
+    ASSERT_TRUE(itemProperties(dir.native("sub"), folder));
+    EXPECT_TRUE(folder.isDir);
+    EXPECT_TRUE(folder.attributes & kAttrDirectory);
+    std::filesystem::permissions(fsPath(dir.native("a.txt")), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    ASSERT_TRUE(itemProperties(dir.native("a.txt"), p));
+    EXPECT_TRUE(p.attributes & kAttrReadOnly);
+    std::filesystem::permissions(fsPath(dir.native("a.txt")), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_FALSE(itemProperties(dir.native("missing"), p));
+    EXPECT_FALSE(itemProperties("", p));
+}
+
+TEST(WinItemProperties, TreeTotalsWithProgressAndStop) {
+    WinTempDir dir;
+    dir.mkdir("t\\x\\y");
+    dir.write("t\\a.bin", std::string(100, 'a'));
+    dir.write("t\\x\\b.bin", std::string(20, 'b'));
+    dir.write("t\\x\\y\\c.bin", std::string(3, 'c'));
+    dir.mkdir("t\\empty");
+    TreeTotals all = sumTree(dir.native("t"));
+    EXPECT_EQ(all.bytes, 123);
+    EXPECT_EQ(all.files, 3);
+    int calls = 0;
+    TreeTotals last;
+    TreeTotals reported = sumTree(dir.native("t"), [&](const TreeTotals& soFar) {
+        ++calls;
+        EXPECT_GE(soFar.files, last.files);
+        last = soFar;
+        return true;
+    });
+    EXPECT_EQ(calls, 4);  // one per folder
+    EXPECT_EQ(reported.bytes, 123);
+    TreeTotals stopped = sumTree(dir.native("t"), [](const TreeTotals&) { return false; });
+    EXPECT_LT(stopped.files, 3);
+    EXPECT_EQ(sumTree(dir.native("missing")).files, 0);
+}

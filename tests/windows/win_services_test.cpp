@@ -1,0 +1,157 @@
+// The small system services on Windows: environment, randomness, process facts, local time,
+// digests, the user's shell folders, volume space and the folder handler's registry keys.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <set>
+
+#include "platform/default_handler.h"
+#include "platform/digest.h"
+#include "platform/env.h"
+#include "platform/item_status.h"
+#include "platform/local_time.h"
+#include "platform/process.h"
+#include "platform/random.h"
+#include "platform/user_folders.h"
+#include "platform/volume_space.h"
+#include "platform/windows/registry.h"
+#include "win_temp_dir.h"
+
+using namespace platform;
+
+TEST(WinEnv, ReadsVariablesAsUtf8) {
+    EXPECT_FALSE(env("PATH").empty());
+    EXPECT_TRUE(envSet("PATH"));
+    EXPECT_FALSE(envSet("OSKELI_SURELY_UNSET_VARIABLE"));
+    EXPECT_EQ(env("OSKELI_SURELY_UNSET_VARIABLE"), "");
+    const std::string t = tempDir();
+    EXPECT_TRUE(isAbsoluteNative(t)) << t;
+    EXPECT_FALSE(t.ends_with("\\"));
+    EXPECT_TRUE(isFolderAt(NativePath::fromSystem(t), FollowLinks::Yes));
+}
+
+TEST(WinRandom, BytesAndHex) {
+    EXPECT_EQ(randomBytes(0), "");
+    EXPECT_EQ(randomBytes(33).size(), 33u);
+    std::set<std::string> seen;
+    for (int i = 0; i < 20; ++i) seen.insert(randomHex(16));
+    EXPECT_EQ(seen.size(), 20u);
+    for (const auto& h : seen) {
+        EXPECT_EQ(h.size(), 32u);
+        EXPECT_EQ(h.find_first_not_of("0123456789abcdef"), std::string::npos);
+    }
+}
+
+TEST(WinProcess, FactsAndFileUrls) {
+    EXPECT_GT(processId(), 0);
+    EXPECT_EQ(fileUrl("C:\\Users\\me\\a b.txt"), "file:///C:/Users/me/a b.txt");
+    EXPECT_EQ(fileUrl("\\\\server\\share\\x"), "file://server/share/x");
+    for (const char* path : {"C:\\Users\\me\\a b.txt", "\\\\server\\share\\x", "D:\\"})
+        EXPECT_EQ(pathOfFileUrl(fileUrl(path)), path);
+    EXPECT_EQ(pathOfFileUrl("https://example.org/a"), "");
+    EXPECT_EQ(pathOfFileUrl("file://relative"), "");
+    WinTempDir dir;
+    dir.write("gone.txt", "x");
+    removeFile(dir.native("gone.txt"));
+    EXPECT_FALSE(dir.exists("gone.txt"));
+    removeFile(dir.native("never.txt"));
+    removeFile("");
+}
+
+TEST(WinLocalTime, CalendarFieldsOfTheMachinesZone) {
+    const int64_t t = 1614834367;  // 2021-03-04 05:06:07 UTC
+    auto tm = localCalendar(t);
+    ASSERT_TRUE(tm);
+    std::tm copy = *tm;
+    EXPECT_EQ(static_cast<int64_t>(std::mktime(&copy)), t);
+    EXPECT_EQ(localDateTime(t).size(), 19u);
+    EXPECT_EQ(localDateTime(t).substr(0, 8), "2021-03-");
+}
+
+TEST(WinDigest, KnownVectors) {
+    auto hex = [](const std::string& raw) {
+        static const char d[] = "0123456789abcdef";
+        std::string out;
+        for (unsigned char c : raw) out += {d[c >> 4], d[c & 15]};
+        return out;
+    };
+    Hasher a(DigestKind::sha256);
+    a.update("ab", 2);
+    a.update("c", 1);
+    EXPECT_EQ(hex(a.finish()), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    Hasher b(DigestKind::sha512);
+    b.update("abc", 3);
+    EXPECT_EQ(hex(b.finish()).substr(0, 32), "ddaf35a193617abacc417349ae204131");
+    Hasher empty(DigestKind::sha256);
+    EXPECT_EQ(hex(empty.finish()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(WinUserFolders, KnownFoldersInWindowsForm) {
+    for (int csidl : {16, 5, 39, 14, 13}) {
+        std::string p = shellFolderPath(csidl);
+        EXPECT_TRUE(isAbsoluteNative(p)) << csidl << ": " << p;
+        EXPECT_EQ(toNative(p), p);
+    }
+    EXPECT_EQ(shellFolderPath(12345), "");
+    EXPECT_NE(shellFolderPath(16), shellFolderPath(5));
+}
+
+TEST(WinVolumeSpace, TotalsOfTheVolumeHoldingAPath) {
+    WinTempDir dir;
+    dir.write("f.txt", "x");
+    VolumeSpace folder = volumeSpace(dir.native()), file = volumeSpace(dir.native("f.txt"));
+    EXPECT_GT(folder.total, 0u);
+    EXPECT_LE(folder.free, folder.total);
+    EXPECT_LE(folder.available, folder.free);
+    EXPECT_EQ(file.total, folder.total);
+    VolumeSpace none = volumeSpace("");
+    EXPECT_EQ(none.total, 0u);
+}
+
+namespace {
+
+std::wstring value(const std::wstring& key, const std::wstring& name = L"") {
+    return win::keyValue(key, name).value_or(L"<missing>");
+}
+
+}  // namespace
+
+TEST(WinDefaultHandler, WritesAndRemovesTheUsersClasses) {
+    const std::string exe = "C:\\Program Files\\Oskeli\\oskeli.exe";
+    const std::wstring quoted = L"\"C:\\Program Files\\Oskeli\\oskeli.exe\"";
+    // A value of the user's own beside the program's: removal takes the keys whatever they hold.
+    win::setKeyValue(L"Software\\Classes\\Directory\\shell\\oskeli", L"Own", L"x");
+    ASSERT_EQ(setFolderHandler(exe), "");
+    for (const std::wstring base : {L"Software\\Classes\\Directory", L"Software\\Classes\\Drive"}) {
+        EXPECT_EQ(value(base + L"\\shell\\open\\command"), quoted + L" \"%1\"");
+        EXPECT_EQ(value(base + L"\\shell\\open", L"DelegateExecute"), L"");
+        EXPECT_EQ(value(base + L"\\shell"), L"open");
+        EXPECT_EQ(value(base + L"\\shell\\oskeli\\command"), quoted + L" \"%1\"");
+        EXPECT_EQ(value(base + L"\\shell\\oskeli"), L"Open in Oskeli");
+        EXPECT_EQ(value(base + L"\\shell\\oskeli", L"Icon"), quoted + L",0");
+    }
+    const std::wstring newWindow =
+        L"Software\\Classes\\CLSID\\{52205FD8-5DFB-447D-801A-D0B52F2E83E1}\\shell\\opennewwindow";
+    const std::wstring thisPc = L"Software\\Classes\\CLSID\\{20D04FE0-3AEA-1069-A2D8-08002B30309D}\\shell";
+    EXPECT_EQ(value(newWindow + L"\\command"), quoted);
+    EXPECT_EQ(value(newWindow, L"DelegateExecute"), L"");
+    EXPECT_EQ(value(newWindow + L"\\command", L"DelegateExecute"), L"");
+    EXPECT_EQ(value(thisPc + L"\\openoskeli\\command"), quoted);
+    EXPECT_EQ(value(thisPc + L"\\openoskeli"), L"Open in Oskeli");
+    EXPECT_EQ(value(thisPc), L"openoskeli");
+
+    // Left alone by the removal: the base keys themselves and values the program never wrote.
+    win::setKeyValue(L"Software\\Classes\\Drive\\shell", L"Kept", L"k");
+    resetFolderHandler();
+    for (const std::wstring base : {L"Software\\Classes\\Directory", L"Software\\Classes\\Drive"}) {
+        EXPECT_FALSE(win::keyValue(base + L"\\shell\\open\\command", L""));
+        EXPECT_FALSE(win::keyValue(base + L"\\shell\\oskeli", L"Own"));
+        EXPECT_FALSE(win::keyValue(base + L"\\shell", L""));
+    }
+    EXPECT_EQ(value(L"Software\\Classes\\Drive\\shell", L"Kept"), L"k");
+    EXPECT_FALSE(win::keyValue(newWindow + L"\\command", L""));
+    EXPECT_FALSE(win::keyValue(thisPc + L"\\openoskeli\\command", L""));
+    EXPECT_FALSE(win::keyValue(thisPc, L""));
+    win::deleteKeyRecursive(L"Software\\Classes\\Drive\\shell");
+    resetFolderHandler();  // again, with nothing left: no failure
+}

@@ -1,0 +1,99 @@
+// Zip archives on Windows: trees with UTF-8 names written and read back, and extractions that
+// refuse names outside the destination or too large for its space, removing what they wrote.
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <filesystem>
+
+#include "platform/zip_archive.h"
+#include "win_temp_dir.h"
+
+using namespace platform;
+
+namespace {
+
+// An archive with entries of exactly these names and contents, written by libarchive directly.
+void craft(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_open_filename_w(a, fsPath(path).wstring().c_str());
+    for (const auto& [name, body] : entries) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_copy_pathname_w(e, fsPath(name).wstring().c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, static_cast<la_int64_t>(body.size()));
+        archive_write_header(a, e);
+        archive_write_data(a, body.data(), body.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+const std::string kUnicode = "\xc3\xa4\xe2\x82\xac \xf0\x9f\x98\x80";  // ä€ 😀
+
+}  // namespace
+
+TEST(WinZip, TreesRoundTripWithUtf8Names) {
+    WinTempDir dir;
+    dir.mkdir("src\\" + kUnicode + "\\empty");
+    dir.write("src\\" + kUnicode + "\\n\xc3\xa4me.txt", "inner");
+    dir.write("src\\top.bin", std::string(100000, 'z'));
+    dir.write("single " + kUnicode + ".txt", "one");
+    ZipOutcome w = writeZip({dir.native("src"), dir.native("single " + kUnicode + ".txt")}, dir.native("out.zip"));
+    ASSERT_TRUE(w.ok) << w.message;
+    ZipOutcome x = extractZip(dir.native("out.zip"), dir.native("dest\\new"), uint64_t{1} << 30);
+    ASSERT_TRUE(x.ok) << x.message;
+    EXPECT_EQ(dir.read("dest\\new\\src\\" + kUnicode + "\\n\xc3\xa4me.txt"), "inner");
+    EXPECT_EQ(dir.read("dest\\new\\src\\top.bin"), std::string(100000, 'z'));
+    EXPECT_TRUE(std::filesystem::is_directory(fsPath(dir.native("dest\\new\\src\\" + kUnicode + "\\empty"))));
+    EXPECT_EQ(dir.read("dest\\new\\single " + kUnicode + ".txt"), "one");
+
+    // The archive written inside a source folder is not stored in itself.
+    ZipOutcome inside = writeZip({dir.native("src")}, dir.native("src\\self.zip"));
+    ASSERT_TRUE(inside.ok) << inside.message;
+    ASSERT_TRUE(extractZip(dir.native("src\\self.zip"), dir.native("again"), uint64_t{1} << 30).ok);
+    EXPECT_FALSE(dir.exists("again\\src\\self.zip"));
+    EXPECT_TRUE(dir.exists("again\\src\\top.bin"));
+
+    ZipOutcome missing = writeZip({dir.native("nope")}, dir.native("bad.zip"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(dir.exists("bad.zip"));
+}
+
+TEST(WinZip, ExtractionStaysInsideAndUndoesItself) {
+    WinTempDir dir;
+    craft(dir.native("escape.zip"), {{"fine.txt", "ok"}, {"../outside.txt", "bad"}});
+    ZipOutcome up = extractZip(dir.native("escape.zip"), dir.native("dest"), uint64_t{1} << 30);
+    EXPECT_FALSE(up.ok);
+    EXPECT_FALSE(dir.exists("outside.txt"));
+    EXPECT_FALSE(dir.exists("dest")) << "the destination it made is removed";
+    EXPECT_NE(up.message.find("(what the extraction had written was removed)"), std::string::npos) << up.message;
+
+    craft(dir.native("absolute.zip"), {{"C:\\Windows\\evil.txt", "bad"}});
+    ZipOutcome absolute = extractZip(dir.native("absolute.zip"), dir.native("dest2"), uint64_t{1} << 30);
+    EXPECT_FALSE(absolute.ok);
+    EXPECT_NE(absolute.message.find("Path is absolute"), std::string::npos) << absolute.message;
+    EXPECT_FALSE(dir.exists("dest2"));
+
+    craft(dir.native("big.zip"), {{"big.bin", std::string(1 << 20, 'b')}});
+    ZipOutcome full = extractZip(dir.native("big.zip"), dir.native("dest3"), 64 * 1024);
+    EXPECT_FALSE(full.ok);
+    EXPECT_NE(full.message.find("free on the destination volume"), std::string::npos) << full.message;
+    EXPECT_FALSE(dir.exists("dest3"));
+
+    // A folder that exists stays; an existing file written over is counted.
+    dir.mkdir("keep");
+    dir.write("keep\\fine.txt", "old");
+    ZipOutcome over = extractZip(dir.native("escape.zip"), dir.native("keep"), uint64_t{1} << 30);
+    EXPECT_FALSE(over.ok);
+    EXPECT_TRUE(dir.exists("keep"));
+    EXPECT_NE(over.message.find("1 existing file had already been overwritten"), std::string::npos) << over.message;
+
+    dir.write("not.zip", "plain text");
+    EXPECT_FALSE(extractZip(dir.native("not.zip"), dir.native("dest4"), uint64_t{1} << 30).ok);
+    EXPECT_FALSE(dir.exists("dest4"));
+}
