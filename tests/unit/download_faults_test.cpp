@@ -165,7 +165,8 @@ TEST(Faults, ABodyCutShortIsRetriedAndNeverCompleted) {
         } else {
             ASSERT_TRUE(f.waitStatus(id, "failed")) << c.what;
             EXPECT_EQ(f.historySize(), 0u) << c.what;
-            EXPECT_TRUE(completedSignal(f, id, "failed")) << c.what;
+            // The status changes before the end is announced.
+            EXPECT_TRUE(f.waitFor([&] { return completedSignal(f, id, "failed"); })) << c.what;
             EXPECT_FALSE(completedSignal(f, id, "completed")) << c.what;
             EXPECT_EQ(fileGets(srv), 8) << c.what;  // every attempt was made
             EXPECT_EQ(f.job(id).info.rfind("Failed \u2014 ", 0), 0u) << c.what;
