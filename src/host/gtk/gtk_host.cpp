@@ -23,6 +23,14 @@
 
 namespace {
 
+// GTK's clipboard and drag code take paths as plain text.
+std::vector<std::string> textsOf(const std::vector<platform::NativePath>& files) {
+    std::vector<std::string> texts;
+    texts.reserve(files.size());
+    for (const auto& f : files) texts.push_back(f.text());
+    return texts;
+}
+
 class GtkHost : public WebHost {
 public:
     GtkHost() : queue_(g_main_context_default()), channel_(queue_, [this] { evaluate(";"); }) {}
@@ -143,9 +151,7 @@ public:
     bool setIcon(const platform::NativePath& icon) override { return frame_.setIcon(icon.text()); }
 
     void setClipboardFiles(const std::vector<platform::NativePath>& files, bool cut) override {
-        std::vector<std::string> texts;
-        for (const auto& f : files) texts.push_back(f.text());
-        putClipboardFiles(texts, cut);
+        putClipboardFiles(textsOf(files), cut);
     }
     std::vector<platform::NativePath> clipboardFiles() override {
         std::vector<platform::NativePath> files;
@@ -156,11 +162,7 @@ public:
     std::string clipboardText() override { return takeClipboardText(); }
 
     void onFileDrop(std::function<void(FileDrop)> handler) override { drag_.onDrop(std::move(handler)); }
-    void offerDraggedFiles(const std::vector<platform::NativePath>& files) override {
-        std::vector<std::string> texts;
-        for (const auto& f : files) texts.push_back(f.text());
-        drag_.offer(texts);
-    }
+    void offerDraggedFiles(const std::vector<platform::NativePath>& files) override { drag_.offer(textsOf(files)); }
 
     std::string pictureBase() override { return pictureSchemeBase(); }
 

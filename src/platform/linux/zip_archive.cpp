@@ -316,6 +316,7 @@ std::string firstMissing(const std::string& folder) {
 ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archive) {
     const std::string& archivePath = archive.text();
     std::vector<std::string> sources;
+    sources.reserve(sourcePaths.size());
     for (const auto& s : sourcePaths) sources.push_back(s.text());
     Utf8Names names;
     keepFreedMemory();
