@@ -1,6 +1,9 @@
 // The download methods as the page calls them, through the method table.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
+
 #include "downloads/history.h"
 #include "platform/paths.h"
 #include "support/call_method.h"
@@ -11,8 +14,8 @@ using util::Json;
 
 TEST(DownloadMethods, ListDeleteAndHistoryThroughTheTable) {
     TempHome home;
+    SignalRecorder rec;  // outlives the table: a download run records into it until it ends
     App app;
-    SignalRecorder rec;
     app.w = makeBrowserHost(0);
     app.signals = rec.emitter;
     home.write("a.bin", "a");
@@ -61,4 +64,8 @@ TEST(DownloadMethods, ListDeleteAndHistoryThroughTheTable) {
     EXPECT_THROW(callMethod(app, "start_external_download_fast", Json::array({"u", "n"})), BindError);
     EXPECT_THROW(callMethod(app, "delete_download", Json::array({1})), BindError);
     EXPECT_THROW(callMethod(app, "cancel_download", Json::array({1})), BindError);
+
+    // The run of c (1).bin (nothing answers on port 9) ends before the test's folders go.
+    std::unique_lock lk(app.dl.dlMu);
+    EXPECT_TRUE(app.dl.runEnded.wait_for(lk, std::chrono::seconds(60), [&] { return app.dl.runs == 0; }));
 }
