@@ -75,7 +75,9 @@ TEST(WinChildProcess, RefusesAndTimesOut) {
     WinTempDir dir;
     EXPECT_EQ(runProgram({dir.native("missing.exe")}, std::chrono::seconds(10)), -1);
     EXPECT_EQ(runProgram({helper(), dir.native("a.txt"), "0", std::string("a\0b", 3)}, std::chrono::seconds(10)), -1);
-    EXPECT_EQ(runProgram({helper(), dir.native("hang.txt"), "hang"}, std::chrono::milliseconds(300)), -1);
+    // The limit leaves wine time to start the helper, which writes its file before it hangs: a
+    // child ended while wine still sets it up may outlive the kill and hold the test's output.
+    EXPECT_EQ(runProgram({helper(), dir.native("hang.txt"), "hang"}, std::chrono::seconds(5)), -1);
     EXPECT_TRUE(dir.exists("hang.txt"));
 }
 
