@@ -25,8 +25,6 @@ find_package(GTest REQUIRED)
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
   src/util/*.cpp src/platform/*.cpp src/platform/windows/*.cpp src/settings/*.cpp src/fs/*.cpp
   src/downloads/*.cpp src/media/*.cpp src/update/*.cpp)
-# libcurl's client; src/platform/windows/http_client.cpp is the one on WinHTTP.
-list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/downloads/http_client.cpp)
 add_library(oskeli_core STATIC ${CORE_SOURCES})
 target_include_directories(oskeli_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(oskeli_core SYSTEM PUBLIC ${HOST_HEADERS} ${ARCHIVE_INCLUDE})

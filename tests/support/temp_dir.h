@@ -21,7 +21,10 @@ struct TempDir {
         std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(path, ec);
     }
-    std::string native(const std::string& rel = "") const { return rel.empty() ? path.string() : (path / rel).string(); }
+    // In the system's own separators ("a/b" becomes "a\b" on Windows), as a listing gives them.
+    std::string native(const std::string& rel = "") const {
+        return rel.empty() ? path.string() : (path / rel).make_preferred().string();
+    }
     // The same path as the platform functions take it.
     platform::NativePath at(const std::string& rel = "") const { return platform::NativePath::fromSystem(native(rel)); }
     void write(const std::string& rel, const std::string& bytes) const {

@@ -41,7 +41,7 @@ TEST(WinCommandLine, ProgramNameAndRefusals) {
 
 namespace {
 
-std::string helper() { return joinNative(nativeParentOf(selfExecutable()), "arg_echo.exe"); }
+std::string helper() { return (selfExecutable()->parent() / "arg_echo.exe").text(); }
 
 std::vector<std::string> echoed(const std::string& text) {
     std::vector<std::string> out;
@@ -75,34 +75,37 @@ TEST(WinChildProcess, RefusesAndTimesOut) {
     WinTempDir dir;
     EXPECT_EQ(runProgram({dir.native("missing.exe")}, std::chrono::seconds(10)), -1);
     EXPECT_EQ(runProgram({helper(), dir.native("a.txt"), "0", std::string("a\0b", 3)}, std::chrono::seconds(10)), -1);
-    EXPECT_EQ(runProgram({helper(), dir.native("hang.txt"), "hang"}, std::chrono::milliseconds(300)), -1);
+    // The limit leaves wine time to start the helper, which writes its file before it hangs: a
+    // child ended while wine still sets it up may outlive the kill and hold the test's output.
+    EXPECT_EQ(runProgram({helper(), dir.native("hang.txt"), "hang"}, std::chrono::seconds(5)), -1);
     EXPECT_TRUE(dir.exists("hang.txt"));
 }
 
 TEST(WinChildProcess, FindsProgramsOnThePathOnly) {
-    std::string cmd = findProgram("cmd");
-    EXPECT_TRUE(cmd.ends_with("cmd.exe")) << cmd;
-    EXPECT_TRUE(isAbsoluteNative(cmd));
-    EXPECT_EQ(findProgram("cmd.exe"), cmd);
-    EXPECT_EQ(findProgram("no-such-program-here"), "");
-    EXPECT_EQ(findProgram(""), "");
-    EXPECT_EQ(findProgram(helper()), helper());
-    EXPECT_EQ(findProgram("relative\\arg_echo.exe"), "");
+    auto cmd = findProgram("cmd");
+    ASSERT_TRUE(cmd);
+    EXPECT_TRUE(cmd->text().ends_with("cmd.exe")) << cmd->text();
+    EXPECT_TRUE(isAbsoluteNative(cmd->text()));
+    EXPECT_EQ(findProgram("cmd.exe").valueOr({}), *cmd);
+    EXPECT_EQ(findProgram("no-such-program-here").error(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(findProgram("").error(), std::errc::invalid_argument);
+    EXPECT_EQ(findProgram(helper()).valueOr({}).text(), helper());
+    EXPECT_EQ(findProgram("relative\\arg_echo.exe").error(), std::errc::no_such_file_or_directory);
 }
 
 TEST(WinShell, StartsDetachedProgramsInTheirFolder) {
     WinTempDir dir;
     dir.mkdir("work");
     // The helper writes a relative file name: it lands in the working folder it was given.
-    ASSERT_TRUE(spawnDetached({helper(), "started.txt", "0", "x y"}, dir.native("work")));
+    ASSERT_TRUE(spawnDetached({helper(), "started.txt", "0", "x y"}, dir.path("work")));
     for (int i = 0; i < 6000 && dir.read("work\\started.txt").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(echoed(dir.read("work\\started.txt")), std::vector<std::string>{"x y"});
-    EXPECT_FALSE(spawnDetached({dir.native("missing.exe")}, ""));
-    EXPECT_FALSE(spawnDetached({}, ""));
+    EXPECT_EQ(spawnDetached({dir.native("missing.exe")}, NativePath()).error(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(spawnDetached({}, NativePath()).error(), std::errc::invalid_argument);
     // Refused before anything is handed to the shell.
     EXPECT_FALSE(openWebPage("ftp://example.org/"));
     EXPECT_FALSE(openWebPage("file:///C:/Windows/win.ini"));
-    EXPECT_FALSE(openDefault(""));
-    EXPECT_FALSE(openDefault(std::string("C:\\a\0b", 6)));
+    EXPECT_EQ(openDefault(NativePath()).error(), std::errc::invalid_argument);
+    EXPECT_EQ(openDefault(NativePath::fromSystem(std::string("C:\\a\0b", 6))).error(), std::errc::invalid_argument);
 }

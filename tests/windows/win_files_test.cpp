@@ -26,7 +26,7 @@ void setWriteTime(const std::string& native, int64_t unixSeconds) {
 }
 
 bool makeLink(const std::string& link, const std::string& target, bool folder = false) {
-    std::vector<std::string> argv = {platform::findProgram("cmd"), "/c", "mklink"};
+    std::vector<std::string> argv = {platform::findProgram("cmd").valueOr({}).text(), "/c", "mklink"};
     if (folder) argv.push_back("/d");
     argv.insert(argv.end(), {link, target});
     return platform::runProgram(argv, std::chrono::seconds(60)) == 0 &&
@@ -163,54 +163,51 @@ TEST(WinFileIo, PositionedWritesAndReads) {
     dir.mkdir("folder");
     EXPECT_EQ(createNewFile(dir.path("folder")).error(), std::errc::file_exists);
 
-    FileHandle f = openForWrite(dir.native("new.bin"));
-    ASSERT_NE(f, kNoFile);
-    ASSERT_TRUE(setFileLength(f, 10));
-    ASSERT_TRUE(writeAt(f, "xyz", 3, 7));
-    ASSERT_TRUE(writeAt(f, "ab", 2, 0));
-    closeFile(f);
+    auto f = openForWrite(dir.path("new.bin"));
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(setFileLength(*f, 10));
+    ASSERT_TRUE(writeAt(*f, "xyz", 3, 7));
+    ASSERT_TRUE(writeAt(*f, "ab", 2, 0));
+    closeFile(*f);
     EXPECT_EQ(dir.read("new.bin"), std::string("ab\0\0\0\0\0xyz", 10));
-    EXPECT_EQ(fileSize(dir.native("new.bin")), 10);
-    EXPECT_EQ(fileSize(dir.native("folder")), -1);
-    EXPECT_EQ(fileSize(dir.native("missing")), -1);
-    EXPECT_EQ(openForWrite(dir.native("missing")), kNoFile);
-    EXPECT_EQ(openForWrite(dir.native("folder")), kNoFile);
+    EXPECT_EQ(fileSize(dir.path("new.bin")).valueOr(-1), 10);
+    EXPECT_EQ(fileSize(dir.path("folder")).error(), std::errc::invalid_argument);
+    EXPECT_EQ(fileSize(dir.path("missing")).error(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(openForWrite(dir.path("missing")).error(), std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(openForWrite(dir.path("folder")));
 
-    int64_t size = -1;
-    int error = 0;
-    FileHandle r = openRegularForRead(dir.native("new.bin"), size, &error);
-    ASSERT_NE(r, kNoFile);
-    EXPECT_EQ(size, 10);
+    auto r = openRegularForRead(dir.path("new.bin"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->size, 10);
     char buf[8];
-    EXPECT_EQ(readAt(r, buf, 3, 7), 3);
+    EXPECT_EQ(readAt(r->handle, buf, 3, 7).valueOr(-1), 3);
     EXPECT_EQ(std::string(buf, 3), "xyz");
-    EXPECT_EQ(readAt(r, buf, 8, 10), 0);
-    closeFile(r);
-    EXPECT_EQ(openRegularForRead(dir.native("folder"), size, &error), kNoFile);
-    EXPECT_EQ(error, 0);
-    EXPECT_EQ(openRegularForRead(dir.native("missing"), size, &error), kNoFile);
-    EXPECT_NE(error, 0);
+    EXPECT_EQ(readAt(r->handle, buf, 8, 10).valueOr(-1), 0);
+    closeFile(r->handle);
+    EXPECT_EQ(openRegularForRead(dir.path("folder")).error(), std::errc::is_a_directory);
+    EXPECT_EQ(openRegularForRead(dir.path("missing")).error(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(openRegularForRead(NativePath()).error(), std::errc::no_such_file_or_directory);
 
-    FileHandle e = createEmpty(dir.native("new.bin"));
-    ASSERT_NE(e, kNoFile);
-    closeFile(e);
-    EXPECT_EQ(fileSize(dir.native("new.bin")), 0);
-    EXPECT_EQ(createEmpty(dir.native("folder")), kNoFile);
+    auto e = createEmpty(dir.path("new.bin"));
+    ASSERT_TRUE(e);
+    closeFile(*e);
+    EXPECT_EQ(fileSize(dir.path("new.bin")).valueOr(-1), 0);
+    EXPECT_FALSE(createEmpty(dir.path("folder")));
 }
 
 TEST(WinFileIo, WholeFilesAndHeads) {
     WinTempDir dir;
     dir.write("t.txt", "0123456789");
-    EXPECT_EQ(readWholeFile(dir.native("t.txt"), 10).value_or("?"), "0123456789");
-    EXPECT_FALSE(readWholeFile(dir.native("t.txt"), 9));
-    EXPECT_FALSE(readWholeFile(dir.native("missing"), 100));
+    EXPECT_EQ(readWholeFile(dir.path("t.txt"), 10).valueOr("?"), "0123456789");
+    EXPECT_EQ(readWholeFile(dir.path("t.txt"), 9).error(), std::errc::file_too_large);
+    EXPECT_EQ(readWholeFile(dir.path("missing"), 100).error(), std::errc::no_such_file_or_directory);
     dir.write("empty", "");
-    EXPECT_EQ(readWholeFile(dir.native("empty"), 100).value_or("?"), "");
-    EXPECT_EQ(readFileHead(dir.native("t.txt"), 4), "0123");
-    EXPECT_EQ(readFileHead(dir.native("missing"), 4), "");
+    EXPECT_EQ(readWholeFile(dir.path("empty"), 100).valueOr("?"), "");
+    EXPECT_EQ(readFileHead(dir.path("t.txt"), 4).valueOr("?"), "0123");
+    EXPECT_EQ(readFileHead(dir.path("missing"), 4).error(), std::errc::no_such_file_or_directory);
     // Devices are no regular files.
-    EXPECT_FALSE(readWholeFile("NUL", 100));
-    EXPECT_FALSE(readWholeFile("\\\\.\\NUL", 100));
+    EXPECT_FALSE(readWholeFile(NativePath::fromSystem("NUL"), 100));
+    EXPECT_FALSE(readWholeFile(NativePath::fromSystem("\\\\.\\NUL"), 100));
 }
 
 TEST(WinFileIo, Utf8NamesAndLongPaths) {
@@ -218,27 +215,27 @@ TEST(WinFileIo, Utf8NamesAndLongPaths) {
     const std::string name = "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80 \xce\xb1.txt";  // äۜ😀 α.txt
     ASSERT_TRUE(createNewFile(dir.path(name)));
     EXPECT_TRUE(fs::exists(fsPath(dir.native(name))));
-    ASSERT_TRUE(writeFileAtomic(dir.native(name), "unicode"));
-    EXPECT_EQ(readWholeFile(dir.native(name), 100).value_or("?"), "unicode");
+    ASSERT_TRUE(writeFileAtomic(dir.path(name), "unicode"));
+    EXPECT_EQ(readWholeFile(dir.path(name), 100).valueOr("?"), "unicode");
 
     const std::string deep = longFolder(dir);
-    const std::string file = joinNative(deep, "file-past-the-limit.txt");
-    ASSERT_GT(file.size(), 300u);
-    ASSERT_TRUE(createNewFile(NativePath::fromSystem(file)));
+    const NativePath file = NativePath::fromSystem(deep) / "file-past-the-limit.txt";
+    ASSERT_GT(file.text().size(), 300u);
+    ASSERT_TRUE(createNewFile(file));
     ASSERT_TRUE(writeFileAtomic(file, "deep"));
-    EXPECT_EQ(readWholeFile(file, 100).value_or("?"), "deep");
-    EXPECT_EQ(itemStatus(NativePath::fromSystem(file), FollowLinks::No)->size, 4);
-    const std::string moved = joinNative(deep, "moved.txt");
-    ASSERT_TRUE(renameNoReplace(NativePath::fromSystem(file), NativePath::fromSystem(moved)));
-    ASSERT_TRUE(copyFileContents(NativePath::fromSystem(moved), NativePath::fromSystem(file)));
-    EXPECT_EQ(fileSize(file), 4);
+    EXPECT_EQ(readWholeFile(file, 100).valueOr("?"), "deep");
+    EXPECT_EQ(itemStatus(file, FollowLinks::No)->size, 4);
+    const NativePath moved = NativePath::fromSystem(deep) / "moved.txt";
+    ASSERT_TRUE(renameNoReplace(file, moved));
+    ASSERT_TRUE(copyFileContents(moved, file));
+    EXPECT_EQ(fileSize(file).valueOr(-1), 4);
     // Relative parts are resolved before the long form, which takes them literally.
-    EXPECT_EQ(fileSize(joinNative(deep, "..\\" + nativeNameOf(deep) + "\\moved.txt")), 4);
+    EXPECT_EQ(fileSize(NativePath::fromSystem(deep) / ("..\\" + nativeNameOf(deep) + "\\moved.txt")).valueOr(-1), 4);
 }
 
 TEST(WinAtomicFile, ReplacesWholeAndCleansUp) {
     WinTempDir dir;
-    const std::string target = dir.native("state.json");
+    const NativePath target = dir.path("state.json");
     ASSERT_TRUE(writeFileAtomic(target, "one"));
     ASSERT_TRUE(writeFileAtomic(target, "two", false));
     EXPECT_EQ(dir.read("state.json"), "two");
@@ -248,35 +245,35 @@ TEST(WinAtomicFile, ReplacesWholeAndCleansUp) {
         return out;
     };
     EXPECT_EQ(names(), std::vector<std::string>{"state.json"});
-    EXPECT_EQ(writeFileAtomic(dir.native("missing\\x.json"), "x").error(), std::errc::no_such_file_or_directory);
-    EXPECT_EQ(writeFileAtomic(dir.native() + "\\", "x").error(), std::errc::invalid_argument);
+    EXPECT_EQ(writeFileAtomic(dir.path("missing\\x.json"), "x").error(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(writeFileAtomic(NativePath::fromSystem(dir.native() + "\\"), "x").error(), std::errc::invalid_argument);
 
-    const std::string stale = atomicTempName(target, "123"), fresh = atomicTempName(target, "456");
-    dir.write(nativeNameOf(stale), "left");
-    dir.write(nativeNameOf(fresh), "running");
+    const NativePath stale = atomicTempName(target, "123"), fresh = atomicTempName(target, "456");
+    dir.write(stale.name(), "left");
+    dir.write(fresh.name(), "running");
     dir.write("state.json.tmp789", "legacy");
     dir.write("other.tmp1", "unrelated");
-    setWriteTime(stale, kKnownTime);
+    setWriteTime(stale.text(), kKnownTime);
     setWriteTime(dir.native("state.json.tmp789"), kKnownTime);
     setWriteTime(dir.native("other.tmp1"), kKnownTime);
     EXPECT_EQ(removeStaleTempFiles(target), 2);
-    EXPECT_FALSE(fs::exists(fsPath(stale)));
-    EXPECT_TRUE(fs::exists(fsPath(fresh)));
+    EXPECT_FALSE(fs::exists(fsPath(stale.text())));
+    EXPECT_TRUE(fs::exists(fsPath(fresh.text())));
     EXPECT_TRUE(dir.exists("other.tmp1"));
     EXPECT_EQ(dir.read("state.json"), "two");
 }
 
 TEST(WinTempFile, UniqueNamesAfterThePattern) {
     WinTempDir dir;
-    auto a = writeTempFile(dir.native(), "thumb-*.jpg", "AB");
-    auto b = writeTempFile(dir.native(), "thumb-*.jpg", "CD");
+    auto a = writeTempFile(dir.path(), "thumb-*.jpg", "AB");
+    auto b = writeTempFile(dir.path(), "thumb-*.jpg", "CD");
     ASSERT_TRUE(a);
     ASSERT_TRUE(b);
     EXPECT_NE(*a, *b);
-    EXPECT_TRUE(nativeNameOf(*a).starts_with("thumb-"));
-    EXPECT_TRUE(a->ends_with(".jpg"));
-    EXPECT_EQ(nativeParentOf(*a), dir.native());
-    EXPECT_EQ(readWholeFile(*a, 10).value_or("?"), "AB");
-    EXPECT_EQ(writeTempFile(dir.native(), "no-star", "x").error(), std::errc::invalid_argument);
-    EXPECT_FALSE(writeTempFile(dir.native("missing"), "x*", "x"));
+    EXPECT_TRUE(a->name().starts_with("thumb-"));
+    EXPECT_TRUE(a->text().ends_with(".jpg"));
+    EXPECT_EQ(a->parent(), dir.path());
+    EXPECT_EQ(readWholeFile(*a, 10).valueOr("?"), "AB");
+    EXPECT_EQ(writeTempFile(dir.path(), "no-star", "x").error(), std::errc::invalid_argument);
+    EXPECT_FALSE(writeTempFile(dir.path("missing"), "x*", "x"));
 }

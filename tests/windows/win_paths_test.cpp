@@ -6,6 +6,13 @@
 
 using namespace platform;
 
+namespace {
+
+// The native text of a page path, "" for one without a native form.
+std::string nativeText(std::string_view page) { return toNativePath(page).value_or(NativePath()).text(); }
+
+}  // namespace
+
 TEST(WinPaths, ToNative) {
     struct Case {
         const char *in, *out;
@@ -24,7 +31,7 @@ TEST(WinPaths, ToNative) {
         {"\\\\server\\share\\a", ""},
         {"//server/share", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(toNative(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(nativeText(c.in), c.out) << c.in;
 }
 
 TEST(WinPaths, UnknownDriveHasNoNativeForm) {
@@ -35,14 +42,14 @@ TEST(WinPaths, UnknownDriveHasNoNativeForm) {
         if (!present) missing = l;
     }
     ASSERT_NE(missing, 0);
-    EXPECT_EQ(toNative(std::string(1, missing) + ":\\a"), "");
+    EXPECT_EQ(nativeText(std::string(1, missing) + ":\\a"), "");
 }
 
 TEST(WinPaths, DrivesStartWithC) {
     auto all = drives();
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all[0].letter, 'C');
-    EXPECT_EQ(all[0].nativeRoot, "C:\\");
+    EXPECT_EQ(all[0].nativeRoot.text(), "C:\\");
 }
 
 TEST(WinPaths, ToWindows) {

@@ -16,27 +16,28 @@ TEST(WinItemProperties, TimesSizeAndAttributes) {
     using namespace std::chrono;
     std::filesystem::last_write_time(fsPath(dir.native("a.txt")),
                                      std::filesystem::file_time_type::clock::from_sys(sys_seconds(seconds(1614834367))));
-    ItemProperties p;
-    ASSERT_TRUE(itemProperties(dir.native("a.txt"), p));
-    EXPECT_FALSE(p.isDir);
-    EXPECT_EQ(p.size, 5);
-    EXPECT_EQ(p.modified, 1614834367);
-    EXPECT_TRUE(p.hasCreated);
-    EXPECT_GT(p.created, 0);  // wine reports the last write here: no test of its value
-    EXPECT_TRUE(p.attributes & kAttrArchive);
-    EXPECT_FALSE(p.attributes & kAttrDirectory);
-    ItemProperties folder;
-    ASSERT_TRUE(itemProperties(dir.native("sub"), folder));
-    EXPECT_TRUE(folder.isDir);
-    EXPECT_TRUE(folder.attributes & kAttrDirectory);
+    auto p = itemProperties(dir.path("a.txt"));
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->isDir);
+    EXPECT_EQ(p->size, 5);
+    EXPECT_EQ(p->modified, 1614834367);
+    EXPECT_TRUE(p->hasCreated);
+    EXPECT_GT(p->created, 0);  // wine reports the last write here: no test of its value
+    EXPECT_TRUE(p->attributes & kAttrArchive);
+    EXPECT_FALSE(p->attributes & kAttrDirectory);
+    auto folder = itemProperties(dir.path("sub"));
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->isDir);
+    EXPECT_TRUE(folder->attributes & kAttrDirectory);
     std::filesystem::permissions(fsPath(dir.native("a.txt")), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
-    ASSERT_TRUE(itemProperties(dir.native("a.txt"), p));
-    EXPECT_TRUE(p.attributes & kAttrReadOnly);
+    p = itemProperties(dir.path("a.txt"));
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->attributes & kAttrReadOnly);
     std::filesystem::permissions(fsPath(dir.native("a.txt")), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
-    EXPECT_FALSE(itemProperties(dir.native("missing"), p));
-    EXPECT_FALSE(itemProperties("", p));
+    EXPECT_EQ(itemProperties(dir.path("missing")).error(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(itemProperties(NativePath()).error(), std::errc::no_such_file_or_directory);
 }
 
 TEST(WinItemProperties, TreeTotalsWithProgressAndStop) {
@@ -46,12 +47,12 @@ TEST(WinItemProperties, TreeTotalsWithProgressAndStop) {
     dir.write("t\\x\\b.bin", std::string(20, 'b'));
     dir.write("t\\x\\y\\c.bin", std::string(3, 'c'));
     dir.mkdir("t\\empty");
-    TreeTotals all = sumTree(dir.native("t"));
+    TreeTotals all = sumTree(dir.path("t"));
     EXPECT_EQ(all.bytes, 123);
     EXPECT_EQ(all.files, 3);
     int calls = 0;
     TreeTotals last;
-    TreeTotals reported = sumTree(dir.native("t"), [&](const TreeTotals& soFar) {
+    TreeTotals reported = sumTree(dir.path("t"), [&](const TreeTotals& soFar) {
         ++calls;
         EXPECT_GE(soFar.files, last.files);
         last = soFar;
@@ -59,7 +60,7 @@ TEST(WinItemProperties, TreeTotalsWithProgressAndStop) {
     });
     EXPECT_EQ(calls, 4);  // one per folder
     EXPECT_EQ(reported.bytes, 123);
-    TreeTotals stopped = sumTree(dir.native("t"), [](const TreeTotals&) { return false; });
+    TreeTotals stopped = sumTree(dir.path("t"), [](const TreeTotals&) { return false; });
     EXPECT_LT(stopped.files, 3);
-    EXPECT_EQ(sumTree(dir.native("missing")).files, 0);
+    EXPECT_EQ(sumTree(dir.path("missing")).files, 0);
 }

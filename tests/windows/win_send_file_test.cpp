@@ -38,7 +38,12 @@ std::string pattern(size_t n) {
 struct ReadOnlyFile {
     FileHandle f = kNoFile;
     int64_t size = 0;
-    explicit ReadOnlyFile(const std::string& path) { f = openRegularForRead(path, size); }
+    explicit ReadOnlyFile(const NativePath& path) {
+        if (auto opened = openRegularForRead(path)) {
+            f = opened->handle;
+            size = opened->size;
+        }
+    }
     ~ReadOnlyFile() { closeFile(f); }
 };
 
@@ -48,7 +53,7 @@ TEST(WinSendFile, WholeRangesThroughTransmitFile) {
     WinTempDir dir;
     const std::string bytes = pattern(3 << 20);
     dir.write("media.bin", bytes);
-    ReadOnlyFile file(dir.native("media.bin"));
+    ReadOnlyFile file(dir.path("media.bin"));
     ASSERT_NE(file.f, kNoFile);
     Connection c;
     std::string got;
@@ -66,7 +71,7 @@ TEST(WinSendFile, StepsOfANonBlockingSocket) {
     WinTempDir dir;
     const std::string bytes = pattern(64 << 20);
     dir.write("big.bin", bytes);
-    ReadOnlyFile file(dir.native("big.bin"));
+    ReadOnlyFile file(dir.path("big.bin"));
     ASSERT_NE(file.f, kNoFile);
     Connection c;
     c.sender.non_blocking(true);

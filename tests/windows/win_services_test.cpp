@@ -24,10 +24,10 @@ TEST(WinEnv, ReadsVariablesAsUtf8) {
     EXPECT_TRUE(envSet("PATH"));
     EXPECT_FALSE(envSet("OSKELI_SURELY_UNSET_VARIABLE"));
     EXPECT_EQ(env("OSKELI_SURELY_UNSET_VARIABLE"), "");
-    const std::string t = tempDir();
-    EXPECT_TRUE(isAbsoluteNative(t)) << t;
-    EXPECT_FALSE(t.ends_with("\\"));
-    EXPECT_TRUE(isFolderAt(NativePath::fromSystem(t), FollowLinks::Yes));
+    const NativePath t = tempDir();
+    EXPECT_TRUE(isAbsoluteNative(t.text())) << t.text();
+    EXPECT_FALSE(t.text().ends_with("\\"));
+    EXPECT_TRUE(isFolderAt(t, FollowLinks::Yes));
 }
 
 TEST(WinRandom, BytesAndHex) {
@@ -44,18 +44,18 @@ TEST(WinRandom, BytesAndHex) {
 
 TEST(WinProcess, FactsAndFileUrls) {
     EXPECT_GT(processId(), 0);
-    EXPECT_EQ(fileUrl("C:\\Users\\me\\a b.txt"), "file:///C:/Users/me/a b.txt");
-    EXPECT_EQ(fileUrl("\\\\server\\share\\x"), "file://server/share/x");
+    EXPECT_EQ(fileUrl(NativePath::fromSystem("C:\\Users\\me\\a b.txt")), "file:///C:/Users/me/a b.txt");
+    EXPECT_EQ(fileUrl(NativePath::fromSystem("\\\\server\\share\\x")), "file://server/share/x");
     for (const char* path : {"C:\\Users\\me\\a b.txt", "\\\\server\\share\\x", "D:\\"})
-        EXPECT_EQ(pathOfFileUrl(fileUrl(path)), path);
-    EXPECT_EQ(pathOfFileUrl("https://example.org/a"), "");
-    EXPECT_EQ(pathOfFileUrl("file://relative"), "");
+        EXPECT_EQ(pathOfFileUrl(fileUrl(NativePath::fromSystem(path))).text(), path);
+    EXPECT_TRUE(pathOfFileUrl("https://example.org/a").empty());
+    EXPECT_TRUE(pathOfFileUrl("file://relative").empty());
     WinTempDir dir;
     dir.write("gone.txt", "x");
-    removeFile(dir.native("gone.txt"));
+    removeFile(dir.path("gone.txt"));
     EXPECT_FALSE(dir.exists("gone.txt"));
-    removeFile(dir.native("never.txt"));
-    removeFile("");
+    removeFile(dir.path("never.txt"));
+    removeFile(NativePath());
 }
 
 TEST(WinLocalTime, CalendarFieldsOfTheMachinesZone) {
@@ -90,7 +90,7 @@ TEST(WinUserFolders, KnownFoldersInWindowsForm) {
     for (int csidl : {16, 5, 39, 14, 13}) {
         std::string p = shellFolderPath(csidl);
         EXPECT_TRUE(isAbsoluteNative(p)) << csidl << ": " << p;
-        EXPECT_EQ(toNative(p), p);
+        EXPECT_EQ(toNativePath(p).value_or(NativePath()).text(), p);
     }
     EXPECT_EQ(shellFolderPath(12345), "");
     EXPECT_NE(shellFolderPath(16), shellFolderPath(5));
@@ -99,13 +99,14 @@ TEST(WinUserFolders, KnownFoldersInWindowsForm) {
 TEST(WinVolumeSpace, TotalsOfTheVolumeHoldingAPath) {
     WinTempDir dir;
     dir.write("f.txt", "x");
-    VolumeSpace folder = volumeSpace(dir.native()), file = volumeSpace(dir.native("f.txt"));
-    EXPECT_GT(folder.total, 0u);
-    EXPECT_LE(folder.free, folder.total);
-    EXPECT_LE(folder.available, folder.free);
-    EXPECT_EQ(file.total, folder.total);
-    VolumeSpace none = volumeSpace("");
-    EXPECT_EQ(none.total, 0u);
+    auto folder = volumeSpace(dir.path()), file = volumeSpace(dir.path("f.txt"));
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(file);
+    EXPECT_GT(folder->total, 0u);
+    EXPECT_LE(folder->free, folder->total);
+    EXPECT_LE(folder->available, folder->free);
+    EXPECT_EQ(file->total, folder->total);
+    EXPECT_EQ(volumeSpace(NativePath()).error(), std::errc::no_such_file_or_directory);
 }
 
 namespace {
@@ -117,7 +118,7 @@ std::wstring value(const std::wstring& key, const std::wstring& name = L"") {
 }  // namespace
 
 TEST(WinDefaultHandler, WritesAndRemovesTheUsersClasses) {
-    const std::string exe = "C:\\Program Files\\Oskeli\\oskeli.exe";
+    const NativePath exe = NativePath::fromSystem("C:\\Program Files\\Oskeli\\oskeli.exe");
     const std::wstring quoted = L"\"C:\\Program Files\\Oskeli\\oskeli.exe\"";
     // A value of the user's own beside the program's: removal takes the keys whatever they hold.
     win::setKeyValue(L"Software\\Classes\\Directory\\shell\\oskeli", L"Own", L"x");

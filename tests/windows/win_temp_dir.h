@@ -12,7 +12,7 @@
 #include "platform/random.h"
 
 struct WinTempDir {
-    std::string root = platform::joinNative(platform::tempDir(), "oskeli-test-" + platform::randomHex(6));
+    std::string root = platform::joinNative(platform::tempDir().text(), "oskeli-test-" + platform::randomHex(6));
     WinTempDir() { std::filesystem::create_directories(platform::fsPath(root)); }
     ~WinTempDir() {
         std::error_code ec;

@@ -16,12 +16,12 @@ TEST(WinTrash, MovesItemsAwayThroughTheShell) {
     dir.write("doomed.txt", "x");
     dir.mkdir("folder\\inner");
     dir.write("folder\\inner\\f.txt", "y");
-    EXPECT_TRUE(moveToTrash(dir.native("doomed.txt")));
+    EXPECT_TRUE(moveToTrash(dir.path("doomed.txt")));
     EXPECT_FALSE(dir.exists("doomed.txt"));
-    EXPECT_TRUE(moveToTrash(dir.native("folder")));
+    EXPECT_TRUE(moveToTrash(dir.path("folder")));
     EXPECT_FALSE(dir.exists("folder"));
-    EXPECT_FALSE(moveToTrash(dir.native("missing.txt")));
-    EXPECT_FALSE(moveToTrash(""));
+    EXPECT_FALSE(moveToTrash(dir.path("missing.txt")));
+    EXPECT_EQ(moveToTrash(NativePath()).error(), std::errc::invalid_argument);
 }
 
 namespace {
@@ -51,8 +51,8 @@ void writeFile(const std::string& native, const std::string& bytes) {
 TEST(WinTrash, ItemsOfTheUsersRecycleBinFolders) {
     auto folders = userTrashFolders();
     ASSERT_FALSE(folders.empty());
-    EXPECT_TRUE(folders[0].starts_with("C:\\$Recycle.Bin\\S-1-")) << folders[0];
-    const std::string bin = folders[0];
+    const std::string bin = folders[0].text();
+    EXPECT_TRUE(bin.starts_with("C:\\$Recycle.Bin\\S-1-")) << bin;
     fs::create_directories(fsPath(bin));
     WinTempDir dir;
     const std::string original = dir.native("report \xc3\xa4.txt"), folderOriginal = dir.native("old folder");
@@ -67,34 +67,33 @@ TEST(WinTrash, ItemsOfTheUsersRecycleBinFolders) {
     std::vector<std::string> names;
     for (const auto& i : items) names.push_back(i.name);
     EXPECT_EQ(names, (std::vector<std::string>{"old folder", "report \xc3\xa4.txt"}));
-    TrashItem report;
-    ASSERT_TRUE(findTrashItem(joinNative(bin, "$RABC123.txt"), report));
-    EXPECT_EQ(report.originalPath, original);
+    auto found = findTrashItem(NativePath::fromSystem(joinNative(bin, "$RABC123.txt")));
+    ASSERT_TRUE(found);
+    const TrashItem report = *found;
+    EXPECT_EQ(report.originalPath.text(), original);
     EXPECT_EQ(report.size, 6);
     EXPECT_EQ(report.deletedAt, 1614834367);
     EXPECT_FALSE(report.isDir);
-    TrashItem other;
-    EXPECT_FALSE(findTrashItem(joinNative(bin, "$RNOINFO.txt"), other));
-    EXPECT_FALSE(findTrashItem(joinNative(bin, "$IABC123.txt"), other));
-    EXPECT_FALSE(findTrashItem(dir.native("$RABC123.txt"), other));
-    EXPECT_FALSE(findTrashItem(joinNative(bin, "..\\$RABC123.txt"), other));
+    for (const std::string& notAnItem : {joinNative(bin, "$RNOINFO.txt"), joinNative(bin, "$IABC123.txt"),
+                                         dir.native("$RABC123.txt"), joinNative(bin, "..\\$RABC123.txt")})
+        EXPECT_EQ(findTrashItem(NativePath::fromSystem(notAnItem)).error(), std::errc::invalid_argument) << notAnItem;
 
     // Restored without replacing anything, parents made as needed.
     dir.write("taken.txt", "mine");
-    EXPECT_EQ(restoreTrashItem(report.id, dir.native("taken.txt")).error(), std::errc::file_exists);
+    EXPECT_EQ(restoreTrashItem(report.id, dir.path("taken.txt")).error(), std::errc::file_exists);
     EXPECT_EQ(dir.read("taken.txt"), "mine");
-    ASSERT_TRUE(restoreTrashItem(report.id, dir.native("new\\place\\report.txt")));
+    ASSERT_TRUE(restoreTrashItem(report.id, dir.path("new\\place\\report.txt")));
     EXPECT_EQ(dir.read("new\\place\\report.txt"), "report");
     EXPECT_FALSE(fs::exists(fsPath(joinNative(bin, "$IABC123.txt"))));
-    EXPECT_EQ(restoreTrashItem(report.id, dir.native("again.txt")).error(), std::errc::invalid_argument);
+    EXPECT_EQ(restoreTrashItem(report.id, dir.path("again.txt")).error(), std::errc::invalid_argument);
 
-    TrashItem folder;
-    ASSERT_TRUE(findTrashItem(joinNative(bin, "$RDEF456"), folder));
-    EXPECT_TRUE(folder.isDir);
-    EXPECT_TRUE(deleteTrashItem(folder.id));
-    EXPECT_FALSE(fs::exists(fsPath(folder.id)));
-    EXPECT_FALSE(deleteTrashItem(folder.id));
-    for (const auto& i : listTrashItems()) EXPECT_NE(i.id, folder.id);
+    auto folder = findTrashItem(NativePath::fromSystem(joinNative(bin, "$RDEF456")));
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->isDir);
+    EXPECT_TRUE(deleteTrashItem(folder->id));
+    EXPECT_FALSE(fs::exists(fsPath(folder->id.text())));
+    EXPECT_EQ(deleteTrashItem(folder->id).error(), std::errc::invalid_argument);
+    for (const auto& i : listTrashItems()) EXPECT_NE(i.id.text(), folder->id.text());
     fs::remove(fsPath(joinNative(bin, "$RNOINFO.txt")));
 }
 

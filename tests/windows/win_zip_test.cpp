@@ -43,9 +43,9 @@ TEST(WinZip, TreesRoundTripWithUtf8Names) {
     dir.write("src\\" + kUnicode + "\\n\xc3\xa4me.txt", "inner");
     dir.write("src\\top.bin", std::string(100000, 'z'));
     dir.write("single " + kUnicode + ".txt", "one");
-    ZipOutcome w = writeZip({dir.native("src"), dir.native("single " + kUnicode + ".txt")}, dir.native("out.zip"));
+    ZipOutcome w = writeZip({dir.path("src"), dir.path("single " + kUnicode + ".txt")}, dir.path("out.zip"));
     ASSERT_TRUE(w.ok) << w.message;
-    ZipOutcome x = extractZip(dir.native("out.zip"), dir.native("dest\\new"), uint64_t{1} << 30);
+    ZipOutcome x = extractZip(dir.path("out.zip"), dir.path("dest\\new"), uint64_t{1} << 30);
     ASSERT_TRUE(x.ok) << x.message;
     EXPECT_EQ(dir.read("dest\\new\\src\\" + kUnicode + "\\n\xc3\xa4me.txt"), "inner");
     EXPECT_EQ(dir.read("dest\\new\\src\\top.bin"), std::string(100000, 'z'));
@@ -53,13 +53,13 @@ TEST(WinZip, TreesRoundTripWithUtf8Names) {
     EXPECT_EQ(dir.read("dest\\new\\single " + kUnicode + ".txt"), "one");
 
     // The archive written inside a source folder is not stored in itself.
-    ZipOutcome inside = writeZip({dir.native("src")}, dir.native("src\\self.zip"));
+    ZipOutcome inside = writeZip({dir.path("src")}, dir.path("src\\self.zip"));
     ASSERT_TRUE(inside.ok) << inside.message;
-    ASSERT_TRUE(extractZip(dir.native("src\\self.zip"), dir.native("again"), uint64_t{1} << 30).ok);
+    ASSERT_TRUE(extractZip(dir.path("src\\self.zip"), dir.path("again"), uint64_t{1} << 30).ok);
     EXPECT_FALSE(dir.exists("again\\src\\self.zip"));
     EXPECT_TRUE(dir.exists("again\\src\\top.bin"));
 
-    ZipOutcome missing = writeZip({dir.native("nope")}, dir.native("bad.zip"));
+    ZipOutcome missing = writeZip({dir.path("nope")}, dir.path("bad.zip"));
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(dir.exists("bad.zip"));
 }
@@ -67,20 +67,20 @@ TEST(WinZip, TreesRoundTripWithUtf8Names) {
 TEST(WinZip, ExtractionStaysInsideAndUndoesItself) {
     WinTempDir dir;
     craft(dir.native("escape.zip"), {{"fine.txt", "ok"}, {"../outside.txt", "bad"}});
-    ZipOutcome up = extractZip(dir.native("escape.zip"), dir.native("dest"), uint64_t{1} << 30);
+    ZipOutcome up = extractZip(dir.path("escape.zip"), dir.path("dest"), uint64_t{1} << 30);
     EXPECT_FALSE(up.ok);
     EXPECT_FALSE(dir.exists("outside.txt"));
     EXPECT_FALSE(dir.exists("dest")) << "the destination it made is removed";
     EXPECT_NE(up.message.find("(what the extraction had written was removed)"), std::string::npos) << up.message;
 
     craft(dir.native("absolute.zip"), {{"C:\\Windows\\evil.txt", "bad"}});
-    ZipOutcome absolute = extractZip(dir.native("absolute.zip"), dir.native("dest2"), uint64_t{1} << 30);
+    ZipOutcome absolute = extractZip(dir.path("absolute.zip"), dir.path("dest2"), uint64_t{1} << 30);
     EXPECT_FALSE(absolute.ok);
     EXPECT_NE(absolute.message.find("Path is absolute"), std::string::npos) << absolute.message;
     EXPECT_FALSE(dir.exists("dest2"));
 
     craft(dir.native("big.zip"), {{"big.bin", std::string(1 << 20, 'b')}});
-    ZipOutcome full = extractZip(dir.native("big.zip"), dir.native("dest3"), 64 * 1024);
+    ZipOutcome full = extractZip(dir.path("big.zip"), dir.path("dest3"), 64 * 1024);
     EXPECT_FALSE(full.ok);
     EXPECT_NE(full.message.find("free on the destination volume"), std::string::npos) << full.message;
     EXPECT_FALSE(dir.exists("dest3"));
@@ -88,12 +88,12 @@ TEST(WinZip, ExtractionStaysInsideAndUndoesItself) {
     // A folder that exists stays; an existing file written over is counted.
     dir.mkdir("keep");
     dir.write("keep\\fine.txt", "old");
-    ZipOutcome over = extractZip(dir.native("escape.zip"), dir.native("keep"), uint64_t{1} << 30);
+    ZipOutcome over = extractZip(dir.path("escape.zip"), dir.path("keep"), uint64_t{1} << 30);
     EXPECT_FALSE(over.ok);
     EXPECT_TRUE(dir.exists("keep"));
     EXPECT_NE(over.message.find("1 existing file had already been overwritten"), std::string::npos) << over.message;
 
     dir.write("not.zip", "plain text");
-    EXPECT_FALSE(extractZip(dir.native("not.zip"), dir.native("dest4"), uint64_t{1} << 30).ok);
+    EXPECT_FALSE(extractZip(dir.path("not.zip"), dir.path("dest4"), uint64_t{1} << 30).ok);
     EXPECT_FALSE(dir.exists("dest4"));
 }

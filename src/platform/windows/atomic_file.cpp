@@ -28,13 +28,14 @@ bool removeIfStale(const std::string& path, std::chrono::seconds minAge) {
 
 }  // namespace
 
-Status writeFileAtomic(const std::string& path, std::string_view bytes, bool flush) {
+Status writeFileAtomic(const NativePath& target, std::string_view bytes, bool flush) {
+    const std::string& path = target.text();
     if (path.empty() || path.back() == '\\' || path.back() == '/') return std::errc::invalid_argument;
     std::random_device rd;
     std::string tmp;
     win::Handle h;
     for (int i = 0; i < 20 && !h; ++i) {
-        tmp = atomicTempName(path, std::to_string(rd()));
+        tmp = atomicTempName(target, std::to_string(rd())).text();
         // No FILE_SHARE_DELETE: a second instance cleaning up cannot remove it while it is written.
         h = win::Handle(CreateFileW(win::systemPath(tmp).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -59,7 +60,8 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes, bool flu
     return failed ? Status(failed) : Status();
 }
 
-int removeStaleTempFiles(const std::string& nativePath, std::chrono::seconds minAge) {
+int removeStaleTempFiles(const NativePath& target, std::chrono::seconds minAge) {
+    const std::string& nativePath = target.text();
     if (nativePath.empty() || nativePath.back() == '\\' || nativePath.back() == '/') return 0;
     const std::string folder = nativeParentOf(nativePath), name = nativeNameOf(nativePath);
     auto entries = folderEntries(NativePath::fromSystem(folder));

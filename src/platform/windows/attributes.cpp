@@ -8,7 +8,8 @@ namespace platform {
 
 // Described as a listing describes the entry: a link as itself (a directory link as a folder that
 // is a reparse point), or with FollowLinks::Yes what it points to.
-Result<FileInfo> fileInfo(const std::string& nativePath, FollowLinks follow) {
+Result<FileInfo> fileInfo(const NativePath& path, FollowLinks follow) {
+    const std::string& nativePath = path.text();
     if (nativePath.empty()) return std::errc::no_such_file_or_directory;
     win::Handle h = win::openForStatus(nativePath, follow == FollowLinks::Yes);
     if (!h) return win::lastWinError();

@@ -23,9 +23,12 @@ bool isProgramFile(const std::string& path) {
 
 // Only the folders of PATH, never the current folder, and only programs that run without a
 // command interpreter (.exe, .com): a batch file would pass its arguments through cmd.exe.
-std::string findProgram(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos) return "";
-    if (name.find_first_of("\\/:") != std::string::npos) return isAbsoluteNative(name) && isProgramFile(name) ? name : "";
+Result<NativePath> findProgram(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) return std::errc::invalid_argument;
+    if (name.find_first_of("\\/:") != std::string::npos) {
+        if (isAbsoluteNative(name) && isProgramFile(name)) return NativePath::fromSystem(name);
+        return std::errc::no_such_file_or_directory;
+    }
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     bool hasExt = lower.ends_with(".exe") || lower.ends_with(".com");
@@ -40,10 +43,10 @@ std::string findProgram(const std::string& name) {
         for (const char* ext : {"", ".exe", ".com"}) {
             if (hasExt != (*ext == 0)) continue;
             std::string candidate = joinNative(dir, name + ext);
-            if (isProgramFile(candidate)) return candidate;
+            if (isProgramFile(candidate)) return NativePath::fromSystem(std::move(candidate));
         }
     }
-    return "";
+    return std::errc::no_such_file_or_directory;
 }
 
 int runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {

@@ -16,8 +16,8 @@ const std::wstring kThisPcShell = L"Software\\Classes\\CLSID\\{20D04FE0-3AEA-106
 
 }  // namespace
 
-std::string setFolderHandler(const std::string& exePath) {
-    const std::wstring exe = L"\"" + win::widen(exePath) + L"\"";
+std::string setFolderHandler(const NativePath& exePath) {
+    const std::wstring exe = L"\"" + win::widen(exePath.text()) + L"\"";
     const std::wstring openCommand = exe + L" \"%1\"", icon = exe + L",0";
     for (const wchar_t* b : kBases) {
         const std::wstring base = b;

@@ -32,12 +32,12 @@ void setEnv(const char* name, const char* value) {
 // Every interactive Windows session has a desktop.
 bool hasDisplay() { return GetSystemMetrics(SM_CMONITORS) > 0 || GetDesktopWindow() != nullptr; }
 
-std::string tempDir() {
+NativePath tempDir() {
     wchar_t buf[MAX_PATH + 2];
     DWORD n = GetTempPathW(MAX_PATH + 2, buf);
     std::string t = n ? win::narrow(std::wstring_view(buf, n)) : "C:\\Windows\\Temp";
     while (t.size() > 3 && (t.back() == '\\' || t.back() == '/')) t.pop_back();
-    return t;
+    return NativePath::fromSystem(std::move(t));
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/windows/handle.h"
 #include "platform/windows/text_wide.h"
 #include "platform/windows/win_error.h"
@@ -38,18 +40,28 @@ OVERLAPPED at(int64_t offset) {
     return o;
 }
 
-}  // namespace
-
-FileHandle openForWrite(const std::string& nativePath) {
-    win::Handle h = openFile(nativePath, GENERIC_WRITE, OPEN_EXISTING);
-    return h && isRegular(h.get()) ? fileOf(h.release()) : kNoFile;
+// The open handle when it is a regular file; invalid_argument for anything else.
+Result<FileHandle> keepRegular(win::Handle h) {
+    if (!h) return win::lastWinError();
+    if (!isRegular(h.get())) return std::errc::invalid_argument;
+    return fileOf(h.release());
 }
 
-FileHandle createEmpty(const std::string& nativePath) {
+}  // namespace
+
+Result<FileHandle> openForWrite(const NativePath& path) {
+    return keepRegular(openFile(path.text(), GENERIC_WRITE, OPEN_EXISTING));
+}
+
+Result<FileHandle> createEmpty(const NativePath& path) {
     // Opened first and emptied only once it is known to be a regular file.
-    win::Handle h = openFile(nativePath, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-    if (!h || !isRegular(h.get()) || !SetEndOfFile(h.get())) return kNoFile;
-    return fileOf(h.release());
+    auto f = keepRegular(openFile(path.text(), GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
+    if (f && !SetEndOfFile(handleOf(*f))) {
+        std::error_code e = win::lastWinError();
+        closeFile(*f);
+        return e;
+    }
+    return f;
 }
 
 Status createNewFile(const NativePath& path) {
@@ -57,95 +69,102 @@ Status createNewFile(const NativePath& path) {
     return win::winStatus(static_cast<bool>(h));
 }
 
-bool setFileLength(FileHandle f, int64_t length) {
+Status setFileLength(FileHandle f, int64_t length) {
     FILE_END_OF_FILE_INFO eof{};
     eof.EndOfFile.QuadPart = length;
-    return SetFileInformationByHandle(handleOf(f), FileEndOfFileInfo, &eof, sizeof eof);
+    return win::winStatus(SetFileInformationByHandle(handleOf(f), FileEndOfFileInfo, &eof, sizeof eof));
 }
 
-bool writeAt(FileHandle f, const char* data, size_t n, int64_t offset) {
+Status writeAt(FileHandle f, const char* data, size_t n, int64_t offset) {
     while (n > 0) {
         DWORD step = static_cast<DWORD>(std::min<size_t>(n, 1u << 30)), written = 0;
         OVERLAPPED o = at(offset);
-        if (!WriteFile(handleOf(f), data, step, &written, &o) || written == 0) return false;
+        if (!WriteFile(handleOf(f), data, step, &written, &o)) return win::lastWinError();
+        if (written == 0) return std::errc::io_error;
         data += written;
         n -= written;
         offset += written;
     }
-    return true;
+    return {};
 }
 
 void closeFile(FileHandle f) {
     if (f != kNoFile) CloseHandle(handleOf(f));
 }
 
-int64_t fileSize(const std::string& nativePath) {
+Result<int64_t> fileSize(const NativePath& path) {
     WIN32_FILE_ATTRIBUTE_DATA a{};
-    if (nativePath.empty() || !GetFileAttributesExW(win::systemPath(nativePath).c_str(), GetFileExInfoStandard, &a))
-        return -1;
-    if (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+    if (path.empty()) return std::errc::no_such_file_or_directory;
+    if (!GetFileAttributesExW(win::systemPath(path.text()).c_str(), GetFileExInfoStandard, &a))
+        return win::lastWinError();
+    if (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::errc::invalid_argument;
     return static_cast<int64_t>((static_cast<uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow);
 }
 
-FileHandle openRegularForRead(const std::string& nativePath, int64_t& size, int* error) {
-    win::Handle h = openFile(nativePath, GENERIC_READ, OPEN_EXISTING);
+Result<OpenedFile> openRegularForRead(const NativePath& path) {
+    const std::string& text = path.text();
+    if (text.empty() || text.find('\0') != std::string::npos) return std::errc::no_such_file_or_directory;
+    win::Handle h = openFile(text, GENERIC_READ, OPEN_EXISTING);
     if (!h) {
         DWORD e = GetLastError();
         // A folder refuses a plain open: it exists but is no regular file.
-        DWORD a = GetFileAttributesW(win::systemPath(nativePath).c_str());
-        bool folder = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-        if (error) *error = folder ? 0 : win::errorOf(e).value();
-        return kNoFile;
+        DWORD a = GetFileAttributesW(win::systemPath(text).c_str());
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return std::errc::is_a_directory;
+        return win::errorOf(e);
     }
     LARGE_INTEGER len{};
-    if (!isRegular(h.get()) || !GetFileSizeEx(h.get(), &len)) {
-        if (error) *error = 0;
-        return kNoFile;
-    }
-    size = len.QuadPart;
-    return fileOf(h.release());
+    if (!isRegular(h.get())) return std::errc::invalid_argument;
+    if (!GetFileSizeEx(h.get(), &len)) return win::lastWinError();
+    return OpenedFile{fileOf(h.release()), len.QuadPart};
 }
 
-int64_t readAt(FileHandle f, char* data, size_t n, int64_t offset) {
+Result<int64_t> readAt(FileHandle f, char* data, size_t n, int64_t offset) {
     DWORD step = static_cast<DWORD>(std::min<size_t>(n, 1u << 30)), got = 0;
     OVERLAPPED o = at(offset);
-    if (ReadFile(handleOf(f), data, step, &got, &o)) return got;
-    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    if (ReadFile(handleOf(f), data, step, &got, &o)) return int64_t{got};
+    DWORD e = GetLastError();
+    if (e == ERROR_HANDLE_EOF) return int64_t{0};
+    return win::errorOf(e);
 }
 
-std::optional<std::string> readWholeFile(const std::string& nativePath, int64_t maxBytes) {
-    int64_t size = 0;
-    FileHandle f = openRegularForRead(nativePath, size);
-    if (f == kNoFile) return std::nullopt;
-    std::optional<std::string> out;
-    if (size <= maxBytes) {
-        // Read until the end, growing past the size seen at open up to one byte beyond the limit,
-        // which tells a file that grew too large meanwhile.
-        std::string buf(static_cast<size_t>(std::min(size, maxBytes) + 1), '\0');
-        int64_t got = 0, n = 0;
-        while ((n = readAt(f, buf.data() + got, buf.size() - static_cast<size_t>(got), got)) > 0) {
-            got += n;
-            if (got > maxBytes) break;
-            if (got == static_cast<int64_t>(buf.size()))
-                buf.resize(static_cast<size_t>(std::min<int64_t>(maxBytes + 1, got * 2)));
-        }
-        if (n == 0 && got <= maxBytes) {
-            buf.resize(static_cast<size_t>(got));
-            out = std::move(buf);
+Result<std::string> readWholeFile(const NativePath& path, int64_t maxBytes) {
+    auto opened = openRegularForRead(path);
+    if (!opened) return opened.error();
+    Result<std::string> out = std::errc::file_too_large;
+    if (opened->size <= maxBytes) {
+        std::string bytes(static_cast<size_t>(opened->size), '\0');
+        int64_t got = 0;
+        for (;;) {
+            // One byte past the size seen at open tells a file that grew since.
+            if (got == static_cast<int64_t>(bytes.size())) {
+                if (got > maxBytes) break;
+                bytes.resize(static_cast<size_t>(std::min<int64_t>(maxBytes + 1, std::max<int64_t>(got * 2, got + 4096))));
+            }
+            auto n = readAt(opened->handle, bytes.data() + got, bytes.size() - static_cast<size_t>(got), got);
+            if (!n) {
+                out = n.error();
+                break;
+            }
+            if (*n == 0) {
+                bytes.resize(static_cast<size_t>(got));
+                out = std::move(bytes);
+                break;
+            }
+            got += *n;
         }
     }
-    closeFile(f);
+    closeFile(opened->handle);
     return out;
 }
 
-std::string readFileHead(const std::string& nativePath, size_t n) {
-    int64_t size = 0;
-    FileHandle f = openRegularForRead(nativePath, size);
-    if (f == kNoFile) return "";
+Result<std::string> readFileHead(const NativePath& path, size_t n) {
+    auto opened = openRegularForRead(path);
+    if (!opened) return opened.error();
     std::string buf(n, '\0');
-    int64_t got = readAt(f, buf.data(), n, 0);
-    closeFile(f);
-    buf.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    auto got = readAt(opened->handle, buf.data(), n, 0);
+    closeFile(opened->handle);
+    if (!got) return got.error();
+    buf.resize(static_cast<size_t>(*got));
     return buf;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/windows/text_wide.h"
+#include "platform/windows/win_error.h"
 
 namespace platform {
 
@@ -94,20 +95,23 @@ FolderMonitorPtr openFolderMonitor() {
     return m;
 }
 
-bool watchNativeFolder(FolderMonitor& m, const std::string& nativeFolder) {
+Status watchNativeFolder(FolderMonitor& m, const NativePath& folder) {
+    const std::string& nativeFolder = folder.text();
     std::lock_guard lk(m.mu);
     unwatch(m);
-    if (nativeFolder.empty() || nativeFolder.find('\0') != std::string::npos) return nativeFolder.empty();
+    if (nativeFolder.empty()) return {};
+    if (nativeFolder.find('\0') != std::string::npos) return std::errc::invalid_argument;
     // Shared for deletion: watching a folder must not stop anyone from removing or renaming it.
     m.folder = CreateFileW(win::systemPath(nativeFolder).c_str(), FILE_LIST_DIRECTORY,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
-    if (m.folder == INVALID_HANDLE_VALUE) return false;
+    if (m.folder == INVALID_HANDLE_VALUE) return win::lastWinError();
     if (!arm(m)) {
+        std::error_code e = win::lastWinError();
         unwatch(m);
-        return false;
+        return e;
     }
-    return true;
+    return {};
 }
 
 MonitorWait waitForFolderChange(FolderMonitor& m, int timeoutMs) {

@@ -9,22 +9,21 @@ namespace platform {
 namespace {
 
 // The listing already describes every entry in full: `wanted` saves nothing here.
-bool scan(const std::string& nativeFolder, std::vector<FolderItem>& out) {
-    out.clear();
-    std::error_code e = win::forEachEntry(nativeFolder, [&](const WIN32_FIND_DATAW& d) {
+Result<std::vector<FolderItem>> scan(const NativePath& folder) {
+    std::vector<FolderItem> out;
+    std::error_code e = win::forEachEntry(folder.text(), [&](const WIN32_FIND_DATAW& d) {
         out.push_back({win::narrow(d.cFileName), win::fileInfoOf(d)});
     });
-    if (e) out.clear();
-    return !e;
+    if (e) return e;
+    return out;
 }
 
 }  // namespace
 
-bool scanFolder(const std::string& nativeFolder, std::vector<FolderItem>& out) { return scan(nativeFolder, out); }
+Result<std::vector<FolderItem>> scanFolder(const NativePath& folder) { return scan(folder); }
 
-bool scanFolderFor(const std::string& nativeFolder, std::vector<FolderItem>& out,
-                   const std::function<bool(std::string_view)>&) {
-    return scan(nativeFolder, out);
+Result<std::vector<FolderItem>> scanFolderFor(const NativePath& folder, const std::function<bool(std::string_view)>&) {
+    return scan(folder);
 }
 
 Result<std::vector<FolderEntry>> folderEntries(const NativePath& folder) {

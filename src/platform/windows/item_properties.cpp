@@ -6,6 +6,7 @@
 #include "platform/windows/find_entries.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/text_wide.h"
+#include "platform/windows/win_error.h"
 
 namespace platform {
 namespace {
@@ -31,11 +32,13 @@ bool walk(const std::string& folder, TreeTotals& t, const std::function<bool(con
 
 }  // namespace
 
-bool itemProperties(const std::string& nativePath, ItemProperties& out) {
-    if (nativePath.empty()) return false;
+Result<ItemProperties> itemProperties(const NativePath& path) {
+    const std::string& nativePath = path.text();
+    if (nativePath.empty()) return std::errc::no_such_file_or_directory;
     win::Handle h = win::openForStatus(nativePath, true);
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!h || !GetFileInformationByHandle(h.get(), &info)) return false;
+    if (!h || !GetFileInformationByHandle(h.get(), &info)) return win::lastWinError();
+    ItemProperties out;
     FileInfo f = win::fileInfoOf(info);
     out.isDir = f.isDir;
     out.size = f.size;
@@ -52,12 +55,13 @@ bool itemProperties(const std::string& nativePath, ItemProperties& out) {
         constexpr uint32_t kNameBits = kAttrReadOnly | kAttrHidden | kAttrSystem;
         out.attributes = (out.attributes & ~kNameBits) | (own & kNameBits);
     }
-    return true;
+    return out;
 }
 
-TreeTotals sumTree(const std::string& nativeFolder) { return sumTree(nativeFolder, nullptr); }
+TreeTotals sumTree(const NativePath& folder) { return sumTree(folder, nullptr); }
 
-TreeTotals sumTree(const std::string& nativeFolder, const std::function<bool(const TreeTotals&)>& progress) {
+TreeTotals sumTree(const NativePath& folder, const std::function<bool(const TreeTotals&)>& progress) {
+    const std::string& nativeFolder = folder.text();
     TreeTotals t;
     WIN32_FILE_ATTRIBUTE_DATA a{};
     if (nativeFolder.empty() ||

@@ -1,6 +1,7 @@
 // Windows paths are already native: the mapping only checks and normalises them. Native paths
 // are UTF-8 "C:\a\b" texts; text_wide.h turns them into UTF-16 at the system call.
 #include "platform/paths.h"
+#include "platform/path_mapping.h"
 
 #include <windows.h>
 
@@ -30,7 +31,7 @@ std::vector<Drive> drives() {
     for (int i = 0; i < 26; ++i) {
         if (!(mask & (1u << i))) continue;
         char letter = static_cast<char>('A' + i);
-        out.push_back({letter, std::string(1, letter) + ":\\"});
+        out.push_back({letter, NativePath::fromSystem(std::string(1, letter) + ":\\")});
     }
     // C: first, as everywhere else in the program; the others in letter order.
     std::stable_partition(out.begin(), out.end(), [](const Drive& d) { return d.letter == 'C'; });

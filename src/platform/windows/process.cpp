@@ -48,27 +48,27 @@ void quickExit(int code) {
 
 int64_t processId() { return static_cast<int64_t>(GetCurrentProcessId()); }
 
-void removeFile(const std::string& nativePath) {
-    if (!nativePath.empty()) DeleteFileW(win::systemPath(nativePath).c_str());
+void removeFile(const NativePath& path) {
+    if (!path.empty()) DeleteFileW(win::systemPath(path.text()).c_str());
 }
 
 // file:///C:/a/b.txt: the drive path with forward slashes (not escaped).
-std::string fileUrl(const std::string& nativePath) {
-    std::string p = nativePath;
+std::string fileUrl(const NativePath& path) {
+    std::string p = path.text();
     std::replace(p.begin(), p.end(), '\\', '/');
     if (p.starts_with("//")) return "file:" + p;  // a UNC path: file://server/share/...
     return "file:///" + p;
 }
 
-std::string pathOfFileUrl(const std::string& url) {
-    if (url.rfind("file://", 0) != 0) return "";
+NativePath pathOfFileUrl(const std::string& url) {
+    if (url.rfind("file://", 0) != 0) return {};
     std::string p = url.substr(7);
     if (p.starts_with('/')) p.erase(0, 1);  // file:///C:/a: a drive path
     else p = "//" + p;                      // file://server/share: a UNC path
     std::replace(p.begin(), p.end(), '/', '\\');
     bool unc = p.starts_with("\\\\");
-    if (!isAbsoluteNative(p) || (unc && p.find('\\', 2) == std::string::npos)) return "";  // "\\server" alone names no share
-    return p;
+    if (!isAbsoluteNative(p) || (unc && p.find('\\', 2) == std::string::npos)) return {};  // "\\server" alone names no share
+    return NativePath::fromSystem(std::move(p));
 }
 
 }  // namespace platform

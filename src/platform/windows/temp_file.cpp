@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 
 #include "platform/windows/text_wide.h"
 #include "platform/windows/win_error.h"
@@ -9,11 +10,11 @@
 namespace platform {
 
 // The user's temporary folder is the user's own: a file created in it inherits its access list.
-Result<std::string> writeTempFile(const std::string& dir, std::string_view pattern, std::string_view bytes) {
+Result<NativePath> writeTempFile(const NativePath& dir, std::string_view pattern, std::string_view bytes) {
     if (pattern.find('*') == std::string_view::npos) return std::errc::invalid_argument;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = *tempFileCandidate(dir, pattern);
-        HANDLE h = CreateFileW(win::systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+        NativePath path = *tempFileCandidate(dir, pattern);
+        HANDLE h = CreateFileW(win::systemPath(path.text()).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS) continue;

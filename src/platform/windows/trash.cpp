@@ -43,7 +43,7 @@ std::string userSid() {
 // "$I" records: version 1 holds the path in 260 UTF-16 units, version 2 (Windows 10) its length
 // first. Both begin with the version, the size and the deletion time, eight bytes each.
 bool readRecord(const std::string& infoPath, TrashItem& item) {
-    auto bytes = readWholeFile(infoPath, 64 * 1024);
+    auto bytes = readWholeFile(NativePath::fromSystem(infoPath), 64 * 1024);
     if (!bytes || bytes->size() < 24) return false;
     int64_t version, size, deleted;
     std::memcpy(&version, bytes->data(), 8);
@@ -65,8 +65,8 @@ bool readRecord(const std::string& infoPath, TrashItem& item) {
     path.resize(wcsnlen(path.c_str(), path.size()));
     if (path.empty()) return false;
     FILETIME ft{static_cast<DWORD>(deleted & 0xffffffff), static_cast<DWORD>(static_cast<uint64_t>(deleted) >> 32)};
-    item.originalPath = win::narrow(path);
-    item.name = nativeNameOf(item.originalPath);
+    item.originalPath = NativePath::fromSystem(win::narrow(path));
+    item.name = item.originalPath.name();
     item.size = size;
     item.deletedAt = win::unixSeconds(ft);
     return true;
@@ -87,7 +87,7 @@ bool isTrashItem(const std::string& id) {
     if (name == "." || name == "..") return false;
     std::string folder = nativeParentOf(id);
     for (const auto& t : userTrashFolders())
-        if (sameFolder(folder, t)) return true;
+        if (sameFolder(folder, t.text())) return true;
     return false;
 }
 
@@ -96,7 +96,7 @@ bool describe(const std::string& id, TrashItem& out) {
     if (!readRecord(recordOf(id), item)) return false;
     DWORD a = GetFileAttributesW(win::systemPath(id).c_str());
     if (a == INVALID_FILE_ATTRIBUTES) return false;
-    item.id = id;
+    item.id = NativePath::fromSystem(id);
     item.isDir = a & FILE_ATTRIBUTE_DIRECTORY;
     out = std::move(item);
     return true;
@@ -104,8 +104,9 @@ bool describe(const std::string& id, TrashItem& out) {
 
 }  // namespace
 
-bool moveToTrash(const std::string& nativePath) {
-    if (nativePath.empty() || nativePath.find('\0') != std::string::npos) return false;
+Status moveToTrash(const NativePath& path) {
+    const std::string& nativePath = path.text();
+    if (nativePath.empty() || nativePath.find('\0') != std::string::npos) return std::errc::invalid_argument;
     std::wstring rel = win::widen(nativePath);
     std::wstring full(MAX_PATH, L'\0');
     DWORD n = GetFullPathNameW(rel.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
@@ -113,39 +114,41 @@ bool moveToTrash(const std::string& nativePath) {
         full.resize(n);
         n = GetFullPathNameW(rel.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     }
-    if (n == 0) return false;
+    if (n == 0) return win::lastWinError();
     full.resize(n);
-    if (GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    if (GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES) return win::lastWinError();
     full.push_back(L'\0');  // the list of paths ends with an empty one
     SHFILEOPSTRUCTW op{};
     op.wFunc = FO_DELETE;
     op.pFrom = full.c_str();
     op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
-    return SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted &&
-           GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES;
+    // SHFileOperationW answers codes of its own, not Win32 errors: only that it failed is known.
+    bool gone = SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted &&
+                GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES;
+    return gone ? Status() : Status(std::errc::io_error);
 }
 
-bool emptyTrash() {
+Status emptyTrash() {
     HRESULT hr = SHEmptyRecycleBinW(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND);
     // An empty bin answers E_UNEXPECTED on some versions: it is cleared all the same.
-    return SUCCEEDED(hr) || hr == E_UNEXPECTED;
+    return SUCCEEDED(hr) || hr == E_UNEXPECTED ? Status() : Status(std::errc::io_error);
 }
 
-std::vector<std::string> userTrashFolders() {
-    std::vector<std::string> out;
+std::vector<NativePath> userTrashFolders() {
+    std::vector<NativePath> out;
     const std::string sid = userSid();
     if (sid.empty()) return out;
     for (const auto& d : drives()) {
-        UINT type = GetDriveTypeW(win::widen(d.nativeRoot).c_str());
-        if (type == DRIVE_FIXED || type == DRIVE_REMOVABLE)
-            out.push_back(joinNative(joinNative(d.nativeRoot, "$Recycle.Bin"), sid));
+        UINT type = GetDriveTypeW(win::widen(d.nativeRoot.text()).c_str());
+        if (type == DRIVE_FIXED || type == DRIVE_REMOVABLE) out.push_back(d.nativeRoot / "$Recycle.Bin" / sid);
     }
     return out;
 }
 
 std::vector<TrashItem> listTrashItems() {
     std::vector<TrashItem> out;
-    for (const auto& folder : userTrashFolders()) {
+    for (const auto& trash : userTrashFolders()) {
+        const std::string& folder = trash.text();
         std::vector<TrashItem> items;
         win::forEachEntry(folder, [&](const WIN32_FIND_DATAW& d) {
             std::string name = win::narrow(d.cFileName);
@@ -158,27 +161,29 @@ std::vector<TrashItem> listTrashItems() {
     return out;
 }
 
-bool findTrashItem(const std::string& id, TrashItem& out) { return isTrashItem(id) && describe(id, out); }
-
-Status restoreTrashItem(const std::string& id, const std::string& target) {
+Result<TrashItem> findTrashItem(const NativePath& id) {
     TrashItem item;
-    if (!findTrashItem(id, item)) return std::errc::invalid_argument;
+    if (!isTrashItem(id.text()) || !describe(id.text(), item)) return std::errc::invalid_argument;
+    return item;
+}
+
+Status restoreTrashItem(const NativePath& id, const NativePath& target) {
+    if (!findTrashItem(id)) return std::errc::invalid_argument;
     std::error_code ec;
-    fs::create_directories(fs::path(win::systemPath(nativeParentOf(target))), ec);
-    if (!MoveFileExW(win::systemPath(id).c_str(), win::systemPath(target).c_str(), MOVEFILE_COPY_ALLOWED))
+    fs::create_directories(fs::path(win::systemPath(target.parent().text())), ec);
+    if (!MoveFileExW(win::systemPath(id.text()).c_str(), win::systemPath(target.text()).c_str(), MOVEFILE_COPY_ALLOWED))
         return win::lastWinError();
-    DeleteFileW(win::systemPath(recordOf(id)).c_str());
+    DeleteFileW(win::systemPath(recordOf(id.text())).c_str());
     return {};
 }
 
-bool deleteTrashItem(const std::string& id) {
-    TrashItem item;
-    if (!findTrashItem(id, item)) return false;
+Status deleteTrashItem(const NativePath& id) {
+    if (!findTrashItem(id)) return std::errc::invalid_argument;
     std::error_code ec;
-    fs::remove_all(fs::path(win::systemPath(id)), ec);
-    if (ec) return false;
-    DeleteFileW(win::systemPath(recordOf(id)).c_str());
-    return true;
+    fs::remove_all(fs::path(win::systemPath(id.text())), ec);
+    if (ec) return ec;
+    DeleteFileW(win::systemPath(recordOf(id.text())).c_str());
+    return {};
 }
 
 }  // namespace platform

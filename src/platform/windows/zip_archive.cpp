@@ -34,9 +34,9 @@ ZipOutcome failed(archive* a, const std::string& fallback) {
 
 std::string errorText(const std::string& path, std::error_code e) { return toWindows(path) + ": " + e.message(); }
 
-// Opening failed with `err`, or (0) the item is not a regular file.
-std::string openFailure(const std::string& path, int err) {
-    return toWindows(path) + ": " + (err ? std::generic_category().message(err) : "not a regular file");
+// Opening failed with `err`; invalid_argument is an item that is not a regular file.
+std::string openFailure(const std::string& path, std::error_code err) {
+    return err == std::errc::invalid_argument ? toWindows(path) + ": not a regular file" : errorText(path, err);
 }
 
 fs::path widePath(const std::string& native) { return fs::path(win::systemPath(native)); }
@@ -57,10 +57,10 @@ struct ZipWriter {
     }
 
     ZipOutcome addFile(const std::string& path, const std::string& name) {
-        int64_t size = 0;
-        int err = 0;
-        FileHandle f = openRegularForRead(path, size, &err);
-        if (f == kNoFile) return failed(openFailure(path, err));
+        auto opened = openRegularForRead(NativePath::fromSystem(path));
+        if (!opened) return failed(openFailure(path, opened.error()));
+        FileHandle f = opened->handle;
+        int64_t size = opened->size;
         auto st = itemStatus(NativePath::fromSystem(path), FollowLinks::Yes);
         if (!st) {
             closeFile(f);
@@ -74,13 +74,13 @@ struct ZipWriter {
         static thread_local char buf[1 << 16];
         int64_t at = 0;  // the size in the header is what gets written
         while (out.ok && at < size) {
-            int64_t n = readAt(f, buf, static_cast<size_t>(std::min<int64_t>(size - at, sizeof buf)), at);
-            if (n <= 0) {
-                out = failed(toWindows(path) + ": " + std::generic_category().message(EIO));
+            auto n = readAt(f, buf, static_cast<size_t>(std::min<int64_t>(size - at, sizeof buf)), at);
+            if (!n || *n == 0) {
+                out = failed(errorText(path, n ? std::make_error_code(std::errc::io_error) : n.error()));
                 break;
             }
-            if (archive_write_data(a, buf, static_cast<size_t>(n)) < 0) out = failed(a, name);
-            at += n;
+            if (archive_write_data(a, buf, static_cast<size_t>(*n)) < 0) out = failed(a, name);
+            at += *n;
         }
         closeFile(f);
         return out;
@@ -278,7 +278,10 @@ std::string firstMissing(const std::string& folder) {
 
 }  // namespace
 
-ZipOutcome writeZip(const std::vector<std::string>& sources, const std::string& archivePath) {
+ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archiveFile) {
+    std::vector<std::string> sources;
+    for (const auto& p : sourcePaths) sources.push_back(p.text());
+    const std::string& archivePath = archiveFile.text();
     ArchivePtr a(archive_write_new(), archive_write_free);
     if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK ||
         archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8") < ARCHIVE_WARN)
@@ -307,17 +310,16 @@ ZipOutcome writeZip(const std::vector<std::string>& sources, const std::string& 
     if (!out.ok) {
         a.reset();  // closes the file before it is removed
         auto now = itemStatus(NativePath::fromSystem(archivePath), FollowLinks::No);
-        if (now && now->id == zw.self) removeFile(archivePath);
+        if (now && now->id == zw.self) removeFile(archiveFile);
     }
     return out;
 }
 
-ZipOutcome extractZip(const std::string& archivePath, const std::string& folder, uint64_t spaceLeft) {
-    int64_t archiveSize = 0;
-    int err = 0;
-    FileHandle f = openRegularForRead(archivePath, archiveSize, &err);
-    if (f == kNoFile) return failed(openFailure(archivePath, err));
-    closeFile(f);
+ZipOutcome extractZip(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft) {
+    const std::string &archivePath = archiveFile.text(), &folder = destination.text();
+    auto opened = openRegularForRead(archiveFile);
+    if (!opened) return failed(openFailure(archivePath, opened.error()));
+    closeFile(opened->handle);
     if (ZipOutcome out = checkDeclared(archivePath, spaceLeft); !out.ok) return out;
 
     Made made;
