@@ -34,8 +34,10 @@ constexpr int kThreads = 2;
 
 struct Loop {
     net::io_context ioc{1};
-    tcp::acceptor acceptor{ioc};
+    tcp::acceptor acceptor{ioc};  // closed when this system cannot share the socket with this loop
     net::steady_timer acceptPause{ioc};
+    // Runs until the server stops, also while it has no connection and no acceptor of its own.
+    net::executor_work_guard<net::io_context::executor_type> keep{ioc.get_executor()};
 };
 
 struct MediaServerState {
@@ -45,6 +47,7 @@ struct MediaServerState {
     std::atomic<int> connections{0};  // being served, against limits.maxConnections
     std::atomic<int> refusals{0};     // being answered 503
     std::array<Loop, kThreads> loops;  // their connections go with them
+    size_t dealt = 0;                  // connections the first loop dealt, on its thread
     std::vector<std::thread> threads;
 };
 
@@ -344,11 +347,26 @@ void admit(MediaServerState& st, tcp::socket s) {
     s.close(ec);  // flooded: not even a 503
 }
 
+// The loop that takes the next connection `loop` accepts: itself, or in turn a loop that has no
+// acceptor of its own (where the system cannot share the listening socket between event loops:
+// Windows ties a socket to one completion port).
+Loop& takerOf(MediaServerState& st, Loop& loop) {
+    if (&loop != &st.loops[0]) return loop;
+    std::vector<Loop*> takers{&loop};
+    for (auto& other : st.loops)
+        if (&other != &loop && !other.acceptor.is_open()) takers.push_back(&other);
+    return *takers[st.dealt++ % takers.size()];
+}
+
 void acceptNext(MediaServerState* st, Loop* loop) {
-    loop->acceptor.async_accept([st, loop](beast::error_code ec, tcp::socket s) {
+    Loop& taker = takerOf(*st, *loop);
+    loop->acceptor.async_accept(taker.ioc, [st, loop, &taker](beast::error_code ec, tcp::socket s) {
         if (!loop->acceptor.is_open()) return;
-        if (!ec) {
+        if (!ec && &taker == loop) {
             admit(*st, std::move(s));
+        } else if (!ec) {
+            // Served on its own loop's thread from the start.
+            net::post(taker.ioc, [st, s = std::move(s)]() mutable { admit(*st, std::move(s)); });
         } else if (ec != net::error::operation_aborted) {
             // e.g. out of descriptors: try again shortly instead of spinning
             loop->acceptPause.expires_after(std::chrono::milliseconds(10));
@@ -364,7 +382,8 @@ void closeAcceptors(MediaServerState& st) {
     for (auto& loop : st.loops) loop.acceptor.close(ignored);
 }
 
-// The first loop's acceptor listens; the others accept from a handle of the same socket.
+// The first loop's acceptor listens; the others accept from a handle of the same socket where
+// the system lets them, and are dealt connections by the first where it does not.
 bool listenOn(MediaServerState& st, int port) {
     beast::error_code ec;
     tcp::endpoint ep(net::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
@@ -377,8 +396,10 @@ bool listenOn(MediaServerState& st, int port) {
     if (!ec) first.listen(net::socket_base::max_listen_connections, ec);
     for (size_t i = 1; i < st.loops.size() && !ec; ++i) {
         intptr_t copy = platform::duplicateSocket(static_cast<intptr_t>(first.native_handle()));
-        if (copy < 0) ec = net::error::no_descriptors;
-        else st.loops[i].acceptor.assign(ep.protocol(), static_cast<tcp::acceptor::native_handle_type>(copy), ec);
+        if (copy < 0) continue;
+        beast::error_code shared;
+        st.loops[i].acceptor.assign(ep.protocol(), static_cast<tcp::acceptor::native_handle_type>(copy), shared);
+        if (shared) platform::closeSocket(copy);
     }
     if (!ec) return true;
     closeAcceptors(st);
@@ -395,7 +416,7 @@ MediaServer startMediaServer(std::string token, PortRange ports, ServerLimits li
         if (p > 0 && p < 65536 && listenOn(*st, p)) st->port = p;
     if (st->port == 0) return {};
     for (auto& loop : st->loops) {
-        acceptNext(st.get(), &loop);
+        if (loop.acceptor.is_open()) acceptNext(st.get(), &loop);
         st->threads.emplace_back([&loop] { loop.ioc.run(); });
     }
     return {st->port, st};

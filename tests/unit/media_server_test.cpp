@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/percent_encode.h"
+
 #include "host/ops_media.h"
 #include "media/media_server.h"
 #include "platform/paths.h"
@@ -29,15 +31,7 @@ std::string pattern(size_t n) {
     return s;
 }
 
-std::string encode(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') out += static_cast<char>(c);
-        else out += std::string("%") + hex[c >> 4] + hex[c & 15];
-    }
-    return out;
-}
+std::string encode(const std::string& s) { return percentEncode(s); }
 
 class MediaServerTest : public ::testing::Test {
 protected:

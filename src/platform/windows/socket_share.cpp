@@ -34,4 +34,6 @@ intptr_t duplicateSocket(intptr_t socket) {
     return static_cast<intptr_t>(copy);
 }
 
+void closeSocket(intptr_t socket) { closesocket(static_cast<SOCKET>(socket)); }
+
 }  // namespace platform
