@@ -16,21 +16,20 @@
 #include "platform/item_status.h"
 #include "platform/process.h"
 #include "platform/paths.h"
+#include "platform/zip_common.h"
 #include "platform/windows/text_wide.h"
 
 namespace platform {
 namespace {
 
-using ArchivePtr = std::unique_ptr<archive, int (*)(archive*)>;
+using zip::ArchivePtr;
+using zip::Copier;
+using zip::failed;
+using zip::Made;
+using zip::noRoom;
+using zip::oneLine;
 using EntryPtr = std::unique_ptr<archive_entry, void (*)(archive_entry*)>;
 namespace fs = std::filesystem;
-
-ZipOutcome failed(std::string message) { return {false, std::move(message)}; }
-
-ZipOutcome failed(archive* a, const std::string& fallback) {
-    const char* text = archive_error_string(a);
-    return failed(text && *text ? text : fallback);
-}
 
 std::string errorText(const std::string& path, std::error_code e) { return toWindows(path) + ": " + e.message(); }
 
@@ -149,94 +148,6 @@ bool placeUnder(archive_entry* e, const std::string& root, std::string& why) {
     return true;
 }
 
-std::string oneLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
-
-std::string megabytes(uint64_t bytes) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1048576.0);
-    return text;
-}
-
-std::string noRoom(const std::string& archivePath, uint64_t spaceLeft) {
-    return toWindows(archivePath) + ": the contents need more than the " + megabytes(spaceLeft) +
-           " free on the destination volume";
-}
-
-// What an extraction has made, so that a failed one can take it back.
-struct Made {
-    std::vector<std::string> created;  // topmost new items, in the order they appeared
-    int overwritten = 0;               // regular files that existed and were written over
-
-    // Notes the items that writing `relative` inside `root` is about to create: the first missing
-    // element on the way, which holds everything below it.
-    void before(const std::string& root, const std::string& relative) {
-        std::string path = root;
-        size_t begin = 0;
-        while (begin <= relative.size()) {
-            size_t end = relative.find('/', begin);
-            if (end == std::string::npos) end = relative.size();
-            std::string part = relative.substr(begin, end - begin);
-            begin = end + 1;
-            if (part.empty() || part == ".") continue;
-            if (part == "..") return;
-            path = joinNative(path, part);
-            auto st = itemStatus(NativePath::fromSystem(path), FollowLinks::No);
-            if (!st) {
-                if (st.error() == std::errc::no_such_file_or_directory) created.push_back(path);
-                return;
-            }
-            bool last = begin > relative.size();
-            if (last && st->type == ItemType::File) ++overwritten;
-            if (!last && st->type == ItemType::Link) return;  // refused when the entry is written
-        }
-    }
-
-    std::string undo() const {
-        if (created.empty() && overwritten == 0) return "";
-        for (auto it = created.rbegin(); it != created.rend(); ++it) {
-            std::error_code ec;
-            fs::remove_all(widePath(*it), ec);
-        }
-        std::string text = " (what the extraction had written was removed";
-        if (overwritten == 1) text += "; 1 existing file had already been overwritten";
-        if (overwritten > 1) text += "; " + std::to_string(overwritten) + " existing files had already been overwritten";
-        return text + ")";
-    }
-};
-
-// The bytes of one entry, stopped as soon as the entry yields more than it declares or the whole
-// extraction more than the space left.
-struct Copier {
-    archive* r;
-    archive* w;
-    const std::string& archivePath;
-    uint64_t spaceLeft;
-    uint64_t written = 0;
-
-    ZipOutcome entry(archive_entry* e, const std::string& name) {
-        const bool declared = archive_entry_size_is_set(e) != 0;
-        const int64_t size = archive_entry_size(e);
-        int64_t end = 0;
-        const void* buf;
-        size_t n;
-        la_int64_t offset;
-        for (;;) {
-            int rc = archive_read_data_block(r, &buf, &n, &offset);
-            if (rc == ARCHIVE_EOF) return {true, ""};
-            if (rc < ARCHIVE_WARN) return failed(r, "read error");
-            int64_t reach = offset + static_cast<int64_t>(n);
-            if (declared && reach > size)
-                return failed(toWindows(archivePath) + ": " + name + " holds more data than the archive declares");
-            if (reach > end) {
-                written += static_cast<uint64_t>(reach - end);
-                end = reach;
-            }
-            if (written > spaceLeft) return failed(noRoom(archivePath, spaceLeft));
-            if (archive_write_data_block(w, buf, n, offset) < ARCHIVE_WARN) return failed(w, "write error");
-        }
-    }
-};
-
 ArchivePtr openReader(const std::string& archivePath) {
     ArchivePtr r(archive_read_new(), archive_read_free);
     archive_read_support_format_zip(r.get());
@@ -277,6 +188,11 @@ std::string firstMissing(const std::string& folder) {
 }
 
 }  // namespace
+
+void zip::removeExtracted(const std::string& nativePath) {
+    std::error_code ec;
+    fs::remove_all(widePath(nativePath), ec);
+}
 
 ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archiveFile) {
     std::vector<std::string> sources;

@@ -1,0 +1,86 @@
+#include "platform/zip_common.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/item_status.h"
+#include "platform/native_path.h"
+#include "platform/paths.h"
+
+namespace platform::zip {
+
+ZipOutcome failed(std::string message) { return {false, std::move(message)}; }
+
+ZipOutcome failed(archive* a, const std::string& fallback) {
+    const char* text = archive_error_string(a);
+    return failed(text && *text ? text : fallback);
+}
+
+std::string oneLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+std::string megabytes(uint64_t bytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1048576.0);
+    return text;
+}
+
+std::string noRoom(const std::string& archivePath, uint64_t spaceLeft) {
+    return toWindows(archivePath) + ": the contents need more than the " + megabytes(spaceLeft) +
+           " free on the destination volume";
+}
+
+void Made::before(const std::string& root, const std::string& relative) {
+    std::string path = root;
+    size_t begin = 0;
+    while (begin <= relative.size()) {
+        size_t end = relative.find('/', begin);
+        if (end == std::string::npos) end = relative.size();
+        std::string part = relative.substr(begin, end - begin);
+        begin = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return;
+        path = joinNative(path, part);
+        auto st = itemStatus(NativePath::fromSystem(path), FollowLinks::No);
+        if (!st) {
+            if (st.error() == std::errc::no_such_file_or_directory) created.push_back(path);
+            return;
+        }
+        bool last = begin > relative.size();
+        if (last && st->type == ItemType::File) ++overwritten;
+        if (!last && st->type == ItemType::Link) return;  // refused when the entry is written
+    }
+}
+
+std::string Made::undo() const {
+    if (created.empty() && overwritten == 0) return "";
+    for (auto it = created.rbegin(); it != created.rend(); ++it) removeExtracted(*it);
+    std::string text = " (what the extraction had written was removed";
+    if (overwritten == 1) text += "; 1 existing file had already been overwritten";
+    if (overwritten > 1) text += "; " + std::to_string(overwritten) + " existing files had already been overwritten";
+    return text + ")";
+}
+
+ZipOutcome Copier::entry(archive_entry* e, const std::string& name) {
+    const bool declared = archive_entry_size_is_set(e) != 0;
+    const int64_t size = archive_entry_size(e);
+    int64_t end = 0;
+    const void* buf;
+    size_t n;
+    la_int64_t offset;
+    for (;;) {
+        int rc = archive_read_data_block(r, &buf, &n, &offset);
+        if (rc == ARCHIVE_EOF) return {true, ""};
+        if (rc < ARCHIVE_WARN) return failed(r, "read error");
+        int64_t reach = offset + static_cast<int64_t>(n);
+        if (declared && reach > size)
+            return failed(toWindows(archivePath) + ": " + name + " holds more data than the archive declares");
+        if (reach > end) {
+            written += static_cast<uint64_t>(reach - end);
+            end = reach;
+        }
+        if (written > spaceLeft) return failed(noRoom(archivePath, spaceLeft));
+        if (archive_write_data_block(w, buf, n, offset) < ARCHIVE_WARN) return failed(w, "write error");
+    }
+}
+
+}  // namespace platform::zip

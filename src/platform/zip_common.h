@@ -1,0 +1,58 @@
+#pragma once
+// The parts of the zip jobs that are the same on every system (libarchive itself is): failure
+// texts, what an extraction has made so that a failed one can take it back, and the copy of one
+// entry's bytes within its declared size and the space left. Used by platform/*/zip_archive.cpp.
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/zip_archive.h"
+
+namespace platform::zip {
+
+using ArchivePtr = std::unique_ptr<archive, int (*)(archive*)>;
+
+ZipOutcome failed(std::string message);
+// The library's own text of the failure, else `fallback`.
+ZipOutcome failed(archive* a, const std::string& fallback);
+
+// The text up to its first line break.
+std::string oneLine(const std::string& text);
+std::string megabytes(uint64_t bytes);
+// The archive's contents do not fit in `spaceLeft`.
+std::string noRoom(const std::string& archivePath, uint64_t spaceLeft);
+
+// Removes a file or folder tree that an extraction created (each system's zip_archive.cpp).
+void removeExtracted(const std::string& nativePath);
+
+// What an extraction has made, so that a failed one can take it back.
+struct Made {
+    std::vector<std::string> created;  // topmost new items, in the order they appeared
+    int overwritten = 0;               // regular files that existed and were written over
+
+    // Notes the items that writing `relative` (inside `root`) is about to create: the first missing
+    // element on the way, which holds everything below it. Names with ".." and paths through
+    // links are refused when the entry is written, so they are not followed here.
+    void before(const std::string& root, const std::string& relative);
+    // Removes what was created, newest first; the text to add to the failure ("" when the job had
+    // neither created nor overwritten anything).
+    std::string undo() const;
+};
+
+// The bytes of one entry, stopped as soon as the entry yields more than it declares or the whole
+// extraction more than the space left.
+struct Copier {
+    archive* r;
+    archive* w;
+    const std::string& archivePath;
+    uint64_t spaceLeft;
+    uint64_t written = 0;
+
+    ZipOutcome entry(archive_entry* e, const std::string& name);
+};
+
+}  // namespace platform::zip
