@@ -4,7 +4,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { closePage, closeBrowser, makeTempDir } = require("./support/harness");
-const { winPath, makeTree, openApp, go, settle, entry, rightClick, chooseMenu, toasts, clearToasts } = require("./support/page");
+const { winPath, makeTree, openApp, go, settle, entry, rightClick, openMenu, chooseMenu, menuLabels, toasts, clearToasts } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -51,10 +51,14 @@ test("rename: prefill and submit with and without the extension option", async (
       assert.deepStrictEqual(fs.readdirSync(root), [onDisk], name);
       assert.deepStrictEqual(await listed(), [onDisk], name + ": refreshed");
     }
-    // The item menu renames the entry under the pointer; an empty name is ignored.
+    // The item menu renames the entry under the pointer; an empty name is ignored. The last
+    // rename's later relisting (a page timer set before this one) leaves the folder gone to
+    // since, and the menu opened there, alone.
     const root = makeTree({ "one.txt": "1" });
     await go(page, winPath(root));
-    await rightClick(page, entry("one.txt"));
+    await openMenu(page, entry("one.txt"));
+    await page.evaluate(() => new Promise((done) => setTimeout(done, RENAME_REFRESH_MS)));
+    assert.notStrictEqual(await menuLabels(page), null, "the menu stays open");
     await chooseMenu(page, "Rename");
     await page.fill("#rename-input", "   ");
     await page.click("#rename-submit-btn");

@@ -123,7 +123,10 @@ function submitRename() {
     }
     if (outcome === "ok") pushUndo({ kind: "rename", from: target, to: target.slice(0, target.lastIndexOf("\\") + 1) + newName + ext });
     closeRenameModal();
-    setTimeout(refresh, RENAME_REFRESH_MS);
+    // Only the folder the rename happened in is listed again: a user who has gone elsewhere
+    // meanwhile keeps the view (and any menu) they opened there.
+    const folder = currentPath;
+    setTimeout(function () { if (currentPath === folder && !isDownloadsView) refresh(); }, RENAME_REFRESH_MS);
   });
 }
 
