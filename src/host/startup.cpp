@@ -75,7 +75,7 @@ int runApp(const HostOptions& opts) {
     wo.title = kTitle;
     wo.appId = kAppId;
     std::unique_ptr<WebHost> host;
-    if (!opts.serve && platform::hasDisplay()) host = makeGtkHost();
+    if (!opts.serve && platform::hasDisplay()) host = makeDesktopHost();
     if (!host) host = makeBrowserHost(opts.port, opts.endWithPage);
     if (!host->create(wo)) return 0;  // no window could be made: end quietly
 

@@ -119,8 +119,8 @@ public:
     virtual std::vector<std::string> secondWindowOptions() { return {}; }
 };
 
-// port 0: any free port. `endWithPage`: the program ends when no page has been connected for a
-// while (a host started for a second window). `openPage`: the page is also opened in the user's
-// web browser.
+// port 0: any free port. The program ends a few seconds after its last page went away;
+// `endWithPage`: it also ends when no first page connects within a minute (a host started for a
+// second window). `openPage`: the page is also opened in the user's web browser.
 std::unique_ptr<WebHost> makeBrowserHost(int port, bool endWithPage = false, bool openPage = false);
-std::unique_ptr<WebHost> makeGtkHost();               // nullptr when no display can be opened
+std::unique_ptr<WebHost> makeDesktopHost();               // nullptr when no display can be opened

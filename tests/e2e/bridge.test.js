@@ -115,6 +115,22 @@ test("start-up arguments reach the page in order, empty ones included", async ()
   }
 });
 
+test("the program ends a few seconds after its last page went away, as with a closed window", async () => {
+  const s = await openPage();
+  const second = await s.context.newPage();
+  await second.goto(s.host.url);
+  await second.waitForFunction(() => typeof backend !== "undefined" && backend.get_version);
+  await s.page.close();
+  // One page is still open: the program serves it.
+  assert.strictEqual(await second.evaluate(() => backend.get_version()), "2.0.0");
+  const started = Date.now();
+  await s.context.close();
+  const ended = await s.host.exited;
+  assert.strictEqual(ended.code, 0);
+  assert.ok(Date.now() - started >= 4000, "a reload's moment of no page does not end it");
+  assert.deepStrictEqual(fs.readdirSync(s.host.tmp), []);
+});
+
 test("win_close ends the program and removes its temporary files", async () => {
   const s = await openPage();
   const files = fs.readdirSync(s.host.tmp);

@@ -1,4 +1,4 @@
-// Drives the desktop host (makeGtkHost) with a test page for the GTK tests.
+// Drives the desktop host (makeDesktopHost) with a test page for the GTK tests.
 //   host_probe selftest PAGE     runs every check of PAGE, prints one line per check, exits 0 when all pass
 //   host_probe interactive PAGE  opens PAGE, prints "ready", then obeys commands read from standard input:
 //       eval JS | clip-set-files copy|cut PATH<TAB>PATH... | clip-get-files | clip-set-text TEXT |
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    app.w = makeGtkHost();
+    app.w = makeDesktopHost();
     if (!app.w) return 3;
     WindowOptions wo;
     wo.title = "host probe";

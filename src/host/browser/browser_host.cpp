@@ -23,8 +23,10 @@
 
 namespace {
 
-// A host that ends with its page waits this long for a first page, and this long after its last
-// page went away (a reload reconnects well within it).
+// The program ends this long after its last page went away, as a window's program ends with its
+// window (a reload reconnects well within it). A host that opened the page itself, or was started
+// for a second window, also ends when no first page came within kFirstPageWait; one that only
+// printed its address waits for the user to open it.
 constexpr auto kFirstPageWait = std::chrono::seconds(60);
 constexpr auto kReconnectWait = std::chrono::seconds(5);
 constexpr size_t kPartsAhead = size_t{8} << 20;
@@ -74,7 +76,7 @@ public:
         const std::string url = "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
         std::cout << url << std::endl;
         if (openPage_) platform::openWebPage(url);
-        if (endWithPage_) watch_ = std::thread([this] { watchPages(); });
+        watch_ = std::thread([this] { watchPages(); });
         return true;
     }
 
@@ -316,8 +318,13 @@ private:
                 peersCv_.wait(lk, [this] { return stopWatch_ || peers_.empty(); });
                 continue;
             }
+            auto someone = [this] { return stopWatch_ || !peers_.empty(); };
+            if (!everConnected_ && !endWithPage_) {
+                peersCv_.wait(lk, someone);
+                continue;
+            }
             auto wait = everConnected_ ? kReconnectWait : kFirstPageWait;
-            if (peersCv_.wait_for(lk, wait, [this] { return stopWatch_ || !peers_.empty(); })) continue;
+            if (peersCv_.wait_for(lk, wait, someone)) continue;
             lk.unlock();
             destroy();
             return;

@@ -237,7 +237,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WebHost> makeGtkHost() {
+std::unique_ptr<WebHost> makeDesktopHost() {
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
     return std::make_unique<GtkHost>();
 }

@@ -3,4 +3,4 @@
 // while, as a window's program ends with its window.
 #include "host/web_host.h"
 
-std::unique_ptr<WebHost> makeGtkHost() { return makeBrowserHost(0, true, true); }
+std::unique_ptr<WebHost> makeDesktopHost() { return makeBrowserHost(0, true, true); }
