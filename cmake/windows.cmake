@@ -55,6 +55,20 @@ add_test(NAME windows_serve_smoke
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/serve_smoke.sh $<TARGET_FILE:oskeli-file-explorer>)
 set_tests_properties(windows_serve_smoke PROPERTIES TIMEOUT 300)
 
+# The page in Debian's Chromium against the executable under wine in browser mode: the e2e files
+# of listing, file operations, search, archives, downloads from a loopback server and the media
+# server. A case that needs what wine lacks is skipped there with the reason.
+find_program(NODE node)
+if(NODE)
+  set(WINE_E2E_TESTS listing search archives dialogs file_jobs paste_conflicts undo folderview
+    item_names live_folder adddownload downloads_view download_restore media)
+  foreach(n ${WINE_E2E_TESTS})
+    add_test(NAME wine_e2e_${n} COMMAND ${NODE} --test --test-concurrency=1 ${CMAKE_SOURCE_DIR}/tests/e2e/${n}.test.js)
+    set_tests_properties(wine_e2e_${n} PROPERTIES TIMEOUT 600
+      ENVIRONMENT "OSKELI_WINE=1;OSKELI_BIN=$<TARGET_FILE:oskeli-file-explorer>;NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules")
+  endforeach()
+endif()
+
 # ---- tests ----
 # The unit tests whose cases hold on Windows as they are, and the tests of the Windows platform
 # layer itself.

@@ -90,8 +90,12 @@ void changeAndSave(Settings& s, F change) {
 
 }  // namespace
 
+// OSKELI_PROFILE names another folder to keep the settings and lists in and to treat as the
+// user's profile (a portable copy, a second profile, a test's own home where the system sets
+// USERPROFILE itself).
 std::string homeDir() {
-    std::string h = platform::env("USERPROFILE");
+    std::string h = platform::env("OSKELI_PROFILE");
+    if (h.empty()) h = platform::env("USERPROFILE");
     if (h.empty()) h = platform::env("HOME");
     if (h.empty()) return "";
     return platform::isAbsoluteNative(h) ? platform::toWindows(h) : platform::cleanPath(h);

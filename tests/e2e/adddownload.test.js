@@ -41,10 +41,10 @@ async function openFolderRow(page, label) {
   await settle(page);
 }
 
-// Browses the chooser from the drive list down to a native folder below C:\.
+// Browses the chooser from the drive list down to a native folder below the root's drive.
 async function browseTo(page, native) {
   await page.click("#dl-drive-btn");
-  await openFolderRow(page, "C:\\");
+  await openFolderRow(page, winPath("/"));
   for (const part of native.split("/").filter(Boolean)) await openFolderRow(page, part);
 }
 

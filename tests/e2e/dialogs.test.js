@@ -3,7 +3,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { closePage, closeBrowser, makeTempDir } = require("./support/harness");
+const { closePage, closeBrowser, makeTempDir, WINE } = require("./support/harness");
 const { winPath, makeTree, openApp, go, settle, entry, rightClick, openMenu, chooseMenu, menuLabels, toasts, clearToasts } = require("./support/page");
 
 test.after(closeBrowser);
@@ -27,7 +27,8 @@ test("rename: prefill and submit with and without the extension option", async (
   const s = await openApp();
   try {
     const { page } = s;
-    for (const [name, item, option, wantName, wantExt, typeName, typeExt, onDisk] of RENAMES) {
+    // Windows drops a name's trailing dot, so such a file cannot be made there.
+    for (const [name, item, option, wantName, wantExt, typeName, typeExt, onDisk] of RENAMES.filter((r) => !(WINE && r[1].endsWith(".")))) {
       const root = makeTree({ [item]: item.endsWith("/") ? {} : "x" });
       const shown = item.replace(/\/$/, "");
       await go(page, winPath(root));

@@ -4,13 +4,14 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { closePage, closeBrowser } = require("./support/harness");
+const { closePage, closeBrowser, WINE } = require("./support/harness");
 // openApp waits until the page has drawn its start folder, so its listing cannot mix with ours.
-const { openApp } = require("./support/page");
+const { openApp, winPath: win } = require("./support/page");
 
 test.after(closeBrowser);
 
-const win = (p) => "C:" + p.replaceAll("/", "\\");
+// A name the page must escape; Windows forbids <, > and " in names, so there it keeps & and '.
+const ODD = WINE ? "a & 'q'.md" : "a <&> \"q\".md";
 
 // A folder in the home: one sub-folder, a recycle bin, a hidden file, a file written before 1970.
 function makeFixture(home) {
@@ -19,9 +20,9 @@ function makeFixture(home) {
   fs.mkdirSync(path.join(folder, "$RECYCLE.BIN"));
   fs.writeFileSync(path.join(folder, "b.txt"), "12345");
   fs.writeFileSync(path.join(folder, ".hidden"), "");
-  fs.writeFileSync(path.join(folder, "a <&> \"q\".md"), "1");
+  fs.writeFileSync(path.join(folder, ODD), "1");
   fs.utimesSync(path.join(folder, "b.txt"), new Date(2000e3), new Date(2000e3));
-  fs.utimesSync(path.join(folder, "a <&> \"q\".md"), new Date(-5e3), new Date(-5e3));
+  fs.utimesSync(path.join(folder, ODD), new Date(-5e3), new Date(-5e3));
   return folder;
 }
 
@@ -54,7 +55,7 @@ test("listing and locations answer through the bridge", async () => {
     assert.deepStrictEqual(r.order, ["directory_listing", "result", "dl_directory_listing", "directory_listing"]);
     assert.strictEqual(r.listResult, null);
     // Default sort: date, descending; folders first; hidden and system entries left out.
-    assert.deepStrictEqual(r.first.map((e) => e.name), ["Sub", "b.txt", "a <&> \"q\".md"]);
+    assert.deepStrictEqual(r.first.map((e) => e.name), ["Sub", "b.txt", ODD]);
     assert.deepStrictEqual(r.missing, []);
     assert.deepStrictEqual(r.dl.map((e) => e.name), ["Sub"]);
     assert.deepStrictEqual(r.drives[0], "C:\\");
@@ -88,9 +89,9 @@ test("the listing's entries, sorted by the saved sort", async () => {
     assert.deepStrictEqual(r[0], [
       { name: "Sub", path: W + "\\Sub", is_dir: true, size: 0, mtime: r[0][0].mtime, hidden: false },
       { name: "b.txt", path: W + "\\b.txt", is_dir: false, size: 5, mtime: 2000, hidden: false },
-      { name: "a <&> \"q\".md", path: W + "\\a <&> \"q\".md", is_dir: false, size: 1, mtime: -5, hidden: false },
+      { name: ODD, path: W + "\\" + ODD, is_dir: false, size: 1, mtime: -5, hidden: false },
     ]);
-    assert.deepStrictEqual(r[1].map((e) => e.name), ["Sub", ".hidden", "a <&> \"q\".md", "b.txt"]);
+    assert.deepStrictEqual(r[1].map((e) => e.name), ["Sub", ".hidden", ODD, "b.txt"]);
     assert.strictEqual(r[1][1].hidden, true);
   } finally {
     await closePage(s);

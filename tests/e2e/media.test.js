@@ -4,7 +4,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const { execFileSync } = require("node:child_process");
 const path = require("node:path");
-const { closePage, closeBrowser, makeTempDir } = require("./support/harness");
+const { closePage, closeBrowser, makeTempDir, WINE } = require("./support/harness");
 const { winPath, openApp, go, entry, turnPreview } = require("./support/page");
 
 test.after(closeBrowser);
@@ -20,7 +20,7 @@ function makeClips() {
   return dir;
 }
 
-test("media: the preview plays a video from the media server, or shows the host's still frame", async () => {
+test("media: the preview plays a video from the media server, which serves ranges to the run's token only", async () => {
   const dir = makeClips();
   const webm = winPath(path.join(dir, "tiny clip #1.webm"));
   const s = await openApp();
@@ -41,15 +41,6 @@ test("media: the preview plays a video from the media server, or shows the host'
     assert.ok(port >= 19800 && port <= 19899, String(port));
     assert.ok(shown.src.startsWith(`http://127.0.0.1:${port}/file?path=${encodeURIComponent(webm)}&token=`), shown.src);
 
-    await page.click(entry("old camera.avi"));
-    const still = await page.waitForFunction(() => {
-      const img = document.querySelector("#preview-pane img");
-      return img && img.complete && img.naturalWidth > 0 &&
-        { prefix: img.src.slice(0, 23), width: img.naturalWidth, height: img.naturalHeight };
-    }, null, { timeout: 15000 });
-    assert.deepStrictEqual(await still.jsonValue(), { prefix: "data:image/jpeg;base64,", width: 64, height: 48 });
-    assert.strictEqual(await page.evaluate(() => backend.get_video_thumbnail("C:\\no\\such.webm")), "");
-
     // Seeking asks for byte ranges; without the run's token the same file is refused.
     const outcome = await page.evaluate(async ({ port, p }) => {
       const load = (src) => new Promise((resolve) => {
@@ -65,6 +56,28 @@ test("media: the preview plays a video from the media server, or shows the host'
       return [await load(mediaUrl(port, p)), await load("http://127.0.0.1:" + port + "/file?path=" + encodeURIComponent(p))];
     }, { port, p: webm });
     assert.deepStrictEqual(outcome, ["seeked to 0.5", "refused"]);
+  } finally {
+    await closePage(s);
+  }
+});
+
+// Debian has no ffmpeg for Windows, and a Linux program that wine starts is not waited for.
+test("media: a video the browser cannot play shows the host's still frame",
+  { skip: WINE && "no ffmpeg.exe under wine (wine does not wait for a Linux ffmpeg it starts)" }, async () => {
+  const dir = makeClips();
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(dir));
+    await turnPreview(page);
+    await page.click(entry("old camera.avi"));
+    const still = await page.waitForFunction(() => {
+      const img = document.querySelector("#preview-pane img");
+      return img && img.complete && img.naturalWidth > 0 &&
+        { prefix: img.src.slice(0, 23), width: img.naturalWidth, height: img.naturalHeight };
+    }, null, { timeout: 15000 });
+    assert.deepStrictEqual(await still.jsonValue(), { prefix: "data:image/jpeg;base64,", width: 64, height: 48 });
+    assert.strictEqual(await page.evaluate(() => backend.get_video_thumbnail("C:\\no\\such.webm")), "");
   } finally {
     await closePage(s);
   }

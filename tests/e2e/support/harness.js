@@ -8,6 +8,11 @@ const path = require("node:path");
 const { chromium } = require("playwright-core");
 
 const BIN = process.env.OSKELI_BIN || path.resolve(__dirname, "../../../build/oskeli-file-explorer");
+// OSKELI_WINE set: BIN is the Windows executable, run under wine in the prefix the environment
+// names. Wine maps the Linux root to drive Z: and sets USERPROFILE itself, so the host's profile
+// folder is given as OSKELI_PROFILE.
+const WINE = Boolean(process.env.OSKELI_WINE);
+const driveForm = (native) => (WINE ? "Z:" : "C:") + native.replace(/\//g, "\\");
 
 const CHROMIUM_ARGS = [
   "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -29,10 +34,18 @@ function startHost(opts = {}) {
     XDG_CONFIG_HOME: path.join(home, ".config"), XDG_DATA_HOME: path.join(home, ".local/share"),
     // The update check never leaves the machine: a loopback port where nothing listens.
     OSKELI_UPDATE_URL: "http://127.0.0.1:9/app/oskeli-file-explorer",
-  }, opts.env || {});
+  }, WINE ? { OSKELI_PROFILE: driveForm(home) } : {}, opts.env || {});
+  // Wine finds its running server through TMPDIR: another one would start a server of its own,
+  // without the prefix's drives. The program's temporary folder is then the prefix's.
+  if (WINE) { if (process.env.TMPDIR) env.TMPDIR = process.env.TMPDIR; else delete env.TMPDIR; }
+  // Wine's shell moves deleted items to the desktop's trash of XDG_DATA_HOME, but only into one
+  // that exists.
+  if (WINE) for (const d of ["files", "info"]) fs.mkdirSync(path.join(env.XDG_DATA_HOME, "Trash", d), { recursive: true });
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
-  const proc = spawn(BIN, ["--serve", ...(opts.args || [])], { env, stdio: ["ignore", "pipe", "pipe"] });
+  const argv = ["--serve", ...(opts.args || [])];
+  const proc = WINE ? spawn("wine", [BIN, ...argv], { env, stdio: ["ignore", "pipe", "pipe"] })
+    : spawn(BIN, argv, { env, stdio: ["ignore", "pipe", "pipe"] });
   let out = "";
   const exited = new Promise((resolve) => proc.on("exit", (code, signal) => resolve({ code, signal })));
   return new Promise((resolve, reject) => {
@@ -90,4 +103,4 @@ async function closePage(session) {
   await session.host.stop();
 }
 
-module.exports = { BIN, startHost, openPage, closePage, closeBrowser, makeTempDir };
+module.exports = { BIN, WINE, driveForm, startHost, openPage, closePage, closeBrowser, makeTempDir };

@@ -3,11 +3,11 @@
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
-const { openPage, makeTempDir } = require("./harness");
+const { openPage, makeTempDir, driveForm } = require("./harness");
 
-// C:\ is the Linux root, so a native absolute path has a direct Windows form.
+// The Linux root is drive C: (Z: under wine), so a native absolute path has a direct Windows form.
 function winPath(native) {
-  return "C:" + native.replace(/\//g, "\\");
+  return driveForm(native);
 }
 
 // Builds a folder tree: keys ending in "/" are folders (value: their content), other keys are
