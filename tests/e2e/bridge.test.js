@@ -3,7 +3,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { openPage, closePage, closeBrowser, startHost } = require("./support/harness");
+const { openPage, closePage, closeBrowser, startHost, WINE } = require("./support/harness");
 
 test.after(closeBrowser);
 
@@ -128,10 +128,11 @@ test("the program ends a few seconds after its last page went away, as with a cl
   const ended = await s.host.exited;
   assert.strictEqual(ended.code, 0);
   assert.ok(Date.now() - started >= 4000, "a reload's moment of no page does not end it");
-  assert.deepStrictEqual(fs.readdirSync(s.host.tmp), []);
+  if (!WINE) assert.deepStrictEqual(fs.readdirSync(s.host.tmp), []);
 });
 
-test("win_close ends the program and removes its temporary files", async () => {
+test("win_close ends the program and removes its temporary files",
+  { skip: WINE && "under wine the program's temporary folder is the prefix's, shared by every test" }, async () => {
   const s = await openPage();
   const files = fs.readdirSync(s.host.tmp);
   assert.ok(files.some((f) => /^oskeli-ui-\d+\.html$/.test(f)), files.join(","));
