@@ -54,6 +54,10 @@ target_link_libraries(oskeli-file-explorer PRIVATE oskeli_host)
 add_test(NAME windows_serve_smoke
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/serve_smoke.sh $<TARGET_FILE:oskeli-file-explorer>)
 set_tests_properties(windows_serve_smoke PROPERTIES TIMEOUT 300)
+add_test(NAME windows_opens_browser
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/opens_browser.sh $<TARGET_FILE:oskeli-file-explorer>)
+set_tests_properties(windows_opens_browser PROPERTIES TIMEOUT 300
+  ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules")
 
 # The page in Debian's Chromium against the executable under wine in browser mode: the e2e files
 # of listing, file operations, search, archives, downloads from a loopback server and the media
