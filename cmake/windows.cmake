@@ -60,6 +60,7 @@ set_tests_properties(windows_serve_smoke PROPERTIES TIMEOUT 300)
 # layer itself.
 include(GoogleTest)
 set(WINDOWS_UNIT_TESTS
+  tests/unit/bridge_fuzz_test.cpp
   tests/unit/byte_range_test.cpp
   tests/unit/call_frame_test.cpp
   tests/unit/command_line_test.cpp
