@@ -81,8 +81,13 @@ target_include_directories(unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 # Requests in the tests name only the fields they set.
 target_compile_options(unit_tests PRIVATE -Wno-missing-field-initializers)
 # Discovered when ctest starts, so that building needs no wine; every case is a CTest entry of
-# its own, and a case skipped for a wine stub shows as skipped.
-gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+# its own, and a case skipped for a wine stub shows as skipped. The cases that use the system
+# clipboard (the browser-mode host's too) take turns: every process of the wine prefix shares it.
+set(CLIPBOARD_CASES "WinClipboard.*:FileMethods.*:BridgeFuzz.*")
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "-${CLIPBOARD_CASES}"
+  PROPERTIES TIMEOUT 120)
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${CLIPBOARD_CASES}"
+  PROPERTIES TIMEOUT 120 RESOURCE_LOCK system_clipboard)
 
 # Test helper started by the child process tests, beside unit_tests.exe.
 add_executable(arg_echo tests/windows/helpers/arg_echo.cpp)
