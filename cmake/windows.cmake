@@ -89,6 +89,16 @@ gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TE
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${CLIPBOARD_CASES}"
   PROPERTIES TIMEOUT 120 RESOURCE_LOCK system_clipboard)
 
+# The zip cases again under a Cyrillic and a Japanese (multi-byte) ANSI code page.
+foreach(cp ru_RU:1251 ja_JP:932)
+  string(REPLACE ":" ";" cp ${cp})
+  list(GET cp 0 language)
+  list(GET cp 1 codepage)
+  add_test(NAME windows_zip_cp${codepage}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/ansi_code_page.sh $<TARGET_FILE:unit_tests> ${language} ${codepage})
+  set_tests_properties(windows_zip_cp${codepage} PROPERTIES TIMEOUT 300)
+endforeach()
+
 # Test helper started by the child process tests, beside unit_tests.exe.
 add_executable(arg_echo tests/windows/helpers/arg_echo.cpp)
 target_link_libraries(arg_echo PRIVATE oskeli_core)
