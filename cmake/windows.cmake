@@ -78,6 +78,7 @@ endif()
 # layer itself.
 include(GoogleTest)
 set(WINDOWS_UNIT_TESTS
+  tests/unit/bridge_fuzz_test.cpp
   tests/unit/byte_range_test.cpp
   tests/unit/call_frame_test.cpp
   tests/unit/command_line_test.cpp
@@ -98,8 +99,23 @@ target_include_directories(unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 # Requests in the tests name only the fields they set.
 target_compile_options(unit_tests PRIVATE -Wno-missing-field-initializers)
 # Discovered when ctest starts, so that building needs no wine; every case is a CTest entry of
-# its own, and a case skipped for a wine stub shows as skipped.
-gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+# its own, and a case skipped for a wine stub shows as skipped. The cases that use the system
+# clipboard (the browser-mode host's too) take turns: every process of the wine prefix shares it.
+set(CLIPBOARD_CASES "WinClipboard.*:FileMethods.*:BridgeFuzz.*")
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "-${CLIPBOARD_CASES}"
+  PROPERTIES TIMEOUT 120)
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${CLIPBOARD_CASES}"
+  PROPERTIES TIMEOUT 120 RESOURCE_LOCK system_clipboard)
+
+# The zip cases again under a Cyrillic and a Japanese (multi-byte) ANSI code page.
+foreach(cp ru_RU:1251 ja_JP:932)
+  string(REPLACE ":" ";" cp ${cp})
+  list(GET cp 0 language)
+  list(GET cp 1 codepage)
+  add_test(NAME windows_zip_cp${codepage}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/ansi_code_page.sh $<TARGET_FILE:unit_tests> ${language} ${codepage})
+  set_tests_properties(windows_zip_cp${codepage} PROPERTIES TIMEOUT 300)
+endforeach()
 
 # Test helper started by the child process tests, beside unit_tests.exe.
 add_executable(arg_echo tests/windows/helpers/arg_echo.cpp)

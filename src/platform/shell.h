@@ -12,6 +12,16 @@ namespace platform {
 // asked to start; fails when none could be started.
 Status openDefault(const NativePath& path);
 
+// Whether the system has an "Open with" chooser that openWithChooser shows (Windows: the shell's;
+// on Linux the desktop window brings its own).
+bool hasOpenWithChooser();
+
+// Shows the system's "Open with" chooser for the file and starts the program the user picks there.
+// Waits until the chooser closes, so call it from a thread of its own. operation_canceled when the
+// user closed it without a choice, no_such_file_or_directory for a missing file, is_a_directory for
+// a folder, not_supported where there is no chooser (or the system's is a stub).
+Status openWithChooser(const NativePath& file);
+
 // Opens the system's own view of the trash, as openDefault does.
 Status openTrashView();
 

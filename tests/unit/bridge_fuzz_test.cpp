@@ -13,7 +13,6 @@
 // start_properties_job) only ever get argument lists that do not decode. Background jobs
 // (search, archives) get absolute paths only and are waited for before the folder goes away.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -45,6 +44,15 @@ const std::set<std::string> kBackground = {"search_directory", "compress_to_zip"
 
 std::string nestedArrays(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
+// A path on a drive letter that names no drive here (wine maps Z: onto the Unix root).
+std::string pathOnNoDrive() {
+    std::set<char> taken;
+    for (const auto& d : platform::drives()) taken.insert(d.letter);
+    char letter = 'Z';
+    while (taken.count(letter)) --letter;
+    return std::string(1, letter) + ":\\no\\such\\drive";
+}
+
 class Generator {
 public:
     Generator(uint32_t seed, const fs::path& sandbox) : rng_(seed) {
@@ -62,7 +70,7 @@ public:
                     "\xed\xa0\x80",  // a UTF-16 surrogate written as UTF-8
                     "\\\\server\\share\\x.txt",
                     "\\\\?\\C:\\nowhere",
-                    "Z:\\no\\such\\drive",
+                    pathOnNoDrive(),
                     "\x01\x02\x7f",
                     std::string(1 << 20, 'A'),
                     "not json",
@@ -226,6 +234,12 @@ TEST(BridgeFuzz, EveryMethodAnswersHostileCallsAndTheHostKeepsServing) {
         a->signals = rec.emitter;
         return a;
     }();
+    // The folder watch lets go of its folder before the temporary home goes away. A folder held
+    // open is only marked for deletion where deletes lack POSIX semantics (under wine, on FAT and
+    // network volumes): it stays listed, and removing the home would try it again forever.
+    struct StopWatching {
+        ~StopWatching() { callMethod(*app, "watch_folder", Json::array({""})); }
+    } stopWatching;
 
     uint32_t seed = 20261215;
     if (const char* s = std::getenv("OSKELI_FUZZ_SEED")) seed = static_cast<uint32_t>(std::strtoul(s, nullptr, 10));

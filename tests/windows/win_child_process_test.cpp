@@ -2,6 +2,8 @@
 // exactly the ones given, by the C runtime's splitting rules.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <sstream>
 #include <thread>
 
@@ -108,4 +110,29 @@ TEST(WinShell, StartsDetachedProgramsInTheirFolder) {
     EXPECT_FALSE(openWebPage("file:///C:/Windows/win.ini"));
     EXPECT_EQ(openDefault(NativePath()).error(), std::errc::invalid_argument);
     EXPECT_EQ(openDefault(NativePath::fromSystem(std::string("C:\\a\0b", 6))).error(), std::errc::invalid_argument);
+}
+
+namespace {
+
+bool underWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+}  // namespace
+
+TEST(WinShell, OpenWithChooserRefusesWhatItCannotOpen) {
+    WinTempDir dir;
+    dir.mkdir("folder");
+    EXPECT_TRUE(hasOpenWithChooser());
+    EXPECT_EQ(openWithChooser(NativePath()).error(), std::errc::invalid_argument);
+    EXPECT_EQ(openWithChooser(NativePath::fromSystem(std::string("C:\\a\0b", 6))).error(), std::errc::invalid_argument);
+    EXPECT_EQ(openWithChooser(dir.path("missing.txt")).error(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(openWithChooser(dir.path("folder")).error(), std::errc::is_a_directory);
+}
+
+TEST(WinShell, OpenWithChooserShowsTheShellsChooser) {
+    if (!underWine()) GTEST_SKIP() << "the chooser waits for a person's choice";
+    WinTempDir dir;
+    dir.write("a.txt", "a");
+    auto shown = openWithChooser(dir.path("a.txt"));
+    if (shown.error() == std::errc::not_supported) GTEST_SKIP() << "wine's SHOpenWithDialog is a stub (E_NOTIMPL)";
+    ADD_FAILURE() << "SHOpenWithDialog answered \"" << shown.error().message() << "\": wine has a chooser now";
 }

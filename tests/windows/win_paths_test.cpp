@@ -30,6 +30,9 @@ TEST(WinPaths, ToNative) {
         {"", ""},
         {"\\\\server\\share\\a", ""},
         {"//server/share", ""},
+        {"C:\\Users\\J\xc3\xbcrgen", "C:\\Users\\J\xc3\xbcrgen"},
+        {"C:\\a\\\xff\xfe.txt", ""},      // no UTF-8
+        {"C:\\a\\\xed\xa0\x80.txt", ""},  // a surrogate written as UTF-8
     };
     for (const auto& c : cases) EXPECT_EQ(nativeText(c.in), c.out) << c.in;
 }

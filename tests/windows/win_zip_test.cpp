@@ -2,11 +2,16 @@
 // refuse names outside the destination or too large for its space, removing what they wrote.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "platform/folder_scan.h"
+#include "platform/windows/text_wide.h"
 #include "platform/zip_archive.h"
 #include "win_temp_dir.h"
 
@@ -18,6 +23,9 @@ namespace {
 void craft(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
     archive* a = archive_write_new();
     archive_write_set_format_zip(a);
+    // Names in UTF-8, as other programs write them today (libarchive's default, the ANSI code page,
+    // fails on a name that code page cannot hold).
+    archive_write_set_options(a, "zip:hdrcharset=UTF-8");
     archive_write_open_filename_w(a, fsPath(path).wstring().c_str());
     for (const auto& [name, body] : entries) {
         archive_entry* e = archive_entry_new();
@@ -34,6 +42,14 @@ void craft(const std::string& path, const std::vector<std::pair<std::string, std
 }
 
 const std::string kUnicode = "\xc3\xa4\xe2\x82\xac \xf0\x9f\x98\x80";  // ä€ 😀
+
+// True when the ANSI code page holds every character of the UTF-8 text.
+bool fitsAnsiCodePage(const std::string& utf8) {
+    const std::wstring w = win::widen(utf8);
+    BOOL lost = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, &lost);
+    return !lost;
+}
 
 }  // namespace
 
@@ -96,4 +112,40 @@ TEST(WinZip, ExtractionStaysInsideAndUndoesItself) {
     dir.write("not.zip", "plain text");
     EXPECT_FALSE(extractZip(dir.path("not.zip"), dir.path("dest4"), uint64_t{1} << 30).ok);
     EXPECT_FALSE(dir.exists("dest4"));
+}
+
+// The ANSI code page is no UTF-8 (under wine 1252 by default; the CTest entries windows_zip_cp1251
+// and windows_zip_cp932 run these cases under 1251 and 932). Names it cannot hold survive a round
+// trip, in the archive's own path and destination as in its entries, and the archive holds them
+// in UTF-8: a narrow libarchive call would have read the UTF-8 bytes in the ANSI code page.
+TEST(WinZip, NamesBeyondTheAnsiCodePageSurvive) {
+    if (const char* want = std::getenv("OSKELI_EXPECT_ACP")) {
+        ASSERT_EQ(GetACP(), std::strtoul(want, nullptr, 10));
+    }
+    ASSERT_NE(GetACP(), static_cast<UINT>(CP_UTF8));
+    const std::string folder = "\xd0\x96\xd1\x83\xd0\xba \xe6\x97\xa5\xe6\x9c\xac";        // Жук 日本
+    const std::string file = "\xc3\xa4\xc3\xb6\xc3\x9f \xe2\x82\xac \xf0\x9f\x98\x80.txt";  // äöß € 😀.txt
+    ASSERT_FALSE(fitsAnsiCodePage(folder + file)) << "code page " << GetACP();
+
+    WinTempDir dir;
+    dir.mkdir("src\\" + folder);
+    dir.write("src\\" + folder + "\\" + file, "body");
+    const std::string archive = folder + ".zip";
+    ZipOutcome w = writeZip({dir.path("src\\" + folder)}, dir.path(archive));
+    ASSERT_TRUE(w.ok) << w.message;
+    EXPECT_NE(dir.read(archive).find(folder + "/" + file), std::string::npos);
+
+    const std::string out = "out " + folder;
+    ZipOutcome x = extractZip(dir.path(archive), dir.path(out), uint64_t{1} << 30);
+    ASSERT_TRUE(x.ok) << x.message;
+    auto listed = folderEntries(dir.path(out + "\\" + folder));
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front().name, file);
+    EXPECT_EQ(dir.read(out + "\\" + folder + "\\" + file), "body");
+
+    // An archive another program wrote with these names extracts under them too.
+    craft(dir.native("crafted " + folder + ".zip"), {{folder + "/" + file, "crafted"}});
+    ASSERT_TRUE(extractZip(dir.path("crafted " + folder + ".zip"), dir.path("crafted"), uint64_t{1} << 30).ok);
+    EXPECT_EQ(dir.read("crafted\\" + folder + "\\" + file), "crafted");
 }

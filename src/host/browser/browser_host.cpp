@@ -15,6 +15,7 @@
 #include "host/bindings.h"
 #include "host/browser/loopback_server.h"
 #include "host/web_host.h"
+#include "platform/clipboard.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -176,23 +177,47 @@ public:
     void beginResize(const std::string&) override {}
     bool setIcon(const platform::NativePath&) override { return false; }
 
-    void setClipboardFiles(const std::vector<platform::NativePath>& paths, bool) override {
+    // The system's clipboard where the platform reaches one (Windows), else one of this host's own.
+    void setClipboardFiles(const std::vector<platform::NativePath>& paths, bool cut) override {
+        if (platform::hasSystemClipboard()) {
+            platform::putClipboardFiles(paths, cut);
+            return;
+        }
         std::lock_guard lk(clipMu_);
         clipFiles_ = paths;
         clipText_.clear();
     }
     std::vector<platform::NativePath> clipboardFiles() override {
+        if (platform::hasSystemClipboard()) return platform::readClipboardFiles().valueOr({}).files;
         std::lock_guard lk(clipMu_);
         return clipFiles_;
     }
     void setClipboardText(const std::string& text) override {
+        if (platform::hasSystemClipboard()) {
+            platform::putClipboardText(text);
+            return;
+        }
         std::lock_guard lk(clipMu_);
         clipText_ = text;
         clipFiles_.clear();
     }
     std::string clipboardText() override {
+        if (platform::hasSystemClipboard()) return platform::readClipboardText().valueOr("");
         std::lock_guard lk(clipMu_);
         return clipText_;
+    }
+
+    // The system's "Open with" chooser where there is one, else the default application. The
+    // chooser waits for the user's choice, so it is shown from a thread of its own and the page's
+    // calls go on meanwhile.
+    void chooseApplication(const platform::NativePath& file) override {
+        if (!platform::hasOpenWithChooser()) {
+            platform::openDefault(file);
+            return;
+        }
+        std::thread([file] {
+            if (platform::openWithChooser(file).error() == std::errc::not_supported) platform::openDefault(file);
+        }).detach();
     }
 
     std::string pictureBase() override { return "/file?token=" + token_ + "&path="; }

@@ -35,6 +35,9 @@ Status openDefault(const NativePath& path) {
     return launchUri(uri);
 }
 
+bool hasOpenWithChooser() { return false; }
+Status openWithChooser(const NativePath&) { return std::errc::not_supported; }
+
 Status openTrashView() { return launchUri("trash:///"); }
 
 Status openWebPage(const std::string& url) {

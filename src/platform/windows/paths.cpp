@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/windows/text_wide.h"
+
 namespace platform {
 namespace {
 
@@ -41,6 +43,7 @@ std::vector<Drive> drives() {
 std::string toNative(std::string_view path) {
     if (path.empty()) return "";
     if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) return "";  // UNC and device paths
+    if (!win::isWellFormedUtf8(path)) return "";
     std::string clean = cleanPath(path);
     if (hasDrive(clean)) {
         if (clean.size() > 2 && clean[2] != '\\') return "";  // "C:a" is relative to a folder of C:

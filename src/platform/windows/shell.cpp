@@ -1,9 +1,12 @@
 #include "platform/shell.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include "platform/child_process.h"
+#include "platform/item_status.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/text_wide.h"
@@ -53,6 +56,24 @@ Status startProcess(const std::vector<std::string>& argv, const NativePath& cwd,
 Status openDefault(const NativePath& path) {
     if (path.empty() || holdsNul(path.text())) return std::errc::invalid_argument;
     return shellOpen(win::systemPath(path.text()));
+}
+
+bool hasOpenWithChooser() { return true; }
+
+Status openWithChooser(const NativePath& file) {
+    if (file.empty() || holdsNul(file.text())) return std::errc::invalid_argument;
+    auto st = itemStatus(file, FollowLinks::Yes);
+    if (!st) return st.error();
+    if (st->type == ItemType::Folder) return std::errc::is_a_directory;
+    const std::wstring path = win::systemPath(file.text());
+    // Shell dialogs want COM in a single-threaded apartment on their thread, for as long as they show.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    OPENASINFO info{};
+    info.pcszFile = path.c_str();
+    info.oaifInFlags = OAIF_ALLOW_REGISTRATION | OAIF_EXEC;
+    const HRESULT shown = SHOpenWithDialog(nullptr, &info);
+    if (SUCCEEDED(com)) CoUninitialize();
+    return win::hresultStatus(shown);
 }
 
 // The Recycle Bin is the shell folder "shell:RecycleBinFolder".

@@ -24,6 +24,11 @@ std::string narrow(std::wstring_view utf16) {
     return out;
 }
 
+bool isWellFormedUtf8(std::string_view text) {
+    return text.empty() ||
+           MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
 std::wstring systemPath(std::string_view nativePath) {
     std::wstring w = widen(nativePath);
     std::replace(w.begin(), w.end(), L'/', L'\\');

@@ -9,6 +9,9 @@ namespace platform::win {
 std::wstring widen(std::string_view utf8);
 // UTF-8 of UTF-16 text; unpaired surrogates become U+FFFD.
 std::string narrow(std::wstring_view utf16);
+// False when the text holds bytes that are no UTF-8 (or an encoded surrogate): such a name has no
+// UTF-16 form, and widening it would name another item.
+bool isWellFormedUtf8(std::string_view text);
 
 // The wide form of a native path for a system call: "/" becomes "\", and an absolute path long
 // enough to reach the old 260-character limit gets the "\\?\" (or "\\?\UNC\") prefix, which lifts

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 #include "platform/windows/text_wide.h"
 
 namespace platform::win {
@@ -56,6 +55,13 @@ std::error_code errorOf(unsigned long e) {
 }
 
 std::error_code lastWinError() { return errorOf(GetLastError()); }
+
+Status hresultStatus(long hr) {
+    if (SUCCEEDED(hr)) return {};
+    if (HRESULT_FACILITY(hr) == FACILITY_WIN32) return errorOf(HRESULT_CODE(hr));
+    if (hr == E_NOTIMPL) return std::errc::not_supported;
+    return std::error_code(static_cast<int>(hr), std::system_category());
+}
 
 std::string winMessage(unsigned long e) {
     wchar_t* text = nullptr;

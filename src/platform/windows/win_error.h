@@ -14,6 +14,10 @@ std::error_code lastWinError();
 // Success, or the last Win32 error when `succeeded` is false.
 inline Status winStatus(bool succeeded) { return succeeded ? Status() : Status(lastWinError()); }
 
+// Success for a COM result that succeeded, else its error: a Win32 error wrapped in it (E_INVALIDARG,
+// E_OUTOFMEMORY, a cancel) as errorOf gives it, E_NOTIMPL as not_supported.
+Status hresultStatus(long hr);
+
 // The system's message for a Win32 error, one line.
 std::string winMessage(unsigned long win32Error);
 
