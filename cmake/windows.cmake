@@ -71,6 +71,10 @@ if(NODE)
     set_tests_properties(wine_e2e_${n} PROPERTIES TIMEOUT 600
       ENVIRONMENT "OSKELI_WINE=1;OSKELI_BIN=$<TARGET_FILE:oskeli-file-explorer>;NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules")
   endforeach()
+  # These copy, cut or paste: every program of the wine prefix shares one clipboard.
+  foreach(n file_jobs paste_conflicts undo adddownload downloads_view)
+    set_tests_properties(wine_e2e_${n} PROPERTIES RESOURCE_LOCK system_clipboard)
+  endforeach()
 endif()
 
 # ---- tests ----
