@@ -207,9 +207,9 @@ int main(int argc, char** argv) {
             long before = 0;
             for (const ProcessPeak& q : idle)
                 if (q.pid == p.pid) before = q.nowKiB;
-            std::printf("peak memory %-16s %6ld MiB, %.2fx the listing text; %6ld MiB over its %ld MiB before, %.2fx\n",
+            std::printf("peak memory %-16s %6ld MiB, %.2fx the listing text; %6ld MiB over its %ld MiB before, %.2fx; %ld MiB at the end\n",
                         (p.pid == getpid() ? std::string("UI process") : p.name).c_str(), p.peakKiB / 1024,
-                        ratio(p.peakKiB), (p.peakKiB - before) / 1024, before / 1024, ratio(p.peakKiB - before));
+                        ratio(p.peakKiB), (p.peakKiB - before) / 1024, before / 1024, ratio(p.peakKiB - before), p.nowKiB / 1024);
         }
         std::fflush(stdout);
         app.w->destroy();
