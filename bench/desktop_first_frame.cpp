@@ -11,7 +11,6 @@
 //    window with its start-up listing shown: what every window holds, whatever the folder).
 // Prints one line per round and the medians, then closes. Run under a display (bench/desktop.sh).
 //   desktop_first_frame NATIVE_FOLDER [ROUNDS=7] [VIEW=icons] [SCROLL_SECONDS=3]
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,7 +221,6 @@ int main(int argc, char** argv) {
                       {"view", view}, {"processStart", processStart}, {"scrollSeconds", scrollSeconds}};
     app.w->addPageLoadScript("window.__bench = " + cfg.dump() + ";");
     app.w->addPageLoadScript(kDriver);
-    if (const char* extra = getenv("DM_EXP")) app.w->addPageLoadScript(extra);
 
     const std::string page = app.w->preparePage(std::string(embedded::embeddedPage()));
     auto pagePath = platform::writeTempFile(platform::tempDir(), "oskeli-ui-*.html", page);
