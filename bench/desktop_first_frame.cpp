@@ -2,13 +2,19 @@
 //  - start-up: from this process's start to the first frame that shows a listing (the page's own
 //    start-up folder), by the page's clock set against the process's;
 //  - opening FOLDER, ROUNDS times after a warm-up, from navigateTo to the first frame that shows
-//    it, each round after a timed `LC_ALL=C ls -l FOLDER > /dev/null`, interleaved.
+//    it, each round after a timed `LC_ALL=C ls -l FOLDER > /dev/null`, interleaved;
+//  - then, with the whole listing parsed, the scrolling frame rate: the list scrolled by 90 px a
+//    frame for SCROLL_SECONDS, counting requestAnimationFrame callbacks;
+//  - last, the peak memory (VmHWM) of this process (the UI process) and of each process WebKit
+//    started (the web process runs the page), each against the size of the listing's text, and
+//    the growth of each over its resident memory before the first large folder was opened (the
+//    window with its start-up listing shown: what every window holds, whatever the folder).
 // Prints one line per round and the medians, then closes. Run under a display (bench/desktop.sh).
-//   desktop_first_frame NATIVE_FOLDER [ROUNDS=7] [VIEW=icons]
-#include <sys/resource.h>
+//   desktop_first_frame NATIVE_FOLDER [ROUNDS=7] [VIEW=icons] [SCROLL_SECONDS=3]
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -25,6 +31,7 @@
 #include "settings/config.h"
 #include "util/json.h"
 #include "platform/temp_file.h"
+#include "support/process_memory.h"
 
 namespace {
 
@@ -74,16 +81,42 @@ const char* kDriver = R"JS((function () {
     var t0 = performance.now();
     window.__onFrame = function () {
       var t1 = performance.now();
-      then({ frame: t1 - t0, signal: window.__listingAt - t0, handler: window.__drawnAt - window.__listingAt, toFrame: t1 - window.__drawnAt, n: lastEntries.length });
+      then({ frame: t1 - t0, signal: window.__listingAt - t0, handler: window.__drawnAt - window.__listingAt, toFrame: t1 - window.__drawnAt, n: entryCount() });
     };
     navigateTo(cfg.folder);
+  }
+  // Once the page has parsed the listing shown to its end, in the slices it parses it in.
+  function parsed(then) {
+    if (!Array.isArray(shownListing)) { setTimeout(function () { parsed(then); }, 5); return; }
+    say("parsed to its end " + (performance.now() - window.__drawnAt).toFixed(0) + " ms after the handler").then(function () { afterFrame(then); });
+  }
+  // 90 px a frame for cfg.scrollSeconds; frames/s and the slow frames, as the browser bench counts.
+  function scroll(then) {
+    var fl = document.getElementById("file-list"), frames = [], last = performance.now();
+    var end = last + cfg.scrollSeconds * 1000;
+    fl.scrollTop = 0;
+    function step(now) {
+      frames.push(now - last);
+      last = now;
+      fl.scrollTop += 90;
+      if (now < end) { requestAnimationFrame(step); return; }
+      var sorted = frames.slice(1).sort(function (x, y) { return x - y; });
+      then({ fps: frames.length / cfg.scrollSeconds, p95: sorted[Math.floor(sorted.length * 0.95)], worst: sorted[sorted.length - 1] });
+    }
+    requestAnimationFrame(step);
   }
   function median(a) { var b = a.slice().sort(function (x, y) { return x - y; }); return b[Math.floor((b.length - 1) / 2)]; }
   function round(i) {
     if (i > cfg.rounds) {
-      var mo = median(rounds), ml = median(ls);
+      var mo = median(rounds) || 0, ml = median(ls) || 1;
       say("desktop window, " + cfg.view + ": median call->first frame " + mo.toFixed(0) + " ms, ls -l " + ml.toFixed(0) + " ms, ratio " + (mo / ml).toFixed(2) + "x")
-        .then(function () { window.b_bench_done(); });
+        .then(function () {
+          if (!(cfg.scrollSeconds > 0)) return parsed(window.b_bench_done);
+          parsed(function () { scroll(function (f) {
+            say("scrolling: " + f.fps.toFixed(1) + " frames/s, p95 frame " + f.p95.toFixed(1) + " ms, worst " + f.worst.toFixed(1) + " ms")
+              .then(function () { window.b_bench_done(); });
+          }); });
+        });
       return;
     }
     window.b_bench_ls(cfg.native).then(function (lsMs) {
@@ -107,7 +140,7 @@ const char* kDriver = R"JS((function () {
           (performance.timeOrigin - cfg.processStart).toFixed(0) + " ms)").then(function () {
         hook();
         setViewMode(cfg.view);
-        round(0);
+        window.b_bench_idle().then(function () { round(0); });
       });
     });
   }
@@ -126,10 +159,11 @@ int main(int argc, char** argv) {
     const std::string native = argv[1];
     const int rounds = argc > 2 ? std::stoi(argv[2]) : 7;
     const std::string view = argc > 3 ? argv[3] : "icons";
+    const double scrollSeconds = argc > 4 ? std::stod(argv[4]) : 3;
 
     loadConfig(app.settings);
     std::string mediaToken = platform::randomHex(16);
-    app.w = makeGtkHost();
+    app.w = makeDesktopHost();
     if (!app.w) return 3;
     WindowOptions wo;
     wo.title = "OskeliFileExplorer v2.0.0";
@@ -138,6 +172,17 @@ int main(int argc, char** argv) {
     app.hwnd = app.w->nativeHandle();
     connectSignals(app);
     app.live.store(app.w.get());
+    // The size of the last listing's text, counted as its parts go by.
+    static std::atomic<size_t> partBytes{0}, listingBytes{0};
+    app.signals.sendPart = [send = app.signals.sendPart](uint64_t id, std::string part) {
+        partBytes += part.size();
+        send(id, std::move(part));
+    };
+    app.signals.endParts = [end = app.signals.endParts](std::string_view name, uint64_t id, size_t count,
+                                                        std::string last) {
+        if (name == "directory_listing") listingBytes = partBytes.exchange(0) + last.size();
+        end(name, id, count, std::move(last));
+    };
     bindAll(app);
     app.w->bind("b_bench_say", [](const std::string& a) {
         util::Json args = util::parseJson(a);
@@ -147,10 +192,25 @@ int main(int argc, char** argv) {
     app.w->bind("b_bench_ls", [](const std::string& a) {
         return std::to_string(timeLs(util::parseJson(a).at(0).get<std::string>()));
     });
+    static std::vector<ProcessPeak> idle;
+    app.w->bind("b_bench_idle", [](const std::string&) {
+        idle = processTreePeaks();
+        return std::string("null");
+    });
     app.w->bind("b_bench_done", [](const std::string&) {
-        rusage ru{};
-        getrusage(RUSAGE_SELF, &ru);
-        std::cout << "host peak memory " << ru.ru_maxrss / 1024 << " MiB" << std::endl;
+        const double text = static_cast<double>(listingBytes.load());
+        std::cout << "listing text " << listingBytes.load() / (1024 * 1024) << " MiB (" << listingBytes.load() << " bytes)"
+                  << std::endl;
+        auto ratio = [text](long kib) { return text > 0 ? static_cast<double>(kib) * 1024 / text : 0.0; };
+        for (const ProcessPeak& p : processTreePeaks()) {
+            long before = 0;
+            for (const ProcessPeak& q : idle)
+                if (q.pid == p.pid) before = q.nowKiB;
+            std::printf("peak memory %-16s %6ld MiB, %.2fx the listing text; %6ld MiB over its %ld MiB before, %.2fx; %ld MiB at the end\n",
+                        (p.pid == getpid() ? std::string("UI process") : p.name).c_str(), p.peakKiB / 1024,
+                        ratio(p.peakKiB), (p.peakKiB - before) / 1024, before / 1024, ratio(p.peakKiB - before), p.nowKiB / 1024);
+        }
+        std::fflush(stdout);
         app.w->destroy();
         return std::string("null");
     });
@@ -158,16 +218,16 @@ int main(int argc, char** argv) {
     app.w->addPageLoadScript("window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";");
     app.w->addPageLoadScript(mediaTokenScript(mediaToken));
     util::Json cfg = {{"folder", platform::toWindows(native)}, {"native", native}, {"rounds", rounds},
-                      {"view", view}, {"processStart", processStart}};
+                      {"view", view}, {"processStart", processStart}, {"scrollSeconds", scrollSeconds}};
     app.w->addPageLoadScript("window.__bench = " + cfg.dump() + ";");
     app.w->addPageLoadScript(kDriver);
 
     const std::string page = app.w->preparePage(std::string(embedded::embeddedPage()));
-    std::string pagePath = platform::writeTempFile(platform::tempDir(), "oskeli-ui-*.html", page).valueOr("");
-    if (pagePath.empty()) return 2;
-    app.w->navigate(platform::fileUrl(pagePath));
+    auto pagePath = platform::writeTempFile(platform::tempDir(), "oskeli-ui-*.html", page);
+    if (!pagePath) return 2;
+    app.w->navigate(platform::fileUrl(*pagePath));
     app.w->run();
-    std::remove(pagePath.c_str());
+    platform::removeFile(*pagePath);
     std::fflush(stdout);
     _exit(0);
 }

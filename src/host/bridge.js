@@ -54,7 +54,12 @@
   // A signal's text that the host sends in parts: each part is held by its text's number until
   // the last one comes, in the signals' order, and names the signal. Parts sent before this page
   // was loaded are missing from the count: such a text was not meant for this page.
+  // The handlers get the parts joined by concatenation: the engine keeps such a string as the
+  // list of its parts until something reads it whole, so a handler that reads the parts instead
+  // (__textParts, while the signal is being handled) never makes a second, flat copy of a text of
+  // many megabytes.
   var parts = {};
+  var handled = null;  // the parts of the text being handed to the handlers, and its length
   window.__textPart = function (id, text) {
     (parts[id] || (parts[id] = [])).push(text);
   };
@@ -63,7 +68,19 @@
     delete parts[id];
     if (held.length !== count - 1) return;
     held.push(text);
-    window.__emit(name, held.join(""));
+    var whole = held[0];
+    for (var i = 1; i < held.length; i++) whole += held[i];
+    var outer = handled;
+    handled = { parts: held, length: whole.length };
+    try {
+      window.__emit(name, whole);
+    } finally {
+      handled = outer;
+    }
+  };
+  // The parts of `text` when it is the text the signal being handled carries, else null.
+  window.__textParts = function (text) {
+    return handled && typeof text === "string" && text.length === handled.length ? handled.parts.slice() : null;
   };
 
   window.backend = backend;

@@ -94,7 +94,7 @@ test("bridge script defines no globals but backend and the host's entry points",
       w.eval(src);
       return Object.getOwnPropertyNames(w).filter((k) => !before.has(k)).sort();
     }, script);
-    assert.deepStrictEqual(added, ["__emit", "__textEnd", "__textPart", "backend"]);
+    assert.deepStrictEqual(added, ["__emit", "__textEnd", "__textPart", "__textParts", "backend"]);
   } finally {
     await closePage(s);
   }

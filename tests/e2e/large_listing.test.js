@@ -134,3 +134,43 @@ test("large listing: a text that is no JSON, in its first entry or far into it, 
     await closePage(s);
   }
 });
+
+test("large listing in parts: read in its parts wherever they are cut, the handlers get the text as sent", async () => {
+  const s = await openApp();
+  try {
+    const { page } = s;
+    const results = await page.evaluate((count) => {
+      const sample = (name) => ({ name, path: "C:\\Users\\someone\\Documents\\" + name, is_dir: false, size: 1, mtime: 1700000000, hidden: false });
+      const names = Array.from({ length: count }, (_, i) => (i % 500 === 7 ? "ünïcødé ✓ " : "n") + i);
+      const whole = JSON.stringify(names.map(sample));
+      const gap = whole.indexOf('},{"name":"n3000"');
+      const entry = whole.indexOf('"n5000"');
+      // Where the text is cut into parts: through the gap between two entries at each of its
+      // characters, at an entry's first character, inside a name, and next to the closing bracket.
+      const cases = [];
+      for (let d = 0; d <= 10; d++) cases.push(["gap +" + d, [gap + d, entry + 3]]);
+      cases.push(["entry start", [gap + 2, whole.length - 1]]);
+      cases.push(["last two characters", [whole.length - 2]]);
+      cases.push(["many parts", Array.from({ length: 40 }, (_, k) => Math.floor(((k + 1) * whole.length) / 41))]);
+      let got = null;
+      backend.directory_listing.connect((t) => { got = t; });
+      return cases.map(([what, cuts], k) => {
+        const parts = [];
+        let from = 0;
+        for (const cut of cuts) { parts.push(whole.slice(from, cut)); from = cut; }
+        parts.push(whole.slice(from));
+        const id = 9000 + k;
+        for (const part of parts.slice(0, -1)) window.__textPart(id, part);
+        window.__textEnd("directory_listing", id, parts.length, parts[parts.length - 1]);
+        const staged = shownListing instanceof StagedListing;
+        const same = JSON.stringify(lastEntries) === whole;
+        return [what, staged, same, got === whole];
+      });
+    }, COUNT);
+    for (const [what, staged, same, delivered] of results) {
+      assert.deepStrictEqual([staged, same, delivered], [true, true, true], what);
+    }
+  } finally {
+    await closePage(s);
+  }
+});

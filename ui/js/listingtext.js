@@ -3,7 +3,9 @@
 // found at once (the text "},{" followed by "name": never occurs inside a JSON string, whose
 // quotes are escaped), the entries drawn are parsed one by one, and the rest in short slices
 // between frames. Parsing every slice reads the whole text, so an unreadable text still ends as
-// an empty list. State: none beyond each StagedListing. folderview.js calls stagedListing.
+// an empty list. A text that came in parts is read in its parts (bridge.js's __textParts), never
+// joined into one flat string, and each part is let go once the entries in it are parsed.
+// State: none beyond each StagedListing. folderview.js calls stagedListing.
 "use strict";
 
 const STAGED_FROM_CHARS = 1 << 18;  // shorter texts are parsed whole at once
@@ -13,15 +15,34 @@ const SLICE_ENTRIES = 512;
 // A staged reading of a listing's text, or null when it is short or not in the host's form.
 function stagedListing(text) {
   if (typeof text !== "string" || text.length < STAGED_FROM_CHARS) return null;
-  if (!text.startsWith('[{"name":') || !text.endsWith("}]")) return null;
+  const parts = (typeof window.__textParts === "function" && window.__textParts(text)) || [text];
+  const last = parts[parts.length - 1];
+  const tail = last.length >= 2 || parts.length < 2 ? last : parts[parts.length - 2].slice(-1) + last;
+  if (!parts[0].startsWith('[{"name":') || !tail.endsWith("}]")) return null;
+  const offsets = [0];
+  for (let p = 0; p < parts.length; p++) offsets.push(offsets[p] + parts[p].length);
   const starts = [1];
-  for (let at = text.indexOf(ENTRY_GAP, 1); at >= 0; at = text.indexOf(ENTRY_GAP, at + ENTRY_GAP.length)) starts.push(at + 2);
-  return new StagedListing(text, starts);
+  for (let p = 0; p < parts.length; p++) {
+    const part = parts[p];
+    for (let at = part.indexOf(ENTRY_GAP, p ? 0 : 1); at >= 0; at = part.indexOf(ENTRY_GAP, at + ENTRY_GAP.length)) starts.push(offsets[p] + at + 2);
+    // A gap cut by the end of this part: looked for in the last characters joined to the next part's first.
+    if (p + 1 < parts.length) {
+      const keep = Math.min(ENTRY_GAP.length - 1, part.length);
+      const seam = part.slice(part.length - keep) + parts[p + 1].slice(0, ENTRY_GAP.length - 1);
+      for (let at = seam.indexOf(ENTRY_GAP); at >= 0 && at < keep; at = seam.indexOf(ENTRY_GAP, at + 1)) {
+        if (at + ENTRY_GAP.length > keep) starts.push(offsets[p] + part.length - keep + at + 2);
+      }
+    }
+  }
+  return new StagedListing(parts, offsets, starts);
 }
 
 class StagedListing {
-  constructor(text, starts) {
-    this.text = text;
+  // `parts`: the text's parts in order, `offsets[p]` where part p starts in the whole text (one
+  // more at the end: its length), `starts[i]` where entry i starts.
+  constructor(parts, offsets, starts) {
+    this.parts = parts;
+    this.offsets = offsets;
     this.starts = starts;
     this.count = starts.length;
     this.items = new Array(starts.length);
@@ -31,8 +52,30 @@ class StagedListing {
 
   get done() { return this.failed || this.next >= this.count; }
 
-  // Where entry i's text ends (its comma or the closing bracket).
-  end(i) { return i + 1 < this.count ? this.starts[i + 1] - 1 : this.text.length - 1; }
+  // Where entry i's text ends in the whole text (its comma or the closing bracket).
+  end(i) { return i + 1 < this.count ? this.starts[i + 1] - 1 : this.offsets[this.offsets.length - 1] - 1; }
+
+  // The part that holds the character at `at` of the whole text.
+  partAt(at) {
+    let lo = 0, hi = this.parts.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (this.offsets[mid] <= at) lo = mid; else hi = mid - 1;
+    }
+    return lo;
+  }
+
+  // The whole text from `from` to `to` (`to` not included), taken from the parts that hold it.
+  textOf(from, to) {
+    let p = this.partAt(from), s = "";
+    while (from < to) {
+      const partEnd = this.offsets[p + 1];
+      s += this.parts[p].slice(from - this.offsets[p], Math.min(to, partEnd) - this.offsets[p]);
+      from = partEnd;
+      p++;
+    }
+    return s;
+  }
 
   // Entry i, parsed now if it is not yet. An entry whose text is unreadable fails the listing and
   // reads as an empty file entry until the listing is drawn again.
@@ -40,7 +83,7 @@ class StagedListing {
     let e = this.items[i];
     if (e !== undefined || !(i >= 0 && i < this.count)) return e;
     if (!this.failed) {
-      try { e = JSON.parse(this.text.slice(this.starts[i], this.end(i))); } catch (err) { this.fail(); }
+      try { e = JSON.parse(this.textOf(this.starts[i], this.end(i))); } catch (err) { this.fail(); }
     }
     if (!e || typeof e !== "object") {
       this.fail();
@@ -50,21 +93,40 @@ class StagedListing {
     return e;
   }
 
+  // The end of the slice of entries parsed together from `from`: at most SLICE_ENTRIES (all of
+  // them when `whole`), and only entries in the part that holds entry `from`, so that a slice is
+  // cut out of one part; an entry that runs over into the next part is a slice of its own.
+  sliceEnd(from, whole) {
+    let to = whole ? this.count : Math.min(this.count, from + SLICE_ENTRIES);
+    const p = this.partAt(this.starts[from]);
+    const partEnd = this.offsets[p + 1];
+    if (this.end(to - 1) < partEnd) return to;
+    let lo = from, hi = to - 1;  // the last entry that ends inside part p, if any
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (this.end(mid) < partEnd) lo = mid; else hi = mid - 1;
+    }
+    return this.end(lo) < partEnd ? lo + 1 : from + 1;
+  }
+
   // Parses the entries after those parsed so far, in slices, until `budgetMs` have gone by (all of
-  // them when it is Infinity). Entries parsed before, being drawn, keep their objects.
+  // them when it is Infinity). Entries parsed before, being drawn, keep their objects. A part is
+  // let go once every entry in it is parsed.
   parseSome(budgetMs) {
     const t0 = performance.now();
     while (!this.done) {
       const from = this.next;
-      const to = budgetMs === Infinity ? this.count : Math.min(this.count, from + SLICE_ENTRIES);
+      const to = this.sliceEnd(from, budgetMs === Infinity);
       let list = null;
-      try { list = JSON.parse("[" + this.text.slice(this.starts[from], this.end(to - 1)) + "]"); } catch (err) { list = null; }
+      try { list = JSON.parse("[" + this.textOf(this.starts[from], this.end(to - 1)) + "]"); } catch (err) { list = null; }
       if (!Array.isArray(list) || list.length !== to - from) { this.fail(); break; }
       for (let k = 0; k < list.length; k++) if (this.items[from + k] === undefined) this.items[from + k] = list[k];
       this.next = to;
+      const parsedTo = this.next < this.count ? this.starts[this.next] : Infinity;
+      for (let p = this.partAt(this.starts[from]); p < this.parts.length && this.offsets[p + 1] <= parsedTo; p++) this.parts[p] = null;
       if (performance.now() - t0 >= budgetMs) break;
     }
-    if (this.done) { this.text = null; this.starts = null; }
+    if (this.done) { this.parts = null; this.starts = null; }
     return this.done;
   }
 
@@ -77,7 +139,7 @@ class StagedListing {
   fail() {
     this.failed = true;
     this.items = [];
-    this.text = null;
+    this.parts = null;
     this.starts = null;
   }
 }

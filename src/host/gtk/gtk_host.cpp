@@ -190,8 +190,12 @@ private:
         g_variant_dict_insert_value(&args, "count", g_variant_new_double(static_cast<double>(count)));
         g_variant_dict_insert_value(&args, "text", g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE));
         g_bytes_unref(bytes);
-        webkit_web_view_call_async_javascript_function(view_, body, -1, g_variant_dict_end(&args), nullptr, nullptr,
-                                                       nullptr, nullptr, nullptr);
+        // WebKit reads the arguments without taking over their floating reference: held here and
+        // let go after the call, or every text sent would stay in memory for good.
+        GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&args));
+        webkit_web_view_call_async_javascript_function(view_, body, -1, arguments, nullptr, nullptr, nullptr, nullptr,
+                                                       nullptr);
+        g_variant_unref(arguments);
         return true;
     }
 
