@@ -102,6 +102,7 @@ constexpr Method kTable[] = {
     method<&opStartDeleteJob>("start_delete_job"),
     method<&opCancelFileJob>("cancel_file_job"),
     method<&opStartPropertiesJob>("start_properties_job"),
+    method<&opCutToClipboard>("cut_to_clipboard"),
 };
 
 }  // namespace

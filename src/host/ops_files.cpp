@@ -21,12 +21,12 @@ Relist relistIn(App& app) {
 
 // The system clipboard takes native paths; paths without one are left out. An empty list
 // empties the clipboard, text included.
-void setClipboardFiles(App& app, const std::vector<std::string>& paths) {
+void setClipboardFiles(App& app, const std::vector<std::string>& paths, bool cut = false) {
     if (!app.w) return;
     std::vector<platform::NativePath> native;
     for (const auto& p : paths)
         if (auto n = platform::toNativePath(p)) native.push_back(*std::move(n));
-    app.w->setClipboardFiles(native, false);
+    app.w->setClipboardFiles(native, cut);
 }
 
 }  // namespace
@@ -111,6 +111,7 @@ void opOpenInNewWindow(App& app, std::string path) {
     openInNewWindow(path, app.w ? app.w->secondWindowOptions() : std::vector<std::string>{});
 }
 void opSetClipboard(App& app, std::vector<std::string> paths) { setClipboardFiles(app, paths); }
+void opCutToClipboard(App& app, std::vector<std::string> paths) { setClipboardFiles(app, paths, true); }
 std::string opGetClipboardText(App& app) { return app.w ? app.w->clipboardText() : ""; }
 
 void opOfferDraggedFiles(App& app, PathListText paths) {

@@ -38,5 +38,7 @@ void opOfferDraggedFiles(App& app, PathListText paths);
 void opOpenTerminal(App& app, std::string path);
 void opOpenInNewWindow(App& app, std::string path);
 void opSetClipboard(App& app, std::vector<std::string> paths);
+// As set_clipboard, marked as a cut: a paste in another program moves the items.
+void opCutToClipboard(App& app, std::vector<std::string> paths);
 std::string opGetClipboardText(App& app);
 void opSetClipboardText(App& app, std::string text);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/clipboard.h"
 #include "platform/paths.h"
 #include "support/call_method.h"
 #include "support/recorder.h"
@@ -52,6 +53,24 @@ TEST(FileMethods, FileClipboardAndItsEmptyingAfterCut) {
     EXPECT_EQ(h.call("paste_files", Json::array({Json::array({b}).dump(), "cut", dst})), "1");
     EXPECT_TRUE(h.app.w->clipboardFiles().empty());
     EXPECT_EQ(home.read("dst/b.txt"), "b");
+}
+
+// A cut reaches the system clipboard, where there is one, marked as a cut (a paste in Explorer
+// moves the items); a copy afterwards is marked as a copy again.
+TEST(FileMethods, ACutIsMarkedAsOneOnTheClipboard) {
+    TempHome home;
+    home.write("src/a.txt", "a");
+    HostedApp h;
+    const std::string a = platform::toWindows((home.path / "src/a.txt").string());
+    for (const auto& [method, cut] : {std::pair{"cut_to_clipboard", true}, std::pair{"set_clipboard", false}}) {
+        EXPECT_EQ(h.call(method, Json::array({Json::array({a})})), "null");
+        EXPECT_EQ(h.app.w->clipboardFiles(), (std::vector<platform::NativePath>{home.at("src/a.txt")})) << method;
+        if (!platform::hasSystemClipboard()) continue;
+        auto onSystem = platform::readClipboardFiles();
+        ASSERT_TRUE(onSystem) << method;
+        EXPECT_EQ(onSystem->files, (std::vector<platform::NativePath>{home.at("src/a.txt")})) << method;
+        EXPECT_EQ(onSystem->cut, cut) << method;
+    }
 }
 
 TEST(FileMethods, PasteAsksAboutTakenNamesThenFollowsTheDecisions) {

@@ -194,7 +194,9 @@ function startLongPress(e) {
 
 function placeOnClipboard(paths, operation) {
   clipboard = { files: paths.slice(), operation: operation };
-  if (backend) backend.set_clipboard(paths.slice());
+  // Marked as a cut where the host can, so that a paste in another program moves the items.
+  if (backend && operation === "cut" && backend.cut_to_clipboard) backend.cut_to_clipboard(paths.slice());
+  else if (backend) backend.set_clipboard(paths.slice());
   showToast(t(operation === "copy" ? "copySuccess" : "cutSuccess").replace("{count}", paths.length));
 }
 
