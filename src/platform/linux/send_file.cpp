@@ -91,6 +91,28 @@ struct PipeSignalHeld {
     ~PipeSignalHeld() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
 };
 
+// sendFileSome runs step after step on the threads that serve sockets: SIGPIPE is held back on
+// such a thread from its first step until it ends, one mask change per thread instead of three
+// calls per step, and the one that a closed peer raised is taken away again.
+void holdPipeSignalOnThisThread() {
+    thread_local bool held = false;
+    if (held) return;
+    sigset_t pipeSet;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, nullptr);
+    held = true;
+}
+
+void discardHeldPipeSignal() {
+    sigset_t pipeSet;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    timespec zero{0, 0};
+    while (::sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
+    }
+}
+
 // pread + send of one buffer, for files that sendfile cannot take.
 ssize_t copySome(int sock, int fd, int64_t offset, int64_t count) {
     char buf[64 * 1024];
@@ -120,7 +142,7 @@ SendStep sendFileSome(intptr_t socket, FileHandle file, int64_t offset, int64_t 
     int sock = static_cast<int>(socket), fd = static_cast<int>(file);
     SendStep step;
     int64_t want = std::min(count, limit);
-    PipeSignalHeld held;
+    holdPipeSignalOnThisThread();
     bool copying = false;
     while (step.sent < want) {
         int64_t left = want - step.sent;
@@ -143,7 +165,7 @@ SendStep sendFileSome(intptr_t socket, FileHandle file, int64_t offset, int64_t 
         }
         if (n <= 0) {
             step.failed = true;
-            held.discardRaised();
+            discardHeldPipeSignal();
             break;
         }
         step.sent += n;
