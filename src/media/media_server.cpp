@@ -14,6 +14,7 @@
 #include <boost/beast/http.hpp>
 
 #include "media/byte_range.h"
+#include "media/file_answer_head.h"
 #include "media/media_type.h"
 #include "platform/paths.h"
 #include "platform/send_file.h"
@@ -65,11 +66,10 @@ constexpr int64_t kTurnBytes = 8 << 20;
 // A refused connection is given this long to take its 503 and close.
 constexpr std::chrono::milliseconds kRefusalLinger{1000};
 
-// Every answer: never sniffed into something else, and never a document with powers of its own.
 template <class Fields>
 void setSafetyHeaders(Fields& f) {
-    f.set("X-Content-Type-Options", "nosniff");
-    f.set("Content-Security-Policy", "sandbox; default-src 'none'");
+    for (auto [name, value] : kSafetyFields)
+        f.set(beast::string_view(name.data(), name.size()), beast::string_view(value.data(), value.size()));
 }
 
 bool hostAllowed(const MediaServerState& st, const Request& req) {
@@ -270,19 +270,8 @@ struct Session : std::enable_shared_from_this<Session> {
         bool partial = range.kind == ByteRange::Partial;
         int64_t length = partial ? range.end - range.start + 1 : size;
 
-        http::response<http::empty_body> res{partial ? http::status::partial_content : http::status::ok, version()};
-        setSafetyHeaders(res);
-        res.set(http::field::content_type, mediaTypeFor(path));
-        res.set(http::field::accept_ranges, "bytes");
-        if (partial)
-            res.set(http::field::content_range, "bytes " + std::to_string(range.start) + "-" +
-                                                    std::to_string(range.end) + "/" + std::to_string(size));
-        res.content_length(static_cast<uint64_t>(length));
-        res.keep_alive(keepAlive);
-        keepAlive = res.keep_alive();
-        std::ostringstream os;
-        os << res.base();
-        out = os.str();
+        std::string type = mediaTypeFor(path);
+        out = fileAnswerHead({version(), keepAlive, type, partial, range.start, range.end, size, length});
         offset = partial ? range.start : 0;
         left = isHead() ? 0 : length;
         writeOut();
