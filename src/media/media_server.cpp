@@ -97,6 +97,7 @@ struct Session : std::enable_shared_from_this<Session> {
     std::optional<http::request_parser<http::string_body>> parser;
     std::string out;  // the answer's head, or a whole text answer
     bool keepAlive = false;
+    bool noDelay = false;  // Nagle's algorithm is off
     platform::FileHandle file = platform::kNoFile;
     int64_t offset = 0, left = 0;  // the part of the file still to send
     char drain[1024];
@@ -294,6 +295,13 @@ struct Session : std::enable_shared_from_this<Session> {
 
     void sendBody() {
         if (!sock.is_open()) return;
+        if (!noDelay) {
+            // The body and later answers go out at once instead of waiting for a delayed ACK. Set
+            // once the first head is out: nothing is in flight before it, so it was not held back.
+            beast::error_code ec;
+            sock.set_option(tcp::no_delay(true), ec);
+            noDelay = true;
+        }
         limit(st.limits.sendStall);  // every step that moves the answer on starts the time again
         if (left > 0) {
             platform::SendStep step =
@@ -351,8 +359,6 @@ struct Session : std::enable_shared_from_this<Session> {
 
 void admit(MediaServerState& st, Loop& loop, tcp::socket s) {
     beast::error_code ec;
-    // Headers and a small range go out at once instead of waiting for a delayed ACK.
-    s.set_option(tcp::no_delay(true), ec);
     int max = st.limits.maxConnections;
     if (st.connections.fetch_add(1) < max) {
         loop.open.fetch_add(1);
