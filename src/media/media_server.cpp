@@ -29,9 +29,9 @@ namespace media {
 
 // Two event loops, each on a thread of its own: a file that is slow to read holds up one of them,
 // not all. The first loop accepts for both. A new connection stays on the first loop while that
-// loop has fewer connections than the other (every connection in a row, when they come one at a
-// time): it is answered on the thread that accepted it, without waking another. Otherwise it is
-// accepted into the other loop and served on that loop's thread from the start.
+// loop has no more connections than the other (every connection, when they come one at a time):
+// it is answered on the thread that accepted it, without waking another. Otherwise it is accepted
+// into the other loop and served on that loop's thread from the start.
 // The listening socket is watched by one loop only: watched by two, every connection would wake
 // both threads, the one that loses the race for nothing.
 constexpr int kThreads = 2;
