@@ -29,16 +29,18 @@ namespace media {
 
 // Two event loops, each on a thread of its own: a file that is slow to read holds up one of them,
 // not all. The first loop accepts for both. A new connection stays on the first loop while that
-// loop has no more connections than the other (every connection, when they come one at a time):
+// loop is sending no more files than the other (every connection, when they come one at a time):
 // it is answered on the thread that accepted it, without waking another. Otherwise it is accepted
-// into the other loop and served on that loop's thread from the start.
+// into the other loop and served on that loop's thread from the start. Connections that wait for
+// a request cost a loop nothing and are not counted: counted, a head that came a moment after its
+// connection sent the next connection through the other thread.
 // The listening socket is watched by one loop only: watched by two, every connection would wake
 // both threads, the one that loses the race for nothing.
 constexpr int kThreads = 2;
 
 struct Loop {
     net::io_context ioc{1};
-    std::atomic<int> open{0};  // connections on this loop, refused ones too
+    std::atomic<int> sending{0};  // connections of this loop with a file open
     // Runs until the server stops, also while it has no connection.
     net::executor_work_guard<net::io_context::executor_type> keep{ioc.get_executor()};
 };
@@ -105,9 +107,14 @@ struct Session : std::enable_shared_from_this<Session> {
     Session(MediaServerState& s, Loop& l, Kind k, tcp::socket so)
         : st(s), loop(l), kind(k), sock(std::move(so)), timer(sock.get_executor()) {}
     ~Session() {
-        platform::closeFile(file);
+        closeFile();
         (kind == Served ? st.connections : st.refusals).fetch_sub(1);
-        loop.open.fetch_sub(1);
+    }
+
+    void closeFile() {
+        if (file == platform::kNoFile) return;
+        platform::closeFile(std::exchange(file, platform::kNoFile));
+        loop.sending.fetch_sub(1);
     }
 
     // The phase that begins now must end within `limit`. Only noted: the timer is set by watch(),
@@ -259,12 +266,13 @@ struct Session : std::enable_shared_from_this<Session> {
             return sendText(http::status::not_found, missing ? "not found\n" : "open failed\n", keepAlive);
         }
         file = opened->handle;
+        loop.sending.fetch_add(1);
         int64_t size = opened->size;
 
         beast::string_view rangeHeader = parser->get()[http::field::range];
         ByteRange range = parseRange(std::string_view(rangeHeader.data(), rangeHeader.size()), size);
         if (range.kind == ByteRange::Unsatisfiable) {
-            platform::closeFile(std::exchange(file, platform::kNoFile));
+            closeFile();
             return sendText(http::status::range_not_satisfiable, "invalid range\n", keepAlive,
                             "bytes */" + std::to_string(size));
         }
@@ -322,7 +330,7 @@ struct Session : std::enable_shared_from_this<Session> {
                 return;
             }
         }
-        platform::closeFile(std::exchange(file, platform::kNoFile));
+        closeFile();
         if (keepAlive) return awaitNext();
         finish();
     }
@@ -361,13 +369,11 @@ void admit(MediaServerState& st, Loop& loop, tcp::socket s) {
     beast::error_code ec;
     int max = st.limits.maxConnections;
     if (st.connections.fetch_add(1) < max) {
-        loop.open.fetch_add(1);
         std::make_shared<Session>(st, loop, Session::Served, std::move(s))->start();
         return;
     }
     st.connections.fetch_sub(1);
     if (st.refusals.fetch_add(1) < max) {
-        loop.open.fetch_add(1);
         std::make_shared<Session>(st, loop, Session::Refused, std::move(s))->refuse();
         return;
     }
@@ -375,11 +381,12 @@ void admit(MediaServerState& st, Loop& loop, tcp::socket s) {
     s.close(ec);  // flooded: not even a 503
 }
 
-// The loop that takes the next connection: the one with the fewest, the accepting loop when tied.
+// The loop that takes the next connection: the one sending the fewest files, the accepting loop
+// when tied.
 Loop& nextTaker(MediaServerState& st) {
     Loop* taker = &st.loops[0];
     for (auto& other : st.loops)
-        if (other.open.load() < taker->open.load()) taker = &other;
+        if (other.sending.load() < taker->sending.load()) taker = &other;
     return *taker;
 }
 

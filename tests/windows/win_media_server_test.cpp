@@ -1,6 +1,6 @@
 // The media server on Windows, where a socket belongs to the completion port of the loop it was
 // accepted into: connections one after another stay on the accepting loop, connections at once go
-// to the other loop as well, and every one is answered.
+// to the other loop while the first is sending a file, and every one is answered.
 #include <gtest/gtest.h>
 
 #include <future>
