@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Media server against nginx (sendfile on), both on loopback, same file, same run.
 #   bench/media_server.sh [SIZE_MB] [RANGES]   (defaults 1024 and 2000)
+#   FIRST_BYTE_ROUNDS=N (default 9) rounds of the first-byte test; FIRST_BYTE_ONLY=1 runs only it.
+#   On the CI machine's two cores: taskset -c 0,1 bench/media_server.sh
 # Whole file: curl to /dev/null, best of 5 runs each, MiB/s, and the server's CPU per GiB
 # (steadier than speed on a busy machine).
 # Seeking: RANGES requests of 256 KiB at random offsets on one kept-alive connection, the way a
 # media element jumps around a file; requests per second.
-# First byte: 200 new connections each asking for one small range; median and 95th percentile of
-# the time from connecting to the first byte of the answer.
+# First byte: rounds of 200 new connections each asking for one small range, the two servers'
+# rounds interleaved (ABBA); the time from connecting to the first byte of the answer, each
+# round's median and 95th percentile, and the median of those over the rounds and of the rounds'
+# ratios media server / nginx.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/nginx_loopback.sh
 SIZE_MB=${1:-1024}
 RANGES=${2:-2000}
+FIRST_BYTE_ROUNDS=${FIRST_BYTE_ROUNDS:-9}
 BUILD=${BUILD:-build}
 cmake --build "$BUILD" --target media_serve >/dev/null
 SERVE=$(realpath "$BUILD/media_serve")
@@ -78,36 +83,53 @@ print("%8.0f req/s" % (n / (time.perf_counter() - t)), end="")
 PY
 }
 
-first_byte() {  # median and p95 time to first byte of a new connection, 200 connections
-  python3 - "$1" <<'PY'
-import socket, sys, time, urllib.parse
-url = urllib.parse.urlsplit(sys.argv[1])
-target = url.path + ("?" + url.query if url.query else "")
-req = ("GET %s HTTP/1.1\r\nHost: %s:%d\r\nRange: bytes=1000-4999\r\nConnection: close\r\n\r\n"
-       % (target, url.hostname, url.port)).encode()
-times = []
-for _ in range(200):
-    t = time.perf_counter()
-    s = socket.create_connection((url.hostname, url.port))
-    s.sendall(req)
-    s.recv(1)
-    times.append(time.perf_counter() - t)
-    while s.recv(65536):
-        pass
-    s.close()
-times.sort()
-print("median %6.0f us   p95 %6.0f us" % (times[100] * 1e6, times[190] * 1e6), end="")
+first_byte() {  # interleaved rounds of new connections to both servers: medians, p95s, ratios
+  python3 - "$MEDIA_URL" "$NGINX_URL" "$FIRST_BYTE_ROUNDS" <<'PY'
+import socket, statistics, sys, time, urllib.parse
+def prepared(u):
+    url = urllib.parse.urlsplit(u)
+    target = url.path + ("?" + url.query if url.query else "")
+    req = ("GET %s HTTP/1.1\r\nHost: %s:%d\r\nRange: bytes=1000-4999\r\nConnection: close\r\n\r\n"
+           % (target, url.hostname, url.port)).encode()
+    return (url.hostname, url.port), req
+def round_of(server, n=200):  # median and p95 of n connections, in microseconds
+    addr, req = server
+    times = []
+    for _ in range(n):
+        t = time.perf_counter()
+        s = socket.create_connection(addr)
+        s.sendall(req)
+        s.recv(1)
+        times.append(time.perf_counter() - t)
+        while s.recv(65536):
+            pass
+        s.close()
+    times.sort()
+    return times[n // 2] * 1e6, times[n * 95 // 100] * 1e6
+media, nginx = prepared(sys.argv[1]), prepared(sys.argv[2])
+rounds = int(sys.argv[3])
+m, g = [], []
+round_of(media, 50), round_of(nginx, 50)  # warm both
+for r in range(rounds):  # ABBA: neither server always goes first
+    if r % 2: g.append(round_of(nginx)); m.append(round_of(media))
+    else: m.append(round_of(media)); g.append(round_of(nginx))
+med = statistics.median
+ratio = sorted(a[0] / b[0] for a, b in zip(m, g))
+for name, rs in (("media server", m), ("nginx", g)):
+    print("%-13s median %6.0f us   p95 %6.0f us" % (name, med(x[0] for x in rs), med(x[1] for x in rs)))
+print("media/nginx   median of round ratios %.3f   (rounds: %s)" % (med(ratio), " ".join("%.2f" % x for x in ratio)))
 PY
 }
 
-echo "== whole file, $SIZE_MB MiB (best of 5, curl) =="
-NGINX_WORKER=$(pgrep -P "$(cat "$WORK/nginx.pid")" | head -1)
-echo "media server  $(best "$MEDIA_URL" "$SERVE_PID")"
-echo "nginx         $(best "$NGINX_URL" "$NGINX_WORKER")"
-echo "== $RANGES random 256 KiB ranges, one connection =="
-echo "media server  $(seeks "$MEDIA_URL")"
-echo "nginx         $(seeks "$NGINX_URL")"
-echo "== time to first byte, new connection =="
-echo "media server  $(first_byte "$MEDIA_URL")"
-echo "nginx         $(first_byte "$NGINX_URL")"
+if [ -z "${FIRST_BYTE_ONLY:-}" ]; then
+  echo "== whole file, $SIZE_MB MiB (best of 5, curl) =="
+  NGINX_WORKER=$(pgrep -P "$(cat "$WORK/nginx.pid")" | head -1)
+  echo "media server  $(best "$MEDIA_URL" "$SERVE_PID")"
+  echo "nginx         $(best "$NGINX_URL" "$NGINX_WORKER")"
+  echo "== $RANGES random 256 KiB ranges, one connection =="
+  echo "media server  $(seeks "$MEDIA_URL")"
+  echo "nginx         $(seeks "$NGINX_URL")"
+fi
+echo "== time to first byte, new connection ($FIRST_BYTE_ROUNDS rounds of 200, interleaved) =="
+first_byte
 cmp <(curl -s -r 123456789-123999999 "$MEDIA_URL") <(curl -s -r 123456789-123999999 "$NGINX_URL") && echo "same bytes: ok"

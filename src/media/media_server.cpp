@@ -14,10 +14,10 @@
 #include <boost/beast/http.hpp>
 
 #include "media/byte_range.h"
+#include "media/file_answer_head.h"
 #include "media/media_type.h"
 #include "platform/paths.h"
 #include "platform/send_file.h"
-#include "platform/socket_share.h"
 #include "util/url_query.h"
 
 namespace net = boost::asio;
@@ -27,16 +27,21 @@ using tcp = net::ip::tcp;
 
 namespace media {
 
-// Two event loops, each on a thread of its own and each accepting from the listening socket: a
-// file that is slow to open or read holds up one of them, not all, and every step of a connection
-// runs on the thread that accepted it, never waiting for another thread to wake up and take it.
+// Two event loops, each on a thread of its own: a file that is slow to read holds up one of them,
+// not all. The first loop accepts for both. A new connection stays on the first loop while that
+// loop is sending no more files than the other (every connection, when they come one at a time):
+// it is answered on the thread that accepted it, without waking another. Otherwise it is accepted
+// into the other loop and served on that loop's thread from the start. Connections that wait for
+// a request cost a loop nothing and are not counted: counted, a head that came a moment after its
+// connection sent the next connection through the other thread.
+// The listening socket is watched by one loop only: watched by two, every connection would wake
+// both threads, the one that loses the race for nothing.
 constexpr int kThreads = 2;
 
 struct Loop {
     net::io_context ioc{1};
-    tcp::acceptor acceptor{ioc};  // closed when this system cannot share the socket with this loop
-    net::steady_timer acceptPause{ioc};
-    // Runs until the server stops, also while it has no connection and no acceptor of its own.
+    std::atomic<int> sending{0};  // connections of this loop with a file open
+    // Runs until the server stops, also while it has no connection.
     net::executor_work_guard<net::io_context::executor_type> keep{ioc.get_executor()};
 };
 
@@ -47,7 +52,8 @@ struct MediaServerState {
     std::atomic<int> connections{0};  // being served, against limits.maxConnections
     std::atomic<int> refusals{0};     // being answered 503
     std::array<Loop, kThreads> loops;  // their connections go with them
-    size_t dealt = 0;                  // connections the first loop dealt, on its thread
+    tcp::acceptor acceptor{loops[0].ioc};
+    net::steady_timer acceptPause{loops[0].ioc};
     std::vector<std::thread> threads;
 };
 
@@ -62,11 +68,10 @@ constexpr int64_t kTurnBytes = 8 << 20;
 // A refused connection is given this long to take its 503 and close.
 constexpr std::chrono::milliseconds kRefusalLinger{1000};
 
-// Every answer: never sniffed into something else, and never a document with powers of its own.
 template <class Fields>
 void setSafetyHeaders(Fields& f) {
-    f.set("X-Content-Type-Options", "nosniff");
-    f.set("Content-Security-Policy", "sandbox; default-src 'none'");
+    for (auto [name, value] : kSafetyFields)
+        f.set(beast::string_view(name.data(), name.size()), beast::string_view(value.data(), value.size()));
 }
 
 bool hostAllowed(const MediaServerState& st, const Request& req) {
@@ -75,44 +80,74 @@ bool hostAllowed(const MediaServerState& st, const Request& req) {
     return host == "127.0.0.1" + port || host == "localhost" + port;
 }
 
-// One connection, driven by completion handlers on its own strand: the request head is read with
-// a deadline, the token and Host are checked before anything else happens, and the answer goes
-// out in steps as the socket takes it.
+// One connection, driven by completion handlers on its loop's thread: the request head is read
+// with a deadline, the token and Host are checked before anything else happens, and the answer
+// goes out in steps as the socket takes it. Each step is tried at once; only a step that would
+// block waits in the loop, and only a wait sets the timer.
 struct Session : std::enable_shared_from_this<Session> {
     enum Kind { Served, Refused };
+    using Clock = std::chrono::steady_clock;
 
     MediaServerState& st;
+    Loop& loop;
     Kind kind;
     tcp::socket sock;
     net::steady_timer timer;
+    Clock::time_point deadline = Clock::time_point::max();  // of the phase under way
+    bool timing = false;                                     // the timer is set
     beast::flat_buffer buf;
     std::optional<http::request_parser<http::string_body>> parser;
     std::string out;  // the answer's head, or a whole text answer
     bool keepAlive = false;
+    bool noDelay = false;  // Nagle's algorithm is off
     platform::FileHandle file = platform::kNoFile;
     int64_t offset = 0, left = 0;  // the part of the file still to send
     char drain[1024];
 
-    Session(MediaServerState& s, Kind k, tcp::socket so) : st(s), kind(k), sock(std::move(so)), timer(sock.get_executor()) {}
+    Session(MediaServerState& s, Loop& l, Kind k, tcp::socket so)
+        : st(s), loop(l), kind(k), sock(std::move(so)), timer(sock.get_executor()) {}
     ~Session() {
-        platform::closeFile(file);
+        closeFile();
         (kind == Served ? st.connections : st.refusals).fetch_sub(1);
     }
 
-    // Closes the connection when the deadline passes first.
-    void arm(std::chrono::milliseconds limit) {
-        timer.expires_after(limit);
+    void closeFile() {
+        if (file == platform::kNoFile) return;
+        platform::closeFile(std::exchange(file, platform::kNoFile));
+        loop.sending.fetch_sub(1);
+    }
+
+    // The phase that begins now must end within `limit`. Only noted: the timer is set by watch(),
+    // when the phase waits.
+    void limit(std::chrono::milliseconds limit) { deadline = Clock::now() + limit; }
+
+    // Closes the connection if it is still waiting when the phase's deadline passes. A timer set
+    // earlier than the deadline is left alone: it fires, finds time left and is set again.
+    void watch() {
+        if (timing && timer.expiry() <= deadline) return;
+        timing = true;
+        timer.expires_at(deadline);
         timer.async_wait([weak = weak_from_this()](beast::error_code ec) {
             auto self = weak.lock();
-            if (ec || !self || self->timer.expiry() > std::chrono::steady_clock::now()) return;
+            if (ec == net::error::operation_aborted || !self) return;  // set again, or the end
+            self->timing = false;
+            if (self->deadline == Clock::time_point::max() || !self->sock.is_open()) return;
+            if (Clock::now() < self->deadline) return self->watch();
             self->drop();
         });
     }
 
     void drop() {
         beast::error_code ec;
-        timer.cancel();
+        if (timing) timer.cancel();
         sock.shutdown(tcp::socket::shutdown_both, ec);
+        sock.close(ec);
+    }
+
+    // The answer is complete and nothing more is read: closing sends it off with the FIN.
+    void finish() {
+        beast::error_code ec;
+        if (timing) timer.cancel();
         sock.close(ec);
     }
 
@@ -130,12 +165,13 @@ struct Session : std::enable_shared_from_this<Session> {
     void readRequest() {
         parser.emplace();
         parser->body_limit(kBodyLimit);
-        arm(st.limits.headTime);
-        // The head has usually arrived with the connection: read at once, it is answered on this
-        // thread, without a trip through the loop to whichever thread is free.
+        limit(st.limits.headTime);
+        // The head has usually arrived with the connection: read at once, without a trip through
+        // the loop.
         beast::error_code ec;
         http::read_header(sock, buf, *parser, ec);
         if (!wouldBlock(ec)) return onHead(ec);
+        watch();
         http::async_read_header(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
             self->onHead(ec);
         });
@@ -149,7 +185,8 @@ struct Session : std::enable_shared_from_this<Session> {
             net::post(sock.get_executor(), [self = shared_from_this()] { self->readRequest(); });
             return;
         }
-        arm(st.limits.idleTime);
+        limit(st.limits.idleTime);
+        watch();
         sock.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
             if (ec) return self->drop();
             self->readRequest();
@@ -162,6 +199,7 @@ struct Session : std::enable_shared_from_this<Session> {
         if (!hostAllowed(st, req) || !util::constantTimeEqual(util::queryParam(std::string(req.target()), "token"), st.token))
             return sendText(http::status::forbidden, "forbidden\n", false);
         if (parser->is_done()) return answer();
+        watch();  // the body is still within the head's time
         http::async_read(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec) return self->readFailed(ec);
             self->answer();
@@ -228,44 +266,35 @@ struct Session : std::enable_shared_from_this<Session> {
             return sendText(http::status::not_found, missing ? "not found\n" : "open failed\n", keepAlive);
         }
         file = opened->handle;
+        loop.sending.fetch_add(1);
         int64_t size = opened->size;
 
         beast::string_view rangeHeader = parser->get()[http::field::range];
         ByteRange range = parseRange(std::string_view(rangeHeader.data(), rangeHeader.size()), size);
         if (range.kind == ByteRange::Unsatisfiable) {
-            platform::closeFile(std::exchange(file, platform::kNoFile));
+            closeFile();
             return sendText(http::status::range_not_satisfiable, "invalid range\n", keepAlive,
                             "bytes */" + std::to_string(size));
         }
         bool partial = range.kind == ByteRange::Partial;
         int64_t length = partial ? range.end - range.start + 1 : size;
 
-        http::response<http::empty_body> res{partial ? http::status::partial_content : http::status::ok, version()};
-        setSafetyHeaders(res);
-        res.set(http::field::content_type, mediaTypeFor(path));
-        res.set(http::field::accept_ranges, "bytes");
-        if (partial)
-            res.set(http::field::content_range, "bytes " + std::to_string(range.start) + "-" +
-                                                    std::to_string(range.end) + "/" + std::to_string(size));
-        res.content_length(static_cast<uint64_t>(length));
-        res.keep_alive(keepAlive);
-        keepAlive = res.keep_alive();
-        std::ostringstream os;
-        os << res.base();
-        out = os.str();
+        std::string type = mediaTypeFor(path);
+        out = fileAnswerHead({version(), keepAlive, type, partial, range.start, range.end, size, length});
         offset = partial ? range.start : 0;
         left = isHead() ? 0 : length;
         writeOut();
     }
 
     void writeOut() {
-        arm(st.limits.sendStall);
+        limit(st.limits.sendStall);
         // A head or a short text usually fits the socket at once.
         beast::error_code ec;
         size_t n = net::write(sock, net::buffer(out), ec);
         if (!ec) return sendBody();
         if (!wouldBlock(ec)) return drop();
         out.erase(0, n);
+        watch();
         net::async_write(sock, net::buffer(out), [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec) return self->drop();
             self->sendBody();
@@ -274,6 +303,14 @@ struct Session : std::enable_shared_from_this<Session> {
 
     void sendBody() {
         if (!sock.is_open()) return;
+        if (!noDelay) {
+            // The body and later answers go out at once instead of waiting for a delayed ACK. Set
+            // once the first head is out: nothing is in flight before it, so it was not held back.
+            beast::error_code ec;
+            sock.set_option(tcp::no_delay(true), ec);
+            noDelay = true;
+        }
+        limit(st.limits.sendStall);  // every step that moves the answer on starts the time again
         if (left > 0) {
             platform::SendStep step =
                 platform::sendFileSome(static_cast<intptr_t>(sock.native_handle()), file, offset, left, kTurnBytes);
@@ -281,7 +318,7 @@ struct Session : std::enable_shared_from_this<Session> {
             left -= step.sent;
             if (step.failed) return drop();  // the peer went away, or the file shrank under us
             if (step.blocked) {
-                arm(st.limits.sendStall);
+                watch();
                 sock.async_wait(tcp::socket::wait_write, [self = shared_from_this()](beast::error_code ec) {
                     if (ec) return self->drop();
                     self->sendBody();
@@ -293,11 +330,9 @@ struct Session : std::enable_shared_from_this<Session> {
                 return;
             }
         }
-        platform::closeFile(std::exchange(file, platform::kNoFile));
+        closeFile();
         if (keepAlive) return awaitNext();
-        beast::error_code ec;
-        sock.shutdown(tcp::socket::shutdown_send, ec);
-        drop();
+        finish();
     }
 
     // Past the cap: "busy", then a moment for the client to read it before the socket closes
@@ -313,7 +348,8 @@ struct Session : std::enable_shared_from_this<Session> {
         std::ostringstream os;
         os << res;
         out = os.str();
-        arm(kRefusalLinger);
+        limit(kRefusalLinger);
+        watch();
         net::async_write(sock, net::buffer(out), [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec) return self->drop();
             self->sock.shutdown(tcp::socket::shutdown_send, ec);
@@ -329,80 +365,61 @@ struct Session : std::enable_shared_from_this<Session> {
     }
 };
 
-void admit(MediaServerState& st, tcp::socket s) {
+void admit(MediaServerState& st, Loop& loop, tcp::socket s) {
     beast::error_code ec;
-    // Headers and a small range go out at once instead of waiting for a delayed ACK.
-    s.set_option(tcp::no_delay(true), ec);
     int max = st.limits.maxConnections;
     if (st.connections.fetch_add(1) < max) {
-        std::make_shared<Session>(st, Session::Served, std::move(s))->start();
+        std::make_shared<Session>(st, loop, Session::Served, std::move(s))->start();
         return;
     }
     st.connections.fetch_sub(1);
     if (st.refusals.fetch_add(1) < max) {
-        std::make_shared<Session>(st, Session::Refused, std::move(s))->refuse();
+        std::make_shared<Session>(st, loop, Session::Refused, std::move(s))->refuse();
         return;
     }
     st.refusals.fetch_sub(1);
     s.close(ec);  // flooded: not even a 503
 }
 
-// The loop that takes the next connection `loop` accepts: itself, or in turn a loop that has no
-// acceptor of its own (where the system cannot share the listening socket between event loops:
-// Windows ties a socket to one completion port).
-Loop& takerOf(MediaServerState& st, Loop& loop) {
-    if (&loop != &st.loops[0]) return loop;
-    std::vector<Loop*> takers{&loop};
+// The loop that takes the next connection: the one sending the fewest files, the accepting loop
+// when tied.
+Loop& nextTaker(MediaServerState& st) {
+    Loop* taker = &st.loops[0];
     for (auto& other : st.loops)
-        if (&other != &loop && !other.acceptor.is_open()) takers.push_back(&other);
-    return *takers[st.dealt++ % takers.size()];
+        if (other.sending.load() < taker->sending.load()) taker = &other;
+    return *taker;
 }
 
-void acceptNext(MediaServerState* st, Loop* loop) {
-    Loop& taker = takerOf(*st, *loop);
-    loop->acceptor.async_accept(taker.ioc, [st, loop, &taker](beast::error_code ec, tcp::socket s) {
-        if (!loop->acceptor.is_open()) return;
-        if (!ec && &taker == loop) {
-            admit(*st, std::move(s));
+void acceptNext(MediaServerState* st) {
+    Loop& taker = nextTaker(*st);
+    st->acceptor.async_accept(taker.ioc, [st, &taker](beast::error_code ec, tcp::socket s) {
+        if (!st->acceptor.is_open()) return;
+        if (!ec && &taker == &st->loops[0]) {
+            admit(*st, taker, std::move(s));
         } else if (!ec) {
-            // Served on its own loop's thread from the start.
-            net::post(taker.ioc, [st, s = std::move(s)]() mutable { admit(*st, std::move(s)); });
+            net::post(taker.ioc, [st, &taker, s = std::move(s)]() mutable { admit(*st, taker, std::move(s)); });
         } else if (ec != net::error::operation_aborted) {
             // e.g. out of descriptors: try again shortly instead of spinning
-            loop->acceptPause.expires_after(std::chrono::milliseconds(10));
-            loop->acceptPause.async_wait([st, loop](beast::error_code) { acceptNext(st, loop); });
+            st->acceptPause.expires_after(std::chrono::milliseconds(10));
+            st->acceptPause.async_wait([st](beast::error_code) { acceptNext(st); });
             return;
         }
-        acceptNext(st, loop);
+        acceptNext(st);
     });
 }
 
-void closeAcceptors(MediaServerState& st) {
-    beast::error_code ignored;
-    for (auto& loop : st.loops) loop.acceptor.close(ignored);
-}
-
-// The first loop's acceptor listens; the others accept from a handle of the same socket where
-// the system lets them, and are dealt connections by the first where it does not.
 bool listenOn(MediaServerState& st, int port) {
     beast::error_code ec;
     tcp::endpoint ep(net::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
-    tcp::acceptor& first = st.loops[0].acceptor;
-    first.open(ep.protocol(), ec);
+    st.acceptor.open(ep.protocol(), ec);
     // Lets a restarted program take its port back while old connections linger in TIME_WAIT;
     // on Linux it never lets two listeners share a port.
-    if (!ec) first.set_option(net::socket_base::reuse_address(true), ec);
-    if (!ec) first.bind(ep, ec);
-    if (!ec) first.listen(net::socket_base::max_listen_connections, ec);
-    for (size_t i = 1; i < st.loops.size() && !ec; ++i) {
-        intptr_t copy = platform::duplicateSocket(static_cast<intptr_t>(first.native_handle()));
-        if (copy < 0) continue;
-        beast::error_code shared;
-        st.loops[i].acceptor.assign(ep.protocol(), static_cast<tcp::acceptor::native_handle_type>(copy), shared);
-        if (shared) platform::closeSocket(copy);
-    }
+    if (!ec) st.acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) st.acceptor.bind(ep, ec);
+    if (!ec) st.acceptor.listen(net::socket_base::max_listen_connections, ec);
     if (!ec) return true;
-    closeAcceptors(st);
+    beast::error_code ignored;
+    st.acceptor.close(ignored);
     return false;
 }
 
@@ -415,10 +432,8 @@ MediaServer startMediaServer(std::string token, PortRange ports, ServerLimits li
     for (int p = ports.first; p <= ports.last && st->port == 0; ++p)
         if (p > 0 && p < 65536 && listenOn(*st, p)) st->port = p;
     if (st->port == 0) return {};
-    for (auto& loop : st->loops) {
-        if (loop.acceptor.is_open()) acceptNext(st.get(), &loop);
-        st->threads.emplace_back([&loop] { loop.ioc.run(); });
-    }
+    acceptNext(st.get());
+    for (auto& loop : st->loops) st->threads.emplace_back([&loop] { loop.ioc.run(); });
     return {st->port, st};
 }
 
@@ -431,7 +446,8 @@ void stopMediaServer(MediaServer& server) {
     for (auto& loop : st->loops) loop.ioc.stop();
     for (auto& t : st->threads) t.join();
     st->threads.clear();
-    closeAcceptors(*st);
+    beast::error_code ignored;
+    st->acceptor.close(ignored);
     // The last reference goes here: the loops take every open connection with them.
 }
 

@@ -12,7 +12,8 @@ namespace platform {
 bool sendFileRange(intptr_t socket, FileHandle file, int64_t offset, int64_t count);
 
 // One step of sending a file range to a non-blocking socket: as many bytes as the socket takes
-// now, at most `limit`.
+// now, at most `limit`. Meant for threads that serve sockets: a closed peer never raises SIGPIPE,
+// and on Linux the calling thread keeps SIGPIPE held back from its first call on.
 struct SendStep {
     int64_t sent = 0;      // bytes that went out
     bool blocked = false;  // the socket's buffer is full: wait until it is writable again

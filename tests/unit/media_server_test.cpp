@@ -404,6 +404,23 @@ TEST_F(MediaServerTest, IdleConnectionsHoldNoThreads) {
     EXPECT_LE(threadCount(), before);  // not one more thread for fifty connections
 }
 
+TEST_F(MediaServerTest, ReadersThatStopTakingAFileHoldUpNoOtherConnection) {
+    {
+        std::ofstream big(dir.path / "big.mkv", std::ios::binary);
+        big.seekp(64 << 20);
+        big.put('z');
+    }
+    // Answers waiting for readers that take nothing, on whichever loop they were dealt.
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < 2; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(server.port));
+        stalled.back()->send(request("GET", fileTarget(dir.native("big.mkv"))));
+        ASSERT_TRUE(waitUntil([&] { return stalled.back()->sock.available() > 0; }));  // the answer began
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(get("CLIP.MP4").status, 200);
+    EXPECT_TRUE(waitUntil([&] { return media::connectionCount(server) == 2; }));  // the stalled ones, still open
+}
+
 // Binds a loopback port the way another program would, holding it for the test's lifetime.
 struct HeldPort {
     boost::asio::io_context ioc;

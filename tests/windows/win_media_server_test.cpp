@@ -1,5 +1,6 @@
-// The media server on Windows, where a listening socket cannot be shared between event loops:
-// the first loop deals connections to the other, and every connection is answered.
+// The media server on Windows, where a socket belongs to the completion port of the loop it was
+// accepted into: connections one after another stay on the accepting loop, connections at once go
+// to the other loop while the first is sending a file, and every one is answered.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -43,7 +44,7 @@ TEST(WinMediaServer, EveryConnectionIsAnsweredOnEitherLoop) {
     media::MediaServer server = media::startMediaServer(kToken, {19850, 19899});
     ASSERT_NE(server.port, 0) << "no port could be opened";
     const std::string target = "/file?path=" + percentEncode(platform::toWindows(dir.path("clip.mp4"))) + "&token=" + kToken;
-    // In a row: the connections go to both loops in turn.
+    // In a row: each is answered on the accepting loop.
     for (int i = 0; i < 6; ++i) {
         std::string answer = fetch(server.port, target);
         EXPECT_EQ(answer.rfind("HTTP/1.1 206", 0), 0u) << answer;

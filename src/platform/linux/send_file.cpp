@@ -69,27 +69,48 @@ bool sendRange(int sock, int fd, int64_t offset, int64_t count) {
     return true;
 }
 
+sigset_t pipeSignal() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    return set;
+}
+
+// Takes away a SIGPIPE held back on this thread.
+void discardHeldPipeSignal() {
+    sigset_t set = pipeSignal();
+    timespec zero{0, 0};
+    while (::sigtimedwait(&set, nullptr, &zero) < 0 && errno == EINTR) {
+    }
+}
+
 // sendfile has no MSG_NOSIGNAL: while it runs, SIGPIPE is held back on this thread, and the one
 // that a closed peer raised is taken away again, unless one was already waiting before.
 struct PipeSignalHeld {
-    sigset_t pipeSet{}, old{};
+    sigset_t old{};
     bool wasPending = false;
     PipeSignalHeld() {
-        sigset_t pending;
-        sigemptyset(&pipeSet);
-        sigaddset(&pipeSet, SIGPIPE);
+        sigset_t pending, set = pipeSignal();
         sigpending(&pending);
         wasPending = sigismember(&pending, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+        pthread_sigmask(SIG_BLOCK, &set, &old);
     }
     void discardRaised() {
-        if (wasPending) return;
-        timespec zero{0, 0};
-        while (::sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
-        }
+        if (!wasPending) discardHeldPipeSignal();
     }
     ~PipeSignalHeld() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
 };
+
+// sendFileSome runs step after step on the threads that serve sockets: SIGPIPE is held back on
+// such a thread from its first step until the thread ends, one mask change per thread instead of
+// three calls per step, and the one that a closed peer raised is taken away again.
+void holdPipeSignalOnThisThread() {
+    thread_local bool held = false;
+    if (held) return;
+    sigset_t set = pipeSignal();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    held = true;
+}
 
 // pread + send of one buffer, for files that sendfile cannot take.
 ssize_t copySome(int sock, int fd, int64_t offset, int64_t count) {
@@ -120,7 +141,7 @@ SendStep sendFileSome(intptr_t socket, FileHandle file, int64_t offset, int64_t 
     int sock = static_cast<int>(socket), fd = static_cast<int>(file);
     SendStep step;
     int64_t want = std::min(count, limit);
-    PipeSignalHeld held;
+    holdPipeSignalOnThisThread();
     bool copying = false;
     while (step.sent < want) {
         int64_t left = want - step.sent;
@@ -143,7 +164,7 @@ SendStep sendFileSome(intptr_t socket, FileHandle file, int64_t offset, int64_t 
         }
         if (n <= 0) {
             step.failed = true;
-            held.discardRaised();
+            discardHeldPipeSignal();
             break;
         }
         step.sent += n;
