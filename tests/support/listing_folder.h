@@ -1,6 +1,5 @@
 #pragma once
 // A real folder listed through the Windows form of its path, and the listing a service sends.
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/paths.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
+#include "support/write_time.h"
 
 // Entries of chosen size and last-write time.
 struct Folder : TempDir {
@@ -26,10 +26,7 @@ struct Folder : TempDir {
     }
     // Through a link to its target.
     void touch(const std::string& name, int64_t mtime) const {
-        using namespace std::chrono;
-        std::error_code ec;
-        std::filesystem::last_write_time(
-            entry(name), std::filesystem::file_time_type::clock::from_sys(sys_seconds(seconds(mtime))), ec);
+        std::error_code ec = setWriteTime(entry(name), mtime);
         ASSERT_FALSE(ec) << name << ": " << ec.message();
     }
 };
