@@ -85,6 +85,7 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/bridge_fuzz_test.cpp
   tests/unit/byte_range_test.cpp
   tests/unit/call_frame_test.cpp
+  tests/unit/case_rules_test.cpp
   tests/unit/command_line_test.cpp
   tests/unit/file_methods_test.cpp
   tests/unit/item_edits_test.cpp

@@ -7,6 +7,8 @@ namespace util {
 std::string toLowerSimple(std::string_view s);
 std::string foldCaseSimple(std::string_view s);
 bool equalFoldSimple(std::string_view a, std::string_view b);
+// Appends the UTF-8 form of a code point (no surrogate, at most U+10FFFF).
+void appendUtf8(std::string& out, char32_t c);
 // The text without Unicode white space (the White_Space property) at either end.
 std::string_view trimWhiteSpace(std::string_view s);
 }  // namespace util

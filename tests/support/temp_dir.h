@@ -23,19 +23,22 @@ struct TempDir {
     }
     // In the system's own separators ("a/b" becomes "a\b" on Windows), as a listing gives them.
     std::string native(const std::string& rel = "") const {
-        return rel.empty() ? path.string() : (path / rel).make_preferred().string();
+        return platform::utf8Of(rel.empty() ? path : entry(rel).make_preferred());
     }
     // The same path as the platform functions take it.
     platform::NativePath at(const std::string& rel = "") const { return platform::NativePath::fromSystem(native(rel)); }
+    // Entries below the folder, named in UTF-8 (a narrow name would be read in the ANSI code
+    // page on Windows).
+    std::filesystem::path entry(const std::string& rel) const { return path / platform::fsPath(rel); }
     void write(const std::string& rel, const std::string& bytes) const {
-        std::filesystem::create_directories((path / rel).parent_path());
-        std::ofstream(path / rel, std::ios::binary) << bytes;
+        std::filesystem::create_directories(entry(rel).parent_path());
+        std::ofstream(entry(rel), std::ios::binary) << bytes;
     }
     std::string read(const std::string& rel) const {
-        std::ifstream in(path / rel, std::ios::binary);
+        std::ifstream in(entry(rel), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    bool exists(const std::string& rel) const { return std::filesystem::exists(path / rel); }
+    bool exists(const std::string& rel) const { return std::filesystem::exists(entry(rel)); }
 };
 
 // Makes a fresh temporary folder the profile folder (USERPROFILE) for the test's lifetime.

@@ -151,25 +151,6 @@ TEST(Config, KillDuringSaveLeavesAWholeFile) {
     }
 }
 
-TEST(QuickAccess, PinUnpinCaseInsensitive) {
-    TempHome h;
-    Settings s;
-    loadConfig(s);
-    SignalRecorder rec;
-    EXPECT_EQ(getQuickAccess(s), "[]");
-    pinFolder(s, rec.emitter, "C:\\Work\\Ünï");
-    pinFolder(s, rec.emitter, "c:\\work\\ünÏ");
-    pinFolder(s, rec.emitter, "");
-    EXPECT_EQ(rec.names().size(), 1u);
-    EXPECT_EQ(getQuickAccess(s), R"(["C:\\Work\\Ünï"])");
-    unpinFolder(s, rec.emitter, "C:\\elsewhere");
-    EXPECT_EQ(rec.names().size(), 2u);
-    EXPECT_EQ(rec.got[1].args[0], R"(["C:\\Work\\Ünï"])");
-    unpinFolder(s, rec.emitter, "C:\\WORK\\ÜNÏ");
-    EXPECT_EQ(getQuickAccess(s), "[]");
-    EXPECT_NE(h.read(kFile).find("\"quick_access\": null"), std::string::npos);
-}
-
 TEST(Frequent, CountsFilesOnlyAndReportsTheMostOpened) {
     TempHome h;
     h.write("a.txt", "a");

@@ -13,53 +13,14 @@
 #include "fs/listing_table.h"
 #include "fs/sort.h"
 #include "platform/paths.h"
-#include "support/recorder.h"
-#include "support/temp_dir.h"
+#include "support/listing_folder.h"
 
 namespace {
 
-// A real folder with entries of chosen size and last-write time.
-struct Folder : TempDir {
-    std::string win() const { return platform::toWindows(native()); }
-    void file(const std::string& name, int64_t size, int64_t mtime) const {
-        write(name, "");
-        std::filesystem::resize_file(path / name, static_cast<uintmax_t>(size));
-        touch(name, mtime);
-    }
-    void dir(const std::string& name, int64_t mtime) const {
-        std::filesystem::create_directory(path / name);
-        touch(name, mtime);
-    }
-    void touch(const std::string& name, int64_t mtime) const {
-        timespec t[2] = {{mtime, 0}, {mtime, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, native(name).c_str(), t, AT_SYMLINK_NOFOLLOW), 0) << name;
-    }
-};
-
-struct Listed {
-    std::string signal;
-    std::string text;  // the signal's one argument
-    util::Json json;
-};
-
-Listed list(void (*op)(Settings&, const util::Emitter&, const std::string&), const std::string& folder,
-            bool showHidden = false, std::string field = "date", std::string direction = "desc") {
-    Settings s;
-    s.cfg.ShowHidden = showHidden;
-    s.cfg.SortField = field;
-    s.cfg.SortDirection = direction;
-    SignalRecorder rec;
-    op(s, rec.emitter, folder);
-    EXPECT_EQ(rec.got.size(), 1u);
-    if (rec.got.size() != 1 || rec.got[0].args.size() != 1) return {};
-    std::string text = rec.got[0].args[0].get<std::string>();
-    return {rec.got[0].name, text, util::parseJson(text)};
-}
-
-std::vector<std::string> names(const util::Json& listing) {
-    std::vector<std::string> out;
-    for (const auto& e : listing) out.push_back(e.at("name").get<std::string>());
-    return out;
+// A link's own last-write time (std::filesystem would set its target's).
+void touchLink(const Folder& f, const std::string& name, int64_t mtime) {
+    timespec t[2] = {{mtime, 0}, {mtime, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, f.native(name).c_str(), t, AT_SYMLINK_NOFOLLOW), 0) << name;
 }
 
 using V = std::vector<std::string>;
@@ -119,37 +80,6 @@ TEST(Listing, APathHoldingANulListsNothing) {
         EXPECT_EQ(list(op, f.win() + std::string(1, '\0') + "\\missing").text, "[]");
 }
 
-TEST(Listing, SortTable) {
-    Folder f;
-    // Enumeration (byte) order: B.txt README Zdir a.TXT adir c.md
-    f.dir("Zdir", 50);
-    f.dir("adir", 60);
-    f.file("a.TXT", 10, 100);
-    f.file("README", 20, 200);
-    f.file("B.txt", 30, 300);
-    f.file("c.md", 40, 400);
-    struct Case {
-        const char *field, *direction;
-        V want;
-    } cases[] = {
-        {"name", "asc", {"adir", "Zdir", "a.TXT", "B.txt", "c.md", "README"}},
-        {"name", "desc", {"Zdir", "adir", "README", "c.md", "B.txt", "a.TXT"}},
-        {"size", "asc", {"Zdir", "adir", "a.TXT", "README", "B.txt", "c.md"}},
-        {"size", "desc", {"Zdir", "adir", "c.md", "B.txt", "README", "a.TXT"}},  // folders tie: byte order
-        {"type", "asc", {"Zdir", "adir", "README", "c.md", "B.txt", "a.TXT"}},   // .TXT and .txt tie
-        {"type", "desc", {"Zdir", "adir", "B.txt", "a.TXT", "c.md", "README"}},
-        {"date", "asc", {"Zdir", "adir", "a.TXT", "README", "B.txt", "c.md"}},
-        {"date", "desc", {"adir", "Zdir", "c.md", "B.txt", "README", "a.TXT"}},
-        {"date", "DESC", {"Zdir", "adir", "a.TXT", "README", "B.txt", "c.md"}},  // only exact "desc" reverses
-        {"date", "", {"Zdir", "adir", "a.TXT", "README", "B.txt", "c.md"}},
-        {"Name", "desc", {"adir", "Zdir", "c.md", "B.txt", "README", "a.TXT"}},  // unknown field: date
-        {"", "desc", {"adir", "Zdir", "c.md", "B.txt", "README", "a.TXT"}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(names(list(listDirectory, f.win(), false, c.field, c.direction).json), c.want)
-            << c.field << " " << c.direction;
-}
-
 TEST(Listing, EqualKeysKeepByteOrderOfNamesInBothDirections) {
     Folder f;
     for (const char* n : {"b", "a", "C", "_", "B"}) f.file(n, 7, 500);
@@ -162,14 +92,6 @@ TEST(Listing, EqualKeysKeepByteOrderOfNamesInBothDirections) {
     // Within one extension the tie also keeps byte order.
     EXPECT_EQ(names(list(listDirectory, f.win(), false, "type", "desc").json),
               (V{"Y.TXT", "z.txt", "B", "C", "_", "a", "b"}));
-}
-
-TEST(Listing, NameSortLowerCasesWithTheUnicodeSimpleMapping) {
-    Folder f;
-    for (const char* n : {"\xC3\x89mile", "\xC3\xA9" "clair", "Zoe", "adam", "\xC4\xB0" "z", "ia", "ja"})  // Émile éclair İz
-        f.file(n, 1, 1);
-    EXPECT_EQ(names(list(listDirectory, f.win(), false, "name", "asc").json),
-              (V{"adam", "ia", "\xC4\xB0z", "ja", "Zoe", "\xC3\xA9" "clair", "\xC3\x89mile"}));
 }
 
 TEST(Listing, SkippedNamesInAnyCaseAndAnyFolder) {
@@ -238,7 +160,7 @@ TEST(Listing, LinksToFoldersAreFoldersAndBackslashNamesLeftOut) {
     std::filesystem::create_directory_symlink(f.path / "real", f.path / "link");
     std::filesystem::create_symlink(f.path / "nowhere", f.path / "dangling");
     std::filesystem::create_symlink(f.path / "plain.bin", f.path / "filelink");
-    f.touch("link", 3);
+    touchLink(f, "link", 3);
     f.file("a\\b", 1, 1);
     util::Json l = list(listDirectory, f.win(), false, "name", "asc").json;
     // Folders first: the link to a folder is one of them, with no size and its own time.

@@ -9,51 +9,13 @@
 #include "fs/search.h"
 #include "platform/paths.h"
 #include "support/recorder.h"
-#include "support/temp_dir.h"
+#include "support/search_tree.h"
 
 namespace {
 
 using V = std::vector<std::string>;
 
-// A real folder tree searched through the Windows form of its path.
-struct Tree : TempDir {
-    std::string win(const std::string& rel = "") const { return platform::toWindows(native(rel)); }
-    void files(std::initializer_list<const char*> rels) const {
-        for (const char* r : rels) write(r, "x");
-    }
-    void dirs(std::initializer_list<const char*> rels) const {
-        for (const char* r : rels) std::filesystem::create_directories(path / r);
-    }
-    // The hit paths relative to this tree ("" for the tree itself), in the order given.
-    V rel(const std::vector<fileEntry>& hits) const {
-        const std::string base = win();
-        V out;
-        for (const auto& h : hits) {
-            std::string r = h.Path == base ? "" : h.Path.substr(base.size() + 1);
-            std::replace(r.begin(), r.end(), '\\', '/');
-            out.push_back(r);
-        }
-        return out;
-    }
-};
-
-V find(const Tree& t, const std::string& query, const std::string& rootRel = "", SearchLimits limits = {}) {
-    return t.rel(searchTree(t.win(rootRel), prepareSearchQuery(query), limits));
-}
-
 }  // namespace
-
-TEST(Search, WalksDepthFirstInNameOrderThroughNestedFolders) {
-    Tree t;
-    t.files({"b/deep/x_match.txt", "a_match", "b/match2.log", "c.txt", "b/deep/zz.txt", "B_MATCH/in.txt"});
-    // Pre-order, each folder's entries in byte order: "B_MATCH" < "a_match" < "b" < "c.txt".
-    EXPECT_EQ(find(t, "match"), (V{"B_MATCH", "a_match", "b/deep/x_match.txt", "b/match2.log"}));
-    // An empty or blank query matches everything, the root first.
-    V all{"", "B_MATCH", "B_MATCH/in.txt", "a_match", "b", "b/deep", "b/deep/x_match.txt", "b/deep/zz.txt",
-          "b/match2.log", "c.txt"};
-    EXPECT_EQ(find(t, ""), all);
-    EXPECT_EQ(find(t, " \t\u3000"), all);
-}
 
 TEST(Search, HitsCarryTheEntryRecord) {
     Tree t;
@@ -65,23 +27,6 @@ TEST(Search, HitsCarryTheEntryRecord) {
     EXPECT_FALSE(hits[0].IsDir);
     EXPECT_EQ(hits[0].Size, 1);
     EXPECT_TRUE(hits[0].Hidden);  // hidden items are found whatever the listing shows
-}
-
-TEST(Search, MatchesCaseInsensitivelyIncludingNonAscii) {
-    Tree t;
-    t.files({"myfoo.txt", "FOO.TXT", "bar.txt", "ÄPFEL.txt", "apfel.doc", "ΣΟΦΙΑ.md", "Straße.txt", "STRASSE.txt"});
-    struct Case {
-        const char* query;
-        V hits;
-    } cases[] = {
-        {" Foo ", {"FOO.TXT", "myfoo.txt"}},
-        {"äpf", {"ÄPFEL.txt"}},
-        {"ÄPF", {"ÄPFEL.txt"}},
-        {"σοφ", {"ΣΟΦΙΑ.md"}},
-        {"ß", {"Straße.txt"}},  // simple mappings only: "SS" is not "ß"
-        {"nothing", {}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(find(t, c.query), c.hits) << c.query;
 }
 
 TEST(Search, StopsAtTheHitLimitInWalkOrder) {
@@ -102,13 +47,6 @@ TEST(Search, EndsTheWalkOnceTheBudgetIsSpent) {
     Tree t;
     t.files({"a", "b"});
     EXPECT_EQ(find(t, "", "", {std::chrono::seconds(-1), 3000}), V{});
-}
-
-TEST(Search, SkipsSystemFoldersBelowTheRootOnly) {
-    Tree t;
-    t.files({"$Recycle.Bin/old.txt", "system volume information/old.txt", "keep/old.txt"});
-    EXPECT_EQ(find(t, "old"), (V{"keep/old.txt"}));
-    EXPECT_EQ(find(t, "", "$Recycle.Bin"), (V{"$Recycle.Bin", "$Recycle.Bin/old.txt"}));
 }
 
 TEST(Search, RootIsTheFirstHitWhenItsNameMatches) {
