@@ -1,7 +1,7 @@
 #pragma once
 // Sets an item's last-write time, folders included, in whole seconds since 1970 (through a link
 // to its target).
-#include <chrono>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -23,10 +23,13 @@ inline std::error_code setWriteTime(const std::filesystem::path& p, int64_t unix
     return ec;
 }
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
+
+// utimensat takes any time a file system can hold; std::filesystem's clock overflows far sooner.
 inline std::error_code setWriteTime(const std::filesystem::path& p, int64_t unixSeconds) {
-    using namespace std::chrono;
-    std::error_code ec;
-    std::filesystem::last_write_time(p, std::filesystem::file_time_type::clock::from_sys(sys_seconds(seconds(unixSeconds))), ec);
-    return ec;
+    const timespec t[2] = {{unixSeconds, 0}, {unixSeconds, 0}};
+    if (utimensat(AT_FDCWD, p.c_str(), t, 0) != 0) return {errno, std::generic_category()};
+    return {};
 }
 #endif
