@@ -28,7 +28,7 @@ using tcp = net::ip::tcp;
 namespace media {
 
 // Two event loops, each on a thread of its own: a file that is slow to read holds up one of them,
-// not all. The first loop accepts for both. A new connection stays on the first loop while that
+// not all. One loop accepts for both. A new connection stays on the accepting loop while that
 // loop is sending no more files than the other (every connection, when they come one at a time):
 // it is answered on the thread that accepted it, without waking another. Otherwise it is accepted
 // into the other loop and served on that loop's thread from the start. Connections that wait for
@@ -51,9 +51,13 @@ struct MediaServerState {
     ServerLimits limits;
     std::atomic<int> connections{0};  // being served, against limits.maxConnections
     std::atomic<int> refusals{0};     // being answered 503
-    std::array<Loop, kThreads> loops;  // their connections go with them
-    tcp::acceptor acceptor{loops[0].ioc};
-    net::steady_timer acceptPause{loops[0].ioc};
+    // Their connections go with them. The last loop accepts for both: an accept under way holds a
+    // socket of the loop it is for, so the accepting loop must go first, and an array's elements
+    // are destroyed from the last.
+    std::array<Loop, kThreads> loops;
+    Loop& accepting() { return loops.back(); }
+    tcp::acceptor acceptor{accepting().ioc};
+    net::steady_timer acceptPause{accepting().ioc};
     std::vector<std::thread> threads;
 };
 
@@ -384,7 +388,7 @@ void admit(MediaServerState& st, Loop& loop, tcp::socket s) {
 // The loop that takes the next connection: the one sending the fewest files, the accepting loop
 // when tied.
 Loop& nextTaker(MediaServerState& st) {
-    Loop* taker = &st.loops[0];
+    Loop* taker = &st.accepting();
     for (auto& other : st.loops)
         if (other.sending.load() < taker->sending.load()) taker = &other;
     return *taker;
@@ -394,7 +398,7 @@ void acceptNext(MediaServerState* st) {
     Loop& taker = nextTaker(*st);
     st->acceptor.async_accept(taker.ioc, [st, &taker](beast::error_code ec, tcp::socket s) {
         if (!st->acceptor.is_open()) return;
-        if (!ec && &taker == &st->loops[0]) {
+        if (!ec && &taker == &st->accepting()) {
             admit(*st, taker, std::move(s));
         } else if (!ec) {
             net::post(taker.ioc, [st, &taker, s = std::move(s)]() mutable { admit(*st, taker, std::move(s)); });
