@@ -20,15 +20,25 @@ function makeClips() {
   return dir;
 }
 
-test("media: the preview plays a video from the media server, which serves ranges to the run's token only", async () => {
+// The program showing the clips' folder with the preview pane on.
+async function showClips() {
   const dir = makeClips();
-  const webm = winPath(path.join(dir, "tiny clip #1.webm"));
   const s = await openApp();
   try {
-    const { page } = s;
-    await go(page, winPath(dir));
-    await turnPreview(page);
+    await go(s.page, winPath(dir));
+    await turnPreview(s.page);
+  } catch (e) {
+    await closePage(s);
+    throw e;
+  }
+  return { s, dir };
+}
 
+test("media: the preview plays a video from the media server, which serves ranges to the run's token only", async () => {
+  const { s, dir } = await showClips();
+  const webm = winPath(path.join(dir, "tiny clip #1.webm"));
+  try {
+    const { page } = s;
     await page.click(entry("tiny clip #1.webm"));
     const playing = await page.waitForFunction(() => {
       const v = document.querySelector("#preview-pane video");
@@ -64,12 +74,9 @@ test("media: the preview plays a video from the media server, which serves range
 // Debian has no ffmpeg for Windows, and a Linux program that wine starts is not waited for.
 test("media: a video the browser cannot play shows the host's still frame",
   { skip: WINE && "no ffmpeg.exe under wine (wine does not wait for a Linux ffmpeg it starts)" }, async () => {
-  const dir = makeClips();
-  const s = await openApp();
+  const { s } = await showClips();
   try {
     const { page } = s;
-    await go(page, winPath(dir));
-    await turnPreview(page);
     await page.click(entry("old camera.avi"));
     const still = await page.waitForFunction(() => {
       const img = document.querySelector("#preview-pane img");
