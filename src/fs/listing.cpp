@@ -43,7 +43,7 @@ std::vector<fileEntry> listDir(const std::string& folder, bool showHidden) {
         e.IsDir = r.isDir;
         e.Size = r.size;
         e.MTime = static_cast<double>(r.mtime);
-        e.Hidden = r.hidden;
+        e.Hidden = r.hidden();
         out.push_back(std::move(e));
     }
     return out;

@@ -12,38 +12,21 @@
 
 ListingTable scanListing(const std::string& folder, bool showHidden) {
     ListingTable t;
-    std::vector<uint32_t> byName;
-    {
-        auto native = platform::toNativePath(folder);
-        if (!native) return t;
-        auto scanned = platform::scanFolder(*native);
-        if (!scanned) return t;
-        std::vector<platform::FolderItem> items = *std::move(scanned);
-        byName.resize(items.size());
-        std::iota(byName.begin(), byName.end(), 0u);
-        std::sort(byName.begin(), byName.end(), [&](uint32_t a, uint32_t b) { return items[a].name < items[b].name; });
-        size_t bytes = 0;
-        for (const auto& it : items) bytes += it.name.size();
-        t.names.reserve(bytes);
-        t.rows.reserve(items.size());
-        for (uint32_t i : byName) {
-            const auto& it = items[i];
-            const bool hidden = (it.info.attributes & platform::kAttrHidden) != 0;
-            if (isSkippedName(it.name) || (hidden && !showHidden)) continue;
-            ListingTable::Row r;
-            r.nameAt = static_cast<uint32_t>(t.names.size());
-            r.nameLen = static_cast<uint32_t>(it.name.size());
-            r.isDir = it.info.isDir;
-            r.size = it.info.isDir ? 0 : it.info.size;
-            r.mtime = it.info.mtime;
-            r.hidden = hidden;
-            t.names += it.name;
-            t.rows.push_back(r);
-        }
-    }
-    // The scan's records, one small allocation per name, are gone: before the listing's text is
-    // written, their memory goes back to the system.
-    platform::releaseFreedMemory();
+    auto native = platform::toNativePath(folder);
+    if (!native) return t;
+    auto scanned = platform::scanFolderTable(*native);
+    if (!scanned) return t;
+    t.names = std::move(scanned->names);
+    t.rows = std::move(scanned->rows);
+    // The rows are filtered and sorted where they are: no second copy of a large folder is made.
+    std::erase_if(t.rows, [&](const ListingTable::Row& r) {
+        return (r.hidden() && !showHidden) || isSkippedName(std::string_view(t.names).substr(r.nameAt, r.nameLen));
+    });
+    for (auto& r : t.rows)
+        if (r.isDir) r.size = 0;  // a listing gives a folder no size
+    std::sort(t.rows.begin(), t.rows.end(), [&](const ListingTable::Row& a, const ListingTable::Row& b) {
+        return std::string_view(t.names).substr(a.nameAt, a.nameLen) < std::string_view(t.names).substr(b.nameAt, b.nameLen);
+    });
     // Every name is one plain component, so joining it to the folder is appending it to the
     // joined form of the folder with a one-letter name, that letter taken off.
     t.prefix = platform::joinPath(folder, "a");
@@ -124,7 +107,7 @@ void encodeListingInParts(const ListingTable& t, std::span<const uint32_t> order
         util::appendJsonInt(out, r.size);
         out += ",\"mtime\":";
         appendSeconds(out, r.mtime);
-        out += r.hidden ? ",\"hidden\":true}" : ",\"hidden\":false}";
+        out += r.hidden() ? ",\"hidden\":true}" : ",\"hidden\":false}";
     }
     out += ']';
     sink(std::move(out), true);

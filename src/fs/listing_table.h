@@ -1,8 +1,9 @@
 #pragma once
 // One folder's entries held compactly for a listing: every name in one buffer and a small row per
-// entry; an entry's path is the folder's join prefix followed by its name. A million entries take
-// about 50 MB here, a third of what they take as fileEntry records, so a large listing's text is
-// written while little else is held.
+// entry, as the folder's scan made them; an entry's path is the folder's join prefix followed by
+// its name. A million entries take about 50 MB here, a third of what they take as fileEntry
+// records, and the scan never holds them in another form, so a large listing's text is written
+// while little else is held. A folder's row has size 0.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -10,14 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_scan.h"
+
 struct ListingTable {
-    struct Row {
-        uint32_t nameAt = 0, nameLen = 0;  // the name: names[nameAt, nameAt + nameLen)
-        int64_t size = 0;                  // always 0 for a folder
-        int64_t mtime = 0;                 // whole seconds since 1970-01-01 UTC
-        bool isDir = false;
-        bool hidden = false;
-    };
+    using Row = platform::FolderRow;
     std::string prefix;  // Windows form: the folder joined with an empty name
     std::string names;
     std::vector<Row> rows;

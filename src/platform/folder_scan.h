@@ -1,6 +1,7 @@
 #pragma once
 // Reading a whole folder with the status of every entry, in as few system calls as the platform
 // allows.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,12 +18,33 @@ struct FolderItem {
     FileInfo info;
 };
 
+// One entry of a FolderTable: where its name lies in the table's names, and its description.
+struct FolderRow {
+    uint32_t nameAt = 0, nameLen = 0;
+    int64_t size = 0;         // as FileInfo::size
+    int64_t mtime = 0;        // as FileInfo::mtime
+    uint32_t attributes = 0;  // FileAttribute bits
+    bool isDir = false;
+    bool hidden() const { return (attributes & kAttrHidden) != 0; }
+};
+
+// A folder's entries held compactly: every name in one buffer, each followed by a NUL, and a row
+// of 32 bytes per entry. A million entries take about 50 MB this way, where FolderItem records
+// take twice that and one allocation per long name.
+struct FolderTable {
+    std::string names;
+    std::vector<FolderRow> rows;
+    std::string_view name(size_t i) const { return std::string_view(names).substr(rows[i].nameAt, rows[i].nameLen); }
+};
+
 // Every entry of the native folder except "." and "..", in the order the file system returns
 // them, each described as itself as fileInfo does (a link to a folder as a folder link). Entries
 // whose status can no longer be read (removed in between) are left out, and so are names that
 // have no Windows form. Fails when the folder cannot be read completely (missing, denied, not a
 // folder).
 Result<std::vector<FolderItem>> scanFolder(const NativePath& folder);
+// The same entries, in the same order, as one table: for folders of any size listed whole.
+Result<FolderTable> scanFolderTable(const NativePath& folder);
 
 // As scanFolder, but only the entries whose name `wanted` accepts are described in full (and left
 // out when their status can no longer be read); the others carry only `isDir`, taken from the

@@ -27,73 +27,77 @@ struct Fd {
 
 bool isDotOrDotDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
 
-// Fills in the status of the entries marked in `pending` by fstatat relative to the folder's
+// Fills in the status of the rows marked in `pending` by fstatat relative to the folder's
 // descriptor, and drops those whose status can no longer be read (removed in between). A large
-// folder is described by several threads at once, each taking one stretch of the entries: the
-// status calls are most of a large folder's listing and they do not wait on each other.
-void describe(int dirFd, std::vector<FolderItem>& out, const std::vector<uint8_t>& pending) {
-    std::vector<uint8_t> gone(out.size(), 0);
+// folder is described by several threads at once, each taking one stretch of the rows: the status
+// calls are most of a large folder's listing and they do not wait on each other.
+void describe(int dirFd, FolderTable& table, const std::vector<uint8_t>& pending) {
+    std::vector<uint8_t> gone(table.rows.size(), 0);
     auto stretch = [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             if (!pending[i]) continue;
-            const char* name = out[i].name.c_str();
+            FolderRow& r = table.rows[i];
+            const char* name = table.names.data() + r.nameAt;  // each name ends with a NUL
             struct stat st;
             if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 gone[i] = 1;
                 continue;
             }
-            out[i].info = fileInfoOf(out[i].name, st);
+            FileInfo info = fileInfoOf(std::string_view(name, r.nameLen), st);
             // Only links cost a second status call: the one of their target.
             struct stat target;
             if (S_ISLNK(st.st_mode) && fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
-                describeAsFolderLink(out[i].info);
+                describeAsFolderLink(info);
+            r.isDir = info.isDir;
+            r.size = info.size;
+            r.mtime = info.mtime;
+            r.attributes = info.attributes;
         }
     };
+    const size_t count = table.rows.size();
     constexpr size_t kPerThread = 8192;
-    const size_t threads = std::min<size_t>({out.size() / kPerThread, std::max(1u, std::thread::hardware_concurrency()), 8});
+    const size_t threads = std::min<size_t>({count / kPerThread, std::max(1u, std::thread::hardware_concurrency()), 8});
     if (threads <= 1) {
-        stretch(0, out.size());
+        stretch(0, count);
     } else {
         std::vector<std::thread> workers;
-        const size_t step = (out.size() + threads - 1) / threads;
+        const size_t step = (count + threads - 1) / threads;
         size_t t = 1;
         try {
             for (; t < threads; ++t)
-                workers.emplace_back(stretch, std::min(out.size(), t * step), std::min(out.size(), (t + 1) * step));
+                workers.emplace_back(stretch, std::min(count, t * step), std::min(count, (t + 1) * step));
         } catch (const std::system_error&) {
             // No thread to be had: this one takes the stretches that found none.
         }
         stretch(0, step);
-        stretch(std::min(out.size(), t * step), out.size());
+        stretch(std::min(count, t * step), count);
         for (auto& w : workers) w.join();
     }
     size_t kept = 0;
-    for (size_t i = 0; i < out.size(); ++i)
-        if (!gone[i]) {
-            if (kept != i) out[kept] = std::move(out[i]);
-            ++kept;
-        }
-    out.resize(kept);
+    for (size_t i = 0; i < count; ++i)
+        if (!gone[i]) table.rows[kept++] = table.rows[i];
+    table.rows.resize(kept);
 }
-
-}  // namespace
 
 // getdents64 in large batches, then one fstatat per described entry relative to the folder's
 // descriptor: no path is built or resolved per entry.
-static Result<std::vector<FolderItem>> scan(const NativePath& folder, const std::function<bool(std::string_view)>* wanted) {
-    std::vector<FolderItem> out;
+Result<FolderTable> scan(const NativePath& folder, const std::function<bool(std::string_view)>* wanted) {
+    FolderTable out;
     if (folder.empty()) return std::errc::no_such_file_or_directory;
     Fd dir{open(folder.text().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd < 0) return lastError();
     // A folder's own size grows with its entries (by about 20 to 40 bytes each on the common file
-    // systems): reserve for that many at once. Reserved pages that stay unused are never touched.
+    // systems) and holds their names: reserve for that many at once. Reserved pages that stay
+    // unused are never touched.
     struct stat self;
     if (fstat(dir.fd, &self) == 0 && self.st_size > 4096) {
-        out.reserve(std::min<size_t>(static_cast<size_t>(self.st_size) / 16, size_t{1} << 24));
-        adviseLargeBuffer(out.data(), out.capacity() * sizeof(FolderItem));
+        const auto size = static_cast<size_t>(self.st_size);
+        out.rows.reserve(std::min<size_t>(size / 16, size_t{1} << 24));
+        adviseLargeBuffer(out.rows.data(), out.rows.capacity() * sizeof(FolderRow));
+        out.names.reserve(std::min<size_t>(size, size_t{1} << 30));
     }
     std::vector<uint8_t> pending;  // 1: the entry's status is still to be read
-    pending.reserve(out.capacity());
+    pending.reserve(out.rows.capacity());
     constexpr size_t kBuf = 256 * 1024;
     std::unique_ptr<char[]> buf(new char[kBuf]);
     for (;;) {
@@ -107,10 +111,15 @@ static Result<std::vector<FolderItem>> scan(const NativePath& folder, const std:
             if (isDotOrDotDot(name)) continue;
             std::string_view nv(name, std::strlen(name));
             if (!representableName(nv)) continue;
-            FolderItem item{std::string(nv), {}};
+            if (out.names.size() + nv.size() + 1 > UINT32_MAX) return std::errc::value_too_large;
+            FolderRow row;
+            row.nameAt = static_cast<uint32_t>(out.names.size());
+            row.nameLen = static_cast<uint32_t>(nv.size());
+            out.names.append(nv);
+            out.names.push_back('\0');
             const bool brief = wanted && !(*wanted)(nv) && d->d_type != DT_UNKNOWN;
-            if (brief) item.info.isDir = d->d_type == DT_DIR;
-            out.push_back(std::move(item));
+            if (brief) row.isDir = d->d_type == DT_DIR;
+            out.rows.push_back(row);
             pending.push_back(brief ? 0 : 1);
         }
     }
@@ -118,11 +127,27 @@ static Result<std::vector<FolderItem>> scan(const NativePath& folder, const std:
     return out;
 }
 
-Result<std::vector<FolderItem>> scanFolder(const NativePath& folder) { return scan(folder, nullptr); }
+Result<std::vector<FolderItem>> scanItems(const NativePath& folder, const std::function<bool(std::string_view)>* wanted) {
+    auto table = scan(folder, wanted);
+    if (!table) return table.error();
+    std::vector<FolderItem> items;
+    items.reserve(table->rows.size());
+    for (size_t i = 0; i < table->rows.size(); ++i) {
+        const FolderRow& r = table->rows[i];
+        items.push_back({std::string(table->name(i)), FileInfo{r.isDir, r.size, r.mtime, r.attributes}});
+    }
+    return items;
+}
+
+}  // namespace
+
+Result<std::vector<FolderItem>> scanFolder(const NativePath& folder) { return scanItems(folder, nullptr); }
 
 Result<std::vector<FolderItem>> scanFolderFor(const NativePath& folder, const std::function<bool(std::string_view)>& wanted) {
-    return scan(folder, &wanted);
+    return scanItems(folder, &wanted);
 }
+
+Result<FolderTable> scanFolderTable(const NativePath& folder) { return scan(folder, nullptr); }
 
 }  // namespace platform
 

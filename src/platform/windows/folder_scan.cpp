@@ -22,6 +22,32 @@ Result<std::vector<FolderItem>> scan(const NativePath& folder) {
 
 Result<std::vector<FolderItem>> scanFolder(const NativePath& folder) { return scan(folder); }
 
+Result<FolderTable> scanFolderTable(const NativePath& folder) {
+    FolderTable out;
+    bool tooLarge = false;
+    std::error_code e = win::forEachEntry(folder.text(), [&](const WIN32_FIND_DATAW& d) {
+        std::string name = win::narrow(d.cFileName);
+        if (out.names.size() + name.size() + 1 > UINT32_MAX) {
+            tooLarge = true;
+            return;
+        }
+        const FileInfo info = win::fileInfoOf(d);
+        FolderRow row;
+        row.nameAt = static_cast<uint32_t>(out.names.size());
+        row.nameLen = static_cast<uint32_t>(name.size());
+        row.size = info.size;
+        row.mtime = info.mtime;
+        row.attributes = info.attributes;
+        row.isDir = info.isDir;
+        out.names += name;
+        out.names.push_back('\0');
+        out.rows.push_back(row);
+    });
+    if (e) return e;
+    if (tooLarge) return std::errc::value_too_large;
+    return out;
+}
+
 Result<std::vector<FolderItem>> scanFolderFor(const NativePath& folder, const std::function<bool(std::string_view)>&) {
     return scan(folder);
 }
