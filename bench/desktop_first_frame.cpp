@@ -31,6 +31,7 @@
 #include "settings/config.h"
 #include "util/json.h"
 #include "platform/temp_file.h"
+#include "support/private_peak.h"
 #include "support/process_memory.h"
 
 namespace {
@@ -193,8 +194,12 @@ int main(int argc, char** argv) {
         return std::to_string(timeLs(util::parseJson(a).at(0).get<std::string>()));
     });
     static std::vector<ProcessPeak> idle;
+    static PrivatePeak privatePeak;
+    static long privateBefore = 0;
     app.w->bind("b_bench_idle", [](const std::string&) {
         idle = processTreePeaks();
+        privatePeak.restart();
+        privateBefore = PrivatePeak::currentKiB();
         return std::string("null");
     });
     app.w->bind("b_bench_done", [](const std::string&) {
@@ -210,6 +215,9 @@ int main(int argc, char** argv) {
                         (p.pid == getpid() ? std::string("UI process") : p.name).c_str(), p.peakKiB / 1024,
                         ratio(p.peakKiB), (p.peakKiB - before) / 1024, before / 1024, ratio(p.peakKiB - before), p.nowKiB / 1024);
         }
+        const long priv = privatePeak.peakKiB();
+        std::printf("peak private memory (RssAnon) of the UI process %ld MiB, %.2fx the listing text; %ld MiB over its %ld MiB before, %.2fx\n",
+                    priv / 1024, ratio(priv), (priv - privateBefore) / 1024, privateBefore / 1024, ratio(priv - privateBefore));
         std::fflush(stdout);
         app.w->destroy();
         return std::string("null");
