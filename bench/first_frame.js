@@ -46,7 +46,7 @@ function timeOpen(page, folder) {
       const t1 = performance.now();
       resolve({
         callToFrame: t1 - t0, callToSignal: window.__listingAt - t0, handler: window.__drawnAt - window.__listingAt,
-        toFrame: t1 - window.__drawnAt, count: lastEntries.length,
+        toFrame: t1 - window.__drawnAt, count: entryCount(),
       });
     };
     navigateTo(folder);

@@ -1,6 +1,6 @@
 // Selection: the single selection, select mode with its set of paths, Shift ranges, the long
 // press, the page-wide click handler, the page's own file clipboard, paste and delete. It lives on
-// the data (paths, indices into lastEntries): a large folder has only its visible part drawn.
+// the data (paths, indices into the listing shown): a large folder has only its visible part drawn.
 // State: selectedFilePath, selectMode and selectedFiles, shiftAnchor, clipboard, pasteBusy.
 // Others call itemClick, the select and clear functions, copy/cut/paste, deleteSelected, parseList.
 "use strict";
@@ -63,7 +63,7 @@ function exitSelectMode() {
 
 function selectAllShown() {
   selectMode = true;
-  setSelectSet(lastEntries.map(function (e) { return e.path; }));
+  setSelectSet(shownPaths(0, entryCount()));
   updateSelectUI();
 }
 
@@ -82,7 +82,8 @@ function clearSelection() {
 // (the view moved on, the item was renamed or removed) is ignored.
 function shownOnly(paths) {
   if (paths.length === 0) return [];
-  const shown = new Set(lastEntries.map(function (e) { return e.path; }));
+  const shown = new Set();
+  findShownPaths(paths, function (i, path) { shown.add(path); });
   return paths.filter(function (p) { return shown.has(p); });
 }
 
@@ -123,15 +124,15 @@ function pruneSelection() {
 function selectRangeTo(index) {
   selectMode = true;
   const lo = Math.min(shiftAnchor, index), hi = Math.max(shiftAnchor, index);
-  setSelectSet(lastEntries.slice(lo, hi + 1).map(function (e) { return e.path; }));
+  setSelectSet(shownPaths(lo, hi + 1));
   updateSelectUI();
 }
 
-// The folder was listed again with entries added or removed: the Shift anchor stays on its entry.
-function followShiftAnchor(previous) {
-  if (shiftAnchor === null || !previous[shiftAnchor]) return;
-  const path = previous[shiftAnchor].path;
-  const at = lastEntries.findIndex(function (e) { return e.path === path; });
+// The folder was listed again with entries added or removed: the Shift anchor stays on its
+// entry, whose path was `anchorPath` in the listing before.
+function followShiftAnchor(anchorPath) {
+  if (shiftAnchor === null || anchorPath === undefined) return;
+  const at = indexOfPath(anchorPath);
   shiftAnchor = at >= 0 ? at : null;
 }
 
