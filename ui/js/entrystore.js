@@ -64,6 +64,14 @@ class EntryStore {
     return other !== undefined ? other : this.prefix + this.names[i];
   }
 
+  fileBytesAt(i) {
+    if (this.odd !== null && this.odd.has(i)) {
+      const e = this.odd.get(i);
+      return e.is_dir ? 0 : Number(e.size) || 0;
+    }
+    return this.flags[i] & ENTRY_IS_DIR ? 0 : this.sizes[i];
+  }
+
   // Entry i as an object of its own; an entry not of the usual form is the object it was parsed as.
   at(i) {
     if (!(i >= 0 && i < this.count)) return undefined;

@@ -1,9 +1,10 @@
 // Folder view: icon tiles and the details table, type names, dates, display names, sorting,
 // view mode and the More menu. Only the tiles or rows on screen (plus a margin) are drawn.
 // State: the listing shown, the view settings (mode, sort, hidden, extensions), `fv`. Others
-// call entryAt, entryCount, entryAtIndex, pathAtIndex, nameAtIndex, indexOfPath, shownEntry,
-// shownPaths, findShownPaths, openEntry, renderEntries, drawVisible, typeName, fmtDate, fileEmoji
-// and attr; startup.js connects directory_listing, view_mode_changed and show_hidden_changed here.
+// call entryAt, entryCount, entryAtIndex, pathAtIndex, nameAtIndex, fileBytesAtIndex,
+// bytesAtPath, indexOfPath, shownEntry, shownPaths, findShownPaths, openEntry, renderEntries,
+// drawVisible, typeName, fmtDate, fileEmoji and attr; startup.js connects directory_listing,
+// view_mode_changed and show_hidden_changed here.
 "use strict";
 
 // The listing shown: an array of entries, a large listing still being parsed (listingtext.js), or
@@ -54,6 +55,20 @@ function pathAtIndex(i) {
 function nameAtIndex(i) {
   const list = wholeListing();
   return Array.isArray(list) ? (list[i] ? list[i].name : undefined) : list.nameAt(i);
+}
+
+// The bytes entry i holds: its size, none for a folder.
+function fileBytesAtIndex(i) {
+  if (shownListing instanceof EntryStore) return shownListing.fileBytesAt(i);
+  const e = entryAtIndex(i);
+  return e && !e.is_dir ? Number(e.size) || 0 : 0;
+}
+
+// The bytes the files at `path` hold (one entry, but a listing may name a path twice).
+function bytesAtPath(path) {
+  let bytes = 0;
+  findShownPaths([path], function (i) { bytes += fileBytesAtIndex(i); });
+  return bytes;
 }
 
 // Calls fn(i, path) for every entry whose path is among `paths`, in display order, until fn
