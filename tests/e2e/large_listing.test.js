@@ -231,13 +231,16 @@ test("large listing kept by column: entries, look-ups by path and every path as 
 });
 
 test("large listing: selection, ranges, type-ahead and a re-list give what the same entries as an array give", async () => {
-  const text = largeText((e, i) => (i === 3000 ? Object.assign(e, { path: "D:\\elsewhere\\" + e.name }) : e));
+  const texts = [
+    ["every path in the folder", largeText()],
+    ["one path elsewhere", largeText((e, i) => (i === 3000 ? Object.assign(e, { path: "D:\\elsewhere\\" + e.name }) : e))],
+  ];
   const s = await openApp();
   try {
     const { page } = s;
     // The same actions on the listing shown, read back after each; with `how`, on the text shown
     // first as an array or just emitted (and so still being parsed).
-    const run = (how) => page.evaluate(([t, how]) => {
+    const run = (t, how) => page.evaluate(([t, how]) => {
       if (how) window.__emit("directory_listing", t);
       if (how === "array") renderEntries(lastEntries);
       const sb = () => [document.getElementById("sb-sel").textContent, selectMode ? selectedFileBytes() : bytesAtPath(selectedFilePath)];
@@ -274,23 +277,25 @@ test("large listing: selection, ranges, type-ahead and a re-list give what the s
       exitSelectMode();
       clearSelection();
       return out;
-    }, [text, how]);
-    const [head, ...asArray] = await run("array");
-    assert.deepStrictEqual(head, ["array", true, false]);
-    const parsed = JSON.parse(text);
-    const bytes = (from, to) => parsed.slice(from, to).reduce((sum, e) => sum + (e.is_dir ? 0 : e.size), 0);
-    assert.strictEqual(asArray[0][1], COUNT);
-    assert.deepStrictEqual([asArray[0][4][1], asArray[1][3][1], asArray[2][2][1]], [bytes(0, COUNT), bytes(0, COUNT) - bytes(10, 11), bytes(2990, 2991)]);
-    assert.deepStrictEqual([asArray[3][1].length, asArray[3][2][1], asArray[4][2][1]], [21, bytes(2990, 3011), bytes(2990, 3011) - bytes(3000, 3001)]);
-    assert.match(asArray[2][2][0], /^1 selected \(/);
-    assert.deepStrictEqual(asArray[7].slice(1, 3).map((p) => p.slice(p.lastIndexOf("\\") + 1)), ["quince 6100.txt", "Quarry 7300.txt"]);
-    const [whileParsed, ...staged] = await run("staged");
-    assert.deepStrictEqual(whileParsed, ["staged", false, true]);
-    assert.deepStrictEqual(staged, asArray, "while being parsed");
-    await page.evaluate((t) => window.__emit("directory_listing", t), text);
-    await page.waitForFunction(() => shownListing instanceof EntryStore, null, { timeout: 10000 });
-    const [, ...columns] = await run(null);
-    assert.deepStrictEqual(columns, asArray, "parsed into columns");
+    }, [t, how]);
+    for (const [what, text] of texts) {
+      const [head, ...asArray] = await run(text, "array");
+      assert.deepStrictEqual(head, ["array", true, false], what);
+      const parsed = JSON.parse(text);
+      const bytes = (from, to) => parsed.slice(from, to).reduce((sum, e) => sum + (e.is_dir ? 0 : e.size), 0);
+      assert.strictEqual(asArray[0][1], COUNT, what);
+      assert.deepStrictEqual([asArray[0][4][1], asArray[1][3][1], asArray[2][2][1]], [bytes(0, COUNT), bytes(0, COUNT) - bytes(10, 11), bytes(2990, 2991)], what);
+      assert.deepStrictEqual([asArray[3][1].length, asArray[3][2][1], asArray[4][2][1]], [21, bytes(2990, 3011), bytes(2990, 3011) - bytes(3000, 3001)], what);
+      assert.match(asArray[2][2][0], /^1 selected \(/, what);
+      assert.deepStrictEqual(asArray[7].slice(1, 3).map((p) => p.slice(p.lastIndexOf("\\") + 1)), ["quince 6100.txt", "Quarry 7300.txt"], what);
+      const [whileParsed, ...staged] = await run(text, "staged");
+      assert.deepStrictEqual(whileParsed, ["staged", false, true], what);
+      assert.deepStrictEqual(staged, asArray, what + ": while being parsed");
+      await page.evaluate((t) => window.__emit("directory_listing", t), text);
+      await page.waitForFunction(() => shownListing instanceof EntryStore, null, { timeout: 10000 });
+      const [, ...columns] = await run(text, null);
+      assert.deepStrictEqual(columns, asArray, what + ": parsed into columns");
+    }
   } finally {
     await closePage(s);
   }

@@ -90,14 +90,27 @@ class EntryStore {
     if (prefix !== null) {
       wanted.forEach(function (p) { if (typeof p === "string" && p.startsWith(prefix)) byName.set(p.slice(prefix.length), p); });
     }
-    const others = this.otherPaths.size > 0, odd = this.odd;
+    const others = this.otherPaths.size > 0, odd = this.odd, names = this.names;
+    if (!others && odd === null && this.paths === null) {
+      // Every path is prefix + name: only names are compared, one by one for a single path.
+      if (byName.size === 1) {
+        const only = byName.entries().next().value, name = only[0], path = only[1];
+        for (let i = 0; i < this.count; i++) if (names[i] === name && fn(i, path) === true) return;
+        return;
+      }
+      for (let i = 0; byName.size > 0 && i < this.count; i++) {
+        const p = byName.get(names[i]);
+        if (p !== undefined && fn(i, p) === true) return;
+      }
+      return;
+    }
     for (let i = 0; i < this.count; i++) {
       let path;
       if (odd !== null && odd.has(i)) path = odd.get(i).path;
       else if (this.paths !== null) path = this.paths[i];
       else if (others && this.otherPaths.has(i)) path = this.otherPaths.get(i);
       else {
-        const p = byName.get(this.names[i]);
+        const p = byName.get(names[i]);
         if (p !== undefined && fn(i, p) === true) return;
         continue;
       }

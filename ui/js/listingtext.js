@@ -2,18 +2,18 @@
 // The host writes a listing as [{"name":...},{"name":...}]: the places where its entries start are
 // found at once (the text "},{" followed by "name": never occurs inside a JSON string, whose
 // quotes are escaped), the entries drawn are parsed one by one, and the rest in short slices
-// between frames. Parsing every slice reads the whole text, so an unreadable text still ends as
-// an empty list. A text that came in parts is read in its parts (bridge.js's __textParts), never
-// joined into one flat string, and each part is let go once the entries in it are parsed. The
-// parsed entries go into an EntryStore (entrystore.js), by column, so that the objects JSON.parse
-// makes for a slice are let go as well.
+// between frames. Every entry is parsed from its own stretch of the text (a stretch of one part
+// shares the part's characters; only commas lie between the stretches), so parsing every entry
+// reads the whole text and an unreadable text still ends as an empty list. A text that came in
+// parts is read in its parts (bridge.js's __textParts), never joined into one flat string, and
+// each part is let go once the entries in it are parsed. The parsed entries go into an
+// EntryStore (entrystore.js), by column, and the objects JSON.parse made are let go as well.
 // State: none beyond each StagedListing. folderview.js calls stagedListing.
 "use strict";
 
 const STAGED_FROM_CHARS = 1 << 18;  // shorter texts are parsed whole at once
 const ENTRY_GAP = '},{"name":';
 const SLICE_ENTRIES = 512;
-const WHOLE_SLICE_ENTRIES = 1 << 15;  // a slice when parsing to the end at once
 
 // A staged reading of a listing's text, or null when it is short or not in the host's form.
 function stagedListing(text) {
@@ -89,25 +89,32 @@ class StagedListing {
   at(i) {
     if (!(i >= 0 && i < this.count)) return undefined;
     if (i < this.next) return this.store.at(i);
-    let e = this.failed ? undefined : this.ahead.get(i);
-    if (e !== undefined) return e;
-    if (!this.failed) {
-      try { e = JSON.parse(this.textOf(this.starts[i], this.end(i))); } catch (err) { this.fail(); }
+    const empty = { name: "", path: "", is_dir: false, size: 0, mtime: 0, hidden: false };
+    if (this.failed) return empty;
+    let e = this.ahead.get(i);
+    if (e === undefined) {
+      e = this.parseEntry(i);
+      if (e === null) { this.fail(); return empty; }
+      this.ahead.set(i, e);
     }
-    if (!isObject(e)) {
-      this.fail();
-      return { name: "", path: "", is_dir: false, size: 0, mtime: 0, hidden: false };
-    }
-    this.ahead.set(i, e);
     return e;
   }
 
-  // The end of the slice of entries parsed together from `from`: at most SLICE_ENTRIES (or
-  // WHOLE_SLICE_ENTRIES when `whole`), and only entries in the part that holds entry `from`, so
-  // that a slice is cut out of one part; an entry that runs over into the next part is a slice of
-  // its own.
+  // Entry k parsed from its text, or null when that is no JSON object.
+  parseEntry(k) {
+    const from = this.starts[k], to = this.end(k), p = this.partAt(from);
+    let e = null;
+    try {
+      e = JSON.parse(to <= this.offsets[p + 1] ? this.parts[p].slice(from - this.offsets[p], to - this.offsets[p]) : this.textOf(from, to));
+    } catch (err) { e = null; }
+    return isObject(e) ? e : null;
+  }
+
+  // The end of the slice of entries parsed together from `from`: at most SLICE_ENTRIES (all of
+  // them when `whole`), and only entries in the part that holds entry `from`, so that a slice is
+  // cut out of one part; an entry that runs over into the next part is a slice of its own.
   sliceEnd(from, whole) {
-    let to = Math.min(this.count, from + (whole ? WHOLE_SLICE_ENTRIES : SLICE_ENTRIES));
+    let to = whole ? this.count : Math.min(this.count, from + SLICE_ENTRIES);
     const p = this.partAt(this.starts[from]);
     const partEnd = this.offsets[p + 1];
     if (this.end(to - 1) < partEnd) return to;
@@ -126,10 +133,9 @@ class StagedListing {
     while (!this.done) {
       const from = this.next;
       const to = this.sliceEnd(from, budgetMs === Infinity);
-      let list = null;
-      try { list = JSON.parse("[" + this.textOf(this.starts[from], this.end(to - 1)) + "]"); } catch (err) { list = null; }
-      if (!Array.isArray(list) || list.length !== to - from || !list.every(isObject)) { this.fail(); break; }
-      for (let k = 0; k < list.length; k++) this.store.add(list[k]);
+      let k = from;
+      for (let e; k < to && (e = this.parseEntry(k)) !== null; k++) this.store.add(e);
+      if (k < to) { this.fail(); break; }
       if (this.ahead.size) for (let k = from; k < to; k++) this.ahead.delete(k);
       const parsedTo = this.next < this.count ? this.starts[this.next] : Infinity;
       for (let p = this.partAt(this.starts[from]); p < this.parts.length && this.offsets[p + 1] <= parsedTo; p++) this.parts[p] = null;
