@@ -67,7 +67,7 @@ function fileBytesAtIndex(i) {
 // The bytes the files at `path` hold (one entry, but a listing may name a path twice).
 function bytesAtPath(path) {
   let bytes = 0;
-  findShownPaths([path], function (i) { bytes += fileBytesAtIndex(i); });
+  if (path !== null && path !== undefined) findShownPaths([path], function (i) { bytes += fileBytesAtIndex(i); });
   return bytes;
 }
 
