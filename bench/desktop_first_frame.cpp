@@ -88,7 +88,7 @@ const char* kDriver = R"JS((function () {
   }
   // Once the page has parsed the listing shown to its end, in the slices it parses it in.
   function parsed(then) {
-    if (!Array.isArray(shownListing)) { setTimeout(function () { parsed(then); }, 5); return; }
+    if (!listingParsed()) { setTimeout(function () { parsed(then); }, 5); return; }
     say("parsed to its end " + (performance.now() - window.__drawnAt).toFixed(0) + " ms after the handler").then(function () { afterFrame(then); });
   }
   // 90 px a frame for cfg.scrollSeconds; frames/s and the slow frames, as the browser bench counts.

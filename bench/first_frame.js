@@ -4,7 +4,8 @@
 //  - navigateTo(FOLDER) in the page, from the call to the first frame that shows the listing
 //    (the frame after the directory_listing handler has drawn, once the browser has produced it),
 //    split into call -> signal at window.__emit, handler, and the wait for the frame.
-// Then the host's peak memory (VmHWM) and, after the listing is drawn, the scrolling frame rate.
+// Then the host's peak memory (VmHWM), after the listing is drawn the scrolling frame rate, and the
+// page's script heap once the listing is parsed and its garbage collected.
 //   node bench/first_frame.js [COUNT=100000] [ROUNDS=7] [VIEW=icons]
 // The folder is bench/make_folder.py's, kept under $TMPDIR/oskeli-bench/fCOUNT for later runs.
 "use strict";
@@ -46,7 +47,7 @@ function timeOpen(page, folder) {
       const t1 = performance.now();
       resolve({
         callToFrame: t1 - t0, callToSignal: window.__listingAt - t0, handler: window.__drawnAt - window.__listingAt,
-        toFrame: t1 - window.__drawnAt, count: lastEntries.length,
+        toFrame: t1 - window.__drawnAt, count: entryCount(),
       });
     };
     navigateTo(folder);
@@ -79,6 +80,13 @@ function timeOpen(page, folder) {
     console.log(`host peak memory ${peakMemoryMiB(s.host.proc.pid)} MiB`);
     const f = await scrollFps(page, 3);
     console.log(`scrolling: ${f.fps.toFixed(1)} frames/s, p95 frame ${f.p95FrameMs.toFixed(1)} ms, worst ${f.worstMs.toFixed(1)} ms`);
+    // What the page holds for the listing: its script heap once the listing is parsed to its end
+    // and the garbage is collected.
+    await page.waitForFunction(() => listingParsed(), null, { timeout: 120000 });
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("HeapProfiler.collectGarbage");
+    const heap = await cdp.send("Runtime.getHeapUsage");
+    console.log(`page script heap ${(heap.usedSize / 1048576).toFixed(0)} MiB after the listing is parsed and the garbage collected`);
   } finally {
     await closePage(s);
     await closeBrowser();

@@ -26,7 +26,7 @@ function installActions() {
     const tile = document.querySelector("#file-list [data-index]");
     if (action === "ctrl+a") document.dispatchEvent(new KeyboardEvent("keydown", { key: "a", code: "KeyA", ctrlKey: true, bubbles: true }));
     else if (action === "escape") document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
-    else if (action === "shift-range") itemClick({ shiftKey: true }, lastEntries[lastEntries.length - 1], lastEntries.length - 1);
+    else if (action === "shift-range") itemClick({ shiftKey: true }, entryAtIndex(entryCount() - 1), entryCount() - 1);
     else if (action === "ctrl-click") fire("click", { ctrlKey: true }, tile);
   };
 }

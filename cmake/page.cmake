@@ -16,6 +16,7 @@ set(UI_CSS
 set(UI_JS
   ui/js/shell.js
   ui/js/browsing.js
+  ui/js/entrystore.js
   ui/js/listingtext.js
   ui/js/folderview.js
   ui/js/selection.js

@@ -174,3 +174,129 @@ test("large listing in parts: read in its parts wherever they are cut, the handl
     await closePage(s);
   }
 });
+
+// A large listing's entries as the host writes them; `shape(entry, i)` alters entry i.
+function largeText(shape = (e) => e) {
+  const folder = "C:\\Users\\someone\\Documents\\";
+  return JSON.stringify(Array.from({ length: COUNT }, (_, i) => {
+    const name = (i === 6100 ? "quince " : i === 7300 ? "Quarry " : i % 9 === 0 ? "dir " : "n") + i + (i % 9 === 0 ? "" : ".txt");
+    return shape({ name, path: folder + name, is_dir: i % 9 === 0, size: i % 9 === 0 ? 4096 : i * 7 + 1, mtime: 1700000000 + i, hidden: i % 13 === 0 }, i);
+  }));
+}
+
+test("large listing kept by column: entries, look-ups by path and every path as parsed", async () => {
+  const elsewhere = (e) => Object.assign(e, { path: "D:\\elsewhere\\" + e.name });
+  // [what, entry shape, indices to look up]: the store keeps a path of its own only where it
+  // is not the folder's path followed by the name, and an entry of another form as it came.
+  const cases = [
+    ["every path in the folder", (e) => e, [0, 1, 4000, COUNT - 1]],
+    ["one path elsewhere", (e, i) => (i === 3000 ? elsewhere(e) : e), [2999, 3000, 3001]],
+    ["the first path not ending in its name", (e, i) => (i === 0 ? Object.assign(e, { path: "C:\\other\\x" }) : e), [0, 1, 5000]],
+    ["most paths elsewhere", (e, i) => (i % 5 ? elsewhere(e) : e), [0, 1, 5, 3001, COUNT - 1]],
+    ["a field of another type", (e, i) => (i === 10 ? Object.assign(e, { size: "12", hidden: 1 }) : i === 11 ? { name: e.name, path: e.path } : e), [10, 11, 12]],
+    ["a path twice", (e, i) => (i === 2002 ? Object.assign(e, { path: "C:\\Users\\someone\\Documents\\n2001.txt" }) : e), [2001, 2002]],
+  ];
+  const s = await openApp();
+  try {
+    const { page } = s;
+    for (const [what, shape, indices] of cases) {
+      const text = largeText(shape);
+      const parsed = JSON.parse(text);
+      const got = await page.evaluate(async ([t, indices]) => {
+        window.__emit("directory_listing", t);
+        const staged = shownListing instanceof StagedListing;
+        const early = indices.map((i) => entryAtIndex(i));
+        await new Promise(function wait(resolve) { if (listingParsed()) resolve(); else setTimeout(wait, 10, resolve); });
+        const first = entryAtIndex(0);
+        return {
+          staged, early, kind: shownListing.constructor.name, same: JSON.stringify(lastEntries) === t,
+          at: indices.map((i) => [entryAtIndex(i), pathAtIndex(i), nameAtIndex(i), indexOfPath(entryAtIndex(i).path)]),
+          // A path made of the folder and the name of an entry that lies elsewhere names nothing.
+          madeUp: indices.map((i) => indexOfPath(first.path.slice(0, first.path.lastIndexOf("\\") + 1) + entryAtIndex(i).name)),
+          missing: indexOfPath("C:\\Users\\someone\\Documents\\no such name"),
+        };
+      }, [text, indices]);
+      assert.strictEqual(got.staged, true, what);
+      assert.strictEqual(got.kind, "EntryStore", what);
+      assert.ok(got.same, what + ": every entry as parsed");
+      assert.deepStrictEqual(got.early, indices.map((i) => parsed[i]), what + ": drawn before the slices reached them");
+      assert.deepStrictEqual(got.at, indices.map((i) => [parsed[i], parsed[i].path, parsed[i].name, parsed.findIndex((e) => e.path === parsed[i].path)]), what);
+      const folder = parsed[0].path.slice(0, parsed[0].path.lastIndexOf("\\") + 1);
+      assert.deepStrictEqual(got.madeUp, indices.map((i) => parsed.findIndex((e) => e.path === folder + parsed[i].name)), what + ": made-up paths");
+      assert.strictEqual(got.missing, -1, what);
+    }
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("large listing: selection, ranges, type-ahead and a re-list give what the same entries as an array give", async () => {
+  const texts = [
+    ["every path in the folder", largeText()],
+    ["one path elsewhere", largeText((e, i) => (i === 3000 ? Object.assign(e, { path: "D:\\elsewhere\\" + e.name }) : e))],
+  ];
+  const s = await openApp();
+  try {
+    const { page } = s;
+    // The same actions on the listing shown, read back after each; with `how`, on the text shown
+    // first as an array or just emitted (and so still being parsed).
+    const run = (t, how) => page.evaluate(([t, how]) => {
+      if (how) window.__emit("directory_listing", t);
+      if (how === "array") renderEntries(lastEntries);
+      const sb = () => [document.getElementById("sb-sel").textContent, selectMode ? selectedFileBytes() : bytesAtPath(selectedFilePath)];
+      const out = [[how, Array.isArray(shownListing), shownListing instanceof StagedListing && !shownListing.done]];
+      exitSelectMode();
+      clearSelection();
+      selectAllShown();
+      out.push(["all", selectedFiles.length, selectedFiles[0], selectedFiles[selectedFiles.length - 1], sb()]);
+      itemClick({ ctrlKey: true }, entryAtIndex(9), 9);
+      itemClick({ ctrlKey: true }, entryAtIndex(10), 10);
+      out.push(["all but two", selectedFiles.length, inSelectSet(entryAtIndex(10).path), sb()]);
+      exitSelectMode();
+      itemClick({}, entryAtIndex(2990), 2990);
+      out.push(["one", selectedFilePath, sb()]);
+      itemClick({ shiftKey: true }, entryAtIndex(3010), 3010);
+      out.push(["range", selectedFiles.slice(), sb()]);
+      itemClick({ ctrlKey: true }, entryAtIndex(3000), 3000);
+      out.push(["range less one", selectedFiles.length, sb()]);
+      const folder = entryAtIndex(0).path.slice(0, entryAtIndex(0).path.lastIndexOf("\\") + 1);
+      out.push(["shown only", shownOnly([entryAtIndex(3001).path, folder + entryAtIndex(3000).name, "C:\\nowhere", entryAtIndex(2995).path])]);
+      // A live re-list of the same entries: the anchor stays on its entry, the set is kept.
+      fv.keepScroll = true;
+      renderEntries(shownListing);
+      itemClick({ shiftKey: true }, entryAtIndex(2980), 2980);
+      out.push(["range after re-list", selectedFiles.length, selectedFiles[0], sb()]);
+      exitSelectMode();
+      typeAhead.text = "";
+      typeAhead.at = 0;
+      typeToSelect("q");
+      const firstQ = selectedFilePath;
+      typeAhead.at = 0;
+      typeToSelect("q");
+      out.push(["type-ahead", firstQ, selectedFilePath, sb()]);
+      exitSelectMode();
+      clearSelection();
+      return out;
+    }, [t, how]);
+    for (const [what, text] of texts) {
+      const [head, ...asArray] = await run(text, "array");
+      assert.deepStrictEqual(head, ["array", true, false], what);
+      const parsed = JSON.parse(text);
+      const bytes = (from, to) => parsed.slice(from, to).reduce((sum, e) => sum + (e.is_dir ? 0 : e.size), 0);
+      assert.strictEqual(asArray[0][1], COUNT, what);
+      assert.deepStrictEqual([asArray[0][4][1], asArray[1][3][1], asArray[2][2][1]], [bytes(0, COUNT), bytes(0, COUNT) - bytes(10, 11), bytes(2990, 2991)], what);
+      assert.deepStrictEqual([asArray[3][1].length, asArray[3][2][1], asArray[4][2][1]], [21, bytes(2990, 3011), bytes(2990, 3011) - bytes(3000, 3001)], what);
+      assert.match(asArray[2][2][0], /^1 selected \(/, what);
+      assert.deepStrictEqual(asArray[7].slice(1, 3).map((p) => p.slice(p.lastIndexOf("\\") + 1)), ["quince 6100.txt", "Quarry 7300.txt"], what);
+      const [whileParsed, ...staged] = await run(text, "staged");
+      assert.deepStrictEqual(whileParsed, ["staged", false, true], what);
+      assert.deepStrictEqual(staged, asArray, what + ": while being parsed");
+      await page.evaluate((t) => window.__emit("directory_listing", t), text);
+      await page.waitForFunction(() => shownListing instanceof EntryStore, null, { timeout: 10000 });
+      const [, ...columns] = await run(text, null);
+      assert.deepStrictEqual(columns, asArray, what + ": parsed into columns");
+    }
+  } finally {
+    await closePage(s);
+  }
+});

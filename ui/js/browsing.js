@@ -314,14 +314,7 @@ function updateStatusBar() {
   $("sb-cut").textContent = searchMode ? searchCutText(searchCut, n) : "";
   const sel = selectMode ? selectedFiles : (selectedFilePath ? [selectedFilePath] : []);
   if (sel.length === 0) { $("sb-sel").textContent = ""; return; }
-  let bytes = 0;
-  if (sel.length) {
-    const wanted = new Set(sel);
-    for (let i = 0; i < n; i++) {
-      const e = lastEntries[i];
-      if (!e.is_dir && wanted.has(e.path)) bytes += Number(e.size) || 0;
-    }
-  }
+  const bytes = selectMode ? selectedFileBytes() : bytesAtPath(selectedFilePath);
   $("sb-sel").textContent = sel.length + " selected" + (bytes > 0 ? " (" + fmtBytes(bytes) + ")" : "");
 }
 

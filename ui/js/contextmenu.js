@@ -1,7 +1,7 @@
 // Context menus: the item and background menus of the file list, the text-field menu, and the
 // suppression of the browser's own menu everywhere else.
 // State: contextTarget (the entry a menu was opened on), the text field its menu serves.
-// Others call showContextMenu, hideContextMenu, hideInputMenu, shownEntry, the menu entry lists
+// Others call showContextMenu, hideContextMenu, hideInputMenu, the menu entry lists
 // (listkeys.js) and isTextField; startup.js calls wireContextMenus.
 "use strict";
 
@@ -57,11 +57,6 @@ function showContextMenu(entries, e, roomBottom) {
 
 function hideContextMenu() { $("context-menu").classList.remove("visible"); }
 function hideInputMenu() { $("input-context-menu").classList.remove("visible"); activeInput = null; }
-
-function shownEntry(path) {
-  for (let i = 0; i < lastEntries.length; i++) if (lastEntries[i].path === path) return lastEntries[i];
-  return null;
-}
 
 function openPath(path) {
   const entry = shownEntry(path);

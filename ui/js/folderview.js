@@ -1,25 +1,39 @@
 // Folder view: icon tiles and the details table, type names, dates, display names, sorting,
 // view mode and the More menu. Only the tiles or rows on screen (plus a margin) are drawn.
-// State: the listing shown (read as lastEntries), the view settings (mode, sort, hidden,
-// extensions), `fv`. Others call entryAt, entryCount, entryAtIndex, openEntry, renderEntries,
+// State: the listing shown, the view settings (mode, sort, hidden, extensions), `fv`. Others
+// call entryAt, entryCount, entryAtIndex, pathAtIndex, nameAtIndex, fileBytesAtIndex,
+// bytesAtPath, indexOfPath, shownEntry, shownPaths, findShownPaths, openEntry, renderEntries,
 // drawVisible, typeName, fmtDate, fileEmoji and attr; startup.js connects directory_listing,
 // view_mode_changed and show_hidden_changed here.
 "use strict";
 
-// The listing shown: an array of entries, or a large listing still being parsed (listingtext.js).
+// The listing shown: an array of entries, a large listing still being parsed (listingtext.js), or
+// a large listing parsed into its columns (entrystore.js).
 let shownListing = [];
 
-// Every page file reads the listing shown as `lastEntries`, the whole array in display order; a
-// listing still being parsed is parsed to its end first. Drawing reads only the entries it draws
-// (entryCount, entryAtIndex), so a large folder's first screenful waits for no more than those.
+// Readers of the listing go by index or by path (the functions below) and never need every
+// entry as an object: drawing reads only the entries it draws, so a large folder's first
+// screenful waits for no more than those. A look-up by path or a range of paths needs the whole
+// listing and parses a staged one to its end first.
+function wholeListing() {
+  if (shownListing instanceof StagedListing) {
+    const staged = shownListing;
+    staged.parseSome(Infinity);
+    shownListing = staged.failed ? [] : staged.store;
+    if (staged.failed) showUnreadableListing();
+  }
+  return shownListing;
+}
+
+// Whether the listing shown is parsed to its end.
+function listingParsed() { return !(shownListing instanceof StagedListing); }
+
+// `lastEntries`: the whole listing as an array of entries, in display order, for code outside
+// the page (tests, benches). A large listing makes its objects anew for each read.
 Object.defineProperty(window, "lastEntries", {
   get: function () {
-    if (!Array.isArray(shownListing)) {
-      const staged = shownListing;
-      shownListing = staged.all();
-      if (staged.failed) showUnreadableListing();
-    }
-    return shownListing;
+    const list = wholeListing();
+    return Array.isArray(list) ? list : list.all();
   },
   set: function (list) { shownListing = list; },
 });
@@ -30,6 +44,61 @@ function entryCount() {
 
 function entryAtIndex(i) {
   return Array.isArray(shownListing) ? shownListing[i] : shownListing.at(i);
+}
+
+function pathAtIndex(i) {
+  if (!Array.isArray(shownListing)) return shownListing instanceof EntryStore ? shownListing.pathAt(i) : (shownListing.at(i) || {}).path;
+  return shownListing[i] ? shownListing[i].path : undefined;
+}
+
+// Entry i's name, for going through every entry by name (typing the start of one).
+function nameAtIndex(i) {
+  const list = wholeListing();
+  return Array.isArray(list) ? (list[i] ? list[i].name : undefined) : list.nameAt(i);
+}
+
+// The bytes entry i holds: its size, none for a folder.
+function fileBytesAtIndex(i) {
+  if (shownListing instanceof EntryStore) return shownListing.fileBytesAt(i);
+  const e = entryAtIndex(i);
+  return e && !e.is_dir ? Number(e.size) || 0 : 0;
+}
+
+// The bytes the files at `path` hold (one entry, but a listing may name a path twice).
+function bytesAtPath(path) {
+  let bytes = 0;
+  if (path !== null && path !== undefined) findShownPaths([path], function (i) { bytes += fileBytesAtIndex(i); });
+  return bytes;
+}
+
+// Calls fn(i, path) for every entry whose path is among `paths`, in display order, until fn
+// returns true.
+function findShownPaths(paths, fn) {
+  const wanted = paths instanceof Set ? paths : new Set(paths);
+  if (wanted.size === 0) return;
+  const list = wholeListing();
+  if (!Array.isArray(list)) { list.findPaths(wanted, fn); return; }
+  for (let i = 0; i < list.length; i++) if (wanted.has(list[i].path) && fn(i, list[i].path) === true) return;
+}
+
+function indexOfPath(path) {
+  let at = -1;
+  if (path !== null && path !== undefined) findShownPaths([path], function (i) { at = i; return true; });
+  return at;
+}
+
+// The entry shown at `path`, or null.
+function shownEntry(path) {
+  const i = indexOfPath(path);
+  return i >= 0 ? entryAtIndex(i) : null;
+}
+
+// The paths of the entries from index `from` to `to` (not included).
+function shownPaths(from, to) {
+  const list = wholeListing();
+  const end = Math.min(to, entryCount()), paths = [];
+  for (let i = Math.max(0, from); i < end; i++) paths.push(Array.isArray(list) ? list[i].path : list.pathAt(i));
+  return paths;
 }
 
 let viewMode = "icons";
@@ -269,12 +338,12 @@ function renderEntries(list) {
   if (isDownloadsView) return;
   const fl = $("file-list");
   const live = fv.keepScroll;
-  // Only a live re-list looks back at the entries shown before.
-  const previous = live ? lastEntries : null;
-  shownListing = Array.isArray(list) || list instanceof StagedListing ? list : [];
+  // Only a live re-list looks back at the entries shown before: the Shift anchor's.
+  const anchorPath = live && shiftAnchor !== null ? pathAtIndex(shiftAnchor) : undefined;
+  shownListing = Array.isArray(list) || list instanceof StagedListing || list instanceof EntryStore ? list : [];
   const keepScroll = live ? fl.scrollTop : 0;
   fv.keepScroll = false;
-  if (live) followShiftAnchor(previous);
+  if (live) followShiftAnchor(anchorPath);
   pruneSelection();
   fl.textContent = "";
   fv.drawn.clear();
@@ -289,7 +358,7 @@ function renderEntries(list) {
   renderCrumbs();
   updateStatusBar();
   dropPreviewOfGoneEntry();
-  if (!Array.isArray(shownListing)) finishParsing(shownListing);
+  if (shownListing instanceof StagedListing) finishParsing(shownListing);
 }
 
 // A staged listing that turned out unreadable is drawn as an empty folder, unless another listing
@@ -307,7 +376,7 @@ function finishParsing(staged) {
   function step() {
     if (shownListing !== staged) return;
     if (!staged.parseSome(PARSE_SLICE_MS)) { setTimeout(step, 0); return; }
-    shownListing = staged.failed ? [] : staged.items;
+    shownListing = staged.failed ? [] : staged.store;
     if (staged.failed) renderEntries([]);
   }
   requestAnimationFrame(function () { setTimeout(step, 0); });

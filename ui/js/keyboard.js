@@ -57,7 +57,7 @@ function onKeyDown(e) {
   const ctrl = e.ctrlKey || e.metaKey;
   if (ctrl && !e.altKey && !e.shiftKey && isLetter(e, "a")) {
     e.preventDefault();
-    if (!isDownloadsView && lastEntries.length > 0) selectAllShown();
+    if (!isDownloadsView && entryCount() > 0) selectAllShown();
     return;
   }
   if (handleListKey(e)) return;

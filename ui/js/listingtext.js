@@ -2,9 +2,12 @@
 // The host writes a listing as [{"name":...},{"name":...}]: the places where its entries start are
 // found at once (the text "},{" followed by "name": never occurs inside a JSON string, whose
 // quotes are escaped), the entries drawn are parsed one by one, and the rest in short slices
-// between frames. Parsing every slice reads the whole text, so an unreadable text still ends as
-// an empty list. A text that came in parts is read in its parts (bridge.js's __textParts), never
-// joined into one flat string, and each part is let go once the entries in it are parsed.
+// between frames. Every entry is parsed from its own stretch of the text (a stretch of one part
+// shares the part's characters; only commas lie between the stretches), so parsing every entry
+// reads the whole text and an unreadable text still ends as an empty list. A text that came in
+// parts is read in its parts (bridge.js's __textParts), never joined into one flat string, and
+// each part is let go once the entries in it are parsed. The parsed entries go into an
+// EntryStore (entrystore.js), by column, and the objects JSON.parse made are let go as well.
 // State: none beyond each StagedListing. folderview.js calls stagedListing.
 "use strict";
 
@@ -37,6 +40,8 @@ function stagedListing(text) {
   return new StagedListing(parts, offsets, starts);
 }
 
+function isObject(v) { return typeof v === "object" && v !== null; }
+
 class StagedListing {
   // `parts`: the text's parts in order, `offsets[p]` where part p starts in the whole text (one
   // more at the end: its length), `starts[i]` where entry i starts.
@@ -45,10 +50,12 @@ class StagedListing {
     this.offsets = offsets;
     this.starts = starts;
     this.count = starts.length;
-    this.items = new Array(starts.length);
-    this.next = 0;         // every entry before it is parsed
-    this.failed = false;   // some part of the text is no JSON: the listing reads as empty
+    this.store = new EntryStore(starts.length);  // the entries parsed in order: `next` of them
+    this.ahead = new Map();  // index -> entry parsed on its own (it was drawn) before the slices reached it
+    this.failed = false;     // some part of the text is no JSON: the listing reads as empty
   }
+
+  get next() { return this.store.count; }
 
   get done() { return this.failed || this.next >= this.count; }
 
@@ -80,17 +87,27 @@ class StagedListing {
   // Entry i, parsed now if it is not yet. An entry whose text is unreadable fails the listing and
   // reads as an empty file entry until the listing is drawn again.
   at(i) {
-    let e = this.items[i];
-    if (e !== undefined || !(i >= 0 && i < this.count)) return e;
-    if (!this.failed) {
-      try { e = JSON.parse(this.textOf(this.starts[i], this.end(i))); } catch (err) { this.fail(); }
+    if (!(i >= 0 && i < this.count)) return undefined;
+    if (i < this.next) return this.store.at(i);
+    const empty = { name: "", path: "", is_dir: false, size: 0, mtime: 0, hidden: false };
+    if (this.failed) return empty;
+    let e = this.ahead.get(i);
+    if (e === undefined) {
+      e = this.parseEntry(i);
+      if (e === null) { this.fail(); return empty; }
+      this.ahead.set(i, e);
     }
-    if (!e || typeof e !== "object") {
-      this.fail();
-      return { name: "", path: "", is_dir: false, size: 0, mtime: 0, hidden: false };
-    }
-    this.items[i] = e;
     return e;
+  }
+
+  // Entry k parsed from its text, or null when that is no JSON object.
+  parseEntry(k) {
+    const from = this.starts[k], to = this.end(k), p = this.partAt(from);
+    let e = null;
+    try {
+      e = JSON.parse(to <= this.offsets[p + 1] ? this.parts[p].slice(from - this.offsets[p], to - this.offsets[p]) : this.textOf(from, to));
+    } catch (err) { e = null; }
+    return isObject(e) ? e : null;
   }
 
   // The end of the slice of entries parsed together from `from`: at most SLICE_ENTRIES (all of
@@ -110,35 +127,28 @@ class StagedListing {
   }
 
   // Parses the entries after those parsed so far, in slices, until `budgetMs` have gone by (all of
-  // them when it is Infinity). Entries parsed before, being drawn, keep their objects. A part is
-  // let go once every entry in it is parsed.
+  // them when it is Infinity). A part is let go once every entry in it is parsed.
   parseSome(budgetMs) {
     const t0 = performance.now();
     while (!this.done) {
       const from = this.next;
       const to = this.sliceEnd(from, budgetMs === Infinity);
-      let list = null;
-      try { list = JSON.parse("[" + this.textOf(this.starts[from], this.end(to - 1)) + "]"); } catch (err) { list = null; }
-      if (!Array.isArray(list) || list.length !== to - from) { this.fail(); break; }
-      for (let k = 0; k < list.length; k++) if (this.items[from + k] === undefined) this.items[from + k] = list[k];
-      this.next = to;
+      let k = from;
+      for (let e; k < to && (e = this.parseEntry(k)) !== null; k++) this.store.add(e);
+      if (k < to) { this.fail(); break; }
+      if (this.ahead.size) for (let k = from; k < to; k++) this.ahead.delete(k);
       const parsedTo = this.next < this.count ? this.starts[this.next] : Infinity;
       for (let p = this.partAt(this.starts[from]); p < this.parts.length && this.offsets[p + 1] <= parsedTo; p++) this.parts[p] = null;
       if (performance.now() - t0 >= budgetMs) break;
     }
-    if (this.done) { this.parts = null; this.starts = null; }
+    if (this.done) { this.parts = null; this.starts = null; this.ahead = null; }
     return this.done;
-  }
-
-  // The whole list: every entry, or none when the text turned out unreadable.
-  all() {
-    this.parseSome(Infinity);
-    return this.failed ? [] : this.items;
   }
 
   fail() {
     this.failed = true;
-    this.items = [];
+    this.store = new EntryStore(0);
+    this.ahead = null;
     this.parts = null;
     this.starts = null;
   }

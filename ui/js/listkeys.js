@@ -13,12 +13,6 @@ let menuKeyHeld = false;                     // the menu key is down: its own co
 
 const NAV_KEYS = new Set(["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End", "PageUp", "PageDown"]);
 
-function indexOfPath(path) {
-  if (path === null || path === undefined) return -1;
-  for (let i = 0; i < lastEntries.length; i++) if (lastEntries[i].path === path) return i;
-  return -1;
-}
-
 // Where keyboard movement starts: the entry last reached by keyboard, else the single selection
 // (outside select mode), else the last clicked entry, else the single selection; -1 for none.
 function cursorIndex() {
@@ -28,7 +22,7 @@ function cursorIndex() {
     i = indexOfPath(selectedFilePath);
     if (i >= 0) return i;
   }
-  if (shiftAnchor !== null && shiftAnchor >= 0 && shiftAnchor < lastEntries.length) return shiftAnchor;
+  if (shiftAnchor !== null && shiftAnchor >= 0 && shiftAnchor < entryCount()) return shiftAnchor;
   return indexOfPath(selectedFilePath);
 }
 
@@ -70,7 +64,7 @@ function revealIndex(index) {
 // The index a movement key leads to from `from` (-1: nothing yet, which starts at the first
 // entry); null when the key does not move in this view.
 function targetIndex(key, from) {
-  const n = lastEntries.length;
+  const n = entryCount();
   const cols = listColumns();
   if (from < 0) return key === "End" ? n - 1 : 0;
   const page = Math.max(1, Math.floor(listViewHeight() / listRowHeight())) * cols;
@@ -98,10 +92,10 @@ function targetIndex(key, from) {
 // Moves the single selection to `index`; with `extend`, select mode holds the range from the
 // anchor to it, and the moved-to entry keeps the highlight of the single selection.
 function moveSelectionTo(index, extend) {
-  const entry = lastEntries[index];
+  const entry = index >= 0 && index < entryCount() ? entryAtIndex(index) : null;
   if (!entry) return;
   if (extend) {
-    if (shiftAnchor === null || shiftAnchor >= lastEntries.length) {
+    if (shiftAnchor === null || shiftAnchor >= entryCount()) {
       const from = cursorIndex();
       shiftAnchor = from >= 0 ? from : index;
     }
@@ -134,11 +128,11 @@ function typeToSelect(ch) {
 }
 
 function findByPrefix(prefix, start) {
-  const n = lastEntries.length;
+  const n = entryCount();
   const first = start < 0 ? 0 : start;
   for (let k = 0; k < n; k++) {
     const i = (first + k) % n;
-    if (String(lastEntries[i].name || "").toLocaleLowerCase().startsWith(prefix)) return i;
+    if (String(nameAtIndex(i) || "").toLocaleLowerCase().startsWith(prefix)) return i;
   }
   return -1;
 }
@@ -197,7 +191,7 @@ function handleListKey(e) {
     openMenuByKeys();
     return true;
   }
-  if (e.ctrlKey || e.metaKey || e.altKey || lastEntries.length === 0 || anyMenuOpen()) return false;
+  if (e.ctrlKey || e.metaKey || e.altKey || entryCount() === 0 || anyMenuOpen()) return false;
   if (NAV_KEYS.has(e.key)) {
     if (focusOnControl()) return false;
     const to = targetIndex(e.key, cursorIndex());

@@ -59,7 +59,7 @@ function dropPreviewOfGoneEntry() {
   if (!previewedPath || isDownloadsView || searchMode) return;
   const holder = parentPath(previewedPath);
   if (holder === null || pathKey(holder) !== pathKey(currentPath)) return;
-  if (!entryByPath(previewedPath)) clearPreview();
+  if (!shownEntry(previewedPath)) clearPreview();
 }
 
 function stopPreviewAudio() {
@@ -101,11 +101,6 @@ function previewMediaElement(tag, src) {
   return el;
 }
 
-function entryByPath(path) {
-  for (let i = 0; i < lastEntries.length; i++) if (lastEntries[i].path === path) return lastEntries[i];
-  return null;
-}
-
 // ---- previewing ----
 
 function showPreview(path) {
@@ -114,7 +109,7 @@ function showPreview(path) {
   const seq = ++previewSeq;
   previewedPath = path;
   const current = function () { return seq === previewSeq; };
-  const entry = entryByPath(path);
+  const entry = shownEntry(path);
   if (entry && entry.is_dir) {
     if (backend) previewFolder(path, current);
     else showPreviewMessage("Preview not available", true);

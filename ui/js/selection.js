@@ -1,6 +1,6 @@
 // Selection: the single selection, select mode with its set of paths, Shift ranges, the long
 // press, the page-wide click handler, the page's own file clipboard, paste and delete. It lives on
-// the data (paths, indices into lastEntries): a large folder has only its visible part drawn.
+// the data (paths, indices into the listing shown): a large folder has only its visible part drawn.
 // State: selectedFilePath, selectMode and selectedFiles, shiftAnchor, clipboard, pasteBusy.
 // Others call itemClick, the select and clear functions, copy/cut/paste, deleteSelected, parseList.
 "use strict";
@@ -11,6 +11,7 @@ let selectedFilePath = null;
 let selectMode = false;
 let selectedFiles = [];              // paths in the order added
 let selectedLookup = new Set();      // the same paths, for lookups while drawing
+let selectionBytes = null;           // { listing, bytes }: what the selected files hold in that listing
 let shiftAnchor = null;
 let clipboard = { files: [], operation: null };
 let renamedSelection = null;         // { from, to }: the selected item is being renamed
@@ -19,19 +20,45 @@ const longPress = { timer: null, fired: false };
 
 function inSelectSet(path) { return selectedLookup.has(path); }
 
-function setSelectSet(paths) {
+// `bytes`, when known, is what the files among `paths` hold in the listing shown.
+function setSelectSet(paths, bytes) {
   selectedFiles = paths;
   selectedLookup = new Set(paths);
+  selectionBytes = bytes === undefined ? null : { listing: shownListing, bytes: bytes };
 }
 
 function toggleInSelectSet(path) {
-  if (selectedLookup.has(path)) {
+  const had = selectedLookup.has(path);
+  if (had) {
     selectedLookup.delete(path);
     selectedFiles.splice(selectedFiles.indexOf(path), 1);
   } else {
     selectedLookup.add(path);
     selectedFiles.push(path);
   }
+  if (selectionBytes === null) return;
+  const bytes = bytesAtPath(path);
+  if (selectionBytes.listing === shownListing) selectionBytes.bytes += had ? -bytes : bytes;
+  else selectionBytes = null;
+}
+
+// What the files of select mode's set hold, counted again only when the set was replaced or the
+// listing shown changed since: a click in a large selection does not go through every entry.
+function selectedFileBytes() {
+  if (selectionBytes === null || selectionBytes.listing !== shownListing) {
+    let bytes = 0;
+    findShownPaths(selectedLookup, function (i) { bytes += fileBytesAtIndex(i); });
+    selectionBytes = { listing: shownListing, bytes: bytes };
+  }
+  return selectionBytes.bytes;
+}
+
+// The paths from index `from` to `to` (not included) for select mode's set, with their bytes.
+function selectIndexRange(from, to) {
+  const paths = shownPaths(from, to);
+  let bytes = 0;
+  for (let i = from; i < from + paths.length; i++) bytes += fileBytesAtIndex(i);
+  setSelectSet(paths, bytes);
 }
 
 function showButton(id, on) { $(id).style.display = on ? "" : "none"; }
@@ -63,7 +90,7 @@ function exitSelectMode() {
 
 function selectAllShown() {
   selectMode = true;
-  setSelectSet(lastEntries.map(function (e) { return e.path; }));
+  selectIndexRange(0, entryCount());
   updateSelectUI();
 }
 
@@ -82,7 +109,8 @@ function clearSelection() {
 // (the view moved on, the item was renamed or removed) is ignored.
 function shownOnly(paths) {
   if (paths.length === 0) return [];
-  const shown = new Set(lastEntries.map(function (e) { return e.path; }));
+  const shown = new Set();
+  findShownPaths(paths, function (i, path) { shown.add(path); });
   return paths.filter(function (p) { return shown.has(p); });
 }
 
@@ -123,15 +151,15 @@ function pruneSelection() {
 function selectRangeTo(index) {
   selectMode = true;
   const lo = Math.min(shiftAnchor, index), hi = Math.max(shiftAnchor, index);
-  setSelectSet(lastEntries.slice(lo, hi + 1).map(function (e) { return e.path; }));
+  selectIndexRange(lo, hi + 1);
   updateSelectUI();
 }
 
-// The folder was listed again with entries added or removed: the Shift anchor stays on its entry.
-function followShiftAnchor(previous) {
-  if (shiftAnchor === null || !previous[shiftAnchor]) return;
-  const path = previous[shiftAnchor].path;
-  const at = lastEntries.findIndex(function (e) { return e.path === path; });
+// The folder was listed again with entries added or removed: the Shift anchor stays on its
+// entry, whose path was `anchorPath` in the listing before.
+function followShiftAnchor(anchorPath) {
+  if (shiftAnchor === null || anchorPath === undefined) return;
+  const at = indexOfPath(anchorPath);
   shiftAnchor = at >= 0 ? at : null;
 }
 
