@@ -8,6 +8,11 @@ namespace {
 
 constexpr size_t kLargeFolder = 10000;
 
+uint64_t watchCountOf(LiveFolder& live) {
+    std::lock_guard lk(live.mu);
+    return live.watchCount;
+}
+
 void run(LiveFolder& live, const util::Emitter& e) {
     RelistPacer pacer;
     for (;;) {
@@ -15,13 +20,15 @@ void run(LiveFolder& live, const util::Emitter& e) {
         int timeout = pacer.waitMs(now, live.entries);
         auto got = platform::waitForFolderChange(*live.monitor, timeout);
         if (got == platform::MonitorWait::closed) return;
-        if (got == platform::MonitorWait::changed) pacer.changed();
-        if (!pacer.takeDue(RelistPacer::Clock::now(), live.entries)) continue;
+        if (got == platform::MonitorWait::changed) pacer.changed(watchCountOf(live));
         std::string folder;
+        uint64_t watch;
         {
             std::lock_guard lk(live.mu);
             folder = live.folder;
+            watch = live.watchCount;
         }
+        if (!pacer.takeDue(RelistPacer::Clock::now(), live.entries, watch)) continue;
         if (!folder.empty()) util::emit(e, util::Signal::FolderChanged, folder);
     }
 }
@@ -42,7 +49,8 @@ int RelistPacer::waitMs(Clock::time_point now, size_t entries) const {
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-bool RelistPacer::takeDue(Clock::time_point now, size_t entries) {
+bool RelistPacer::takeDue(Clock::time_point now, size_t entries, uint64_t watch) {
+    if (pending && pendingWatch != watch) pending = false;
     if (!pending || waitMs(now, entries) != 0) return false;
     pending = false;
     last = now;
@@ -71,10 +79,18 @@ bool watchNativeFolderAs(LiveFolder& live, const util::Emitter& e, const platfor
         if (!live.monitor) return false;
         live.thread = std::thread(run, std::ref(live), std::cref(e));
     }
+    // Counted before the monitor turns to the new folder: a change seen from then on may be one
+    // of the new folder, and is never dropped as one of the old.
+    {
+        std::lock_guard lk(live.mu);
+        if (live.folder != folder) {
+            live.entries = 0;
+            ++live.watchCount;
+        }
+    }
     bool ok = static_cast<bool>(platform::watchNativeFolder(*live.monitor, native));
     if (!ok) platform::watchNativeFolder(*live.monitor, platform::NativePath());
     std::lock_guard lk(live.mu);
-    if (live.folder != folder) live.entries = 0;
     live.folder = ok ? folder : std::string();
     return ok;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,25 +15,34 @@
 #include "platform/folder_monitor.h"
 #include "util/emit.h"
 
-// Decides when a change may be announced. Pure: time comes in as an argument.
+// Decides when a change may be announced. Pure: time comes in as an argument. A change is seen
+// while one folder is watched (`watch`: LiveFolder::watchCount then); once another folder is
+// watched, a change of the one before that is still held back is dropped, not announced under
+// the new folder's name (which would list that folder again for nothing).
 struct RelistPacer {
     using Clock = std::chrono::steady_clock;
     bool pending = false;                  // a change not announced yet
+    uint64_t pendingWatch = 0;             // the watch it was seen under
     std::optional<Clock::time_point> last;  // when the last announcement went out
 
     static Clock::duration interval(size_t entries);
-    void changed() { pending = true; }
+    void changed(uint64_t watch = 0) {
+        pending = true;
+        pendingWatch = watch;
+    }
     // Milliseconds until the pending change may go out (0: now); -1 when nothing is pending.
     int waitMs(Clock::time_point now, size_t entries) const;
-    // True when a pending change is due at `now`; it then counts as announced.
-    bool takeDue(Clock::time_point now, size_t entries);
+    // True when a pending change of the folder watched now (`watch`) is due at `now`; it then
+    // counts as announced.
+    bool takeDue(Clock::time_point now, size_t entries, uint64_t watch = 0);
 };
 
 struct LiveFolder {
     platform::FolderMonitorPtr monitor;  // opened with the first watch
     std::thread thread;                  // waits for changes and emits
-    std::mutex mu;                       // guards folder
+    std::mutex mu;                       // guards folder and watchCount
     std::string folder;                  // as the page named it; empty: nothing watched
+    uint64_t watchCount = 0;             // how many times another folder was watched
     std::atomic<size_t> entries{0};      // size of the folder's last listing
     ~LiveFolder();
 };

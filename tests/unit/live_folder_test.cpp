@@ -72,6 +72,21 @@ TEST(LiveFolderPacer, ABurstBecomesOneAnnouncementPerInterval) {
     }
 }
 
+TEST(LiveFolderPacer, AChangeHeldBackFromAFolderNoLongerWatchedIsDropped) {
+    const Clock::time_point t0{};
+    RelistPacer p;
+    p.changed(1);
+    ASSERT_TRUE(p.takeDue(t0, 10, 1));
+    p.changed(1);  // held back for the interval, then another folder is watched
+    EXPECT_EQ(p.waitMs(t0 + 10ms, 10), 240);
+    EXPECT_FALSE(p.takeDue(t0 + 300ms, 10, 2));
+    EXPECT_EQ(p.waitMs(t0 + 300ms, 10), -1);  // dropped, not left pending
+    // A change seen while the new folder is watched goes out, even over one of the old folder.
+    p.changed(1);
+    p.changed(2);
+    EXPECT_TRUE(p.takeDue(t0 + 300ms, 10, 2));
+}
+
 TEST(LiveFolder, ReportsAFileCreatedInTheWatchedFolder) {
     TempDir t;
     t.write("old.txt", "o");
