@@ -8,6 +8,20 @@ GdkAtom uriListAtom() { return gdk_atom_intern_static_string("text/uri-list"); }
 
 bool fromOtherProgram(GdkDragContext* context) { return gtk_drag_get_source_widget(context) == nullptr; }
 
+bool moveKeys(GdkModifierType mods) { return (mods & GDK_SHIFT_MASK) && !(mods & GDK_CONTROL_MASK); }
+
+// The pointer's position in `widget` and the keys held, read from the pointer itself.
+GdkModifierType pointerState(GtkWidget* widget, GdkDragContext* context, double& x, double& y) {
+    GdkModifierType mods = GdkModifierType(0);
+    if (GdkWindow* window = gtk_widget_get_window(widget)) {
+        gdk_window_get_device_position_double(window, gdk_drag_context_get_device(context), &x, &y, &mods);
+        GtkAllocation a;
+        gtk_widget_get_allocation(widget, &a);
+        if (!gtk_widget_get_has_window(widget)) x -= a.x, y -= a.y;
+    }
+    return mods;
+}
+
 }  // namespace
 
 // Every handler runs before WebKit's own (the signals run their class handler last) and lets it
@@ -15,6 +29,7 @@ bool fromOtherProgram(GdkDragContext* context) { return gtk_drag_get_source_widg
 void FileDrag::attach(WebKitWebView* view) {
     view_ = view;
     g_signal_connect(view, "drag-data-received", G_CALLBACK(&FileDrag::onDataReceived), this);
+    g_signal_connect(view, "drag-motion", G_CALLBACK(&FileDrag::onDragMotion), this);
     g_signal_connect(view, "drag-drop", G_CALLBACK(&FileDrag::onDragDrop), this);
     g_signal_connect(view, "drag-data-get", G_CALLBACK(&FileDrag::onDataGet), this);
     g_signal_connect(view, "drag-end", G_CALLBACK(&FileDrag::onDragEnd), this);
@@ -34,23 +49,28 @@ void FileDrag::onDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, G
     if (d->dropWaiting_) d->deliver();
 }
 
+// The keys are read as the pointer moves too: the drop reaches this program only after the other
+// one has seen the button go up, and by then a Shift let go at the same moment reads as up.
+gboolean FileDrag::onDragMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint, gpointer self) {
+    auto* d = static_cast<FileDrag*>(self);
+    if (!fromOtherProgram(context)) return FALSE;
+    d->follow(context);
+    double px = x, py = y;
+    d->movingAtMotion_ = moveKeys(pointerState(widget, context, px, py));
+    return FALSE;
+}
+
 gboolean FileDrag::onDragDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint, gpointer self) {
     auto* d = static_cast<FileDrag*>(self);
     if (!fromOtherProgram(context)) return FALSE;
     d->follow(context);
     // The point and the keys come from the pointer itself: the point the drop names is worked out
     // from where GTK last heard the window was, which may lag behind a window just moved.
-    GdkModifierType mods = GdkModifierType(0);
     double px = x, py = y;
-    if (GdkWindow* window = gtk_widget_get_window(widget)) {
-        gdk_window_get_device_position_double(window, gdk_drag_context_get_device(context), &px, &py, &mods);
-        GtkAllocation a;
-        gtk_widget_get_allocation(widget, &a);
-        if (!gtk_widget_get_has_window(widget)) px -= a.x, py -= a.y;
-    }
+    const GdkModifierType mods = pointerState(widget, context, px, py);
     double zoom = d->view_ ? webkit_web_view_get_zoom_level(d->view_) : 1.0;
     if (zoom <= 0) zoom = 1.0;
-    d->drop_.move = (mods & GDK_SHIFT_MASK) && !(mods & GDK_CONTROL_MASK);
+    d->drop_.move = !(mods & GDK_CONTROL_MASK) && (moveKeys(mods) || d->movingAtMotion_);
     d->drop_.x = px / zoom;
     d->drop_.y = py / zoom;
     d->dropWaiting_ = true;
@@ -66,6 +86,7 @@ void FileDrag::follow(GdkDragContext* context) {
     incomingPaths_.clear();
     listArrived_ = false;
     dropWaiting_ = false;
+    movingAtMotion_ = false;
     drop_ = {};
 }
 

@@ -24,6 +24,7 @@ public:
 
 private:
     static void onDataReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint, gpointer);
+    static gboolean onDragMotion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer);
     static gboolean onDragDrop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer);
     static void onDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData*, guint, guint, gpointer);
     static void onDragEnd(GtkWidget*, GdkDragContext*, gpointer);
@@ -42,5 +43,6 @@ private:
     std::vector<std::string> incomingPaths_;
     bool listArrived_ = false;
     bool dropWaiting_ = false;
+    bool movingAtMotion_ = false;  // Shift (without Ctrl) was held when the pointer last moved
     FileDrop drop_;
 };
