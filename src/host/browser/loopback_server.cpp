@@ -295,7 +295,10 @@ private:
         if (f == platform::kNoFile) status = http::status::not_found;
         else if (size > kMaxPictureBytes) status = http::status::not_found;
         if (status != http::status::ok) {
+            // Closed here and forgotten: the descriptor's number may belong to another file or
+            // socket of this process a moment later.
             if (f != platform::kNoFile) platform::closeFile(f);
+            f = platform::kNoFile;
             size = 0;
             keepAlive = false;
         }
