@@ -26,6 +26,13 @@ struct FolderRow {
     uint32_t attributes = 0;  // FileAttribute bits
     bool isDir = false;
     bool hidden() const { return (attributes & kAttrHidden) != 0; }
+    void describe(const FileInfo& f) {
+        size = f.size;
+        mtime = f.mtime;
+        attributes = f.attributes;
+        isDir = f.isDir;
+    }
+    FileInfo info() const { return FileInfo{isDir, size, mtime, attributes}; }
 };
 
 // A folder's entries held compactly: every name in one buffer, each followed by a NUL, and a row

@@ -48,10 +48,7 @@ void describe(int dirFd, FolderTable& table, const std::vector<uint8_t>& pending
             struct stat target;
             if (S_ISLNK(st.st_mode) && fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
                 describeAsFolderLink(info);
-            r.isDir = info.isDir;
-            r.size = info.size;
-            r.mtime = info.mtime;
-            r.attributes = info.attributes;
+            r.describe(info);
         }
     };
     const size_t count = table.rows.size();
@@ -132,10 +129,8 @@ Result<std::vector<FolderItem>> scanItems(const NativePath& folder, const std::f
     if (!table) return table.error();
     std::vector<FolderItem> items;
     items.reserve(table->rows.size());
-    for (size_t i = 0; i < table->rows.size(); ++i) {
-        const FolderRow& r = table->rows[i];
-        items.push_back({std::string(table->name(i)), FileInfo{r.isDir, r.size, r.mtime, r.attributes}});
-    }
+    for (size_t i = 0; i < table->rows.size(); ++i)
+        items.push_back({std::string(table->name(i)), table->rows[i].info()});
     return items;
 }
 

@@ -31,14 +31,10 @@ Result<FolderTable> scanFolderTable(const NativePath& folder) {
             tooLarge = true;
             return;
         }
-        const FileInfo info = win::fileInfoOf(d);
         FolderRow row;
         row.nameAt = static_cast<uint32_t>(out.names.size());
         row.nameLen = static_cast<uint32_t>(name.size());
-        row.size = info.size;
-        row.mtime = info.mtime;
-        row.attributes = info.attributes;
-        row.isDir = info.isDir;
+        row.describe(win::fileInfoOf(d));
         out.names += name;
         out.names.push_back('\0');
         out.rows.push_back(row);
