@@ -14,6 +14,7 @@
 #include "platform/linux/file_status.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 
 namespace platform {
 namespace {
@@ -53,10 +54,7 @@ void describe(int dirFd, FolderTable& table, const std::vector<uint8_t>& pending
     };
     const size_t count = table.rows.size();
     constexpr size_t kPerThread = 8192;
-    // Asked once: glibc reads /sys/devices/system/cpu/online on every call, three system calls
-    // that a small folder's listing would otherwise pay each time.
-    static const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min<size_t>({count / kPerThread, cores, 8});
+    const size_t threads = std::min<size_t>({count / kPerThread, usableProcessors(), 8});
     if (threads <= 1) {
         stretch(0, count);
     } else {
