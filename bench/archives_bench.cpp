@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     std::thread job;
     if (mode == "compress") {
-        util::Json list = util::Json::array({platform::toWindows(argv[2])});
-        job = compressToZip(util::dumpJson(list), platform::toWindows(argv[3]), e, nullptr);
+        const std::vector<std::string> list{platform::toWindows(argv[2])};
+        job = compressToZip(list, platform::toWindows(argv[3]), e, nullptr);
     } else {
         job = extractZip(platform::toWindows(argv[2]), platform::toWindows(argv[3]), e, nullptr);
     }

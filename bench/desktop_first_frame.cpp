@@ -175,9 +175,9 @@ int main(int argc, char** argv) {
     app.live.store(app.w.get());
     // The size of the last listing's text, counted as its parts go by.
     static std::atomic<size_t> partBytes{0}, listingBytes{0};
-    app.signals.sendPart = [send = app.signals.sendPart](uint64_t id, std::string part) {
+    app.signals.sendPart = [send = app.signals.sendPart](std::string_view name, uint64_t id, std::string part) {
         partBytes += part.size();
-        send(id, std::move(part));
+        send(name, id, std::move(part));
     };
     app.signals.endParts = [end = app.signals.endParts](std::string_view name, uint64_t id, size_t count,
                                                         std::string last) {

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
                         queued = Clock::now();
                         bytes = text.size();
                     },
-                    [&](uint64_t, std::string part) { bytes += part.size(); },
+                    [&](std::string_view, uint64_t, std::string part) { bytes += part.size(); },
                     [&](std::string_view, uint64_t, size_t, std::string last) {
                         queued = Clock::now();
                         bytes += last.size();

@@ -1,14 +1,17 @@
 #include "fs/search.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <system_error>
 #include <thread>
 
 #include "fs/listing.h"
+#include "fs/walk_pool.h"
 #include "fs/path_parts.h"
 #include "platform/folder_scan.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "util/unicode.h"
 
 namespace {
@@ -65,6 +68,94 @@ bool openLevel(Level& lv, NameMatcher& matcher) {
     return true;
 }
 
+// What one part of the walk found, in visiting order: runs of hits, each followed by the
+// subtree that was handed to another thread at that point (if any).
+struct WalkOut;
+struct Piece {
+    std::vector<fileEntry> hits;
+    std::unique_ptr<WalkOut> handedOff;
+    std::shared_ptr<WalkPool::Task> task;
+};
+struct WalkOut {
+    std::vector<Piece> pieces;
+    size_t ownHits = 0;
+    bool timeCut = false;  // stopped at the first entry after the budget
+};
+
+// The walk below one folder, depth-first, each folder's entries in name order. A folder to be
+// entered while a helper thread has nothing to do is handed to it instead, and its hits are
+// spliced in where the folder stands. Each part stops once it has found more hits than the limit
+// by itself: the limit then cuts the whole walk, wherever the part lies.
+struct Walk {
+    const std::string& query;
+    const SearchLimits& limits;
+    std::chrono::steady_clock::time_point deadline;
+    WalkPool& pool;
+
+    void run(std::string prefix, platform::NativePath folder, WalkOut& out) {
+        NameMatcher matcher(query);
+        out.pieces.emplace_back();
+        std::vector<Level> stack;
+        stack.push_back({std::move(prefix), std::move(folder), {}, {}, 0});
+        if (!openLevel(stack.back(), matcher)) stack.clear();
+        while (!stack.empty()) {
+            Level& lv = stack.back();
+            if (lv.next == lv.byName.size()) {
+                stack.pop_back();
+                continue;
+            }
+            platform::FolderItem& item = lv.items[lv.byName[lv.next++]];
+            if (out.ownHits > limits.maxHits) break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                out.timeCut = true;
+                break;
+            }
+            if (isSkippedName(item.name)) continue;
+            std::string path = lv.prefix + item.name;
+            if (matcher.matches(item.name)) {
+                out.pieces.back().hits.push_back(newFileEntry(path, item.name, item.info));
+                ++out.ownHits;
+            }
+            // A link to a folder is listed as a folder but never entered.
+            if (!item.info.isDir || (item.info.attributes & platform::kAttrReparsePoint)) continue;
+            if (pool.wantsWork()) {
+                Piece& here = out.pieces.back();
+                here.handedOff = std::make_unique<WalkOut>();
+                here.task = pool.submit([this, sub = here.handedOff.get(), p = childPrefix(path),
+                                         f = lv.nativeFolder / item.name]() mutable { run(std::move(p), std::move(f), *sub); });
+                out.pieces.emplace_back();
+                continue;
+            }
+            Level child{childPrefix(path), lv.nativeFolder / item.name, {}, {}, 0};
+            if (openLevel(child, matcher)) stack.push_back(std::move(child));
+        }
+        // A part handed off ends by itself: at its own end, its limit or the deadline.
+        for (auto& piece : out.pieces)
+            if (piece.task) pool.wait(piece.task);
+    }
+};
+
+// Appends what a part found, in visiting order, up to `max` hits; false once the walk ends there
+// (`why` then says which limit cut it).
+bool splice(WalkOut& out, std::vector<fileEntry>& hits, size_t max, SearchCut& why) {
+    for (auto& piece : out.pieces) {
+        for (auto& h : piece.hits) {
+            if (hits.size() >= max) {
+                why = SearchCut::HitLimit;
+                return false;
+            }
+            hits.push_back(std::move(h));
+        }
+        if (piece.handedOff && !splice(*piece.handedOff, hits, max, why)) return false;
+    }
+    if (out.timeCut) why = SearchCut::TimeLimit;
+    return !out.timeCut;
+}
+
+// Helper threads beside the walk: one fewer than the processors it may use, as the walk keeps
+// one busy itself, and a few at the most.
+size_t walkHelpers() { return std::min<size_t>(platform::usableProcessors() - 1, 3); }
+
 }  // namespace
 
 void SearchState::waitIdle() {
@@ -78,46 +169,32 @@ std::vector<fileEntry> searchTree(const std::string& root, const std::string& pr
                                   const SearchLimits& limits, SearchCut* cut) {
     const auto deadline = std::chrono::steady_clock::now() + limits.budget;
     std::vector<fileEntry> hits;
-    NameMatcher matcher(preparedQuery);
     SearchCut ignored = SearchCut::NotCut;
     SearchCut& why = cut ? *cut : ignored;
     why = SearchCut::NotCut;
-    auto stop = [&] {
-        if (hits.size() >= limits.maxHits) why = SearchCut::HitLimit;
-        else if (std::chrono::steady_clock::now() > deadline) why = SearchCut::TimeLimit;
-        return why != SearchCut::NotCut;
-    };
 
     // The root is visited under its own name and never skipped.
     auto nativeRoot = platform::toNativePath(root);
     if (!nativeRoot) return hits;
     auto rootStatus = platform::fileInfo(*nativeRoot);
     if (!rootStatus) return hits;
-    const platform::FileInfo& rootInfo = *rootStatus;
-    if (stop()) return hits;
-    std::string rootName = lastElement(root);
-    if (matcher.matches(rootName)) hits.push_back(newFileEntry(root, rootName, rootInfo));
-
-    std::vector<Level> stack;
-    stack.push_back({childPrefix(root), *nativeRoot, {}, {}, 0});
-    if (!openLevel(stack.back(), matcher)) return hits;
-
-    while (!stack.empty()) {
-        Level& lv = stack.back();
-        if (lv.next == lv.byName.size()) {
-            stack.pop_back();
-            continue;
-        }
-        platform::FolderItem& item = lv.items[lv.byName[lv.next++]];
-        if (stop()) break;
-        if (isSkippedName(item.name)) continue;
-        std::string path = lv.prefix + item.name;
-        if (matcher.matches(item.name)) hits.push_back(newFileEntry(path, item.name, item.info));
-        // A link to a folder is listed as a folder but never entered.
-        if (!item.info.isDir || (item.info.attributes & platform::kAttrReparsePoint)) continue;
-        Level child{childPrefix(path), lv.nativeFolder / item.name, {}, {}, 0};
-        if (openLevel(child, matcher)) stack.push_back(std::move(child));
+    if (limits.maxHits == 0) {
+        why = SearchCut::HitLimit;
+        return hits;
     }
+    if (std::chrono::steady_clock::now() > deadline) {
+        why = SearchCut::TimeLimit;
+        return hits;
+    }
+    std::string rootName = lastElement(root);
+    if (NameMatcher(preparedQuery).matches(rootName)) hits.push_back(newFileEntry(root, rootName, *rootStatus));
+
+    WalkOut found;
+    {
+        WalkPool pool(walkHelpers());
+        Walk{preparedQuery, limits, deadline, pool}.run(childPrefix(root), *nativeRoot, found);
+    }
+    splice(found, hits, limits.maxHits, why);
     return hits;
 }
 

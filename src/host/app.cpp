@@ -13,8 +13,8 @@ void connectSignals(App& app) {
         if (!w) return;
         w->dispatch([w, n = std::string(name), t = std::move(text)]() mutable { w->emitText(n, std::move(t)); });
     };
-    app.signals.sendPart = [&app](uint64_t id, std::string part) {
-        if (WebHost* w = app.live.load()) w->sendTextPart(id, std::move(part));
+    app.signals.sendPart = [&app](std::string_view name, uint64_t id, std::string part) {
+        if (WebHost* w = app.live.load()) w->sendTextPart(std::string(name), id, std::move(part));
     };
     app.signals.endParts = [&app](std::string_view name, uint64_t id, size_t count, std::string last) {
         WebHost* w = app.live.load();

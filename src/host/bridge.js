@@ -29,11 +29,18 @@
     };
   });
 
+  var firstPartHandlers = {};
   signals.forEach(function (name) {
     handlers[name] = [];
+    firstPartHandlers[name] = [];
     backend[name] = {
       connect: function (handler) {
         handlers[name].push(handler);
+      },
+      // Called with the first part of a text the host sends in parts, as soon as it arrives: the
+      // whole text still reaches the connected handlers once its last part has come.
+      connectFirstPart: function (handler) {
+        firstPartHandlers[name].push(handler);
       }
     };
   });
@@ -60,8 +67,17 @@
   // many megabytes.
   var parts = {};
   var handled = null;  // the parts of the text being handed to the handlers, and its length
-  window.__textPart = function (id, text) {
-    (parts[id] || (parts[id] = [])).push(text);
+  window.__textPart = function (id, text, name) {
+    var held = parts[id] || (parts[id] = []);
+    held.push(text);
+    if (held.length !== 1 || !firstPartHandlers.hasOwnProperty(name)) return;
+    firstPartHandlers[name].slice().forEach(function (handler) {
+      try {
+        handler(text);
+      } catch (err) {
+        console.log("first part of " + name, err);
+      }
+    });
   };
   window.__textEnd = function (name, id, count, text) {
     var held = parts[id] || [];

@@ -62,10 +62,10 @@ public:
     // UI thread only: calls window.__emit(name, text) in the page, like evaluating the signal's
     // script; hosts that can pass the text as an argument override it to skip the script.
     virtual void emitText(const std::string& name, std::string text) { evaluate(util::namedSignalScript(name, text)); }
-    // Any thread: hands part `id` of a text to the page at once, ahead of the queue (see
-    // util::Emitter::sendPart); the page holds it until the text's last part.
-    virtual void sendTextPart(uint64_t id, std::string part) {
-        dispatch([this, id, p = std::move(part)] { evaluate(util::textPartScript(id, p)); });
+    // Any thread: hands part `id` of signal `name`'s text to the page at once, ahead of the queue
+    // (see util::Emitter::sendPart); the page holds it until the text's last part.
+    virtual void sendTextPart(const std::string& name, uint64_t id, std::string part) {
+        dispatch([this, name, id, p = std::move(part)] { evaluate(util::textPartScript(name, id, p)); });
     }
     // UI thread only: the last part of text `id`, made of `count` parts: the page joins them and
     // calls window.__emit(name, text).

@@ -12,6 +12,9 @@ void onTerminate(std::function<void()> fn);
 // Ends the process at once with the code, without running destructors of objects that
 // background threads may still use.
 [[noreturn]] void quickExit(int code);
+// How many processors this process may run on (at least 1), read once: a process pinned to two
+// cores of a larger machine counts two.
+unsigned usableProcessors();
 // This process's id, as the system shows it.
 int64_t processId();
 // Removes a file; errors are ignored.

@@ -26,10 +26,10 @@ struct Emitter {
     std::function<void(std::string_view name, std::string text)> sendText = nullptr;
     // Optional, both or neither: a signal's one text argument sent in parts as it is written, so
     // that a text of many megabytes leaves while it is written and is never held whole. `sendPart`
-    // sends one part of the text numbered `id` at once, ahead of the queue: the page only holds
-    // it. `endParts` queues the last part like a signal, in call order; the page then joins the
+    // sends one part of the signal `name`'s text numbered `id` at once, ahead of the queue: the
+    // page holds it (and may draw from the first part). `endParts` queues the last part like a signal, in call order; the page then joins the
     // `count` parts and hands the whole text to the signal's handlers. Any thread.
-    std::function<void(uint64_t id, std::string part)> sendPart = nullptr;
+    std::function<void(std::string_view name, uint64_t id, std::string part)> sendPart = nullptr;
     std::function<void(std::string_view name, uint64_t id, size_t count, std::string last)> endParts = nullptr;
 };
 
@@ -64,11 +64,13 @@ std::string namedSignalScript(std::string_view name, const A&... args) {
 
 // The scripts that hand a text in parts to the page (bridge.js's __textPart and __textEnd), for
 // hosts that pass them on as script.
-inline std::string textPartScript(uint64_t id, std::string_view part) {
+inline std::string textPartScript(std::string_view name, uint64_t id, std::string_view part) {
     std::string s = "window.__textPart && window.__textPart(";
     appendJsonInt(s, static_cast<int64_t>(id));
     s += ',';
     appendJsonString(s, part);
+    s += ',';
+    appendJsonString(s, name);
     s += ')';
     return s;
 }
@@ -105,7 +107,7 @@ public:
     bool inParts() const { return e_.sendPart && e_.endParts; }
     void add(std::string part) {
         ++count_;
-        if (inParts()) e_.sendPart(id_, std::move(part));
+        if (inParts()) e_.sendPart(signalName(signal_), id_, std::move(part));
         else joined_ += part;
     }
     void end(std::string last);

@@ -90,6 +90,53 @@ test("large listing: read in stages, the same entries everywhere the page reads 
   }
 });
 
+// At the moment the last part of the text arrives: how many entries the page showed, the first
+// one drawn, and (to stand for a user who scrolled meanwhile) the scroll position set then.
+async function openWatchingTheLastPart(page, folder) {
+  await page.evaluate(() => {
+    const end = window.__textEnd;
+    window.__atEnd = null;
+    window.__textEnd = function (name) {
+      if (name === "directory_listing" && !window.__atEnd) {
+        const first = document.querySelector(".file-item .file-name");
+        window.__atEnd = { shown: entryCount(), first: first && first.textContent, selected: selectedFilePath };
+        document.getElementById("file-list").scrollTop = 360;
+      }
+      return end.apply(this, arguments);
+    };
+  });
+  await go(page, folder);
+  return page.evaluate(() => window.__atEnd);
+}
+
+test("large listing: a folder opened afresh shows its first part before the rest arrives", async () => {
+  const root = makeLargeFolder();
+  const s = await openApp();
+  try {
+    const { page } = s;
+    const atEnd = await openWatchingTheLastPart(page, winPath(root));
+    const names = await page.evaluate(() => lastEntries.map((e) => e.name));
+    assert.strictEqual(names.length, COUNT);
+    assert.ok(atEnd.shown > 0 && atEnd.shown < COUNT, "entries of the first part shown: " + atEnd.shown);
+    assert.strictEqual(atEnd.first, names[0]);
+    // The whole listing took their place as a re-list does: every entry, the scroll kept.
+    assert.strictEqual(await page.textContent("#sb-items"), COUNT + " items");
+    assert.strictEqual(await page.evaluate(() => document.getElementById("file-list").scrollTop), 360);
+
+    // Listed again with an entry selected far past the first part: nothing is drawn from a part,
+    // so the selection stays.
+    const far = await page.evaluate(() => pathAtIndex(7000));
+    await page.evaluate((p) => { selectedFilePath = p; }, far);
+    await page.evaluate(() => { window.__atEnd = null; listCurrent(currentPath); });
+    await page.waitForFunction(() => window.__atEnd !== null);
+    await settle(page);
+    assert.strictEqual((await page.evaluate(() => window.__atEnd)).shown, COUNT, "the listing shown stayed whole");
+    assert.strictEqual(await page.evaluate(() => selectedFilePath), far);
+  } finally {
+    await closePage(s);
+  }
+});
+
 test("text in parts: joined for the signal in order; a text missing parts is not delivered", async () => {
   const s = await openApp();
   try {

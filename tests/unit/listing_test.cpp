@@ -261,10 +261,10 @@ TEST(Listing, PartSinkGetsTheListingInOrder) {
     std::set<uint64_t> ids;
     util::Emitter e{[&](std::string script) { got.push_back("script " + script); },
                     [&](std::string_view name, std::string text) { got.push_back(std::string(name) + " " + text); },
-                    [&](uint64_t id, std::string part) {
+                    [&](std::string_view name, uint64_t id, std::string part) {
                         ids.insert(id);
                         joined += part;
-                        got.push_back("part");
+                        got.push_back("part of " + std::string(name));
                     },
                     [&](std::string_view name, uint64_t id, size_t count, std::string last) {
                         ids.insert(id);
@@ -276,6 +276,7 @@ TEST(Listing, PartSinkGetsTheListingInOrder) {
     ASSERT_GE(got.size(), 3u);
     EXPECT_EQ(got[got.size() - 2], "directory_listing end of " + std::to_string(got.size() - 1));
     EXPECT_EQ(got.back(), "script window.__emit && window.__emit(\"init_finished\")");
+    EXPECT_EQ(got.front(), "part of directory_listing");
     EXPECT_EQ(ids.size(), 1u);
     ListingTable t = scanListing(f.win(), false);
     EXPECT_EQ(joined, encodeListing(t, sortOrderOf(t, "date", "desc")));

@@ -164,3 +164,41 @@ TEST(Search, NewerSearchSupersedesAnOlderOne) {
     ASSERT_GE(rec.got.size(), 2u);
     EXPECT_NE(rec.got.back().args[0].get<std::string>().find("two.txt"), std::string::npos);
 }
+
+// A tree wide and deep enough for the walk to hand folders to its helper threads: the hits, and
+// any cut by the hit limit, are those of a plain depth-first walk in name order.
+TEST(Search, AWalkSharedOutAmongThreadsKeepsTheOrderOfOneWalk) {
+    Tree t;
+    for (int a = 0; a < 12; ++a)
+        for (int b = 0; b < 6; ++b)
+            for (int c = 0; c < (a + b) % 4; ++c) {
+                char dir[64];
+                snprintf(dir, sizeof dir, "d%d/m%d_x/e%d", a, b, c);
+                t.write(std::string(dir) + "/x_file", "");
+                t.write(std::string(dir) + "/other", "");
+            }
+    // The same walk, one folder at a time.
+    std::vector<std::string> expected;
+    auto walk = [&](auto& self, const std::filesystem::path& folder, const std::string& rel) -> void {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (const auto& n : names) {
+            std::string r = rel;
+            if (!r.empty()) r += '/';
+            r += n;
+            if (n.find("x_") != std::string::npos) expected.push_back(r);
+            if (std::filesystem::is_directory(folder / n)) self(self, folder / n, r);
+        }
+    };
+    walk(walk, t.path, "");
+    ASSERT_GT(expected.size(), 100u);
+
+    for (int round = 0; round < 20; ++round) ASSERT_EQ(find(t, "x_"), expected) << "round " << round;
+    for (size_t limit : {size_t{1}, size_t{7}, expected.size() / 2, expected.size() - 1, expected.size()}) {
+        SearchCut cut = SearchCut::NotCut;
+        auto hits = t.rel(searchTree(t.win(), prepareSearchQuery("x_"), {std::chrono::seconds(30), limit}, &cut));
+        EXPECT_EQ(hits, std::vector<std::string>(expected.begin(), expected.begin() + static_cast<long>(limit))) << limit;
+        EXPECT_EQ(cut, limit < expected.size() ? SearchCut::HitLimit : SearchCut::NotCut) << limit;
+    }
+}

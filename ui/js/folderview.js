@@ -178,6 +178,7 @@ const fv = {
   columns: 1,
   failedThumbs: new Set(),
   keepScroll: false,    // the next listing keeps the scroll position (a live re-list)
+  firstPartShown: false, // the entries shown are those of the first part of the listing to come
 };
 
 function attr(text) { return escapeHtml(text).replace(/"/g, "&quot;"); }
@@ -382,6 +383,21 @@ function finishParsing(staged) {
   requestAnimationFrame(function () { setTimeout(step, 0); });
 }
 
+// The first part of a large listing arrives well before its last. A folder opened afresh (nothing
+// selected, no live re-list, no preview's listing) shows the entries of that part at once; the
+// whole listing then takes their place as a re-list does, keeping the scroll position and what
+// was clicked meanwhile.
+const FIRST_PART_ENTRIES = 2000;
+
+function onDirectoryListingStart(part) {
+  if (backend && typeof backend._previewCallback === "function") return;
+  if (fv.keepScroll || isDownloadsView || selectMode || selectedFilePath !== null || renamedSelection !== null) return;
+  const first = firstEntriesOf(part, FIRST_PART_ENTRIES);
+  if (!first) return;
+  renderEntries(first);
+  fv.firstPartShown = true;
+}
+
 function onDirectoryListing(json) {
   if (backend && typeof backend._previewCallback === "function") {
     const receiver = backend._previewCallback;
@@ -393,6 +409,8 @@ function onDirectoryListing(json) {
   if (!list) {
     try { list = JSON.parse(json); } catch (e) { list = []; }
   }
+  if (fv.firstPartShown) fv.keepScroll = true;
+  fv.firstPartShown = false;
   renderEntries(list);
   // An entry drawn from a text that is no JSON: the listing is drawn as an empty folder at once.
   if (list instanceof StagedListing && list.failed) renderEntries([]);

@@ -40,6 +40,21 @@ function stagedListing(text) {
   return new StagedListing(parts, offsets, starts);
 }
 
+// The first entries (at most `max`) that lie whole in the first part of a listing's text, parsed;
+// null when the part holds none or is not in the host's form.
+function firstEntriesOf(part, max) {
+  if (typeof part !== "string" || !part.startsWith('[{"name":')) return null;
+  let end = -1;
+  for (let at = part.indexOf(ENTRY_GAP, 1), n = 1; at >= 0 && n <= max; at = part.indexOf(ENTRY_GAP, at + ENTRY_GAP.length), n++) end = at;
+  if (end < 0) return null;
+  try {
+    const list = JSON.parse(part.slice(0, end + 1) + "]");
+    return Array.isArray(list) && list.every(isObject) ? list : null;
+  } catch (e) {
+    return null;
+  }
+}
+
 function isObject(v) { return typeof v === "object" && v !== null; }
 
 class StagedListing {

@@ -73,6 +73,7 @@ function connectSignals() {
   backend.init_finished.connect(onInitFinished);
   backend.frequent_file_updated.connect(onFrequentFile);
   backend.directory_listing.connect(onDirectoryListing);
+  backend.directory_listing.connectFirstPart(onDirectoryListingStart);
   backend.dl_directory_listing.connect(optional("onDlDirectoryListing"));
   backend.downloads_list_updated.connect(optional("onDownloadsListUpdated"));
   backend.error_toast.connect(showToast);

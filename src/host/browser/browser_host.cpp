@@ -110,9 +110,9 @@ public:
     // A text's parts are written while later ones are made, but no more than kPartsAhead bytes
     // wait for the socket: the page reads them no faster, and the host then never holds the whole
     // of a large listing. A page that reads nothing for kPartsWait is no longer waited for.
-    void sendTextPart(uint64_t id, std::string part) override {
+    void sendTextPart(const std::string& name, uint64_t id, std::string part) override {
         auto body = std::make_shared<const std::string>(std::move(part));
-        const std::string head = "p" + std::to_string(id) + "\n";
+        const std::string head = "p" + std::to_string(id) + "\n" + name + "\n";
         std::vector<std::shared_ptr<WsPeer>> peers;
         {
             std::lock_guard lk(peersMu_);
@@ -257,8 +257,8 @@ private:
         return;
       }
       if (tag === "p") {
-        var at = data.indexOf("\n");
-        if (window.__textPart) window.__textPart(Number(data.slice(1, at)), data.slice(at + 1));
+        var at = data.indexOf("\n"), named = data.indexOf("\n", at + 1);
+        if (window.__textPart) window.__textPart(Number(data.slice(1, at)), data.slice(named + 1), data.slice(at + 1, named));
         return;
       }
       if (tag === "e") {

@@ -105,13 +105,13 @@ public:
 
     // From the UI thread a part goes to the web process at once, while the rest is still being
     // written; from any other thread it is queued for the UI thread.
-    void sendTextPart(uint64_t id, std::string part) override {
+    void sendTextPart(const std::string& name, uint64_t id, std::string part) override {
         if (!g_main_context_is_owner(g_main_context_default())) {
-            dispatch([this, id, p = std::move(part)]() mutable { sendTextPart(id, std::move(p)); });
+            dispatch([this, name, id, p = std::move(part)]() mutable { sendTextPart(name, id, std::move(p)); });
             return;
         }
-        if (!callWithText("if (window.__textPart) window.__textPart(id, text);", "", id, 0, part))
-            evaluate(util::textPartScript(id, part));
+        if (!callWithText("if (window.__textPart) window.__textPart(id, text, name);", name, id, 0, part))
+            evaluate(util::textPartScript(name, id, part));
     }
 
     void emitTextEnd(const std::string& name, uint64_t id, size_t count, std::string last) override {

@@ -14,6 +14,7 @@
 #include "platform/linux/file_status.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 
 namespace platform {
 namespace {
@@ -53,7 +54,7 @@ void describe(int dirFd, FolderTable& table, const std::vector<uint8_t>& pending
     };
     const size_t count = table.rows.size();
     constexpr size_t kPerThread = 8192;
-    const size_t threads = std::min<size_t>({count / kPerThread, std::max(1u, std::thread::hardware_concurrency()), 8});
+    const size_t threads = std::min<size_t>({count / kPerThread, usableProcessors(), 8});
     if (threads <= 1) {
         stretch(0, count);
     } else {
@@ -85,9 +86,9 @@ Result<FolderTable> scan(const NativePath& folder, const std::function<bool(std:
     if (dir.fd < 0) return lastError();
     // A folder's own size grows with its entries (by about 20 to 40 bytes each on the common file
     // systems) and holds their names: reserve for that many at once. Reserved pages that stay
-    // unused are never touched.
+    // unused are never touched. A walk (`wanted`) visits mostly small folders and skips the call.
     struct stat self;
-    if (fstat(dir.fd, &self) == 0 && self.st_size > 4096) {
+    if (!wanted && fstat(dir.fd, &self) == 0 && self.st_size > 4096) {
         const auto size = static_cast<size_t>(self.st_size);
         out.rows.reserve(std::min<size_t>(size / 16, size_t{1} << 24));
         adviseLargeBuffer(out.rows.data(), out.rows.capacity() * sizeof(FolderRow));

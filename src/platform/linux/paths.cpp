@@ -1,8 +1,14 @@
 #include "platform/paths.h"
 #include "platform/path_mapping.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cstdint>
+#include <mutex>
 #include <sstream>
 
 namespace platform {
@@ -30,11 +36,10 @@ bool isUserVolume(const std::string& mnt) {
     return false;
 }
 
-}  // namespace
-
-std::vector<Drive> drives() {
+// The drive table read from the mount table's text.
+std::vector<Drive> drivesOf(const std::string& mountInfo) {
     std::vector<Drive> out{{'C', NativePath::fromSystem("/")}};
-    std::ifstream in("/proc/self/mountinfo");
+    std::istringstream in(mountInfo);
     std::string line;
     while (std::getline(in, line) && out.size() < 24) {
         std::istringstream ls(line);
@@ -47,6 +52,71 @@ std::vector<Drive> drives() {
     }
     return out;
 }
+
+void driveTableForgetInChild();
+
+// Every path conversion asks for the drives, several times per item of a large selection: the
+// table is read once and again only after the kernel reports a mount or unmount, as a priority
+// event on an open descriptor of the mount table.
+class DriveTable {
+public:
+    DriveTable() {
+        // A child process has the parent's descriptor, which tells of the parent's mounts: it
+        // reads its own table at its first conversion.
+        ::pthread_atfork(nullptr, nullptr, [] { driveTableForgetInChild(); });
+    }
+    void forgetInChild() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    std::vector<Drive> get() {
+        std::lock_guard lk(mu_);
+        if (fd_ < 0 || changed()) reread();
+        return drives_;
+    }
+    uint64_t reads() {
+        std::lock_guard lk(mu_);
+        return reads_;
+    }
+
+private:
+    bool changed() const {
+        pollfd p{fd_, POLLPRI, 0};
+        return ::poll(&p, 1, 0) != 0;  // an error counts as a change too: read again
+    }
+    void reread() {
+        if (fd_ < 0) fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        std::string text;
+        if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0) {
+            char buf[16384];
+            for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+        }
+        drives_ = drivesOf(text);
+        ++reads_;
+        // Without a descriptor there is no change event to wait for: read again next time.
+        if (fd_ >= 0 && text.empty()) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    std::mutex mu_;
+    int fd_ = -1;
+    std::vector<Drive> drives_;
+    uint64_t reads_ = 0;
+};
+
+DriveTable& driveTable() {
+    static DriveTable* table = new DriveTable;  // never destroyed: used until the process ends
+    return *table;
+}
+
+void driveTableForgetInChild() { driveTable().forgetInChild(); }
+
+}  // namespace
+
+std::vector<Drive> drives() { return driveTable().get(); }
+
+uint64_t mountTableReads() { return driveTable().reads(); }
 
 std::string toNative(std::string_view path) {
     if (path.empty()) return "";

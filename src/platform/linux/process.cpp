@@ -1,9 +1,11 @@
 #include "platform/process.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -22,6 +24,16 @@ void onTerminate(std::function<void()> fn) {
             if (sigwait(&set, &sig) == 0) fn();
         }
     }).detach();
+}
+
+unsigned usableProcessors() {
+    static const unsigned count = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+        return std::max(1u, std::thread::hardware_concurrency());
+    }();
+    return count;
 }
 
 void quickExit(int code) {

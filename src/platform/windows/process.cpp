@@ -46,6 +46,17 @@ void quickExit(int code) {
     for (;;) Sleep(INFINITE);  // TerminateProcess of the own process does not return
 }
 
+unsigned usableProcessors() {
+    static const unsigned count = [] {
+        DWORD_PTR mine = 0, system = 0;
+        unsigned n = 0;
+        if (GetProcessAffinityMask(GetCurrentProcess(), &mine, &system))
+            for (; mine; mine &= mine - 1) ++n;
+        return std::max(1u, n);
+    }();
+    return count;
+}
+
 int64_t processId() { return static_cast<int64_t>(GetCurrentProcessId()); }
 
 void removeFile(const NativePath& path) {
