@@ -16,6 +16,7 @@
 #include "support/path_lists.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
+#include "support/zip_modes.h"
 #include "support/waiting_pipe.h"
 #include "util/json.h"
 
@@ -142,27 +143,6 @@ void declareSize(const fs::path& zip, const std::string& name, uint32_t declared
         ++patched;
     }
     ASSERT_EQ(patched, 2) << name;
-    std::ofstream(zip, std::ios::binary | std::ios::trunc) << b;
-}
-
-// Gives the entry the Unix file type and permissions `mode` in the central directory, where the
-// reader takes them from: a pipe or a device, which zip writers refuse to store.
-void setMode(const fs::path& zip, const std::string& name, uint32_t mode) {
-    std::string b;
-    {
-        std::ifstream in(zip, std::ios::binary);
-        b.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8); };
-    int patched = 0;
-    for (size_t at = b.find("PK\1\2"); at != std::string::npos; at = b.find("PK\1\2", at + 4)) {
-        if (b.compare(at + 46, u16(at + 28), name) != 0) continue;
-        b[at + 5] = 3;  // made by Unix: the high half of the external attributes is the mode
-        const uint32_t attributes = mode << 16;
-        std::memcpy(&b[at + 38], &attributes, 4);  // little-endian host
-        ++patched;
-    }
-    ASSERT_EQ(patched, 1) << name;
     std::ofstream(zip, std::ios::binary | std::ios::trunc) << b;
 }
 
@@ -611,9 +591,9 @@ TEST(Archives, DeviceEntriesAreNeverMadeAndAreCounted) {
                                        {"nodes/tty", "", ""},
                                        {"nodes/disk", "", ""},
                                        {"nodes/fifo", "", ""}});
-    setMode(t.path / "nodes.zip", "nodes/tty", 0020666);   // character device
-    setMode(t.path / "nodes.zip", "nodes/disk", 0060660);  // block device
-    setMode(t.path / "nodes.zip", "nodes/fifo", 0010644);  // named pipe
+    ASSERT_EQ(setZipEntryMode(t.path / "nodes.zip", "nodes/tty", 0020666), 1);   // character device
+    ASSERT_EQ(setZipEntryMode(t.path / "nodes.zip", "nodes/disk", 0060660), 1);  // block device
+    ASSERT_EQ(setZipEntryMode(t.path / "nodes.zip", "nodes/fifo", 0010644), 1);  // named pipe
 
     auto listed = platform::listZip(t.at("nodes.zip"));
     ASSERT_TRUE(listed);
