@@ -2,14 +2,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "fs/archive_placing.h"
+#include "fs/paste.h"
+#include "fs/paste_names.h"
 #include "fs/path_parts.h"
+#include "platform/fs_path.h"
 #include "platform/item_status.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/volume_space.h"
 #include "platform/zip_archive.h"
 #include "util/unicode.h"
@@ -75,25 +81,129 @@ uint64_t spaceLeftFor(platform::NativePath folder) {
 }
 
 struct Job {
-    std::string destination;  // archive created or folder extracted into
+    std::string destination;  // archive created or folder extracted into; the work may settle it
     std::string relistFolder;
     const char* donePrefix;
     const char* failPrefix;
-    std::function<platform::ZipOutcome()> work;
+    std::function<platform::ZipOutcome(std::string& destination)> work;
 };
 
+// "archive_done" carries the number of entries left out (pipes, devices) as a third argument
+// when there were any, for the page to say so in its own language.
 std::thread start(Job job, const util::Emitter& e, Relist relist) {
-    return std::thread([job = std::move(job), &e, relist = std::move(relist)] {
-        platform::ZipOutcome out = job.work();
+    return std::thread([job = std::move(job), &e, relist = std::move(relist)]() mutable {
+        platform::ZipOutcome out = job.work(job.destination);
         if (!out.ok) {
             util::emit(e, util::Signal::ErrorToast, job.failPrefix + firstLine(out.message));
             util::emit(e, util::Signal::ArchiveDone, false, job.destination);
             return;
         }
         util::emit(e, util::Signal::ErrorToast, job.donePrefix + lastElement(job.destination));
-        util::emit(e, util::Signal::ArchiveDone, true, job.destination);
+        if (out.skipped > 0) util::emit(e, util::Signal::ArchiveDone, true, job.destination, out.skipped);
+        else util::emit(e, util::Signal::ArchiveDone, true, job.destination);
         if (relist) relist(job.relistFolder);
     });
+}
+
+bool isZip(std::string_view archive) { return util::toLowerSimple(extensionOf(archive)) == ".zip"; }
+
+// The archive's name without its extension: the folder "Extract here" makes for it.
+std::string folderNamedAfter(const std::string& archive) {
+    std::string name = lastElement(archive);
+    return name.substr(0, name.size() - extensionOf(name).size());
+}
+
+bool makeFolder(const platform::NativePath& path) {
+    std::error_code ec;
+    return std::filesystem::create_directory(platform::fsPath(path.text()), ec);
+}
+
+// Creates the first free one of "name", "name (2)", "name (3)", ... in `parent`; its path, or
+// nothing when none could be made.
+std::optional<platform::NativePath> makeFreeFolder(const platform::NativePath& parent, const std::string& name) {
+    constexpr int kTries = 10000;
+    for (int n = -1; n < kTries; ++n) {
+        platform::NativePath p = parent / (n < 0 ? name : keepBothName(name, true, n));
+        if (makeFolder(p)) return p;
+        if (!platform::itemExists(p, platform::FollowLinks::No)) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A new hidden folder in `folder` that an extraction fills before its items take their places.
+std::optional<platform::NativePath> makeStaging(const platform::NativePath& folder) {
+    const std::string prefix = ".oskeli-extract-" + std::to_string(platform::processId()) + "-";
+    for (unsigned n = 0; n < 10000; ++n) {
+        platform::NativePath p = folder / (prefix + std::to_string(n));
+        if (makeFolder(p)) return p;
+        if (!platform::itemExists(p, platform::FollowLinks::No)) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void removeTree(const platform::NativePath& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(platform::fsPath(path.text()), ec);
+}
+
+// The folder the items go into: `destination` when given; for "Extract here" (empty) the
+// archive's own folder when its entries share one top folder, else a new folder named after it.
+// Creates what is missing; `made` is the folder created for the job, if any.
+std::optional<platform::NativePath> extractionFolder(const std::string& archive, const std::string& destination,
+                                                     const std::vector<platform::ZipEntry>& entries,
+                                                     std::string& chosen, std::optional<platform::NativePath>& made) {
+    auto parent = platform::toNativePath(parentFolder(archive));
+    if (destination.empty() && !oneTopFolder(entries)) {
+        if (!parent) return std::nullopt;
+        made = makeFreeFolder(*parent, folderNamedAfter(archive));
+        if (made) chosen = platform::toWindows(*made);
+        return made;
+    }
+    chosen = destination.empty() ? parentFolder(archive) : destination;
+    auto folder = platform::toNativePath(chosen);
+    if (!folder) return std::nullopt;
+    if (!platform::itemExists(*folder, platform::FollowLinks::Yes)) {
+        std::error_code ec;
+        std::filesystem::create_directories(platform::fsPath(folder->text()), ec);
+        if (ec) return std::nullopt;
+        made = folder;
+    }
+    return folder;
+}
+
+// Extracts into a staging folder inside the destination and then moves each item into place
+// with the answers, so that nothing existing is written over unless its answer says so, also
+// when an item of that name appears meanwhile.
+platform::ZipOutcome extractAsked(const std::string& archive, const std::string& destination,
+                                  const PasteDecisions& answers, std::string& chosen) {
+    std::string why;
+    auto source = existingNative(archive, why);
+    if (!source) return {false, why};
+    auto entries = platform::listZip(*source);
+    if (!entries) return {false, archive + ": not a readable zip archive"};
+    std::optional<platform::NativePath> made;
+    auto folder = extractionFolder(archive, destination, *entries, chosen, made);
+    if (!folder) return {false, "The folder '" + chosen + "' could not be created."};
+    auto undoFolder = [&] {
+        std::error_code ec;
+        if (made) std::filesystem::remove(platform::fsPath(made->text()), ec);  // only while still empty
+    };
+    auto staging = makeStaging(*folder);
+    if (!staging) {
+        undoFolder();
+        return {false, "No folder for the extraction could be made in '" + chosen + "'."};
+    }
+    platform::ZipOutcome out = platform::extractZip(*source, *staging, spaceLeftFor(*staging));
+    if (!out.ok) {
+        removeTree(*staging);
+        undoFolder();
+        return out;
+    }
+    PlaceCount placed = placeExtracted(*staging, *folder, answers);
+    removeTree(*staging);  // what was skipped
+    if (placed.failed > 0)
+        return {false, std::to_string(placed.failed) + " item(s) could not be put in '" + chosen + "'", out.skipped};
+    return out;
 }
 
 }  // namespace
@@ -115,7 +225,7 @@ std::thread compressToZip(std::vector<std::string> sources, const std::string& d
     std::string archive = freeArchivePath(destination.empty() ? defaultArchivePath(sources) : destination);
 
     util::emit(e, util::Signal::ErrorToast, kCompressing);
-    auto work = [sources, archive]() -> platform::ZipOutcome {
+    auto work = [sources, archive](std::string&) -> platform::ZipOutcome {
         std::vector<platform::NativePath> natives;
         std::string why;
         for (const auto& s : sources) {
@@ -133,15 +243,14 @@ std::thread compressToZip(std::vector<std::string> sources, const std::string& d
 
 std::thread extractZip(const std::string& archive, const std::string& destination, const util::Emitter& e,
                        Relist relist) {
-    std::string_view ext = extensionOf(archive);
-    if (util::toLowerSimple(ext) != ".zip") {
+    if (!isZip(archive)) {
         util::emit(e, util::Signal::ErrorToast, "Not a zip file");
         return {};
     }
-    std::string folder = destination.empty() ? archive.substr(0, archive.size() - ext.size()) : destination;
+    std::string folder = destination.empty() ? archive.substr(0, archive.size() - extensionOf(archive).size()) : destination;
 
     util::emit(e, util::Signal::ErrorToast, kExtracting);
-    auto work = [archive, folder]() -> platform::ZipOutcome {
+    auto work = [archive, folder](std::string&) -> platform::ZipOutcome {
         std::string why;
         auto source = existingNative(archive, why);
         if (!source) return {false, why};
@@ -150,4 +259,30 @@ std::thread extractZip(const std::string& archive, const std::string& destinatio
         return platform::extractZip(*source, *target, spaceLeftFor(*target));
     };
     return start({folder, parentFolder(archive), "Extracted to ", "Extract failed: ", work}, e, std::move(relist));
+}
+
+std::string archiveConflicts(const std::string& archive, const std::string& destination) {
+    auto native = platform::toNativePath(archive);
+    if (!isZip(archive) || !native) return "[]";
+    auto entries = platform::listZip(*native);
+    if (!entries) return "[]";
+    // "Extract here" of anything but one top folder goes into a new folder: nothing is in the way.
+    if (destination.empty() && !oneTopFolder(*entries)) return "[]";
+    return extractConflicts(*entries, destination.empty() ? parentFolder(archive) : destination);
+}
+
+std::thread extractZipAsked(const std::string& archive, const std::string& destination,
+                            const std::string& answersJson, const util::Emitter& e, Relist relist) {
+    if (!isZip(archive)) {
+        util::emit(e, util::Signal::ErrorToast, "Not a zip file");
+        return {};
+    }
+    auto answers = parsePasteDecisions(answersJson);
+    if (!answers) return {};
+    util::emit(e, util::Signal::ErrorToast, kExtracting);
+    auto work = [archive, destination, answers = *std::move(answers)](std::string& chosen) {
+        return extractAsked(archive, destination, answers, chosen);
+    };
+    std::string shown = destination.empty() ? parentFolder(archive) : destination;
+    return start({shown, parentFolder(archive), "Extracted to ", "Extract failed: ", work}, e, std::move(relist));
 }

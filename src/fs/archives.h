@@ -27,3 +27,21 @@ std::thread compressToZip(std::vector<std::string> sources, const std::string& d
 // how, and what a failed job leaves). On success the archive's folder is shown again through `relist`. Returns the job's thread (not joinable when no job started).
 std::thread extractZip(const std::string& archive, const std::string& destination, const util::Emitter& e,
                        Relist relist);
+
+// JSON text of the conflict list (pasteConflicts' shape) of extracting the archive into
+// `destination`, or, when that is empty, as "Extract here" does (see extractZipAsked): the
+// archive's items whose path is taken there ("source" and "name" are the path inside the
+// archive, "Work\notes.txt"). "[]" for anything that is not a readable ".zip" archive.
+std::string archiveConflicts(const std::string& archive, const std::string& destination);
+
+// Unpacks a ".zip" archive into `destination`, or, when that is empty ("Extract here"), beside
+// the archive when all its entries lie in one top folder, else into a new folder named after
+// the archive ("work", "work (2)", ...). Nothing there is written over unless `answersJson`
+// (a JSON object of archiveConflicts' "source" to "replace", "skip" or "keep_both") says so: an
+// item in the way without an answer is kept beside it as "name (2)". The archive is first
+// extracted whole into a hidden folder in the destination, so a failed extraction changes nothing
+// there. Answers that are no such object start nothing. "archive_done" names the folder the items
+// went into; on success the archive's folder is shown again through `relist`. Returns the job's
+// thread (not joinable when no job started).
+std::thread extractZipAsked(const std::string& archive, const std::string& destination,
+                            const std::string& answersJson, const util::Emitter& e, Relist relist);

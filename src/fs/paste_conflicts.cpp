@@ -1,18 +1,27 @@
 #include <map>
 
+#include "fs/conflict_record.h"
 #include "fs/paste.h"
 #include "fs/paste_item.h"
 #include "util/json.h"
 
-namespace {
-
-void describe(util::Json& out, const char* prefix, const platform::ItemStatus& st) {
-    out[std::string(prefix) + "is_dir"] = isFolder(st);
-    out[std::string(prefix) + "size"] = isFolder(st) ? int64_t{0} : st.size;
-    out[std::string(prefix) + "modified"] = st.mtime;
+ConflictSide sideOf(const platform::ItemStatus& st) {
+    return {isFolder(st), isFolder(st) ? int64_t{0} : st.size, st.mtime};
 }
 
-}  // namespace
+void addConflict(util::Json& list, const std::string& source, const std::string& name, const ConflictSide& item,
+                 const ConflictSide& target) {
+    util::Json c = util::Json::object();
+    c["source"] = source;
+    c["name"] = name;
+    c["is_dir"] = item.isDir;
+    c["size"] = item.isDir ? int64_t{0} : item.size;
+    c["modified"] = item.modified;
+    c["target_is_dir"] = target.isDir;
+    c["target_size"] = target.isDir ? int64_t{0} : target.size;
+    c["target_modified"] = target.modified;
+    list.push_back(std::move(c));
+}
 
 std::string pasteConflicts(const std::vector<std::string>& sources, const std::string& destination) {
     util::Json out = util::Json::array();
@@ -33,12 +42,7 @@ std::string pasteConflicts(const std::vector<std::string>& sources, const std::s
         }
         earlier.emplace(it.name, it.src);
         if (!taken) continue;
-        util::Json c = util::Json::object();
-        c["source"] = source;
-        c["name"] = it.name;
-        describe(c, "", it.src);
-        describe(c, "target_", target);
-        out.push_back(std::move(c));
+        addConflict(out, source, it.name, sideOf(it.src), sideOf(target));
     }
     return util::dumpJson(out);
 }

@@ -25,3 +25,11 @@ void opCompressToZip(App& app, PathListText sources, std::string destination) {
 void opExtractZip(App& app, std::string archive, std::string destination) {
     letRun(extractZip(archive, destination, app.signals, relistFrom(app)));
 }
+
+std::string opArchiveConflicts(App&, std::string archive, std::string destination) {
+    return archiveConflicts(archive, destination);
+}
+
+void opExtractZipAsked(App& app, std::string archive, std::string destination, std::string answersJson) {
+    letRun(extractZipAsked(archive, destination, answersJson, app.signals, relistFrom(app)));
+}

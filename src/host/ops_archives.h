@@ -1,5 +1,6 @@
 #pragma once
-// Page methods for zip archives: each starts one background job and returns at once.
+// Page methods for zip archives: each starts one background job and returns at once, but for
+// the conflict list, which answers at once.
 #include <string>
 
 #include "host/app.h"
@@ -7,3 +8,5 @@
 
 void opCompressToZip(App& app, PathListText sources, std::string destination);
 void opExtractZip(App& app, std::string archive, std::string destination);
+std::string opArchiveConflicts(App& app, std::string archive, std::string destination);
+void opExtractZipAsked(App& app, std::string archive, std::string destination, std::string answersJson);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/native_path.h"
+#include "platform/result.h"
 
 namespace platform {
 
@@ -12,7 +13,21 @@ namespace platform {
 struct ZipOutcome {
     bool ok = false;
     std::string message;  // what went wrong, one line, paths in Windows form; empty on success
+    int64_t skipped = 0;  // entries an extraction left out: pipes, devices and sockets
 };
+
+// One entry of an archive as its header gives it.
+struct ZipEntry {
+    std::string name;     // as stored, "/" between its parts ("\\" read as one too)
+    bool folder = false;  // a folder entry (other kinds that are no file are left out)
+    int64_t size = 0;     // declared size in bytes, 0 for a folder
+    int64_t mtime = 0;    // seconds since 1970
+};
+
+// The archive's files and folders in stored order, from their headers; `io_error` when it cannot
+// be opened or read as a zip archive. Pipes, devices and sockets are left out, as extraction
+// leaves them out.
+Result<std::vector<ZipEntry>> listZip(const NativePath& archive);
 
 // Writes the archive at `archive`, replacing a file of that name. Each source is stored under its
 // own name: a file as one entry, a folder as its whole tree (empty folders included). Links to
@@ -23,6 +38,8 @@ struct ZipOutcome {
 ZipOutcome writeZip(const std::vector<NativePath>& sources, const NativePath& archive);
 
 // Extracts the archive into `folder` (created when missing), overwriting files of the same name.
+// Entries that are pipes, devices or sockets are never made (a device node made by a program
+// running with rights could open any disk): they are left out and counted in `skipped`.
 // An entry never lands outside the folder: absolute names, ".." and paths through links are
 // refused, which fails the extraction. Names with "\" are read as Windows paths.
 // The contents may fill at most `spaceLeft` bytes (the free space of the destination volume):

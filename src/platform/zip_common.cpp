@@ -29,6 +29,32 @@ std::string noRoom(const std::string& archivePath, uint64_t spaceLeft) {
            " free on the destination volume";
 }
 
+bool leftOut(archive_entry* e) {
+    switch (archive_entry_filetype(e)) {
+    case AE_IFCHR:
+    case AE_IFBLK:
+    case AE_IFIFO:
+    case AE_IFSOCK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Result<std::vector<ZipEntry>> listEntries(archive* r, const std::function<std::string(archive_entry*)>& nameOf) {
+    std::vector<ZipEntry> out;
+    for (;;) {
+        archive_entry* e;
+        int rc = archive_read_next_header(r, &e);
+        if (rc == ARCHIVE_EOF) return out;
+        if (rc < ARCHIVE_WARN) return std::errc::io_error;
+        if (leftOut(e)) continue;
+        const bool folder = archive_entry_filetype(e) == AE_IFDIR;
+        int64_t size = !folder && archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+        out.push_back({nameOf(e), folder, size, static_cast<int64_t>(archive_entry_mtime(e))});
+    }
+}
+
 void Made::before(const std::string& root, const std::string& relative) {
     std::string path = root;
     size_t begin = 0;

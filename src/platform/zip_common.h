@@ -6,6 +6,7 @@
 #include <archive_entry.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ std::string oneLine(const std::string& text);
 std::string megabytes(uint64_t bytes);
 // The archive's contents do not fit in `spaceLeft`.
 std::string noRoom(const std::string& archivePath, uint64_t spaceLeft);
+
+// Pipes, devices and sockets: never made by an extraction, nor listed.
+bool leftOut(archive_entry* e);
+
+// The files and folders of the opened archive, each name as `nameOf` reads it; `io_error` when
+// a header cannot be read.
+Result<std::vector<ZipEntry>> listEntries(archive* r, const std::function<std::string(archive_entry*)>& nameOf);
 
 // Removes a file or folder tree that an extraction created (each system's zip_archive.cpp).
 void removeExtracted(const std::string& nativePath);

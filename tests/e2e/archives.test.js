@@ -4,9 +4,45 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { closePage, closeBrowser } = require("./support/harness");
-const { winPath, makeTree, openApp, go, entry, rightClick, chooseMenu } = require("./support/page");
+const { winPath, makeTree, openApp, go, settle, entry, rightClick, openMenu, chooseMenu } = require("./support/page");
 
 test.after(closeBrowser);
+
+// Logs every toast: one may come and go between two looks.
+async function logToasts(page) {
+  await page.evaluate(() => {
+    window.__toastLog = [];
+    new MutationObserver((list) => list.forEach((m) => m.addedNodes.forEach((n) => window.__toastLog.push(n.textContent))))
+      .observe(document.getElementById("toast-container"), { childList: true });
+  });
+}
+
+async function toastSeen(page, starts) {
+  await page.waitForFunction((s) => window.__toastLog.some((t) => t.startsWith(s)), starts, { timeout: 15000 });
+}
+
+// How many toasts starting with `starts` were logged.
+const toastCount = (page, starts) => page.evaluate((s) => window.__toastLog.filter((t) => t.startsWith(s)).length, starts);
+
+async function extractHere(page, name) {
+  await openMenu(page, entry(name));
+  await chooseMenu(page, "Extract here");
+}
+
+async function compress(page, name) {
+  await openMenu(page, entry(name));
+  await chooseMenu(page, "Compress to ZIP…");
+  await toastSeen(page, "Archive created: ");
+  await page.evaluate(() => { window.__toastLog.length = 0; });
+}
+
+// Waits for the conflict question about `name` (the previous one may still show).
+async function askedAbout(page, name) {
+  await page.waitForFunction((n) => document.getElementById("paste-conflict-modal").style.display === "flex" &&
+    document.getElementById("paste-conflict-text").textContent.includes('"' + n + '"'), name, { timeout: 15000 });
+}
+
+const read = (root, rel) => fs.readFileSync(path.join(root, rel), "utf8");
 
 test("archives: compress from the context menu, then extract the new zip beside it", async () => {
   const root = makeTree({ "report.txt": "quarterly figures", "photos/": { "a.txt": "a" } });
@@ -32,6 +68,89 @@ test("archives: compress from the context menu, then extract the new zip beside 
     await chooseMenu(page, "Extract here");
     await page.locator(entry("report")).first().waitFor({ timeout: 10000 });
     assert.strictEqual(fs.readFileSync(path.join(root, "report", "report.txt"), "utf8"), "quarterly figures");
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("archives: extracting again asks about each edited file, as a paste does, and obeys the answers", async () => {
+  const root = makeTree({ "Work/": { "notes.txt": "as shipped", "plan.txt": "plan", "todo.txt": "todo" } });
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    await logToasts(page);
+    await compress(page, "Work");
+    const edits = { "Work/notes.txt": "edited notes", "Work/plan.txt": "my plan", "Work/todo.txt": "my todo" };
+    for (const [rel, text] of Object.entries(edits)) fs.writeFileSync(path.join(root, rel), text);
+
+    // Cancel writes nothing and starts nothing.
+    await extractHere(page, "Work.zip");
+    await askedAbout(page, "Work\\notes.txt");
+    assert.strictEqual(await page.textContent("#paste-conflict-count"), "1 of 3");
+    assert.strictEqual(await page.textContent("#paste-conflict-new-label"), "Item in the archive");
+    assert.strictEqual(await page.textContent("#paste-conflict-text"), 'The destination already has a file named "Work\\notes.txt".');
+    await page.click("#paste-conflict-cancel");
+    await settle(page);
+    for (const [rel, text] of Object.entries(edits)) assert.strictEqual(read(root, rel), text);
+    assert.strictEqual(await toastCount(page, "Extracting"), 0);
+
+    // Skip keeps the edited file, Replace replaces, Keep both puts the archive's copy beside it.
+    await extractHere(page, "Work.zip");
+    await askedAbout(page, "Work\\notes.txt");
+    await page.click("#paste-conflict-skip");
+    await askedAbout(page, "Work\\plan.txt");
+    await page.click("#paste-conflict-replace");
+    await askedAbout(page, "Work\\todo.txt");
+    await page.click("#paste-conflict-keep");
+    await toastSeen(page, "Extracted to ");
+    assert.strictEqual(read(root, "Work/notes.txt"), "edited notes");
+    assert.strictEqual(read(root, "Work/plan.txt"), "plan");
+    assert.strictEqual(read(root, "Work/todo.txt"), "my todo");
+    assert.strictEqual(read(root, "Work/todo (2).txt"), "todo");
+    // The one top folder went here, not into a folder of its own.
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["Work", "Work.zip"]);
+
+    // "Do this for all": one answer for every remaining item.
+    fs.writeFileSync(path.join(root, "Work/plan.txt"), "my plan again");
+    await page.evaluate(() => { window.__toastLog.length = 0; });
+    await extractHere(page, "Work.zip");
+    await askedAbout(page, "Work\\notes.txt");
+    await page.check("#paste-conflict-all");
+    await page.click("#paste-conflict-replace");
+    await toastSeen(page, "Extracted to ");
+    assert.notStrictEqual(await page.evaluate(() => document.getElementById("paste-conflict-modal").style.display), "flex");
+    assert.strictEqual(read(root, "Work/notes.txt"), "as shipped");
+    assert.strictEqual(read(root, "Work/plan.txt"), "plan");
+    assert.strictEqual(read(root, "Work/todo.txt"), "todo");
+    assert.strictEqual(read(root, "Work/todo (2).txt"), "todo");
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["Work", "Work.zip"]);
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("archives: an archive of several top items goes into a new folder named after it each time", async () => {
+  const root = makeTree({ "a.txt": "a", "b/": { "in.txt": "in" } });
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    await logToasts(page);
+    await page.click(entry("a.txt"), { modifiers: ["Control"] });
+    await page.click(entry("b"), { modifiers: ["Control"] });
+    await rightClick(page, entry("a.txt"));
+    await chooseMenu(page, "Compress to ZIP…");
+    await toastSeen(page, "Archive created: Archive.zip");
+    for (const folder of ["Archive", "Archive (2)"]) {
+      await page.evaluate(() => { window.__toastLog.length = 0; });
+      await extractHere(page, "Archive.zip");
+      await toastSeen(page, "Extracted to " + folder);
+      assert.strictEqual(read(root, folder + "/a.txt"), "a");
+      assert.strictEqual(read(root, folder + "/b/in.txt"), "in");
+    }
+    assert.notStrictEqual(await page.evaluate(() => document.getElementById("paste-conflict-modal").style.display), "flex");
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["Archive", "Archive (2)", "Archive.zip", "a.txt", "b"]);
   } finally {
     await closePage(s);
   }

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "fs/archives.h"
+#include "fs/path_parts.h"
 #include "platform/paths.h"
 #include "platform/zip_archive.h"
 #include "support/loop_volume.h"
 #include "support/path_lists.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
+#include "support/zip_modes.h"
 #include "support/waiting_pipe.h"
 #include "util/json.h"
 
@@ -32,6 +34,9 @@ struct ArchiveRun {
     }
     void extract(const std::string& archive, const std::string& destination = "") {
         finish(extractZip(archive, destination, rec.emitter, relist));
+    }
+    void extractAsked(const std::string& archive, const std::string& destination, const std::string& answers) {
+        finish(extractZipAsked(archive, destination, answers, rec.emitter, relist));
     }
     void finish(std::thread job) {
         if (job.joinable()) job.join();
@@ -423,4 +428,195 @@ TEST(Archives, ABombIsRefusedOnASmallVolume) {
     EXPECT_TRUE(seen[1].ends_with(" MB free on the destination volume")) << seen[1];
     EXPECT_EQ(seen[2], "archive_done:false," + win(vol.mountPoint / "bomb"));
     EXPECT_FALSE(fs::exists(vol.mountPoint / "bomb"));
+}
+
+namespace {
+
+// The conflict list as (source, is_dir, target_is_dir) lines.
+std::vector<std::string> conflictLines(const std::string& json) {
+    std::vector<std::string> out;
+    for (const auto& c : util::parseJson(json)) {
+        out.push_back(c.at("source").get<std::string>() + (c.at("is_dir").get<bool>() ? " dir" : " file") + " onto " +
+                      (c.at("target_is_dir").get<bool>() ? "dir" : "file"));
+        EXPECT_EQ(c.at("name"), c.at("source"));
+    }
+    return out;
+}
+
+// A folder `work` holding what an earlier extraction of work.zip (one top folder "Work") left,
+// one file since edited by the user.
+struct ReExtract {
+    TempDir t;
+    std::string zip = win(t.path / "work.zip");
+    ReExtract() {
+        writeRawZip(t.path / "work.zip", {{"Work/", "", ""},
+                                          {"Work/notes.txt", "as shipped", ""},
+                                          {"Work/plan.txt", "plan", ""},
+                                          {"Work/sub/deep.txt", "deep", ""},
+                                          {"Work/new.txt", "new", ""}});
+        t.write("Work/notes.txt", "edited by the user");
+        t.write("Work/plan.txt", "my plan");
+        t.write("Work/sub", "a file where the archive has a folder");
+        t.write("Work/mine.txt", "mine");
+    }
+};
+
+}  // namespace
+
+TEST(ArchiveConflicts, ListsWhatWouldMeetExistingItemsBelowMergedFolders) {
+    ReExtract r;
+    const std::vector<std::string> want = {"Work\\notes.txt file onto file", "Work\\plan.txt file onto file",
+                                           "Work\\sub dir onto file"};
+    EXPECT_EQ(conflictLines(archiveConflicts(r.zip, "")), want);
+    const auto first = util::parseJson(archiveConflicts(r.zip, "")).at(0);
+    EXPECT_EQ(first.at("size"), 10);
+    EXPECT_EQ(first.at("target_size"), 18);
+    // Into a given folder: the archive's top folder is the item there.
+    r.t.write("else/Work", "a file named like the folder");
+    EXPECT_EQ(conflictLines(archiveConflicts(r.zip, win(r.t.path / "else"))), std::vector<std::string>{"Work dir onto file"});
+    EXPECT_EQ(conflictLines(archiveConflicts(r.zip, win(r.t.path / "nowhere"))), std::vector<std::string>{});
+
+    // Several top items go into a new folder of their own: nothing is in the way.
+    writeRawZip(r.t.path / "loose.zip", {{"mine.txt", "x", ""}, {"Work/notes.txt", "x", ""}});
+    r.t.write("loose/mine.txt", "taken");
+    EXPECT_EQ(archiveConflicts(win(r.t.path / "loose.zip"), ""), "[]");
+    EXPECT_EQ(conflictLines(archiveConflicts(win(r.t.path / "loose.zip"), win(r.t.path / "Work"))),
+              std::vector<std::string>{"mine.txt file onto file"});
+    for (const std::string bad : {"absent.zip", "work.rar"}) EXPECT_EQ(archiveConflicts(win(r.t.path / bad), ""), "[]");
+}
+
+TEST(ArchiveConflicts, EachAnswerIsObeyedAndNothingIsReplacedUnasked) {
+    struct Case {
+        std::string answers;
+        std::string notes, plan;  // Work/notes.txt and Work/plan.txt afterwards
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {R"({"Work\\notes.txt":"skip","Work\\plan.txt":"skip","Work\\sub":"skip"})", "edited by the user", "my plan",
+         {}, {"Work/notes (2).txt", "Work/sub (2)"}},
+        {R"({"Work\\notes.txt":"replace","Work\\plan.txt":"skip","Work\\sub":"replace"})", "as shipped", "my plan",
+         {"Work/sub/deep.txt"}, {"Work/notes (2).txt"}},
+        {R"({"Work\\notes.txt":"keep_both","Work\\plan.txt":"replace","Work\\sub":"keep_both"})", "edited by the user",
+         "plan", {"Work/notes (2).txt", "Work/sub (2)/deep.txt"}, {}},
+        // No answers (the items were taken after the question): both are kept.
+        {"{}", "edited by the user", "my plan", {"Work/notes (2).txt", "Work/plan (2).txt", "Work/sub (2)/deep.txt"}, {}},
+    };
+    for (const auto& c : cases) {
+        ReExtract r;
+        ArchiveRun run;
+        run.extractAsked(r.zip, "", c.answers);
+        EXPECT_EQ(run.seen(), (std::vector<std::string>{kExtracting, "error_toast:Extracted to " + lastElement(win(r.t.path)),
+                                                         "archive_done:true," + win(r.t.path),
+                                                         "directory_listing:" + win(r.t.path)}))
+            << c.answers;
+        EXPECT_EQ(r.t.read("Work/notes.txt"), c.notes) << c.answers;
+        EXPECT_EQ(r.t.read("Work/plan.txt"), c.plan) << c.answers;
+        EXPECT_EQ(r.t.read("Work/new.txt"), "new") << c.answers;
+        EXPECT_EQ(r.t.read("Work/mine.txt"), "mine") << c.answers;
+        for (const auto& p : c.present) EXPECT_TRUE(r.t.exists(p)) << c.answers << " " << p;
+        for (const auto& p : c.absent) EXPECT_FALSE(r.t.exists(p)) << c.answers << " " << p;
+        if (c.notes == "as shipped") EXPECT_TRUE(fs::is_directory(r.t.path / "Work/sub"));
+        else EXPECT_EQ(r.t.read("Work/sub"), "a file where the archive has a folder") << c.answers;
+        for (const auto& e : fs::directory_iterator(r.t.path))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".oskeli")) << e.path();  // staging gone
+    }
+}
+
+TEST(ArchiveConflicts, AnItemThatAppearsAfterTheQuestionIsNotOverwritten) {
+    TempDir t;
+    writeRawZip(t.path / "pack.zip", {{"pack/a.txt", "from the archive", ""}, {"pack/b.txt", "b", ""}});
+    const std::string zip = win(t.path / "pack.zip");
+    fs::create_directories(t.path / "pack");
+    ASSERT_EQ(archiveConflicts(zip, ""), "[]");
+    t.write("pack/a.txt", "written meanwhile");
+    ArchiveRun run;
+    run.extractAsked(zip, "", "{}");
+    EXPECT_EQ(run.seen().at(2), "archive_done:true," + win(t.path));
+    EXPECT_EQ(t.read("pack/a.txt"), "written meanwhile");
+    EXPECT_EQ(t.read("pack/a (2).txt"), "from the archive");
+    EXPECT_EQ(t.read("pack/b.txt"), "b");
+}
+
+TEST(ArchiveConflicts, ExtractHereKeepsOneTopFolderAndGivesLooseItemsAFolderOfTheirOwn) {
+    TempDir t;
+    writeRawZip(t.path / "Work.zip", {{"Work/a.txt", "a", ""}, {"Work/sub/b.txt", "b", ""}});
+    writeRawZip(t.path / "my.photos.zip", {{"one.jpg", "1", ""}, {"two/x.jpg", "2", ""}});
+    writeRawZip(t.path / "single.zip", {{"single.txt", "s", ""}});
+    struct Case {
+        std::string archive, folder, check;  // folder: where archive_done says the items went
+    } cases[] = {
+        {"Work.zip", "", "Work/sub/b.txt"},
+        {"my.photos.zip", "my.photos", "my.photos/two/x.jpg"},
+        {"my.photos.zip", "my.photos (2)", "my.photos (2)/one.jpg"},
+        {"single.zip", "single", "single/single.txt"},
+    };
+    for (const auto& c : cases) {
+        ArchiveRun run;
+        run.extractAsked(win(t.path / c.archive), "", "{}");
+        const std::string into = c.folder.empty() ? win(t.path) : win(t.path / c.folder);
+        EXPECT_EQ(run.seen(), (std::vector<std::string>{kExtracting, "error_toast:Extracted to " + lastElement(into),
+                                                         "archive_done:true," + into, "directory_listing:" + win(t.path)}))
+            << c.folder;
+        EXPECT_TRUE(t.exists(c.check)) << c.check;
+    }
+    EXPECT_FALSE(t.exists("Work/Work"));
+    EXPECT_FALSE(t.exists("my.photos (3)"));
+
+    ArchiveRun bad;
+    bad.extractAsked(win(t.path / "Work.zip"), "", "[\"not answers\"]");
+    EXPECT_EQ(bad.seen(), std::vector<std::string>{});
+    ArchiveRun rar;
+    rar.extractAsked(win(t.path / "x.rar"), "", "{}");
+    EXPECT_EQ(rar.seen(), std::vector<std::string>{"error_toast:Not a zip file"});
+}
+
+TEST(ArchiveConflicts, AFailedExtractionLeavesTheDestinationAsItWas) {
+    TempDir t;
+    writeZeroZip(t.path / "lie.zip", {{"lie/old.txt", "replaced", ""}}, "lie/big.bin", size_t{1} << 20);
+    declareSize(t.path / "lie.zip", "lie/big.bin", 1000);
+    t.write("lie/old.txt", "was here");
+    ArchiveRun run;
+    run.extractAsked(win(t.path / "lie.zip"), "", R"({"lie\\old.txt":"replace"})");
+    EXPECT_EQ(run.seen().at(2), "archive_done:false," + win(t.path));
+    EXPECT_TRUE(run.failureToast().starts_with("Extract failed: ")) << run.failureToast();
+    EXPECT_EQ(t.read("lie/old.txt"), "was here");
+    EXPECT_FALSE(t.exists("lie/big.bin"));
+    size_t items = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(t.path)) ++items;
+    EXPECT_EQ(items, 2u);  // the archive and the folder: no staging left behind
+}
+
+TEST(Archives, DeviceEntriesAreNeverMadeAndAreCounted) {
+    TempDir t;
+    writeRawZip(t.path / "nodes.zip", {{"nodes/ok.txt", "ok", ""},
+                                       {"nodes/tty", "", ""},
+                                       {"nodes/disk", "", ""},
+                                       {"nodes/fifo", "", ""}});
+    ASSERT_EQ(setZipEntryMode(t.path / "nodes.zip", "nodes/tty", 0020666), 1);   // character device
+    ASSERT_EQ(setZipEntryMode(t.path / "nodes.zip", "nodes/disk", 0060660), 1);  // block device
+    ASSERT_EQ(setZipEntryMode(t.path / "nodes.zip", "nodes/fifo", 0010644), 1);  // named pipe
+
+    auto listed = platform::listZip(t.at("nodes.zip"));
+    ASSERT_TRUE(listed);
+    std::vector<std::string> names;
+    for (const auto& e : *listed) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"nodes/ok.txt", "nodes/fifo"}));
+
+    auto out = platform::extractZip(t.at("nodes.zip"), t.at("direct"), UINT64_MAX);
+    EXPECT_TRUE(out.ok) << out.message;
+    EXPECT_EQ(out.skipped, 2);
+    EXPECT_EQ(t.read("direct/nodes/ok.txt"), "ok");
+    for (const std::string n : {"tty", "disk"}) EXPECT_FALSE(fs::exists(fs::symlink_status(t.path / "direct/nodes" / n))) << n;
+    // libarchive itself reads a pipe entry as a file of its stored bytes: never a pipe.
+    EXPECT_EQ(fs::symlink_status(t.path / "direct/nodes/fifo").type(), fs::file_type::regular);
+
+    // Both page jobs tell the page how many were left out.
+    ArchiveRun asked;
+    asked.extractAsked(win(t.path / "nodes.zip"), "", "{}");
+    EXPECT_EQ(asked.seen().at(2), "archive_done:true," + win(t.path) + ",2");
+    ArchiveRun plain;
+    plain.extract(win(t.path / "nodes.zip"));
+    EXPECT_EQ(plain.seen().at(2), "archive_done:true," + win(t.path / "nodes") + ",2");
+    for (const std::string n : {"nodes/tty", "nodes/disk", "nodes/nodes/tty", "nodes/nodes/disk"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(t.path / n))) << n;
+    EXPECT_EQ(t.read("nodes/ok.txt"), "ok");
 }

@@ -40,7 +40,8 @@ const std::set<std::string> kNeverDecoded = {
     "get_video_thumbnail",
 };
 // Run on background tasks: never given a relative path (the working folder is restored later).
-const std::set<std::string> kBackground = {"search_directory", "compress_to_zip", "extract_zip", "relist_directory"};
+const std::set<std::string> kBackground = {"search_directory", "compress_to_zip", "extract_zip", "extract_zip_asked",
+                                           "relist_directory"};
 
 std::string nestedArrays(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 

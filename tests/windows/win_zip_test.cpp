@@ -13,6 +13,7 @@
 #include "platform/folder_scan.h"
 #include "platform/windows/text_wide.h"
 #include "platform/zip_archive.h"
+#include "support/zip_modes.h"
 #include "win_temp_dir.h"
 
 using namespace platform;
@@ -148,4 +149,28 @@ TEST(WinZip, NamesBeyondTheAnsiCodePageSurvive) {
     craft(dir.native("crafted " + folder + ".zip"), {{folder + "/" + file, "crafted"}});
     ASSERT_TRUE(extractZip(dir.path("crafted " + folder + ".zip"), dir.path("crafted"), uint64_t{1} << 30).ok);
     EXPECT_EQ(dir.read("crafted\\" + folder + "\\" + file), "crafted");
+}
+
+// A device entry is never made, only counted; the listing gives files and folders by their UTF-8
+// names.
+TEST(WinZip, DeviceEntriesAreLeftOutAndCounted) {
+    WinTempDir dir;
+    craft(dir.native("nodes.zip"), {{kUnicode + "/ok.txt", "ok"}, {kUnicode + "/tty", ""}, {kUnicode + "/disk", ""}});
+    ASSERT_EQ(setZipEntryMode(fsPath(dir.native("nodes.zip")), kUnicode + "/tty", 0020666), 1);
+    ASSERT_EQ(setZipEntryMode(fsPath(dir.native("nodes.zip")), kUnicode + "/disk", 0060660), 1);
+
+    auto listed = listZip(dir.path("nodes.zip"));
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front().name, kUnicode + "/ok.txt");
+    EXPECT_EQ(listed->front().size, 2);
+    EXPECT_FALSE(listed->front().folder);
+    EXPECT_FALSE(listZip(dir.path("absent.zip")));
+
+    ZipOutcome x = extractZip(dir.path("nodes.zip"), dir.path("out"), uint64_t{1} << 30);
+    ASSERT_TRUE(x.ok) << x.message;
+    EXPECT_EQ(x.skipped, 2);
+    EXPECT_EQ(dir.read("out\\" + kUnicode + "\\ok.txt"), "ok");
+    EXPECT_FALSE(dir.exists("out\\" + kUnicode + "\\tty"));
+    EXPECT_FALSE(dir.exists("out\\" + kUnicode + "\\disk"));
 }

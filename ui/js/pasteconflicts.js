@@ -1,7 +1,8 @@
 // The question a paste asks for each item whose name is already taken in the destination:
 // Replace, Skip or Keep both, optionally for all remaining ones; Cancel ends the paste before
 // anything is written. State: conflictQueue while asking.
-// Others call askPasteConflicts and conflictOpen; startup.js calls wirePasteConflicts.
+// Others (paste, restore, extraction) call askPasteConflicts and conflictOpen; startup.js calls
+// wirePasteConflicts.
 "use strict";
 
 let conflictQueue = null;   // { list, index, decisions, all, done, returnFocus } while asking
@@ -21,7 +22,7 @@ function showConflict() {
   $("paste-conflict-count").textContent = q.list.length > 1
     ? t("conflictCount").replace("{n}", q.index + 1).replace("{total}", q.list.length) : "";
   $("paste-conflict-text").textContent = t(c.target_is_dir ? "conflictFolder" : "conflictFile").replace("{name}", name);
-  $("paste-conflict-new-label").textContent = t("conflictNew");
+  $("paste-conflict-new-label").textContent = t(q.newLabel || "conflictNew");
   $("paste-conflict-old-label").textContent = t("conflictOld");
   $("paste-conflict-new").textContent = describeConflictSide(c.is_dir, c.size, c.modified);
   $("paste-conflict-old").textContent = describeConflictSide(c.target_is_dir, c.target_size, c.target_modified);
@@ -61,10 +62,12 @@ function cancelConflicts() {
 }
 
 // Asks about each conflict in turn; `done` receives the decisions by source path, or null
-// when the user cancelled. Without conflicts it answers at once.
-function askPasteConflicts(list, done) {
+// when the user cancelled. Without conflicts it answers at once. `newLabel` is the string key
+// naming the incoming side (the pasted item unless given).
+function askPasteConflicts(list, done, newLabel) {
   if (!Array.isArray(list) || list.length === 0) { done({}); return; }
-  conflictQueue = { list: list, index: 0, decisions: {}, all: null, done: done, returnFocus: document.activeElement };
+  conflictQueue = { list: list, index: 0, decisions: {}, all: null, done: done, returnFocus: document.activeElement,
+    newLabel: newLabel };
   $("paste-conflict-all").checked = false;
   showConflict();
 }

@@ -2,7 +2,8 @@
 // press, the page-wide click handler, the page's own file clipboard, paste and delete. It lives on
 // the data (paths, indices into the listing shown): a large folder has only its visible part drawn.
 // State: selectedFilePath, selectMode and selectedFiles, shiftAnchor, clipboard, pasteBusy.
-// Others call itemClick, the select and clear functions, copy/cut/paste, deleteSelected, parseList.
+// Others call itemClick, the select and clear functions, copy/cut/paste, deleteSelected, parseList,
+// extractHere ("Extract here", asking first about items in the way).
 "use strict";
 
 const LONG_PRESS_MS = 800;
@@ -293,7 +294,21 @@ function deleteSelected(permanent) {
   openDeleteConfirmModal(paths, permanent);
 }
 
-function onArchiveDone(ok) {
+// "Extract here": the items that would meet existing ones get the paste's question first;
+// Cancel extracts nothing.
+function extractHere(archive) {
+  if (!backend || conflictOpen()) return;
+  hideContextMenu();
+  backend.archive_conflicts(archive, "", function (text) {
+    askPasteConflicts(parseList(text), function (decisions) {
+      if (decisions) backend.extract_zip_asked(archive, "", JSON.stringify(decisions));
+    }, "conflictFromArchive");
+  });
+}
+
+// `leftOut`: entries of an extracted archive that were not made (devices, pipes).
+function onArchiveDone(ok, destination, leftOut) {
+  if (Number(leftOut) > 0) showToast(t("extractLeftOut").replace("{n}", Number(leftOut)));
   if (ok === true) refresh();
 }
 

@@ -293,12 +293,17 @@ ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_
     archive_write_disk_set_options(w.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     Copier copier{r.get(), w.get(), archivePath, spaceLeft};
+    int64_t skipped = 0;
     auto run = [&]() -> ZipOutcome {
         for (;;) {
             archive_entry* e;
             int rc = archive_read_next_header(r.get(), &e);
             if (rc == ARCHIVE_EOF) break;
             if (rc < ARCHIVE_WARN) return failed(r.get(), toWindows(archivePath) + ": not a readable zip archive");
+            if (zip::leftOut(e)) {
+                ++skipped;
+                continue;
+            }
             std::string name = entryName(e, archive_entry_pathname_utf8, archive_entry_pathname);
             std::string why;
             if (!placeUnder(e, root, why)) return failed(why);
@@ -315,6 +320,23 @@ ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_
         w.reset();  // files still open are closed before they are removed
         out.message = oneLine(out.message) + made.undo();
     }
+    out.skipped = skipped;
+    return out;
+}
+
+Result<std::vector<ZipEntry>> listZip(const NativePath& archive) {
+    Utf8Names names;
+    auto opened = openRegularForRead(archive);
+    if (!opened) return opened.error();
+    int fd = static_cast<int>(opened->handle);
+    ArchivePtr r = openReader(fd);
+    auto out = r ? zip::listEntries(r.get(),
+                                    [](archive_entry* e) {
+                                        return entryName(e, archive_entry_pathname_utf8, archive_entry_pathname);
+                                    })
+                 : Result<std::vector<ZipEntry>>(std::errc::io_error);
+    r.reset();
+    ::close(fd);
     return out;
 }
 

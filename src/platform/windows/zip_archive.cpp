@@ -254,12 +254,17 @@ ZipOutcome extractZip(const NativePath& archiveFile, const NativePath& destinati
     archive_write_disk_set_options(w.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     Copier copier{r.get(), w.get(), archivePath, spaceLeft};
+    int64_t skipped = 0;
     auto run = [&]() -> ZipOutcome {
         for (;;) {
             archive_entry* e;
             int rc = archive_read_next_header(r.get(), &e);
             if (rc == ARCHIVE_EOF) break;
             if (rc < ARCHIVE_WARN) return failed(r.get(), toWindows(archivePath) + ": not a readable zip archive");
+            if (zip::leftOut(e)) {
+                ++skipped;
+                continue;
+            }
             std::string name = entryName(archive_entry_pathname_w(e));
             std::string why;
             if (!placeUnder(e, root, why)) return failed(why);
@@ -276,7 +281,17 @@ ZipOutcome extractZip(const NativePath& archiveFile, const NativePath& destinati
         w.reset();  // files still open are closed before they are removed
         out.message = oneLine(out.message) + made.undo();
     }
+    out.skipped = skipped;
     return out;
+}
+
+Result<std::vector<ZipEntry>> listZip(const NativePath& archiveFile) {
+    auto opened = openRegularForRead(archiveFile);
+    if (!opened) return opened.error();
+    closeFile(opened->handle);
+    ArchivePtr r = openReader(archiveFile.text());
+    if (!r) return std::errc::io_error;
+    return zip::listEntries(r.get(), [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); });
 }
 
 }  // namespace platform
