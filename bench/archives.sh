@@ -13,7 +13,7 @@ BASE="${TMPDIR:-/tmp}/oskeli-bench"
 TREE="$BASE/tree-10000"
 OUT="$BASE/zip-out"
 
-cmake --build "$BUILD" --target archives_bench >/dev/null
+[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target archives_bench >/dev/null
 BENCH="$BUILD/archives_bench"
 make_tree "$TREE"
 

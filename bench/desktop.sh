@@ -12,7 +12,7 @@ SCROLL=${4:-3}
 BUILD=${BUILD:-build}
 FOLDER="${TMPDIR:-/tmp}/oskeli-bench/f$COUNT"
 
-cmake --build "$BUILD" --target desktop_first_frame >/dev/null
+[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target desktop_first_frame >/dev/null
 source bench/support/bench_folder.sh
 make_bench_folder "$FOLDER" "$COUNT"
 source tests/gtk/xsession.sh

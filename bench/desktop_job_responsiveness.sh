@@ -9,7 +9,7 @@ SMALL=${1:-20000}
 LARGE=${2:-1024}
 BUILD=${BUILD:-build}
 SRC="${TMPDIR:-/tmp}/oskeli-bench/jobs-$SMALL-$LARGE"
-cmake --build "$BUILD" --target host_probe >/dev/null
+[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target host_probe >/dev/null
 if [ ! -f "$SRC/large.bin" ]; then
   for ((i = 0; i < SMALL; i++)); do
     d="$SRC/d$((i / 500))"; ((i % 500 == 0)) && mkdir -p "$d"

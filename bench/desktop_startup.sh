@@ -19,7 +19,7 @@ SECONDS_RECORDED=6
 # (left of the panel's edge, where an overlay scroll bar fades).
 LISTING_AREA=960:400:440:360
 
-cmake --build "$BUILD" --target oskeli-file-explorer >/dev/null
+[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target oskeli-file-explorer >/dev/null
 source tests/gtk/xsession.sh
 WORK=$(mktemp -d)
 PIDS_TO_END=()

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 SIZE_MB=${1:-1024}
 RUNS=${2:-3}
 BUILD=${BUILD:-build}
-cmake --build "$BUILD" --target file_digest >/dev/null
+[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target file_digest >/dev/null
 WORK=$(mktemp -d /tmp/oskeli-bench-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 head -c $((SIZE_MB * 1048576)) /dev/urandom > "$WORK/blob.bin"

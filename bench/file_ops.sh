@@ -4,7 +4,7 @@
 #     PASTE=paste-job times the page's paste instead: a "start_paste_job" job with its progress
 #     signals, until the job's end;
 #   - "get_properties" of a large tree against du -sb.
-#   bench/file_ops.sh [ROUNDS=5] [PROPERTIES_TREE=/usr]
+#   bench/file_ops.sh [ROUNDS=5] [PROPERTIES_TREE=/usr] [BIG_MB=1024]
 # Whole processes are timed (the bench binary runs exactly the host operation). Fixtures are
 # built under $TMPDIR/oskeli-bench and kept; copies go to a scratch folder next to them.
 set -euo pipefail
@@ -13,18 +13,19 @@ source bench/make_tree.sh
 ROUNDS=${1:-5}
 PASTE=${PASTE:-paste}
 TREE=${2:-/usr}
+BIG_MB=${3:-1024}
 BUILD=${BUILD:-build}
 BASE="${TMPDIR:-/tmp}/oskeli-bench"
-BIG="$BASE/big-1GiB.bin"
+BIG="$BASE/big-${BIG_MB}MiB.bin"
 SMALL="$BASE/tree-10000"
 OUT="$BASE/paste-out"
 
-cmake --build "$BUILD" --target file_ops_bench >/dev/null
+[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target file_ops_bench >/dev/null
 BENCH="$BUILD/file_ops_bench"
 mkdir -p "$BASE"
 if [ ! -f "$BIG" ]; then
   echo "building $BIG"
-  head -c $((1 << 30)) /dev/urandom > "$BIG.tmp" && mv "$BIG.tmp" "$BIG"
+  head -c $((BIG_MB << 20)) /dev/urandom > "$BIG.tmp" && mv "$BIG.tmp" "$BIG"
 fi
 make_tree "$SMALL"
 
@@ -52,7 +53,7 @@ run_pair() {  # label source cp-args...
 }
 
 cat "$BIG" >/dev/null; du -sb "$SMALL" >/dev/null
-echo "1 GiB file"; run_pair "1 GiB file" "$BIG"
+echo "$BIG_MB MiB file"; run_pair "$BIG_MB MiB file" "$BIG"
 echo "10,000-file tree"; run_pair "10,000-file tree" "$SMALL" -a
 rm -rf "$OUT"
 

@@ -11,7 +11,7 @@ BUILD=${BUILD:-build}
 BASE="${TMPDIR:-/tmp}/oskeli-bench"
 SRC="$BASE/flat-$FILES"
 OUT="$BASE/selection-out"
-cmake --build "$BUILD" --target file_ops_bench >/dev/null
+[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target file_ops_bench >/dev/null
 BENCH="$BUILD/file_ops_bench"
 pin=(); [ -n "$CPUS" ] && pin=(taskset -c "$CPUS")
 if [ ! -f "$SRC/.complete" ]; then

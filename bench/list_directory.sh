@@ -15,7 +15,7 @@ DIRECTION=${4:-desc}
 BUILD=${BUILD:-build}
 FOLDER="${TMPDIR:-/tmp}/oskeli-bench/f$COUNT"
 
-cmake --build "$BUILD" --target list_directory_bench >/dev/null
+[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target list_directory_bench >/dev/null
 BENCH="$BUILD/list_directory_bench"
 source bench/support/bench_folder.sh
 make_bench_folder "$FOLDER" "$COUNT"

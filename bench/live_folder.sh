@@ -13,7 +13,7 @@ PER_SECOND=${3:-0}
 BUILD=${BUILD:-build}
 FOLDER="${TMPDIR:-/tmp}/oskeli-bench/live$COUNT"
 
-cmake --build "$BUILD" --target live_folder_bench >/dev/null
+[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target live_folder_bench >/dev/null
 source bench/support/bench_folder.sh
 make_bench_folder "$FOLDER" "$COUNT"
 "$BUILD/live_folder_bench" "$FOLDER" "$CREATE" "$PER_SECOND"

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Media server against nginx (sendfile on), both on loopback, same file, same run.
-#   bench/media_server.sh [SIZE_MB] [RANGES]   (defaults 1024 and 2000)
+#   bench/media_server.sh [SIZE_MB] [RANGES] [ROUNDS]   (defaults 1024, 2000 and 5)
 #   FIRST_BYTE_ROUNDS=N (default 9) rounds of the first-byte test; FIRST_BYTE_ONLY=1 runs only it.
-#   On the CI machine's two cores: taskset -c 0,1 bench/media_server.sh
-# Whole file: curl to /dev/null, best of 5 runs each, MiB/s, and the server's CPU per GiB
-# (steadier than speed on a busy machine).
+#   CPUS=0,1 pins both servers and the clients to those cores (the CI machine has two).
+# Whole file: curl to /dev/null, ROUNDS interleaved rounds (ABBA), MiB/s and the server's CPU
+# per GiB (steadier than speed on a busy machine), median (min-max) of the rounds.
 # Seeking: RANGES requests of 256 KiB at random offsets on one kept-alive connection, the way a
-# media element jumps around a file; requests per second.
+# media element jumps around a file, in the same rounds; requests per second.
 # First byte: rounds of 200 new connections each asking for one small range, the two servers'
 # rounds interleaved (ABBA); the time from connecting to the first byte of the answer, each
 # round's median and 95th percentile, and the median of those over the rounds and of the rounds'
@@ -14,11 +14,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/nginx_loopback.sh
+. bench/support/rounds.sh
+pin_this_script "$@"
 SIZE_MB=${1:-1024}
 RANGES=${2:-2000}
+ROUNDS=${3:-5}
 FIRST_BYTE_ROUNDS=${FIRST_BYTE_ROUNDS:-9}
 BUILD=${BUILD:-build}
-cmake --build "$BUILD" --target media_serve >/dev/null
+[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target media_serve >/dev/null
 SERVE=$(realpath "$BUILD/media_serve")
 
 WORK=$(mktemp -d /tmp/oskeli-bench-XXXXXX)
@@ -53,16 +56,13 @@ ticks() {  # user + system clock ticks a process has used
   awk '{ print $14 + $15 }' "/proc/$1/stat"
 }
 
-best() {  # best MiB/s of 5 whole-file runs, and the server's CPU seconds per GiB sent
-  local url=$1 pid=$2 top=0 s t0 t1
+whole_file() {  # one whole-file run: "MiB/s CPU-seconds-per-GiB" of the server
+  local url=$1 pid=$2 s t0 t1
   t0=$(ticks "$pid")
-  for _ in 1 2 3 4 5; do
-    s=$(curl -s -o /dev/null -w '%{speed_download}' "$url")
-    top=$(awk -v a="$top" -v b="$s" 'BEGIN { print (b > a ? b : a) }')
-  done
+  s=$(curl -s -o /dev/null -w '%{speed_download}' "$url")
   t1=$(ticks "$pid")
-  awk -v s="$top" -v t=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v mb="$SIZE_MB" \
-    'BEGIN { printf "%8.0f MiB/s   server CPU %5.3f s/GiB", s / 1048576, t / hz / (5 * mb / 1024) }'
+  awk -v s="$s" -v t=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v mb="$SIZE_MB" \
+    'BEGIN { printf "%.0f %.3f\n", s / 1048576, t / hz / (mb / 1024) }'
 }
 
 seeks() {  # requests per second for RANGES random 256 KiB ranges on one connection
@@ -74,12 +74,12 @@ c = http.client.HTTPConnection(url.hostname, url.port)
 rnd = random.Random(7)
 t = time.perf_counter()
 for _ in range(n):
-    a = rnd.randrange(0, size - 262144)
+    a = rnd.randrange(0, max(1, size - 262144))
     c.request("GET", target, headers={"Range": "bytes=%d-%d" % (a, a + 262143)})
     r = c.getresponse()
     body = r.read()
     assert r.status == 206 and len(body) == 262144, (r.status, len(body))
-print("%8.0f req/s" % (n / (time.perf_counter() - t)), end="")
+print("%.0f" % (n / (time.perf_counter() - t)))
 PY
 }
 
@@ -122,14 +122,27 @@ PY
 }
 
 if [ -z "${FIRST_BYTE_ONLY:-}" ]; then
-  echo "== whole file, $SIZE_MB MiB (best of 5, curl) =="
   NGINX_WORKER=$(pgrep -P "$(cat "$WORK/nginx.pid")" | head -1)
-  echo "media server  $(best "$MEDIA_URL" "$SERVE_PID")"
-  echo "nginx         $(best "$NGINX_URL" "$NGINX_WORKER")"
-  echo "== $RANGES random 256 KiB ranges, one connection =="
-  echo "media server  $(seeks "$MEDIA_URL")"
-  echo "nginx         $(seeks "$NGINX_URL")"
+  m_speed=() m_cpu=() m_seek=() n_speed=() n_cpu=() n_seek=()
+  for ((r = 0; r < ROUNDS; r++)); do  # ABBA: neither server always goes first
+    if ((r % 2 == 0)); then order=(media nginx); else order=(nginx media); fi
+    for who in "${order[@]}"; do
+      if [ "$who" = media ]; then
+        read -r sp cpu < <(whole_file "$MEDIA_URL" "$SERVE_PID"); m_speed+=("$sp"); m_cpu+=("$cpu")
+        m_seek+=("$(seeks "$MEDIA_URL")")
+      else
+        read -r sp cpu < <(whole_file "$NGINX_URL" "$NGINX_WORKER"); n_speed+=("$sp"); n_cpu+=("$cpu")
+        n_seek+=("$(seeks "$NGINX_URL")")
+      fi
+    done
+  done
+  echo "== whole file, $SIZE_MB MiB, and $RANGES random 256 KiB ranges on one connection: median (min-max) of $ROUNDS rounds =="
+  echo "media server  $(summary "${m_speed[@]}") MiB/s   server CPU $(summary "${m_cpu[@]}") s/GiB   seeks $(summary "${m_seek[@]}") req/s"
+  echo "nginx         $(summary "${n_speed[@]}") MiB/s   server CPU $(summary "${n_cpu[@]}") s/GiB   seeks $(summary "${n_seek[@]}") req/s"
+  echo "media/nginx   CPU per GiB $(ratio "$(median "${m_cpu[@]}")" "$(median "${n_cpu[@]}")")   seeks $(ratio "$(median "${m_seek[@]}")" "$(median "${n_seek[@]}")")"
 fi
 echo "== time to first byte, new connection ($FIRST_BYTE_ROUNDS rounds of 200, interleaved) =="
 first_byte
-cmp <(curl -s -r 123456789-123999999 "$MEDIA_URL") <(curl -s -r 123456789-123999999 "$NGINX_URL") && echo "same bytes: ok"
+# The same bytes from both, from a third of the way into the file.
+from=$((SIZE_MB * 1048576 / 3))
+cmp <(curl -s -r "$from-$((from + 65535))" "$MEDIA_URL") <(curl -s -r "$from-$((from + 65535))" "$NGINX_URL") && echo "same bytes: ok"

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 SIZE_MB=${1:-1024}
 RUNS=${2:-5}
 BUILD=${BUILD:-build}
-cmake --build "$BUILD" --target download_one resume_save_cost >/dev/null
+[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target download_one resume_save_cost >/dev/null
 ENGINE=$(realpath "$BUILD/download_one")
 
 WORK=$(mktemp -d /tmp/oskeli-bench-XXXXXX)

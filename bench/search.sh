@@ -10,7 +10,7 @@ QUERY=${2:-lib}
 ROUNDS=${3:-5}
 CPUS=${4:-}
 BUILD=${BUILD:-build}
-cmake --build "$BUILD" --target search_tree_bench >/dev/null
+[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target search_tree_bench >/dev/null
 pin=(); [ -n "$CPUS" ] && pin=(taskset -c "$CPUS")
 find "$ROOT" >/dev/null 2>&1 || true  # warm the cache
 now() { date +%s%N; }

@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 SIZE_MB=${1:-1024}
 RUNS=${2:-3}
 BUILD=${BUILD:-build}
-cmake --build "$BUILD" --target download_one >/dev/null
+[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target download_one >/dev/null
 ENGINE=$(realpath "$BUILD/download_one")
 
 bench_work "$SIZE_MB"

@@ -26,6 +26,19 @@ function timeLs(folder) {
   return Number(process.hrtime.bigint() - start) / 1e6;
 }
 
+// `find FOLDER -printf '%s %T@ %p\n' > /dev/null` (one status call per entry, as a listing makes),
+// start to exit, in ms.
+function timeFind(folder) {
+  const start = process.hrtime.bigint();
+  spawnSync("find", [folder, "-printf", "%s %T@ %p\n"], { stdio: ["ignore", "ignore", "ignore"] });
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
+// "min-max" of the values, with one decimal.
+function span(values) {
+  return `${Math.min(...values).toFixed(1)}-${Math.max(...values).toFixed(1)}`;
+}
+
 function median(values) {
   const a = [...values].sort((x, y) => x - y);
   return a[Math.floor((a.length - 1) / 2)];
@@ -41,4 +54,4 @@ function peakMemoryMiB(pid) {
   }
 }
 
-module.exports = { benchFolder, timeLs, median, peakMemoryMiB };
+module.exports = { benchFolder, timeLs, timeFind, median, span, peakMemoryMiB };
