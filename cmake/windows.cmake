@@ -16,8 +16,19 @@ foreach(dir boost nlohmann)
   endif()
 endforeach()
 
-find_library(ARCHIVE_LIB archive REQUIRED)
-find_library(ZLIB_LIB z REQUIRED)
+# Static archives only: Windows has none of these libraries' DLLs (Debian's libz.dll.a would make
+# the executables need a zlib1.dll).
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# scripts/windows-deps names the libraries' folder after what went into them: when it changes, what
+# was found in the old one is looked up again.
+if(NOT "${OSKELI_WINDOWS_DEPS}" STREQUAL "${OSKELI_WINDOWS_DEPS_SEEN}")
+  unset(ARCHIVE_STATIC_LIB CACHE)
+  unset(ARCHIVE_INCLUDE CACHE)
+  unset(GTest_DIR CACHE)
+  set(OSKELI_WINDOWS_DEPS_SEEN "${OSKELI_WINDOWS_DEPS}" CACHE INTERNAL "")
+endif()
+find_library(ARCHIVE_STATIC_LIB NAMES libarchive.a REQUIRED)
+find_library(ZLIB_STATIC_LIB NAMES libz.a REQUIRED)
 find_path(ARCHIVE_INCLUDE archive.h REQUIRED)
 find_package(GTest REQUIRED)
 
@@ -29,7 +40,7 @@ add_library(oskeli_core STATIC ${CORE_SOURCES})
 target_include_directories(oskeli_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(oskeli_core SYSTEM PUBLIC ${HOST_HEADERS} ${ARCHIVE_INCLUDE})
 target_compile_definitions(oskeli_core PUBLIC LIBARCHIVE_STATIC)
-target_link_libraries(oskeli_core PUBLIC ${ARCHIVE_LIB} ${ZLIB_LIB}
+target_link_libraries(oskeli_core PUBLIC ${ARCHIVE_STATIC_LIB} ${ZLIB_STATIC_LIB}
   ws2_32 mswsock bcrypt winhttp shell32 shlwapi ole32 uuid advapi32 user32)
 
 # ---- host: start-up, bridge, browser mode ----
@@ -47,7 +58,13 @@ list(REMOVE_ITEM HOST_SOURCES ${CMAKE_SOURCE_DIR}/src/host/main.cpp)
 add_library(oskeli_host STATIC ${HOST_SOURCES}
   ${GEN}/embedded_page.cpp ${GEN}/embedded_bridge.cpp ${GEN}/embedded_icon.cpp)
 target_link_libraries(oskeli_host PUBLIC oskeli_core)
-add_executable(oskeli-file-explorer src/host/main.cpp)
+# A GUI program (no console of its own) with its manifest, icon and version block.
+enable_language(RC)
+set(OSKELI_RC ${CMAKE_SOURCE_DIR}/resources/oskeli-file-explorer.rc)
+set_source_files_properties(${OSKELI_RC} PROPERTIES
+  INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/resources
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/oskeli-file-explorer.manifest;${CMAKE_SOURCE_DIR}/resources/oskeli.ico")
+add_executable(oskeli-file-explorer WIN32 src/host/main.cpp ${OSKELI_RC})
 target_link_libraries(oskeli-file-explorer PRIVATE oskeli_host)
 
 # The executable under wine in browser mode serves the embedded page to the Linux side.
