@@ -67,6 +67,12 @@ set_source_files_properties(${OSKELI_RC} PROPERTIES
 add_executable(oskeli-file-explorer WIN32 src/host/main.cpp ${OSKELI_RC})
 target_link_libraries(oskeli-file-explorer PRIVATE oskeli_host)
 
+# What a clean Windows machine needs of the executables, which wine hides: only system DLLs
+# imported, the program a GUI program with its manifest, version block and icons.
+add_test(NAME windows_executables
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/check_executables.sh $<TARGET_FILE:oskeli-file-explorer>
+    ${CMAKE_SOURCE_DIR}/resources/oskeli.ico $<TARGET_FILE:unit_tests> $<TARGET_FILE:arg_echo>)
+
 # The executable under wine in browser mode serves the embedded page to the Linux side.
 add_test(NAME windows_serve_smoke
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/serve_smoke.sh $<TARGET_FILE:oskeli-file-explorer>)
@@ -144,3 +150,9 @@ add_executable(arg_echo tests/windows/helpers/arg_echo.cpp)
 target_link_libraries(arg_echo PRIVATE oskeli_core)
 target_link_options(arg_echo PRIVATE -municode)
 add_dependencies(unit_tests arg_echo)
+# The session's end is tested against the program itself, beside unit_tests.exe, in a wine
+# desktop on Xvfb (wine makes top-level windows only on a display).
+add_dependencies(unit_tests oskeli-file-explorer)
+add_test(NAME windows_session_end
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/session_end.sh $<TARGET_FILE:unit_tests>)
+set_tests_properties(windows_session_end PROPERTIES TIMEOUT 300)
