@@ -71,7 +71,7 @@ target_link_libraries(oskeli-file-explorer PRIVATE oskeli_host)
 # imported, the program a GUI program with its manifest, version block and icons.
 add_test(NAME windows_executables
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/check_executables.sh $<TARGET_FILE:oskeli-file-explorer>
-    ${CMAKE_SOURCE_DIR}/resources/oskeli.ico $<TARGET_FILE:unit_tests> $<TARGET_FILE:arg_echo>)
+    ${CMAKE_SOURCE_DIR}/resources/oskeli.ico $<TARGET_FILE:unit_tests> $<TARGET_FILE:arg_echo> $<TARGET_FILE:raw_launch>)
 
 # The executable under wine in browser mode serves the embedded page to the Linux side.
 add_test(NAME windows_serve_smoke
@@ -94,6 +94,11 @@ if(NODE)
     set_tests_properties(wine_e2e_${n} PROPERTIES TIMEOUT 600
       ENVIRONMENT "OSKELI_WINE=1;OSKELI_BIN=$<TARGET_FILE:oskeli-file-explorer>;NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules")
   endforeach()
+  # Folder and drive paths on the command line, read as the shell writes them.
+  add_test(NAME wine_e2e_start_arguments
+    COMMAND ${NODE} --test --test-concurrency=1 ${CMAKE_SOURCE_DIR}/tests/windows/start_arguments.test.js)
+  set_tests_properties(wine_e2e_start_arguments PROPERTIES TIMEOUT 600
+    ENVIRONMENT "OSKELI_WINE=1;OSKELI_BIN=$<TARGET_FILE:oskeli-file-explorer>;NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules")
   # These copy, cut or paste: every program of the wine prefix shares one clipboard.
   foreach(n file_jobs paste_conflicts undo adddownload downloads_view)
     set_tests_properties(wine_e2e_${n} PROPERTIES RESOURCE_LOCK system_clipboard)
@@ -144,6 +149,12 @@ foreach(cp ru_RU:1251 ja_JP:932)
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/ansi_code_page.sh $<TARGET_FILE:unit_tests> ${language} ${codepage})
   set_tests_properties(windows_zip_cp${codepage} PROPERTIES TIMEOUT 300)
 endforeach()
+
+# Starts the program with a command line exactly as the shell writes it (wine quotes what it is
+# given itself), for the start-up argument tests in the page.
+add_executable(raw_launch tests/windows/helpers/raw_launch.cpp)
+target_link_options(raw_launch PRIVATE -municode)
+add_dependencies(oskeli-file-explorer raw_launch)
 
 # Test helper started by the child process tests, beside unit_tests.exe.
 add_executable(arg_echo tests/windows/helpers/arg_echo.cpp)
