@@ -20,7 +20,9 @@ bool isHandedOver(DWORD stream) {
 
 std::vector<std::string> programArguments(int, char**) {
     std::vector<std::string> args;
-    for (const std::wstring& a : win::splitCommandLine(GetCommandLineW())) args.push_back(win::narrow(a));
+    const std::vector<std::wstring> wide = win::splitCommandLine(GetCommandLineW());
+    args.reserve(wide.size());
+    for (const std::wstring& a : wide) args.push_back(win::narrow(a));
     return args;
 }
 
