@@ -16,8 +16,19 @@ foreach(dir boost nlohmann)
   endif()
 endforeach()
 
-find_library(ARCHIVE_LIB archive REQUIRED)
-find_library(ZLIB_LIB z REQUIRED)
+# Static archives only: Windows has none of these libraries' DLLs (Debian's libz.dll.a would make
+# the executables need a zlib1.dll).
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# scripts/windows-deps names the libraries' folder after what went into them: when it changes, what
+# was found in the old one is looked up again.
+if(NOT "${OSKELI_WINDOWS_DEPS}" STREQUAL "${OSKELI_WINDOWS_DEPS_SEEN}")
+  unset(ARCHIVE_STATIC_LIB CACHE)
+  unset(ARCHIVE_INCLUDE CACHE)
+  unset(GTest_DIR CACHE)
+  set(OSKELI_WINDOWS_DEPS_SEEN "${OSKELI_WINDOWS_DEPS}" CACHE INTERNAL "")
+endif()
+find_library(ARCHIVE_STATIC_LIB NAMES libarchive.a REQUIRED)
+find_library(ZLIB_STATIC_LIB NAMES libz.a REQUIRED)
 find_path(ARCHIVE_INCLUDE archive.h REQUIRED)
 find_package(GTest REQUIRED)
 
@@ -29,7 +40,7 @@ add_library(oskeli_core STATIC ${CORE_SOURCES})
 target_include_directories(oskeli_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(oskeli_core SYSTEM PUBLIC ${HOST_HEADERS} ${ARCHIVE_INCLUDE})
 target_compile_definitions(oskeli_core PUBLIC LIBARCHIVE_STATIC)
-target_link_libraries(oskeli_core PUBLIC ${ARCHIVE_LIB} ${ZLIB_LIB}
+target_link_libraries(oskeli_core PUBLIC ${ARCHIVE_STATIC_LIB} ${ZLIB_STATIC_LIB}
   ws2_32 mswsock bcrypt winhttp shell32 shlwapi ole32 uuid advapi32 user32)
 
 # ---- host: start-up, bridge, browser mode ----
@@ -47,8 +58,20 @@ list(REMOVE_ITEM HOST_SOURCES ${CMAKE_SOURCE_DIR}/src/host/main.cpp)
 add_library(oskeli_host STATIC ${HOST_SOURCES}
   ${GEN}/embedded_page.cpp ${GEN}/embedded_bridge.cpp ${GEN}/embedded_icon.cpp)
 target_link_libraries(oskeli_host PUBLIC oskeli_core)
-add_executable(oskeli-file-explorer src/host/main.cpp)
+# A GUI program (no console of its own) with its manifest, icon and version block.
+enable_language(RC)
+set(OSKELI_RC ${CMAKE_SOURCE_DIR}/resources/oskeli-file-explorer.rc)
+set_source_files_properties(${OSKELI_RC} PROPERTIES
+  INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/resources
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/oskeli-file-explorer.manifest;${CMAKE_SOURCE_DIR}/resources/oskeli.ico")
+add_executable(oskeli-file-explorer WIN32 src/host/main.cpp ${OSKELI_RC})
 target_link_libraries(oskeli-file-explorer PRIVATE oskeli_host)
+
+# What a clean Windows machine needs of the executables, which wine hides: only system DLLs
+# imported, the program a GUI program with its manifest, version block and icons.
+add_test(NAME windows_executables
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/check_executables.sh $<TARGET_FILE:oskeli-file-explorer>
+    ${CMAKE_SOURCE_DIR}/resources/oskeli.ico $<TARGET_FILE:unit_tests> $<TARGET_FILE:arg_echo> $<TARGET_FILE:raw_launch>)
 
 # The executable under wine in browser mode serves the embedded page to the Linux side.
 add_test(NAME windows_serve_smoke
@@ -71,6 +94,11 @@ if(NODE)
     set_tests_properties(wine_e2e_${n} PROPERTIES TIMEOUT 600
       ENVIRONMENT "OSKELI_WINE=1;OSKELI_BIN=$<TARGET_FILE:oskeli-file-explorer>;NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules")
   endforeach()
+  # Folder and drive paths on the command line, read as the shell writes them.
+  add_test(NAME wine_e2e_start_arguments
+    COMMAND ${NODE} --test --test-concurrency=1 ${CMAKE_SOURCE_DIR}/tests/windows/start_arguments.test.js)
+  set_tests_properties(wine_e2e_start_arguments PROPERTIES TIMEOUT 600
+    ENVIRONMENT "OSKELI_WINE=1;OSKELI_BIN=$<TARGET_FILE:oskeli-file-explorer>;NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules")
   # These copy, cut or paste: every program of the wine prefix shares one clipboard.
   foreach(n file_jobs paste_conflicts undo adddownload downloads_view)
     set_tests_properties(wine_e2e_${n} PROPERTIES RESOURCE_LOCK system_clipboard)
@@ -122,8 +150,20 @@ foreach(cp ru_RU:1251 ja_JP:932)
   set_tests_properties(windows_zip_cp${codepage} PROPERTIES TIMEOUT 300)
 endforeach()
 
+# Starts the program with a command line exactly as the shell writes it (wine quotes what it is
+# given itself), for the start-up argument tests in the page.
+add_executable(raw_launch tests/windows/helpers/raw_launch.cpp)
+target_link_options(raw_launch PRIVATE -municode)
+add_dependencies(oskeli-file-explorer raw_launch)
+
 # Test helper started by the child process tests, beside unit_tests.exe.
 add_executable(arg_echo tests/windows/helpers/arg_echo.cpp)
 target_link_libraries(arg_echo PRIVATE oskeli_core)
 target_link_options(arg_echo PRIVATE -municode)
 add_dependencies(unit_tests arg_echo)
+# The session's end is tested against the program itself, beside unit_tests.exe, in a wine
+# desktop on Xvfb (wine makes top-level windows only on a display).
+add_dependencies(unit_tests oskeli-file-explorer)
+add_test(NAME windows_session_end
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/session_end.sh $<TARGET_FILE:unit_tests>)
+set_tests_properties(windows_session_end PROPERTIES TIMEOUT 300)

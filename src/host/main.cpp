@@ -1,3 +1,12 @@
 #include "host/startup.h"
+#include "platform/program_start.h"
 
-int main(int argc, char** argv) { return runApp(parseCommandLine(argc, argv)); }
+int main(int argc, char** argv) {
+    const std::vector<std::string> args = platform::programArguments(argc, argv);
+    std::vector<const char*> argp;
+    argp.reserve(args.size());
+    for (const auto& a : args) argp.push_back(a.c_str());
+    const HostOptions opts = parseCommandLine(static_cast<int>(argp.size()), argp.data());
+    if (opts.serve) platform::useParentConsole();  // browser mode announces its address there
+    return runApp(opts);
+}

@@ -11,6 +11,7 @@
 #include "host/ops_media.h"
 #include "platform/env.h"
 #include "platform/process.h"
+#include "platform/program_start.h"
 #include "platform/random.h"
 #include "platform/temp_file.h"
 #include "settings/quick_access.h"
@@ -56,6 +57,7 @@ std::string pendingArgsScript(const std::vector<std::string>& args) {
 }
 
 int runApp(const HostOptions& opts) {
+    platform::setAppId(kAppId);  // before any window exists
     static App app;  // lives until the process ends; never destroyed
     platform::onTerminate([] {
         if (WebHost* w = app.live.load()) w->dispatch([w] { w->destroy(); });

@@ -7,7 +7,8 @@
 
 namespace platform {
 // Calls `fn` on a helper thread when the process is asked to terminate (SIGINT, SIGTERM,
-// SIGHUP). Call before any other thread starts.
+// SIGHUP; on Windows Ctrl+C or the close of its console, and the end of the user's session).
+// Call before any other thread starts.
 void onTerminate(std::function<void()> fn);
 // Ends the process at once with the code, without running destructors of objects that
 // background threads may still use.

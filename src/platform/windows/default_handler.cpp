@@ -2,6 +2,7 @@
 // classes lie over the machine's, so removing them brings back the system's own handler.
 #include "platform/default_handler.h"
 
+#include "platform/windows/folder_handler.h"
 #include "platform/windows/registry.h"
 #include "platform/windows/text_wide.h"
 #include "platform/windows/win_error.h"
@@ -14,11 +15,15 @@ const wchar_t* const kBases[] = {L"Software\\Classes\\Directory", L"Software\\Cl
 const std::wstring kNewWindowClass = L"Software\\Classes\\CLSID\\{52205FD8-5DFB-447D-801A-D0B52F2E83E1}";
 const std::wstring kThisPcShell = L"Software\\Classes\\CLSID\\{20D04FE0-3AEA-1069-A2D8-08002B30309D}\\shell";
 
+std::wstring quotedExe(const NativePath& exePath) { return L"\"" + win::widen(exePath.text()) + L"\""; }
+
 }  // namespace
 
+std::wstring win::folderOpenCommand(const NativePath& exePath) { return quotedExe(exePath) + L" \"%1\""; }
+
 std::string setFolderHandler(const NativePath& exePath) {
-    const std::wstring exe = L"\"" + win::widen(exePath.text()) + L"\"";
-    const std::wstring openCommand = exe + L" \"%1\"", icon = exe + L",0";
+    const std::wstring exe = quotedExe(exePath);
+    const std::wstring openCommand = win::folderOpenCommand(exePath), icon = exe + L",0";
     for (const wchar_t* b : kBases) {
         const std::wstring base = b;
         // The only write whose failure counts: nothing else is written after it fails.

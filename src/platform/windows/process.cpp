@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/paths.h"
+#include "platform/windows/session_end.h"
 #include "platform/windows/text_wide.h"
 
 namespace platform {
@@ -34,9 +35,11 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 }  // namespace
 
+// A console program hears of the end through its console; a GUI program through its windows.
 void onTerminate(std::function<void()> fn) {
     terminateHandler() = std::move(fn);
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    win::watchSessionEnd([] { terminateHandler()(); });
 }
 
 void quickExit(int code) {

@@ -24,7 +24,9 @@ function makeTempDir(prefix) {
 }
 
 // Starts the host. Options: args (page arguments), home (profile folder; a new temporary one by
-// default), env (extra environment), tmp (TMPDIR for the host).
+// default), env (extra environment), tmp (TMPDIR for the host), commandLine (under wine, in place
+// of args: the text after "--serve" on the program's command line exactly as the shell writes it,
+// which the helper raw_launch.exe beside the program hands to it unchanged).
 // Resolves { proc, url, port, token, home, tmp, output(), exited, stop() }.
 function startHost(opts = {}) {
   const home = opts.home || makeTempDir("oskeli-home-");
@@ -44,8 +46,10 @@ function startHost(opts = {}) {
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   const argv = ["--serve", ...(opts.args || [])];
-  const proc = WINE ? spawn("wine", [BIN, ...argv], { env, stdio: ["ignore", "pipe", "pipe"] })
-    : spawn(BIN, argv, { env, stdio: ["ignore", "pipe", "pipe"] });
+  if (WINE && opts.commandLine !== undefined) env.OSKELI_COMMAND_LINE = `"${driveForm(BIN)}" --serve ${opts.commandLine}`;
+  const proc = !WINE ? spawn(BIN, argv, { env, stdio: ["ignore", "pipe", "pipe"] })
+    : opts.commandLine !== undefined ? spawn("wine", [path.join(path.dirname(BIN), "raw_launch.exe")], { env, stdio: ["ignore", "pipe", "pipe"] })
+    : spawn("wine", [BIN, ...argv], { env, stdio: ["ignore", "pipe", "pipe"] });
   let out = "";
   const exited = new Promise((resolve) => proc.on("exit", (code, signal) => resolve({ code, signal })));
   return new Promise((resolve, reject) => {

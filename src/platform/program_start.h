@@ -1,0 +1,22 @@
+#pragma once
+// What the program takes from the system as it starts: its arguments, its console, its identity.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The command-line arguments as UTF-8, the program's own name first. On Windows they are read
+// from the wide command line: the narrow one is in the ANSI code page, which cannot hold every
+// name a folder may have.
+std::vector<std::string> programArguments(int argc, char** argv);
+
+// Makes standard output and error reach the console of the program that started this one where
+// none was handed over (a Windows GUI program gets no streams of its own); streams that were
+// handed over (a file, a pipe) are kept.
+void useParentConsole();
+
+// The identity the taskbar groups the program's windows under (the explicit application user
+// model ID on Windows); set before any window exists. A failure is ignored.
+void setAppId(const std::string& id);
+
+}  // namespace platform
