@@ -10,11 +10,10 @@
 #include "platform/origin_mark.h"
 #include "platform/zip_archive.h"
 #include "platform/windows/text_wide.h"
+#include "under_wine.h"
 #include "win_temp_dir.h"
 
 namespace {
-
-bool underWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 std::string streamText(const std::string& native) {
     HANDLE h = CreateFileW((platform::win::systemPath(native) + L":Zone.Identifier").c_str(), GENERIC_READ,

@@ -12,6 +12,7 @@
 #include "platform/file_io.h"
 #include "platform/windows/fs_control.h"
 #include "platform/windows/text_wide.h"
+#include "under_wine.h"
 #include "win_temp_dir.h"
 
 namespace {
@@ -47,8 +48,6 @@ struct Recording {
     }
     ~Recording() { platform::win::fsControlHook = nullptr; }
 };
-
-bool underWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 bool endsWith(const std::wstring& s, const std::wstring& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
