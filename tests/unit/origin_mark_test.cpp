@@ -2,6 +2,8 @@
 // extracted from a marked archive carry the archive's mark.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "platform/origin_mark.h"
 #include "platform/zip_archive.h"
 #include "support/download_fixture.h"
@@ -56,6 +58,8 @@ TEST(OriginMark, ExtractedFilesCarryTheArchivesMark) {
     if (!keepsMarks(t)) GTEST_SKIP() << kNoUserAttributes;
     t.write("src/top.txt", "top");
     t.write("src/inner/deep.exe", "deep");
+    // An entry stored read-only is marked all the same, and stays read-only.
+    ASSERT_EQ(::chmod(t.native("src/inner/deep.exe").c_str(), 0444), 0);
     ASSERT_TRUE(platform::writeZip({t.at("src")}, t.at("a.zip")).ok);
 
     ASSERT_TRUE(platform::extractZip(t.at("a.zip"), t.at("plain"), UINT64_MAX).ok);
@@ -71,6 +75,9 @@ TEST(OriginMark, ExtractedFilesCarryTheArchivesMark) {
         EXPECT_EQ(mark->referrerUrl, "https://files.example/") << file;
     }
     EXPECT_EQ(t.read("marked/src/inner/deep.exe"), "deep");
+    struct stat st {};
+    ASSERT_EQ(::stat(t.native("marked/src/inner/deep.exe").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
 
     // A mark put over another replaces it whole.
     ASSERT_TRUE(platform::putOriginMark(t.at("marked/src/top.txt"), {3, "https://other.example/", ""}));

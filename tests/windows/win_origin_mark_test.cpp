@@ -39,6 +39,15 @@ TEST(WinOriginMark, DownloadedFileGetsTheZoneStream) {
     EXPECT_EQ(mark->zone, 3);
     EXPECT_EQ(mark->hostUrl, "https://dl.example/setup.exe");
 
+    // A read-only file too, which stays read-only.
+    dir.write("readonly.exe", "MZ");
+    std::wstring readonly = platform::win::systemPath(dir.native("readonly.exe"));
+    ASSERT_TRUE(SetFileAttributesW(readonly.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(platform::markDownloaded(dir.path("readonly.exe"), "https://dl.example/readonly.exe"));
+    EXPECT_TRUE(platform::readOriginMark(dir.path("readonly.exe")));
+    EXPECT_TRUE(GetFileAttributesW(readonly.c_str()) & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(readonly.c_str(), FILE_ATTRIBUTE_NORMAL);
+
     // Past the old 260-character limit too.
     std::string deep = std::string(130, 'a') + "\\" + std::string(130, 'b');
     dir.mkdir(deep);

@@ -1,5 +1,6 @@
 #include "platform/origin_mark.h"
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <cerrno>
@@ -43,8 +44,20 @@ std::optional<OriginMark> readOriginMark(const NativePath& file) {
 
 Status putOriginMark(const NativePath& file, const OriginMark& mark) {
     if (file.empty()) return std::errc::no_such_file_or_directory;
-    if (Status s = setAttribute(file, kOrigin, urlForMark(mark.hostUrl)); !s) return s;
-    return setAttribute(file, kReferrer, urlForMark(mark.referrerUrl));
+    auto put = [&] {
+        Status s = setAttribute(file, kOrigin, urlForMark(mark.hostUrl));
+        return s ? setAttribute(file, kReferrer, urlForMark(mark.referrerUrl)) : s;
+    };
+    Status s = put();
+    // User attributes need write permission: a read-only file of the user's own (an extracted
+    // entry stored read-only, say) is made writable for the mark and read-only again.
+    struct stat st {};
+    if (s || s.error() != std::errc::permission_denied || ::stat(file.text().c_str(), &st) != 0 ||
+        (st.st_mode & S_IWUSR) || ::chmod(file.text().c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        return s;
+    s = put();
+    ::chmod(file.text().c_str(), st.st_mode & 07777);
+    return s;
 }
 
 }  // namespace platform
