@@ -290,12 +290,12 @@ ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_
 
     ArchivePtr r = openReader(fd);
     if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive" + made.undo());
+    // Files from a marked archive (one downloaded, say) carry its mark.
+    const std::optional<OriginMark> mark = readOriginMark(archive);
     ArchivePtr w(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(w.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     Copier copier{r.get(), w.get(), archivePath, spaceLeft};
-    // Files from a marked archive (one downloaded, say) carry its mark.
-    const std::optional<OriginMark> mark = readOriginMark(archive);
     auto run = [&]() -> ZipOutcome {
         for (;;) {
             archive_entry* e;

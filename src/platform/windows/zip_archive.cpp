@@ -251,12 +251,12 @@ ZipOutcome extractZip(const NativePath& archiveFile, const NativePath& destinati
 
     ArchivePtr r = openReader(archivePath);
     if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive" + made.undo());
+    // Files from a marked archive (one downloaded, say) carry its mark.
+    const std::optional<OriginMark> mark = readOriginMark(archiveFile);
     ArchivePtr w(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(w.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     Copier copier{r.get(), w.get(), archivePath, spaceLeft};
-    // Files from a marked archive (one downloaded, say) carry its mark.
-    const std::optional<OriginMark> mark = readOriginMark(archiveFile);
     auto run = [&]() -> ZipOutcome {
         for (;;) {
             archive_entry* e;
