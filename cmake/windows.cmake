@@ -123,6 +123,7 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/download_progress_test.cpp
   tests/unit/download_segments_test.cpp
   tests/unit/emit_encoding_test.cpp
+  tests/unit/origin_mark_text_test.cpp
   tests/unit/update_release_test.cpp
 )
 file(GLOB WINDOWS_PLATFORM_TESTS CONFIGURE_DEPENDS tests/windows/*.cpp)

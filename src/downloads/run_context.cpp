@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "downloads/job_text.h"
+#include "platform/origin_mark.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/volume_space.h"
@@ -43,6 +44,8 @@ void RunContext::fail(int64_t size, const std::string& info, const std::string& 
 
 void RunContext::complete() {
     RunResult r{RunEnd::completed};
+    // Whole files from the network carry where they came from, whatever the checksum says.
+    platform::markDownloaded(platform::NativePath::fromSystem(native), url);
     if (!digests.empty()) {
         {
             std::lock_guard lk(dl.dlMu);

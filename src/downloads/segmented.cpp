@@ -223,7 +223,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
             run.fail(total);
             return SegmentedEnd::ended;
         }
-        auto f = platform::createEmpty(platform::NativePath::fromSystem(run.native));
+        auto f = platform::createSparse(platform::NativePath::fromSystem(run.native));
         bool sized = f && platform::setFileLength(*f, total);
         if (f) platform::closeFile(*f);
         if (!sized) {

@@ -16,6 +16,11 @@ Result<FileHandle> openForWrite(const NativePath& path);
 // Both refuse a pipe, a device or a socket of that name without waiting on it (invalid_argument,
 // or the system's error when the open itself fails, as for a pipe nobody reads).
 Result<FileHandle> createEmpty(const NativePath& path);
+// As createEmpty, for a file that is given its length first and then written at scattered offsets
+// (a segmented download): what is not written yet takes no room, and a write far into the file
+// does not first fill everything before it with zeros. Windows marks the file sparse (where the
+// volume cannot hold sparse files it stays an ordinary one); a Linux file is so already.
+Result<FileHandle> createSparse(const NativePath& path);
 // Creates an empty file of that name; fails (file_exists) when anything has the name, so an item
 // created in the meantime is never truncated.
 Status createNewFile(const NativePath& path);

@@ -1,7 +1,9 @@
 #pragma once
-// The HTTP client of the transfer engine and the update check: one connection per request,
-// redirects followed (at most 10) unless asked otherwise, HTTP and HTTPS only. libcurl on Linux
-// (platform/linux/http_client.cpp), WinHTTP on Windows (platform/windows/http_client.cpp).
+// The HTTP client of the transfer engine and the update check: redirects followed (at most 10)
+// unless asked otherwise, HTTP and HTTPS only. libcurl on Linux (platform/linux/http_client.cpp,
+// one connection per request), WinHTTP on Windows (platform/windows/http_client.cpp: one session
+// per user agent for the process, whose kept-alive connections later requests reuse; the
+// system's proxy; a redirect from https to http is refused and the request fails).
 #include <cstdint>
 #include <functional>
 #include <map>

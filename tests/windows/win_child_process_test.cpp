@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "platform/windows/command_line.h"
+#include "under_wine.h"
 #include "win_temp_dir.h"
 
 using namespace platform;
@@ -111,12 +112,6 @@ TEST(WinShell, StartsDetachedProgramsInTheirFolder) {
     EXPECT_EQ(openDefault(NativePath()).error(), std::errc::invalid_argument);
     EXPECT_EQ(openDefault(NativePath::fromSystem(std::string("C:\\a\0b", 6))).error(), std::errc::invalid_argument);
 }
-
-namespace {
-
-bool underWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
-}  // namespace
 
 TEST(WinShell, OpenWithChooserRefusesWhatItCannotOpen) {
     WinTempDir dir;

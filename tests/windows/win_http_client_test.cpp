@@ -1,10 +1,14 @@
 // The HTTP client on WinHTTP against a loopback server: whole bodies and ranges, heads, redirects
-// followed or not, the request's own headers, stops by a hook, stalls and time-outs.
+// followed or not, the request's own headers, stops by a hook, stalls and time-outs; the
+// process's sessions, the proxy they use and the redirects they refuse.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "platform/http_client.h"
+#include "platform/windows/http_session.h"
 #include "win_http_peer.h"
 
 namespace {
@@ -109,4 +113,84 @@ TEST(WinHttpClient, HostOfUrls) {
     EXPECT_EQ(http::hostOf("http://[::1]:80/"), "::1");
     EXPECT_EQ(http::hostOf("ftp://example.org/"), "");
     EXPECT_EQ(http::hostOf("example.org/a"), "");
+}
+
+TEST(WinHttpClient, OneSessionPerUserAgentForParallelRanges) {
+    const std::string bytes = payload();
+    HttpPeer peer(bytes);
+    size_t before = http::win::sessionFacts().opened;
+    auto first = fetch({.url = peer.url("/file"), .userAgent = "oskeli-session-test"});
+    EXPECT_EQ(first.end, http::End::Complete);
+    EXPECT_EQ(http::win::sessionFacts().opened, before + 1);
+    // The system's proxy settings apply, not only the machine-wide WinHTTP proxy.
+    EXPECT_EQ(http::win::sessionFacts().accessType, static_cast<DWORD>(WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY));
+
+    // The ranges of one download, fetched at once, share that session.
+    std::vector<Outcome> parts(4);
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < parts.size(); ++i)
+        workers.emplace_back([&, i] {
+            std::string range = "Range: bytes=" + std::to_string(i * 75000) + "-" + std::to_string(i * 75000 + 74999);
+            parts[i] = fetch({.url = peer.url("/file"), .userAgent = "oskeli-session-test", .headers = {range}});
+        });
+    for (auto& w : workers) w.join();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].end, http::End::Complete) << i;
+        EXPECT_EQ(parts[i].resp.status, 206) << i;
+        EXPECT_TRUE(parts[i].body == bytes.substr(i * 75000, 75000)) << i;
+    }
+    EXPECT_EQ(http::win::sessionFacts().opened, before + 1);
+
+    auto other = fetch({.url = peer.url("/echo"), .userAgent = "oskeli-session-other"});
+    EXPECT_NE(other.body.find("User-Agent: oskeli-session-other\r\n"), std::string::npos) << other.body;
+    EXPECT_EQ(http::win::sessionFacts().opened, before + 2);
+}
+
+namespace {
+std::vector<DWORD> triedAccess;
+DWORD refusedAccess = 0xffffffff;
+HINTERNET WINAPI fakeOpen(LPCWSTR, DWORD accessType, LPCWSTR, LPCWSTR, DWORD flags) {
+    triedAccess.push_back(accessType);
+    if (accessType == refusedAccess || !(flags & WINHTTP_FLAG_ASYNC)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return reinterpret_cast<HINTERNET>(static_cast<intptr_t>(0x1000));
+}
+}  // namespace
+
+TEST(WinHttpSession, AutomaticProxyFirstAndTheDefaultWhereRefused) {
+    DWORD chosen = 0;
+    triedAccess.clear();
+    refusedAccess = 0xffffffff;
+    EXPECT_NE(http::win::openSession(L"agent", fakeOpen, chosen), nullptr);
+    EXPECT_EQ(chosen, static_cast<DWORD>(WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY));
+    EXPECT_EQ(triedAccess, (std::vector<DWORD>{WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY}));
+
+    // Windows before 8.1 refuses the automatic proxy.
+    triedAccess.clear();
+    refusedAccess = WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY;
+    EXPECT_NE(http::win::openSession(L"agent", fakeOpen, chosen), nullptr);
+    EXPECT_EQ(chosen, static_cast<DWORD>(WINHTTP_ACCESS_TYPE_DEFAULT_PROXY));
+    EXPECT_EQ(triedAccess, (std::vector<DWORD>{WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY}));
+}
+
+TEST(WinHttpSession, RedirectsNeverDropEncryption) {
+    EXPECT_EQ(http::win::redirectPolicy(true), static_cast<DWORD>(WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP));
+    EXPECT_EQ(http::win::redirectPolicy(false), static_cast<DWORD>(WINHTTP_OPTION_REDIRECT_POLICY_NEVER));
+    struct Case {
+        const char *from, *to;
+        bool drops;
+    } cases[] = {
+        {"https://a.example/f", "http://b.example/f", true},
+        {"HTTPS://a.example/f", "HTTP://a.example/f", true},
+        {"https://a.example/f", "https://b.example/f", false},
+        {"https://a.example/f", "/other", false},
+        {"https://a.example/f", "//b.example/f", false},
+        {"http://a.example/f", "http://b.example/f", false},
+        {"http://a.example/f", "https://b.example/f", false},
+        {"https://a.example/f", "", false},
+        {"https://a.example/f", "httpx://b.example/", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(http::win::dropsEncryption(c.from, c.to), c.drops) << c.from << " -> " << c.to;
 }

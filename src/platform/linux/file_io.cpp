@@ -31,6 +31,9 @@ Result<FileHandle> openForWrite(const NativePath& path) { return openRegular(pat
 
 Result<FileHandle> createEmpty(const NativePath& path) { return openRegular(path, O_RDWR | O_CREAT | O_TRUNC); }
 
+// A length set with ftruncate allocates nothing: the file has holes until its bytes are written.
+Result<FileHandle> createSparse(const NativePath& path) { return createEmpty(path); }
+
 Status createNewFile(const NativePath& path) {
     int fd = ::open(path.text().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return lastError();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/origin_mark.h"
 #include "platform/paths.h"
 #include "platform/zip_common.h"
 
@@ -289,6 +290,8 @@ ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_
 
     ArchivePtr r = openReader(fd);
     if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive" + made.undo());
+    // Files from a marked archive (one downloaded, say) carry its mark.
+    const std::optional<OriginMark> mark = readOriginMark(archive);
     ArchivePtr w(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(w.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS);
@@ -311,6 +314,8 @@ ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_
             if (archive_write_header(w.get(), e) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
             if (ZipOutcome out = copier.entry(e, name); !out.ok) return out;
             if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
+            if (mark && archive_entry_filetype(e) == AE_IFREG)
+                putOriginMark(NativePath::fromSystem(root + "/" + name), *mark);
         }
         if (archive_write_close(w.get()) != ARCHIVE_OK) return failed(w.get(), "cannot finish extraction");
         return {true, ""};

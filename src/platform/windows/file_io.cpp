@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/windows/fs_control.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/text_wide.h"
 #include "platform/windows/win_error.h"
@@ -61,6 +62,14 @@ Result<FileHandle> createEmpty(const NativePath& path) {
         closeFile(*f);
         return e;
     }
+    return f;
+}
+
+Result<FileHandle> createSparse(const NativePath& path) {
+    auto f = createEmpty(path);
+    // Marked before it is given its length. A volume without sparse files (FAT32, exFAT) refuses
+    // the mark: the file is then an ordinary one, written as before.
+    if (f) win::setSparse(handleOf(*f));
     return f;
 }
 

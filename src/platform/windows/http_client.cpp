@@ -1,6 +1,7 @@
 // The HTTP client on WinHTTP, used asynchronously: the calling thread waits for each step's
 // completion in short slices, so that it can poll the stop hook and notice a stall or the
-// deadline in between, and every hook runs on the calling thread.
+// deadline in between, and every hook runs on the calling thread. Requests go through the
+// process's session for their user agent (http_session.h), so they reuse its connections.
 #include "platform/http_client.h"
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/windows/http_session.h"
 #include "platform/windows/text_wide.h"
 
 namespace http {
@@ -106,19 +108,18 @@ public:
         std::string target = req_.url.substr(0, req_.url.find('#'));  // a fragment is never sent
         UrlParts url;
         if (!crack(target, url)) return End::Failed;
-        session_.h = WinHttpOpen(platform::win::widen(req_.userAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                 WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
-        if (!session_.h) return End::Failed;
-        // The stall limit bounds every single wait of the connection; the whole request's limit is
-        // watched here.
-        int wait = req_.stallSeconds > 0 ? static_cast<int>(req_.stallSeconds * 1000) : 0;
-        WinHttpSetTimeouts(session_.h, wait, wait, wait, wait);
-        connection_.h = WinHttpConnect(session_.h, url.host.c_str(), url.port, 0);
+        HINTERNET session = http::win::sessionFor(platform::win::widen(req_.userAgent));
+        if (!session) return End::Failed;
+        connection_.h = WinHttpConnect(session, url.host.c_str(), url.port, 0);
         if (!connection_.h) return End::Failed;
         request_.h = WinHttpOpenRequest(connection_.h, req_.head ? L"HEAD" : L"GET", url.path.c_str(), nullptr,
                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                         url.https ? WINHTTP_FLAG_SECURE : 0);
         if (!request_.h) return End::Failed;
+        // The stall limit bounds every single wait of the connection; the whole request's limit is
+        // watched here.
+        int wait = req_.stallSeconds > 0 ? static_cast<int>(req_.stallSeconds * 1000) : 0;
+        WinHttpSetTimeouts(request_.h, wait, wait, wait, wait);
         configure();
         DWORD_PTR context = reinterpret_cast<DWORD_PTR>(c_);
         if (!WinHttpSetOption(request_.h, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context) ||
@@ -139,18 +140,39 @@ public:
             return failedEnd();
         if (!start([&] { return WinHttpReceiveResponse(request_.h, nullptr); }) || !await()) return failedEnd();
         noteHeaders();
+        if (req_.followRedirects && droppedEncryption(target)) return End::Failed;
         if (hooks_.onHeaders && !hooks_.onHeaders(resp_)) return End::Stopped;
         return req_.head ? End::Complete : readBody();
     }
 
 private:
     void configure() {
-        DWORD policy = req_.followRedirects ? WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS : WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+        DWORD policy = http::win::redirectPolicy(req_.followRedirects);
         WinHttpSetOption(request_.h, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
         DWORD redirects = 10, headerLimit = kHeaderLimit;
         WinHttpSetOption(request_.h, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
         WinHttpSetOption(request_.h, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &headerLimit, sizeof headerLimit);
         if (req_.bufferBytes) chunk_ = std::clamp<size_t>(req_.bufferBytes, 1024, 1 << 20);
+    }
+
+    // The answer came over http for an https request, or it is the redirect to http that the
+    // policy did not follow: either way the request fails rather than hand over what it got.
+    bool droppedEncryption(const std::string& requested) {
+        std::string now = currentUrl();
+        bool redirect = resp_.status >= 300 && resp_.status < 400;
+        return http::win::dropsEncryption(requested, now) ||
+               (redirect && http::win::dropsEncryption(now.empty() ? requested : now, resp_.header("location")));
+    }
+
+    std::string currentUrl() {
+        DWORD bytes = 0;
+        WinHttpQueryOption(request_.h, WINHTTP_OPTION_URL, nullptr, &bytes);
+        if (bytes == 0) return "";
+        std::wstring url(bytes / sizeof(wchar_t) + 1, L'\0');
+        if (!WinHttpQueryOption(request_.h, WINHTTP_OPTION_URL, url.data(), &bytes)) return "";
+        url.resize(bytes / sizeof(wchar_t));
+        while (!url.empty() && url.back() == L'\0') url.pop_back();
+        return platform::win::narrow(url);
     }
 
     // Starts one asynchronous step; its completion is awaited with await().
@@ -250,7 +272,7 @@ private:
     Hooks& hooks_;
     Response& resp_;
     Completion* c_ = new Completion;
-    WinHttpHandle session_, connection_;
+    WinHttpHandle connection_;
     WinHttpHandle request_;  // closed by ~Call
     Clock::time_point begun_ = Clock::now(), lastLife_ = Clock::now();
     size_t chunk_ = 64 * 1024;
