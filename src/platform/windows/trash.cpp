@@ -128,6 +128,12 @@ Status moveToTrash(const NativePath& path) {
     return gone ? Status() : Status(std::errc::io_error);
 }
 
+std::vector<Status> moveAllToTrash(const std::vector<NativePath>& paths) {
+    std::vector<Status> out;
+    for (const auto& p : paths) out.push_back(moveToTrash(p));
+    return out;
+}
+
 Status emptyTrash() {
     HRESULT hr = SHEmptyRecycleBinW(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND);
     // An empty bin answers E_UNEXPECTED on some versions: it is cleared all the same.
