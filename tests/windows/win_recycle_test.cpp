@@ -163,13 +163,21 @@ TEST(WinRecycle, MovesAListToTheRecycleBinAndAnswersPerItem) {
     dir.write("b.txt", "b");
     dir.mkdir("folder\\inner");
     dir.write("folder\\inner\\f.txt", "f");
-    auto got = moveAllToTrash({dir.path("a.txt"), dir.path("missing.txt"), dir.path("folder"), dir.path("b.txt")});
-    ASSERT_EQ(got.size(), 4u);
+    std::string deep = "deep";
+    while (dir.native(deep).size() < 380) deep += "\\" + std::string(40, 'd');
+    dir.mkdir(deep);
+    const std::string longFile = deep + "\\far away.txt";
+    dir.write(longFile, "far");
+    auto got = moveAllToTrash({dir.path("a.txt"), dir.path("missing.txt"), dir.path("folder"), dir.path("b.txt"), dir.path(longFile)});
+    ASSERT_EQ(got.size(), 5u);
     EXPECT_TRUE(got[0]);
     EXPECT_FALSE(got[1]);
     EXPECT_TRUE(got[2]);
     EXPECT_TRUE(got[3]);
-    for (const char* gone : {"a.txt", "folder", "b.txt"}) EXPECT_FALSE(dir.exists(gone)) << gone;
+    EXPECT_TRUE(got[4]);
+    for (const std::string& gone : {std::string("a.txt"), std::string("folder"), std::string("b.txt"), longFile})
+        EXPECT_FALSE(dir.exists(gone)) << gone;
+    EXPECT_TRUE(dir.exists(deep));
     EXPECT_TRUE(moveAllToTrash({}).empty());
 }
 
