@@ -204,3 +204,10 @@ TEST(WinRecycle, WhichShellOperationRuns) {
     EXPECT_EQ(*done, std::vector<Recycled>{Recycled::Yes});
     EXPECT_FALSE(dir.exists("probe.txt"));
 }
+
+// SHFileOperationW cannot tell a recycled item from a destroyed one: an item on a drive without a
+// Recycle Bin never reaches it.
+TEST(WinRecycle, TheFallbackLeavesItemsOnDrivesWithoutARecycleBin) {
+    EXPECT_EQ(recycleWithShellCall({L"\\\\nas\\share\\x.txt", L"\\\\?\\UNC\\nas\\share\\y.txt"}),
+              (std::vector<Recycled>{Recycled::Refused, Recycled::Refused}));
+}
