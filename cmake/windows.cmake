@@ -135,11 +135,16 @@ target_compile_options(unit_tests PRIVATE -Wno-missing-field-initializers)
 # Discovered when ctest starts, so that building needs no wine; every case is a CTest entry of
 # its own, and a case skipped for a wine stub shows as skipped. The cases that use the system
 # clipboard (the browser-mode host's too) take turns: every process of the wine prefix shares it.
+# The Recycle Bin cases lay out records in the user's one "$Recycle.Bin" folder and list it whole:
+# they take turns too.
 set(CLIPBOARD_CASES "WinClipboard.*:FileMethods.*:BridgeFuzz.*")
-gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "-${CLIPBOARD_CASES}"
-  PROPERTIES TIMEOUT 120)
+set(RECYCLE_BIN_CASES "WinTrash.*")
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "-${CLIPBOARD_CASES}:${RECYCLE_BIN_CASES}" PROPERTIES TIMEOUT 120)
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${CLIPBOARD_CASES}"
   PROPERTIES TIMEOUT 120 RESOURCE_LOCK system_clipboard)
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${RECYCLE_BIN_CASES}"
+  PROPERTIES TIMEOUT 120 RESOURCE_LOCK recycle_bin_folder)
 
 # The zip cases again under a Cyrillic and a Japanese (multi-byte) ANSI code page.
 foreach(cp ru_RU:1251 ja_JP:932)

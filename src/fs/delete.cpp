@@ -11,18 +11,20 @@
 
 namespace {
 
-bool trashOne(const std::string& path) {
-    auto native = platform::toNativePath(path);
-    return native && platform::moveToTrash(*native);
-}
-
+// One trash operation for the whole list; the items it refused are tried once more, together.
 int64_t recycle(const std::vector<std::string>& paths) {
-    std::vector<const std::string*> refused;
+    std::vector<platform::NativePath> natives;
     for (const auto& p : paths)
-        if (!trashOne(p)) refused.push_back(&p);
-    int64_t count = static_cast<int64_t>(paths.size() - refused.size());
-    for (const auto* p : refused)
-        if (trashOne(*p)) ++count;
+        if (auto native = platform::toNativePath(p)) natives.push_back(std::move(*native));
+    std::vector<platform::NativePath> refused;
+    int64_t count = 0;
+    auto outcome = platform::moveAllToTrash(natives);
+    for (size_t i = 0; i < natives.size(); ++i) {
+        if (outcome[i]) ++count;
+        else refused.push_back(natives[i]);
+    }
+    for (const auto& again : platform::moveAllToTrash(refused))
+        if (again) ++count;
     return count;
 }
 

@@ -47,9 +47,10 @@ bool watchRecycleBin(LiveFolder& live, const util::Emitter& e) {
 std::string listRecycleBin() {
     std::string out = "[";
     for (const auto& item : platform::listTrashItems()) {
-        std::string originalPath = platform::toWindows(item.originalPath);
+        // An unknown location stays empty; the page says so.
+        std::string originalPath = item.originalPath.empty() ? "" : platform::toWindows(item.originalPath);
         std::string id = platform::toWindows(item.id);
-        if (originalPath.empty() || id.empty()) continue;
+        if ((originalPath.empty() && !item.originalPath.empty()) || id.empty()) continue;
         if (out.size() > 1) out += ',';
         out += "{\"id\":";
         util::appendJsonString(out, id);
@@ -72,7 +73,7 @@ std::string restoreConflicts(const std::vector<std::string>& ids) {
     util::Json out = util::Json::array();
     for (const auto& id : ids) {
         auto found = trashItem(id);
-        if (!found) continue;
+        if (!found || found->originalPath.empty()) continue;
         const platform::TrashItem& item = *found;
         auto target = platform::itemStatus(item.originalPath, platform::FollowLinks::No);
         auto source = platform::itemStatus(item.id, platform::FollowLinks::No);
@@ -101,6 +102,10 @@ int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const std::st
         auto found = trashItem(id);
         if (!found) continue;
         const platform::TrashItem& item = *found;
+        if (item.originalPath.empty()) {
+            util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name + ": the place it was deleted from is unknown");
+            continue;
+        }
         auto d = decisions.find(id);
         std::string decision = d != decisions.end() && d->is_string() ? d->get<std::string>() : "keep_both";
         if (platform::itemExists(item.originalPath, platform::FollowLinks::No)) {
@@ -110,7 +115,10 @@ int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const std::st
                 continue;
             }
         }
-        if (restoreOne(item)) ++count;
+        platform::Status done = restoreOne(item);
+        if (done) ++count;
+        else if (done.error() == std::errc::operation_not_permitted)
+            util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name + ": its place is not on the drive it was deleted from");
         else util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name);
     }
     return count;

@@ -13,7 +13,8 @@
 inline constexpr const char* kRecycleBinFolder = "shell:RecycleBinFolder";
 
 // JSON text of the items: [{"id", "name", "original_path", "deleted" (seconds since 1970), "size",
-// "is_dir"}, ...], trash by trash; "[]" when there are none.
+// "is_dir"}, ...], trash by trash; "[]" when there are none. "original_path" is "" for an item
+// whose record names no place it may go back to (an unknown location).
 std::string listRecycleBin();
 
 // The items of `ids` whose original name is taken now, in the form of the
@@ -26,7 +27,8 @@ std::string restoreConflicts(const std::vector<std::string>& ids);
 // "skip" or "keep_both") decides: "replace" moves the item in the way to the Recycle Bin first,
 // "skip" leaves the item in the Recycle Bin, and "keep_both" (also the answer for an id without a
 // decision) brings it back under the first free name "name (2).ext", "name (3).ext", ...
-// Answers how many came back; an item that cannot be restored is named in an "error_toast".
+// Answers how many came back; an item that cannot be restored is named in an "error_toast", and
+// so is an item of unknown location, which stays in the Recycle Bin.
 // Decisions that are not an object answer 0 and touch nothing.
 int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const std::string& decisionsJson, const util::Emitter& e);
 

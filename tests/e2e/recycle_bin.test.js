@@ -184,3 +184,34 @@ test("recycle bin view speaks Persian with the rest of the page", async () => {
     await closePage(s);
   }
 });
+
+test("recycle bin entry naming no place it may go back to: shown with an unknown location, restore refused", async () => {
+  const home = makeTempDir("oskeli-home-");
+  // Relative to the folder holding the home trash, climbing out of it: planted by another program.
+  trashFromOutside(home, "planted.desktop", "../../.config/autostart/planted.desktop");
+  const s = await openApp({ home });
+  try {
+    const { page } = s;
+    await page.click("#recycle-bin-item");
+    await page.waitForFunction(() => trashItems.some((i) => i.name === "planted.desktop"), null, { timeout: 10000 });
+    const index = await page.evaluate(() => trashItems.findIndex((i) => i.name === "planted.desktop"));
+    const row = `#trash-rows .trash-row[data-index="${index}"]`;
+    assert.strictEqual(await page.evaluate(() => trashItems.find((i) => i.name === "planted.desktop").original_path), "");
+    assert.strictEqual(await page.textContent(row + " .tcol-origin"), "Unknown location");
+    await page.evaluate(() => onLanguageChanged("fa"));
+    assert.strictEqual(await page.textContent(row + " .tcol-origin"), "محل نامعلوم");
+    await page.evaluate(() => onLanguageChanged("en"));
+
+    await page.click(row);
+    await clearToasts(page);
+    await page.click("#trash-restore-btn");
+    await page.waitForFunction(() => document.querySelectorAll("#toast-container .toast").length > 0, null, { timeout: 10000 });
+    assert.deepStrictEqual(await toasts(page), ["Could not restore planted.desktop: the place it was deleted from is unknown"]);
+    assert.strictEqual(fs.existsSync(path.join(home, ".config/autostart/planted.desktop")), false);
+    assert.strictEqual(fs.existsSync(path.join(home, ".local/share/.config")), false);
+    assert.strictEqual(fs.readFileSync(path.join(home, ".local/share/Trash/files/planted.desktop"), "utf8"), "from outside");
+    assert.strictEqual(await page.evaluate(() => trashItems.some((i) => i.name === "planted.desktop")), true);
+  } finally {
+    await closePage(s);
+  }
+});

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -11,6 +13,7 @@
 #include "platform/trash.h"
 #include "support/call_method.h"
 #include "support/gio_sandbox.h"
+#include "support/loop_volume.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
 #include "util/json.h"
@@ -232,4 +235,66 @@ TEST(RecycleBin, TheWatchedHomeTrashAnnouncesItemsComingAndGoing) {
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(deleteFromRecycleBin(idsOf(items[0])), 1);
     EXPECT_TRUE(announced(before + 1));
+}
+
+// A volume's trash is written by anyone who writes the volume: its entries may name places off
+// the volume, which are listed with an unknown location and never restored there.
+TEST(RecycleBin, AVolumesTrashRestoresOnlyOntoThatVolume) {
+    LoopVolume vol;
+    if (!vol.ok) GTEST_SKIP() << "cannot mount a second volume here";
+    TempDir outside;
+    fs::create_directory_symlink(outside.path, vol.mountPoint / "escape");
+    const fs::path trash = vol.mountPoint / (".Trash-" + std::to_string(::getuid()));
+    fs::create_directories(trash / "files");
+    fs::create_directories(trash / "info");
+    const std::string out = "../" + outside.path.filename().string();  // from the volume's folder
+    struct Case {
+        const char* name;
+        std::string path;      // the entry's "Path"
+        std::string original;  // what the listing gives ("" for an unknown location)
+        bool restored;
+    };
+    const Case cases[] = {
+        {"climb.txt", out + "/climb.txt", "", false},
+        {"root.txt", "../../root.txt", "", false},
+        {"absolute.txt", outside.native("absolute.txt"), "", false},
+        {"inner.txt", "sub/../" + out + "/inner.txt", "", false},
+        {"encoded.txt", "%2e%2e/" + outside.path.filename().string() + "/encoded.txt", "", false},
+        {"through-link.txt", "escape/through-link.txt", platform::toWindows(platform::NativePath::fromSystem((vol.mountPoint / "escape/through-link.txt").string())), false},
+        {"good.txt", "good/dir/good.txt", platform::toWindows(platform::NativePath::fromSystem((vol.mountPoint / "good/dir/good.txt").string())), true},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(trash / "files" / c.name) << "planted";
+        std::ofstream(trash / "info" / (std::string(c.name) + ".trashinfo"))
+            << "[Trash Info]\nPath=" << c.path << "\nDeletionDate=2026-12-30T10:20:30\n";
+    }
+    const std::string trashWin = platform::toWindows(platform::NativePath::fromSystem(trash.string()));
+    std::map<std::string, util::Json> listed;
+    for (auto& item : util::parseJson(listRecycleBin()))
+        if (item["id"].get<std::string>().starts_with(trashWin + "\\")) listed[item["name"].get<std::string>()] = item;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(listed.count(c.name));
+        const util::Json& item = listed[c.name];
+        EXPECT_EQ(item["original_path"], c.original);
+        SignalRecorder rec;
+        EXPECT_EQ(restoreConflicts(idsOf(item)), "[]");
+        EXPECT_EQ(restoreFromRecycleBin(idsOf(item), "{}", rec.emitter), c.restored ? 1 : 0);
+        EXPECT_EQ(fs::exists(trash / "files" / c.name), !c.restored);
+        EXPECT_EQ(fs::exists(trash / "info" / (std::string(c.name) + ".trashinfo")), !c.restored);
+        if (c.restored) {
+            EXPECT_TRUE(rec.names().empty());
+            std::ifstream in(vol.mountPoint / "good/dir/good.txt");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "planted");
+        } else {
+            std::lock_guard lk(rec.mu);
+            ASSERT_EQ(rec.got.size(), 1u);
+            EXPECT_EQ(rec.got[0].name, "error_toast");
+            const std::string why = c.original.empty() ? ": the place it was deleted from is unknown"
+                                                       : ": its place is not on the drive it was deleted from";
+            EXPECT_EQ(rec.got[0].args, util::Json::array({std::string("Could not restore ") + c.name + why}));
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(outside.path));
+    EXPECT_FALSE(fs::exists("/root.txt"));
 }

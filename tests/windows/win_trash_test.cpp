@@ -4,9 +4,18 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 
+#include "fs/recycle_bin.h"
 #include "platform/trash.h"
+#include "platform/windows/recycle_record.h"
+#include "platform/windows/shell_changes.h"
+#include "platform/windows/text_wide.h"
+#include "support/recorder.h"
+#include "util/json.h"
 #include "win_temp_dir.h"
+
+#include <shlobj.h>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -101,4 +110,83 @@ TEST(WinTrash, EmptyingAsksTheShell) {
     // SHEmptyRecycleBinW under wine answers success and removes nothing: only the answer is seen.
     if (!emptyTrash()) FAIL() << "SHEmptyRecycleBinW refused";
     GTEST_SKIP() << "SHEmptyRecycleBinW is a wine stub (answers S_OK, empties nothing): what it cleared cannot be seen";
+}
+
+TEST(WinTrash, ARecordNamesOnlyAPlaceOnItsOwnDrive) {
+    struct Case {
+        const wchar_t* path;
+        bool fits;
+    };
+    const Case cases[] = {
+        {L"C:\\Users\\me\\report.txt", true},
+        {L"c:\\lower\\case.txt", true},
+        {L"C:\\a\\..\\Windows\\x.exe", false},
+        {L"C:\\a\\.\\x", false},
+        {L"C:\\a\\.. \\x", false},  // Windows reads ".. " as ".."
+        {L"C:\\a\\...\\x", false},
+        {L"C:\\a/../x", false},
+        {L"C:\\a\\\\x", false},
+        {L"C:\\", false},
+        {L"D:\\Users\\me\\x.txt", false},  // another drive
+        {L"\\\\server\\share\\x", false},
+        {L"\\\\?\\C:\\x", false},
+        {L"\\\\.\\C:\\x", false},
+        {L"C:x.txt", false},
+        {L"relative\\x.txt", false},
+        {L"C:\\a\\x.txt:stream", false},
+        {L"C:\\a\\x\x01y", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(win::recordedOriginFits(c.path, L'C'), c.fits) << win::narrow(c.path);
+    EXPECT_EQ(win::recordedName(L"D:\\far\\away.txt"), L"away.txt");
+    EXPECT_EQ(win::recordedName(L"C:\\a\\.."), L"");
+}
+
+// A record naming a place off its drive is listed with an unknown location and never restored.
+TEST(WinTrash, AForeignRecordIsListedWithAnUnknownLocationAndNotRestored) {
+    auto folders = userTrashFolders();
+    ASSERT_FALSE(folders.empty());
+    const std::string bin = folders[0].text();
+    fs::create_directories(fsPath(bin));
+    WinTempDir dir;
+    const std::string climbing = dir.native("sub\\..\\..\\planted.txt");
+    writeFile(joinNative(bin, "$RCLIMB1.txt"), "planted");
+    writeFile(joinNative(bin, "$ICLIMB1.txt"), record(climbing, 7, 1614834367));
+    writeFile(joinNative(bin, "$RFAR0001.txt"), "far");
+    writeFile(joinNative(bin, "$IFAR0001.txt"), record("Q:\\Startup\\far.txt", 3, 1614834367));
+    const std::string binWin = toWindows(NativePath::fromSystem(bin));
+    std::map<std::string, util::Json> listed;
+    for (auto& i : util::parseJson(listRecycleBin()))
+        if (i["id"].get<std::string>().starts_with(binWin + "\\")) listed[i["name"].get<std::string>()] = i;
+    for (const char* name : {"planted.txt", "far.txt"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(listed.count(name));
+        EXPECT_EQ(listed[name]["original_path"], "");
+        SignalRecorder rec;
+        const std::string id = listed[name]["id"].get<std::string>();
+        EXPECT_EQ(restoreFromRecycleBin({id}, "{}", rec.emitter), 0);
+        EXPECT_EQ(rec.names(), std::vector<std::string>{"error_toast"});
+        EXPECT_TRUE(fs::exists(fsPath(toNativePath(id)->text())));
+        EXPECT_TRUE(findTrashItem(*toNativePath(id)));
+        // Nor does the layer below put it off the bin's drive.
+        EXPECT_EQ(restoreTrashItem(*toNativePath(id), NativePath::fromSystem("Q:\\x.txt")).error(),
+                  std::errc::operation_not_permitted);
+        EXPECT_TRUE(deleteTrashItem(*toNativePath(id)));
+    }
+    EXPECT_FALSE(fs::exists(fsPath(joinNative(nativeParentOf(dir.native()), "planted.txt"))));
+}
+
+TEST(WinTrash, ChangesToTheRecycleBinAreAnnouncedToTheShell) {
+    const auto file = NativePath::fromSystem("C:\\$Recycle.Bin\\S-1-5\\$RAB.txt");
+    const auto folder = NativePath::fromSystem("C:\\$Recycle.Bin\\S-1-5\\$RCD");
+    using C = win::ShellChange;
+    EXPECT_EQ(win::restoreChanges(file, NativePath::fromSystem("C:\\docs\\a.txt"), false),
+              (std::vector<C>{{SHCNE_DELETE, L"C:\\$Recycle.Bin\\S-1-5\\$RAB.txt"}, {SHCNE_CREATE, L"C:\\docs\\a.txt"},
+                              {SHCNE_UPDATEDIR, L"C:\\$Recycle.Bin\\S-1-5"}}));
+    EXPECT_EQ(win::restoreChanges(folder, NativePath::fromSystem("C:\\docs\\d"), true),
+              (std::vector<C>{{SHCNE_RMDIR, L"C:\\$Recycle.Bin\\S-1-5\\$RCD"}, {SHCNE_MKDIR, L"C:\\docs\\d"},
+                              {SHCNE_UPDATEDIR, L"C:\\$Recycle.Bin\\S-1-5"}}));
+    EXPECT_EQ(win::removalChanges(folder, true),
+              (std::vector<C>{{SHCNE_RMDIR, L"C:\\$Recycle.Bin\\S-1-5\\$RCD"}, {SHCNE_UPDATEDIR, L"C:\\$Recycle.Bin\\S-1-5"}}));
+    EXPECT_EQ(win::emptyingChanges({NativePath::fromSystem("C:\\$Recycle.Bin\\S-1-5"), NativePath::fromSystem("D:\\$Recycle.Bin\\S-1-5")}),
+              (std::vector<C>{{SHCNE_UPDATEDIR, L"C:\\$Recycle.Bin\\S-1-5"}, {SHCNE_UPDATEDIR, L"D:\\$Recycle.Bin\\S-1-5"}}));
 }

@@ -94,13 +94,15 @@ function drawRecycleBin(list) {
   } else {
     rows.innerHTML = trashItems.map(function (item, i) {
       const name = String(item.name || "");
-      const origin = parentPath(String(item.original_path || "")) || "";
-      return '<div class="trash-row' + (trashSelected.has(item.id) ? " selected" : "") + '" data-index="' + i +
-        '" title="' + escapeHtml(String(item.original_path || "")).replace(/"/g, "&quot;") + '">' +
+      // The host gives no original path where the item's record names no place it may go back to.
+      const known = typeof item.original_path === "string" && item.original_path !== "";
+      const origin = known ? parentPath(item.original_path) || "" : t("trashUnknownLocation");
+      return '<div class="trash-row' + (trashSelected.has(item.id) ? " selected" : "") + (known ? "" : " unknown-origin") +
+        '" data-index="' + i + '" title="' + escapeHtml(known ? item.original_path : origin).replace(/"/g, "&quot;") + '">' +
         '<div class="tcell tcol-name"><span class="trash-ico">' + (item.is_dir ? "📁" : fileEmoji(name)) + "</span>" +
         '<span class="trash-name">' + escapeHtml(name) + "</span></div>" +
         // Paths, dates and sizes read left to right in a right-to-left page too.
-        '<div class="tcell tcol-origin"><bdi dir="ltr">' + escapeHtml(origin) + "</bdi></div>" +
+        '<div class="tcell tcol-origin">' + (known ? '<bdi dir="ltr">' + escapeHtml(origin) + "</bdi>" : "<i>" + escapeHtml(origin) + "</i>") + "</div>" +
         '<div class="tcell tcol-date"><bdi dir="ltr">' + fmtDate(Number(item.deleted) || 0) + "</bdi></div>" +
         '<div class="tcell tcol-size"><bdi dir="ltr">' + fmtBytes(Number(item.size) || 0) + "</bdi></div></div>";
     }).join("");

@@ -38,6 +38,14 @@ Status moveToTrash(const NativePath& path) {
     return done;
 }
 
+std::vector<Status> moveAllToTrash(const std::vector<NativePath>& paths) {
+    // GIO trashes one item per call; each answers for itself.
+    std::vector<Status> out;
+    out.reserve(paths.size());
+    for (const auto& p : paths) out.push_back(moveToTrash(p));
+    return out;
+}
+
 std::vector<NativePath> userTrashFolders() {
     std::vector<NativePath> out{NativePath::fromSystem((fs::path(g_get_user_data_dir()) / "Trash").string())};
     std::set<std::string> seen{out.front().text()};

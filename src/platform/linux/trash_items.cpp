@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "platform/copy.h"
+#include "platform/linux/trash_origin.h"
 #include "platform/trash.h"
 
 namespace platform {
@@ -29,8 +31,10 @@ bool usableTrash(const fs::path& trash) {
     return ::lstat(trash.parent_path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
 }
 
-// The folder an item's relative "Path" is taken against: the volume holding the trash.
+// The folder an item's relative "Path" is taken against: the volume holding the trash, or the
+// data folder for the home trash.
 fs::path topDir(const fs::path& trash) {
+    if (isHomeTrash(trash)) return g_get_user_data_dir();
     if (trash.parent_path().filename() == ".Trash") return trash.parent_path().parent_path();
     return trash.parent_path();
 }
@@ -51,7 +55,8 @@ int64_t treeSize(const fs::path& p, bool isDir) {
 }
 
 // Reads "info/<name>.trashinfo" of `trash` into `out`; false when it is missing or unreadable or
-// the item's file is gone.
+// the item's file is gone. An info whose "Path" names no place on the trash's volume gives an
+// item without original path, under its name in "files".
 bool readItem(const fs::path& trash, const std::string& name, TrashItem& out) {
     const fs::path file = trash / "files" / name;
     const fs::path info = trash / "info" / (name + std::string(kInfoSuffix));
@@ -60,24 +65,16 @@ bool readItem(const fs::path& trash, const std::string& name, TrashItem& out) {
     if (ec || !fs::exists(st)) return false;
 
     GKeyFile* kf = g_key_file_new();
-    bool ok = g_key_file_load_from_file(kf, info.c_str(), G_KEY_FILE_NONE, nullptr);
-    gchar* rawPath = ok ? g_key_file_get_value(kf, "Trash Info", "Path", nullptr) : nullptr;
-    gchar* rawDate = ok ? g_key_file_get_value(kf, "Trash Info", "DeletionDate", nullptr) : nullptr;
-    g_key_file_free(kf);
-    gchar* path = rawPath ? g_uri_unescape_string(rawPath, nullptr) : nullptr;
-    g_free(rawPath);
-
-    fs::path original;
-    if (path && *path) {
-        original = path;
-        if (original.is_relative()) original = isHomeTrash(trash) ? fs::path() : topDir(trash) / original;
-    }
-    g_free(path);
-    original = original.lexically_normal();
-    if (original.empty() || !original.has_filename() || original.filename() == "..") {
-        g_free(rawDate);
+    if (!g_key_file_load_from_file(kf, info.c_str(), G_KEY_FILE_NONE, nullptr)) {
+        g_key_file_free(kf);
         return false;
     }
+    gchar* rawPath = g_key_file_get_value(kf, "Trash Info", "Path", nullptr);
+    gchar* rawDate = g_key_file_get_value(kf, "Trash Info", "DeletionDate", nullptr);
+    g_key_file_free(kf);
+    // An entry naming no place on its volume keeps an unknown location: listed, never restored.
+    std::optional<std::string> original = rawPath ? trashOrigin(rawPath, topDir(trash).string(), isHomeTrash(trash)) : std::nullopt;
+    g_free(rawPath);
 
     int64_t deletedAt = 0;
     if (rawDate) {
@@ -91,8 +88,8 @@ bool readItem(const fs::path& trash, const std::string& name, TrashItem& out) {
     g_free(rawDate);
 
     out.id = NativePath::fromSystem(file.string());
-    out.name = original.filename().string();
-    out.originalPath = NativePath::fromSystem(original.string());
+    out.originalPath = original ? NativePath::fromSystem(*original) : NativePath();
+    out.name = original ? out.originalPath.name() : name;
     out.deletedAt = deletedAt;
     out.isDir = fs::is_directory(st);
     out.size = treeSize(file, out.isDir);
@@ -159,6 +156,8 @@ Status restoreTrashItem(const NativePath& id, const NativePath& restored) {
     const fs::path to(target);
     if (target.empty() || target.find('\0') != std::string::npos || to.is_relative() || !to.has_filename())
         return std::errc::invalid_argument;
+    // An item of a volume's trash goes back onto that volume only.
+    if (!isHomeTrash(trash) && !staysInside(target, topDir(trash).string())) return std::errc::operation_not_permitted;
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
     if (ec) return ec;

@@ -1,7 +1,7 @@
-// The Recycle Bin. Items go there through the shell (SHFileOperationW with undo), which moves
-// each one into "X:\$Recycle.Bin\<user's SID>" of its own volume as "$R<id><ext>", beside a
+// The Recycle Bin. Items go there through the shell (recycle_operation.h), which moves each one
+// into "X:\$Recycle.Bin\<user's SID>" of its own volume as "$R<id><ext>", beside a
 // "$I<id><ext>" record of its original path, size and deletion time. Those folders are read
-// directly, as the shell does.
+// directly, as the shell does; what this program changes there is announced to the shell.
 #include "platform/trash.h"
 
 #include <windows.h>
@@ -16,6 +16,10 @@
 #include "platform/paths.h"
 #include "platform/windows/find_entries.h"
 #include "platform/windows/handle.h"
+#include "platform/windows/recycle_items.h"
+#include "platform/windows/recycle_operation.h"
+#include "platform/windows/recycle_record.h"
+#include "platform/windows/shell_changes.h"
 #include "platform/windows/text_wide.h"
 #include "platform/windows/win_error.h"
 
@@ -43,6 +47,7 @@ std::string userSid() {
 // "$I" records: version 1 holds the path in 260 UTF-16 units, version 2 (Windows 10) its length
 // first. Both begin with the version, the size and the deletion time, eight bytes each.
 bool readRecord(const std::string& infoPath, TrashItem& item) {
+    const wchar_t drive = infoPath.empty() ? L'\0' : static_cast<wchar_t>(static_cast<unsigned char>(infoPath[0]));
     auto bytes = readWholeFile(NativePath::fromSystem(infoPath), 64 * 1024);
     if (!bytes || bytes->size() < 24) return false;
     int64_t version, size, deleted;
@@ -65,8 +70,12 @@ bool readRecord(const std::string& infoPath, TrashItem& item) {
     path.resize(wcsnlen(path.c_str(), path.size()));
     if (path.empty()) return false;
     FILETIME ft{static_cast<DWORD>(deleted & 0xffffffff), static_cast<DWORD>(static_cast<uint64_t>(deleted) >> 32)};
-    item.originalPath = NativePath::fromSystem(win::narrow(path));
-    item.name = item.originalPath.name();
+    // A record naming a place off its own drive (a removable drive's bin is anyone's to write)
+    // keeps an unknown location.
+    const bool fits = win::recordedOriginFits(path, drive);
+    item.originalPath = fits ? NativePath::fromSystem(win::narrow(path)) : NativePath();
+    item.name = fits ? item.originalPath.name() : win::narrow(win::recordedName(path));
+    if (item.name.empty()) item.name = "$R" + nativeNameOf(infoPath).substr(2);
     item.size = size;
     item.deletedAt = win::unixSeconds(ft);
     return true;
@@ -104,34 +113,18 @@ bool describe(const std::string& id, TrashItem& out) {
 
 }  // namespace
 
-Status moveToTrash(const NativePath& path) {
-    const std::string& nativePath = path.text();
-    if (nativePath.empty() || nativePath.find('\0') != std::string::npos) return std::errc::invalid_argument;
-    std::wstring rel = win::widen(nativePath);
-    std::wstring full(MAX_PATH, L'\0');
-    DWORD n = GetFullPathNameW(rel.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n >= full.size()) {
-        full.resize(n);
-        n = GetFullPathNameW(rel.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    }
-    if (n == 0) return win::lastWinError();
-    full.resize(n);
-    if (GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES) return win::lastWinError();
-    full.push_back(L'\0');  // the list of paths ends with an empty one
-    SHFILEOPSTRUCTW op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = full.c_str();
-    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
-    // SHFileOperationW answers codes of its own, not Win32 errors: only that it failed is known.
-    bool gone = SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted &&
-                GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES;
-    return gone ? Status() : Status(std::errc::io_error);
+Status moveToTrash(const NativePath& path) { return moveAllToTrash({path}).front(); }
+
+std::vector<Status> moveAllToTrash(const std::vector<NativePath>& paths) {
+    return win::recycleItems(paths, win::recycleWithShell);
 }
 
 Status emptyTrash() {
     HRESULT hr = SHEmptyRecycleBinW(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND);
     // An empty bin answers E_UNEXPECTED on some versions: it is cleared all the same.
-    return SUCCEEDED(hr) || hr == E_UNEXPECTED ? Status() : Status(std::errc::io_error);
+    if (!SUCCEEDED(hr) && hr != E_UNEXPECTED) return std::errc::io_error;
+    win::announce(win::emptyingChanges(userTrashFolders()));
+    return {};
 }
 
 std::vector<NativePath> userTrashFolders() {
@@ -168,21 +161,28 @@ Result<TrashItem> findTrashItem(const NativePath& id) {
 }
 
 Status restoreTrashItem(const NativePath& id, const NativePath& target) {
-    if (!findTrashItem(id)) return std::errc::invalid_argument;
+    auto item = findTrashItem(id);
+    if (!item) return std::errc::invalid_argument;
+    // An item goes back onto the drive of its Recycle Bin only.
+    if (!win::recordedOriginFits(win::widen(target.text()), static_cast<wchar_t>(static_cast<unsigned char>(id.text()[0]))))
+        return std::errc::operation_not_permitted;
     std::error_code ec;
     fs::create_directories(fs::path(win::systemPath(target.parent().text())), ec);
     if (!MoveFileExW(win::systemPath(id.text()).c_str(), win::systemPath(target.text()).c_str(), MOVEFILE_COPY_ALLOWED))
         return win::lastWinError();
     DeleteFileW(win::systemPath(recordOf(id.text())).c_str());
+    win::announce(win::restoreChanges(id, target, item->isDir));
     return {};
 }
 
 Status deleteTrashItem(const NativePath& id) {
+    const DWORD attributes = GetFileAttributesW(win::systemPath(id.text()).c_str());
     if (!findTrashItem(id)) return std::errc::invalid_argument;
     std::error_code ec;
     fs::remove_all(fs::path(win::systemPath(id.text())), ec);
     if (ec) return ec;
     DeleteFileW(win::systemPath(recordOf(id.text())).c_str());
+    win::announce(win::removalChanges(id, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)));
     return {};
 }
 
