@@ -55,26 +55,67 @@ Result<std::vector<ZipEntry>> listEntries(archive* r, const std::function<std::s
     }
 }
 
-void Made::before(const std::string& root, const std::string& relative) {
-    std::string path = root;
+namespace {
+
+// The elements of a relative name, "" and "." left out.
+std::vector<std::string> elementsOf(const std::string& relative) {
+    std::vector<std::string> out;
     size_t begin = 0;
     while (begin <= relative.size()) {
         size_t end = relative.find('/', begin);
         if (end == std::string::npos) end = relative.size();
         std::string part = relative.substr(begin, end - begin);
         begin = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") return;
-        path = joinNative(path, part);
+        if (!part.empty() && part != ".") out.push_back(std::move(part));
+    }
+    return out;
+}
+
+}  // namespace
+
+bool Made::before(const std::string& root, const std::string& relative, bool folder) {
+    const std::vector<std::string> parts = elementsOf(relative);
+    std::string path = root;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i] == "..") return true;
+        path = joinNative(path, parts[i]);
+        const bool last = i + 1 == parts.size();
+        if (!last && folders.count(path)) continue;
         auto st = itemStatus(NativePath::fromSystem(path), FollowLinks::No);
         if (!st) {
-            if (st.error() == std::errc::no_such_file_or_directory) created.push_back(path);
-            return;
+            if (st.error() != std::errc::no_such_file_or_directory) return true;
+            created.push_back(path);
+            // Everything on the way below is made by writing this entry.
+            for (size_t j = i; j + 1 < parts.size(); ++j) {
+                if (j > i) path = joinNative(path, parts[j]);
+                folders.insert(path);
+            }
+            return true;
         }
-        bool last = begin > relative.size();
-        if (last && st->type == ItemType::File) ++overwritten;
-        if (!last && st->type == ItemType::Link) return;  // refused when the entry is written
+        if (last) {
+            if (st->type == ItemType::File) ++overwritten;
+            if (folder) return st->type != ItemType::Link;
+            return st->type != ItemType::Folder;
+        }
+        if (st->type == ItemType::Link) return false;
+        if (st->type == ItemType::Folder) folders.insert(path);
     }
+    return true;
+}
+
+bool Made::reachable(const std::string& root, const std::string& relative) {
+    const std::vector<std::string> parts = elementsOf(relative);
+    std::string path = root;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        if (parts[i] == "..") return true;  // refused when the entry is written
+        path = joinNative(path, parts[i]);
+        if (folders.count(path)) continue;
+        auto st = itemStatus(NativePath::fromSystem(path), FollowLinks::No);
+        if (!st) return true;  // nothing there to reach through: the link fails by itself
+        if (st->type == ItemType::Link) return false;
+        if (st->type == ItemType::Folder) folders.insert(path);
+    }
+    return true;
 }
 
 std::string Made::undo() const {

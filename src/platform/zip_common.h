@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/zip_archive.h"
@@ -37,15 +38,24 @@ Result<std::vector<ZipEntry>> listEntries(archive* r, const std::function<std::s
 // Removes a file or folder tree that an extraction created (each system's zip_archive.cpp).
 void removeExtracted(const std::string& nativePath);
 
-// What an extraction has made, so that a failed one can take it back.
+// What an extraction has made, so that a failed one can take it back, and the folders on the way
+// that it knows to be real folders (checked, or made by it), so that each is looked at once.
 struct Made {
     std::vector<std::string> created;  // topmost new items, in the order they appeared
     int overwritten = 0;               // regular files that existed and were written over
+    std::unordered_set<std::string> folders;
 
-    // Notes the items that writing `relative` (inside `root`) is about to create: the first missing
-    // element on the way, which holds everything below it. Names with ".." and paths through
-    // links are refused when the entry is written, so they are not followed here.
-    void before(const std::string& root, const std::string& relative);
+    // Notes the items that writing `relative` (inside `root`, a folder entry when `folder`) is
+    // about to create: the first missing element on the way, which holds everything below it.
+    // False when the entry would be written through a link (one the archive made, say): a link
+    // on the way, a folder entry where a link stands (its mode and time would go to the link's
+    // target), or another entry where a folder stands (which would turn a folder met before into
+    // something else). Such an entry is refused. Names with ".." are refused when the entry is
+    // written, so they are not followed here.
+    bool before(const std::string& root, const std::string& relative, bool folder);
+    // Whether every folder on the way to `relative` is a real folder, no link: for the target of a
+    // hard link, which is not written but must not be reached through a link either.
+    bool reachable(const std::string& root, const std::string& relative);
     // Removes what was created, newest first; the text to add to the failure ("" when the job had
     // neither created nor overwritten anything).
     std::string undo() const;

@@ -12,6 +12,7 @@
 #include "fs/path_parts.h"
 #include "platform/paths.h"
 #include "platform/zip_archive.h"
+#include "platform/zip_common.h"
 #include "support/loop_volume.h"
 #include "support/path_lists.h"
 #include "support/recorder.h"
@@ -307,7 +308,12 @@ TEST(Archives, EntriesNeverLandOutsideTheDestination) {
         {{"sub/../../evil", "escaped", ""}},
         {{outside + "/evil", "escaped", ""}},
         {{"link", "", outside}, {"link/evil", "escaped", ""}},
+        // A folder entry where the archive made a link: its mode and time would go to the target.
+        {{"link", "", outside}, {"link/", "", ""}},
+        // A link where the archive made a folder, then a file below it.
+        {{"d/", "", ""}, {"d", "", outside}, {"d/evil", "escaped", ""}},
     };
+    fs::permissions(outside, fs::perms::owner_all);
     for (size_t i = 0; i < std::size(hostile); ++i) {
         const std::string base = std::string("h") + std::to_string(i);
         fs::path zip = t.path / "box" / (base + ".zip");
@@ -321,7 +327,35 @@ TEST(Archives, EntriesNeverLandOutsideTheDestination) {
         EXPECT_FALSE(fs::exists(t.path / "evil")) << i;
         EXPECT_FALSE(fs::exists(t.path / "box/evil")) << i;
         EXPECT_TRUE(fs::is_empty(t.path / "outside")) << i;
+        EXPECT_EQ(fs::status(outside).permissions(), fs::perms::owner_all) << i;
     }
+}
+
+// What an extraction checks before each entry, on a tree that holds a link among folders: every
+// folder is looked at once, and nothing is written through the link or turns a folder into one.
+TEST(Archives, EntriesAreCheckedForLinksOnTheirWayOnce) {
+    TempDir t;
+    fs::create_directories(t.path / "root/real/deeper");
+    fs::create_directories(t.path / "elsewhere");
+    fs::create_symlink(t.path / "elsewhere", t.path / "root/link");
+    const std::string root = (t.path / "root").string();
+    struct Case {
+        const char* name;
+        bool folder;
+        bool written;  // false: refused
+    };
+    const Case cases[] = {
+        {"real/deeper/a.txt", false, true}, {"real/new/b.txt", false, true}, {"real/", true, true},
+        {"link/a.txt", false, false},       {"link/", true, false},          {"link", false, true},
+        {"real", false, false},             {"real/deeper/x/y", false, true},
+    };
+    platform::zip::Made made;
+    for (const Case& c : cases) EXPECT_EQ(made.before(root, c.name, c.folder), c.written) << c.name;
+    EXPECT_EQ(made.created, (std::vector<std::string>{root + "/real/deeper/a.txt", root + "/real/new", root + "/real/deeper/x"}));
+    EXPECT_TRUE(made.folders.count(root + "/real/deeper"));
+    EXPECT_TRUE(made.reachable(root, "real/deeper/a.txt"));
+    EXPECT_FALSE(made.reachable(root, "link/a.txt"));
+    EXPECT_TRUE(made.reachable(root, "link"));
 }
 
 TEST(Archives, ItemsThatAreNeitherFileNorFolderFailBeforeAnyArchiveExists) {

@@ -292,9 +292,11 @@ ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_
     if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive" + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archive);
+    // Links on the way are refused here (`made`), once per folder: libarchive's own check opens
+    // and looks at every folder from "/" down for each entry, which made extraction slower than
+    // unzip. The root is a real path, so only the folders below it can be links.
     ArchivePtr w(archive_write_disk_new(), archive_write_free);
-    archive_write_disk_set_options(w.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    archive_write_disk_set_options(w.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     Copier copier{r.get(), w.get(), archivePath, spaceLeft};
     int64_t skipped = 0;
     auto run = [&]() -> ZipOutcome {
@@ -310,7 +312,14 @@ ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_
             std::string name = entryName(e, archive_entry_pathname_utf8, archive_entry_pathname);
             std::string why;
             if (!placeUnder(e, root, why)) return failed(why);
-            made.before(root, name);
+            if (!made.before(root, name, archive_entry_filetype(e) == AE_IFDIR))
+                return failed(name + ": Cannot extract through symlink");
+            if (archive_entry_hardlink(e)) {
+                std::string target = entryName(e, archive_entry_hardlink_utf8, archive_entry_hardlink);
+                const std::string prefix = root + "/";
+                if (target.rfind(prefix, 0) == 0) target.erase(0, prefix.size());
+                if (!made.reachable(root, target)) return failed(target + ": Cannot extract through symlink");
+            }
             if (archive_write_header(w.get(), e) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
             if (ZipOutcome out = copier.entry(e, name); !out.ok) return out;
             if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");

@@ -271,7 +271,8 @@ ZipOutcome extractZip(const NativePath& archiveFile, const NativePath& destinati
             std::string name = entryName(archive_entry_pathname_w(e));
             std::string why;
             if (!placeUnder(e, root, why)) return failed(why);
-            made.before(root, name);
+            // libarchive's own link checks refuse what this answers false for.
+            (void)made.before(root, name, archive_entry_filetype(e) == AE_IFDIR);
             if (archive_write_header(w.get(), e) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
             if (ZipOutcome out = copier.entry(e, name); !out.ok) return out;
             if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
