@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "downloads/http_status.h"
 #include "platform/http_client.h"
 
 namespace {
@@ -47,6 +48,12 @@ ProbeResult probeTotalRange(const std::string& url, long timeoutMs, const std::f
     http::perform(get, unread, r);
     if (stopped) return {0, false, true, {}};
     if (r.status == 0) return {0, false, false, {}};
+    if (!carriesFile(r.status) && r.status != 416) {
+        ProbeResult refused{0, false, false, r.headers};
+        refused.refusal = r.status;
+        refused.reason = r.reason;
+        return refused;
+    }
     if (r.status == 206) {
         int64_t total = contentRangeTotal(r.header("content-range"));
         if (total > 0) return {total, true, false, r.headers};

@@ -31,17 +31,19 @@ TEST(Faults, FileIsRightOrFailedNeverCorrupt) {
         {"drop mid-body", [](Plan& p, const TestRequest&) { p.dropAfter = 300000; }, false, true},
         {"drop mid-body on every attempt", [](Plan& p, const TestRequest&) { p.dropAfter = 400000; }, true, true},
         {"200 to a range", [](Plan& p, const TestRequest& r) { p.ignoreRange = r.from > 0; }, false, true},
-        {"200 to a range, always", [](Plan& p, const TestRequest& r) { p.ignoreRange = r.from > 0; }, true, false},
+        // A server that does not serve the ranges it announced gets one plain stream (unfaulted here).
+        {"200 to a range, always", [](Plan& p, const TestRequest& r) { p.ignoreRange = r.from > 0; }, true, true},
         {"wrong Content-Range",
          [](Plan& p, const TestRequest& r) {
              if (r.from > 0) p.contentRange = "bytes 0-" + std::to_string(r.to - r.from) + "/" + std::to_string(10 * MB);
          },
-         true, false},
+         true, true},
         {"Content-Range of another size",
          [](Plan& p, const TestRequest& r) {
              p.contentRange = "bytes " + std::to_string(r.from) + "-" + std::to_string(r.to) + "/" + std::to_string(20 * MB);
          },
-         true, false},
+         true, true},
+        {"a thousand bytes per attempt", [](Plan& p, const TestRequest&) { p.dropAfter = 1000; }, true, false},
         {"more bytes than asked", [](Plan& p, const TestRequest&) { p.extraBytes = 700000; }, true, true},
         {"stall mid-body", [](Plan& p, const TestRequest&) { p.stallAfter = 100000; }, false, true},
     };
