@@ -313,14 +313,21 @@ test("downloads view: pasted and dropped links open the add-download dialog", as
   }
 });
 
-test("downloads view: pause, resume, cancel and clear reach the download manager", async () => {
-  const payload = crypto.randomBytes(24 * 1048576);
-  const server = await startRangeServer(payload, { delayMs: 250 });
+// Runs `body` in the downloads view of a fresh program, with a slow server of a 24 MB file.
+async function withSlowDownloads(body) {
+  const server = await startRangeServer(crypto.randomBytes(24 * 1048576), { delayMs: 250 });
   const s = await openApp();
   try {
+    await enterDownloads(s.page);
+    await body(s, server, winPath(s.host.home) + "\\dl");
+  } finally {
+    await closePage(s);
+    server.close();
+  }
+}
+
+test("downloads view: pause, resume, cancel and clear reach the download manager", () => withSlowDownloads(async (s, server, folder) => {
     const { page } = s;
-    await enterDownloads(page);
-    const folder = winPath(s.host.home) + "\\dl";
     await page.evaluate(([u, f]) => backend.start_external_download_fast(u, "big.bin", f),
       [`http://127.0.0.1:${server.address().port}/big.bin`, folder]);
     const status = async (want) => {
@@ -356,21 +363,11 @@ test("downloads view: pause, resume, cancel and clear reach the download manager
     await page.waitForSelector("#file-list .dl-empty");
     await page.evaluate(() => backend.get_downloads());
     assert.strictEqual(await page.textContent("#sb-items"), "0 downloads", "the host forgot the job");
-  } finally {
-    await closePage(s);
-    server.close();
-  }
-});
+}));
 
-test("downloads view: a refused download fails visibly, a paused one is partial, a cancelled one leaves nothing", async () => {
-  const payload = crypto.randomBytes(24 * 1048576);
-  const server = await startRangeServer(payload, { delayMs: 250 });
-  const s = await openApp();
-  try {
+test("downloads view: a refused download fails visibly, a paused one is partial, a cancelled one leaves nothing", () => withSlowDownloads(async (s, server, folder) => {
     const { page } = s;
-    await enterDownloads(page);
     const dir = path.join(s.host.home, "dl");
-    const folder = winPath(s.host.home) + "\\dl";
     const base = `http://127.0.0.1:${server.address().port}`;
     const start = (url, name) => page.evaluate(([u, n, f]) => backend.start_external_download_fast(u, n, f), [url, name, folder]);
     // The drawn row of a file name, once it has one of the statuses.
@@ -426,7 +423,8 @@ test("downloads view: a refused download fails visibly, a paused one is partial,
     // Cancelled: no figures left, and neither the file nor its resume file stays.
     await page.click('#file-list .dl-row button:text-is("Resume")');
     await page.waitForSelector('#file-list .dl-row button:text-is("Pause")', { timeout: 20000 });
-    await page.waitForFunction(() => /MB\/s/.test(document.querySelector("#file-list .dl-row .dl-info").textContent), null, { timeout: 20000 });
+    await page.waitForFunction(() => Array.from(document.querySelectorAll("#file-list .dl-row .dl-info"))
+      .some((el) => /MB\/s/.test(el.textContent)), null, { timeout: 20000 });
     await page.click('#file-list .dl-row button:text-is("Cancel")');
     const cancelled = await rowOf("big.bin", ["cancelled"]);
     assert.strictEqual(cancelled.detail, "Cancelled");
@@ -440,8 +438,4 @@ test("downloads view: a refused download fails visibly, a paused one is partial,
     const texts = await page.$$eval("#file-list .dl-row .dl-info", (e) => e.map((x) => x.textContent));
     assert.ok(texts.includes("لغو شد"), texts.join(" | "));
     await page.evaluate(() => applyLanguage("en"));
-  } finally {
-    await closePage(s);
-    server.close();
-  }
-});
+}));
