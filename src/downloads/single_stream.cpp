@@ -100,20 +100,21 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
 }
 
 // Ends the run by the rule every transfer shares (classifyEnd). A plain stream cannot resume, so
-// a cancelled one leaves nothing behind; a cancel before anything was written is announced.
-void endStream(RunContext& run, bool whole, int64_t size, bool wroteNothing, const Attempt* refusal = nullptr) {
+// a cancelled or failed one leaves nothing behind of the file it made (`opened`: an attempt of
+// this run created it); a cancel before anything was written is announced.
+void endStream(RunContext& run, bool whole, int64_t size, bool opened, const Attempt* refusal = nullptr) {
     RunState st = run.state();
     RunEnd end = classifyEnd(st, whole);
     if (end == RunEnd::completed) return run.complete();
-    if (end == RunEnd::failed && refusal) return run.fail(0, refusedInfo(refusal->status, refusal->reason));
-    if (end == RunEnd::failed) return run.fail(size);
-    RunResult r{end};
-    if (end == RunEnd::cancelled && wroteNothing) {
-        r.announced = true;
-    } else if (end == RunEnd::cancelled && st.present) {
+    bool ours = opened && st.present && !st.stale;
+    if ((end == RunEnd::failed || end == RunEnd::cancelled) && ours) {
         platform::removeFile(platform::NativePath::fromSystem(run.native));
         platform::removeFile(platform::NativePath::fromSystem(partPath(run.native)));
     }
+    if (end == RunEnd::failed && refusal) return run.fail(0, refusedInfo(refusal->status, refusal->reason));
+    if (end == RunEnd::failed) return run.fail(size);
+    RunResult r{end};
+    r.announced = end == RunEnd::cancelled && !opened;
     run.end(r);
 }
 
@@ -126,21 +127,21 @@ void singleStream(RunContext& run, int64_t probedSize) {
         Attempt a = fetchOnce(run, probedSize);
         opened = opened || a.opened;
         switch (a.outcome) {
-            case Attempt::Whole: return endStream(run, true, a.size, false);
+            case Attempt::Whole: return endStream(run, true, a.size, true);
             case Attempt::Failed:
-            case Attempt::StoppedAtHeaders: return endStream(run, false, a.size, !opened);
-            case Attempt::Stopped: return endStream(run, false, a.size, false);
+            case Attempt::StoppedAtHeaders: return endStream(run, false, a.size, opened);
+            case Attempt::Stopped: return endStream(run, false, a.size, opened);
             case Attempt::Refused:
                 // A busy or failing server is asked again, as a body cut short is; any other
                 // refusal ends the job at once.
-                if (!isPassingRefusal(a.status) || k >= t.maxAttempts) return endStream(run, false, 0, !opened, &a);
+                if (!isPassingRefusal(a.status) || k >= t.maxAttempts) return endStream(run, false, 0, opened, &a);
                 break;
             case Attempt::CutShort: break;
         }
         // The bytes never all arrived: the job fails visibly, never "completed" with a short file.
-        if (k >= t.maxAttempts) return endStream(run, false, a.size, false);
+        if (k >= t.maxAttempts) return endStream(run, false, a.size, opened);
         for (int w = 0; w < k; ++w) {
-            if (run.stopRequested()) return endStream(run, false, a.size, false);
+            if (run.stopRequested()) return endStream(run, false, a.size, opened);
             std::this_thread::sleep_for(t.retryUnit);
         }
     }

@@ -172,6 +172,10 @@ TEST(Faults, ABodyCutShortIsRetriedAndNeverCompleted) {
             EXPECT_FALSE(completedSignal(f, id, "completed")) << c.what;
             EXPECT_EQ(fileGets(srv), 8) << c.what;  // every attempt was made
             EXPECT_EQ(f.job(id).info.rfind("Failed \u2014 ", 0), 0u) << c.what;
+            ASSERT_TRUE(f.waitIdle()) << c.what;
+            // A plain stream cannot resume, and ranges that got nothing have nothing to resume:
+            // no file is left under the download's name.
+            if (!c.ranges || c.cutAfter == 0) EXPECT_FALSE(f.home.exists("dl/cut.bin")) << c.what;
         }
         ASSERT_TRUE(f.waitIdle()) << c.what;
     }
