@@ -310,7 +310,10 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
         return SegmentedEnd::ended;
     }
     if (end == RunEnd::failed && sr.noRanges.load()) {
+        // The plain stream starts from the first byte: nothing of this file is kept, so that a
+        // stream that then fails leaves no file of full length behind either.
         platform::removeFile(platform::NativePath::fromSystem(partPath(run.native)));
+        platform::removeFile(platform::NativePath::fromSystem(run.native));
         return SegmentedEnd::noRanges;
     }
     if (end == RunEnd::failed && fresh && sr.table.done() == 0) {

@@ -82,6 +82,14 @@ TEST(Faults, ARefusedDownloadFailsVisiblyAndLeavesNoFile) {
              return Plan{};
          },
          "Failed \u2014 HTTP 404 Not Found"},
+        {"ranges answered with the whole file, then the plain stream refused",
+         [](const TestRequest& r, TestServer&) {
+             Plan p;
+             if (r.method == "GET" && r.hasRange && r.from > 0) p.ignoreRange = true;
+             if (r.method == "GET" && !r.hasRange) p = refuse(403, "Forbidden");
+             return p;
+         },
+         "Failed \u2014 HTTP 403 Forbidden"},
         {"a busy server, every range and every time",
          [](const TestRequest& r, TestServer&) {
              if (r.method == "GET" && r.hasRange && r.to != 0) return refuse(503, "Service Unavailable");
