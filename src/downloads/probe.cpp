@@ -38,7 +38,9 @@ ProbeResult probeTotalRange(const std::string& url, long timeoutMs, const std::f
     http::Request head{url, kAgent, {}, true, timeoutMs};
     http::perform(head, none, r);
     if (stopped) return {0, false, true, {}};
-    if (r.status != 0 && r.contentLength > 0 && lower(r.header("accept-ranges")) == "bytes")
+    // Only an answer that carries the file tells its size; a refusal goes on to the GET, whose
+    // status then decides.
+    if (carriesFile(r.status) && r.contentLength > 0 && lower(r.header("accept-ranges")) == "bytes")
         return {r.contentLength, true, false, r.headers};
 
     http::Hooks unread;

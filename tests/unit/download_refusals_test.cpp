@@ -59,6 +59,13 @@ TEST(Faults, ARefusedDownloadFailsVisiblyAndLeavesNoFile) {
              return p;
          },
          "Failed \u2014 HTTP 404 Not Found"},
+        {"a refusal that announces ranges and a length",
+         [](const TestRequest&, TestServer&) {
+             Plan p = refuse(404);
+             p.headers = {"Accept-Ranges: bytes"};
+             return p;
+         },
+         "Failed \u2014 HTTP 404 Not Found"},
         {"a redirect to a 404",
          [](const TestRequest& r, TestServer& s) {
              Plan p;
