@@ -43,6 +43,12 @@ struct Download {
     uint64_t runGen = 0;
     bool runActive = false;
     bool deleted = false;
+    // The target file is this job's: a run of it created (or emptied) the file, or resumed it from
+    // its resume file. Only such a file is removed when the job is cancelled.
+    bool madeFile = false;
+    // Cancelled: the unfinished file and its resume file are to go once no run of the job holds
+    // them (cancelDownload removes them at once when none does, else the run as it ends).
+    bool discard = false;
 
     // Brought back from the last run of the program and not resumed since.
     bool restored = false;

@@ -43,7 +43,8 @@ void writeInOrder(OrderedSave& save, uint64_t seq, const std::string& path, cons
     std::lock_guard lk(save.writeMu);
     if (seq < save.written) return;  // a newer list is already on disk
     if (skipUnchanged && save.written > 0 && bytes == save.bytes) return;
-    writeStateFile(path, bytes);
+    // What was downloaded, from where and to where, is the user's own business.
+    writeStateFile(path, bytes, true, platform::FileAccess::ownerOnly);
     save.written = seq;
     save.bytes = bytes;
 }

@@ -5,6 +5,8 @@
 
 #include "downloads/download.h"
 
+// The row's text of a cancelled job (the page shows it in its own language).
+inline constexpr const char* kCancelledInfo = "Cancelled";
 // "Paused — 1.5 of 10.0 MB" from the job's figures.
 std::string pausedInfo(const Download& d);
 // "Failed — 1.5 of 10.0 MB downloaded": `done` of `size` bytes.

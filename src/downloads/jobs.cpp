@@ -9,6 +9,7 @@
 #include "downloads/free_name.h"
 #include "downloads/history.h"
 #include "downloads/ids.h"
+#include "downloads/job_text.h"
 #include "downloads/native_text.h"
 #include "downloads/part_file.h"
 #include "downloads/run_hooks.h"
@@ -295,15 +296,27 @@ std::string getFreeDownloadName(Downloads& dl, const std::string& folder, const 
 }
 
 void cancelDownload(Downloads& dl, const util::Emitter& e, const std::string& id) {
-    bool found = withJob(dl, id, [](Download& d) {
+    // A cancelled download was never finished: its file and resume file go. When a run still
+    // holds them, the run removes them as it ends.
+    std::string native, url;
+    bool madeFile = false, removeNow = false;
+    bool found = withJob(dl, id, [&](Download& d) {
         d.canceled = true;
+        if (d.Status != JobStatus::queued && d.Status != JobStatus::paused && !isRunning(d)) return;
+        d.discard = true;
         if (d.Status == JobStatus::queued || d.Status == JobStatus::starting || d.Status == JobStatus::paused) {
             d.Status = JobStatus::cancelled;
             d.Speed = 0;
             d.ETA.clear();
+            d.Info = kCancelledInfo;
         }
+        removeNow = !d.runActive;
+        native = nativeText(d.Path);
+        url = d.URL;
+        madeFile = d.madeFile;
     });
     if (!found) return;
+    if (removeNow) removeUnfinishedFiles(native, url, madeFile);
     emitDownloads(dl, e);
     startNextQueued(dl, e);
 }
@@ -328,6 +341,7 @@ void retryDownload(Downloads& dl, const util::Emitter& e, const std::string& id)
         if (isRunning(d)) return;
         d.Status = JobStatus::queued;
         d.canceled = false;
+        d.discard = false;
         d.paused.exchange(0);
         d.Info = kQueued;
         d.Error.clear();

@@ -2,6 +2,7 @@
 
 #include "platform/file_io.h"
 #include "platform/atomic_file.h"
+#include "platform/process.h"
 #include "util/json.h"
 
 int segmentCount(int64_t total) {
@@ -82,5 +83,15 @@ std::optional<partInfo> loadPart(const std::string& nativeTarget) {
 }
 
 void savePart(const std::string& nativeTarget, const partInfo& p, bool durable) {
-    platform::writeFileAtomic(platform::NativePath::fromSystem(partPath(nativeTarget)), encodePart(p), durable);
+    platform::writeFileAtomic(platform::NativePath::fromSystem(partPath(nativeTarget)), encodePart(p), durable,
+                              platform::FileAccess::ownerOnly);
+}
+
+void removeUnfinishedFiles(const std::string& nativeTarget, const std::string& url, bool madeByJob) {
+    if (nativeTarget.empty()) return;
+    auto part = loadPart(nativeTarget);
+    bool ours = madeByJob || (part && part->URL == url);
+    if (!ours) return;
+    platform::removeFile(platform::NativePath::fromSystem(nativeTarget));
+    platform::removeFile(platform::NativePath::fromSystem(partPath(nativeTarget)));
 }

@@ -37,3 +37,8 @@ std::optional<partInfo> loadPart(const std::string& nativeTarget);
 // killed program, whose written bytes stay in the system's cache all the same); the save that
 // ends a run is.
 void savePart(const std::string& nativeTarget, const partInfo& p, bool durable = true);
+
+// Removes what an unfinished download of `url` left at `nativeTarget`: its resume file, and the
+// target file itself when the download made it (`madeByJob`, or the resume file beside it is this
+// download's). A file the download did not make (one that was there before) stays.
+void removeUnfinishedFiles(const std::string& nativeTarget, const std::string& url, bool madeByJob);

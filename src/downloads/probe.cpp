@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "downloads/http_status.h"
 #include "platform/http_client.h"
 
 namespace {
@@ -37,7 +38,9 @@ ProbeResult probeTotalRange(const std::string& url, long timeoutMs, const std::f
     http::Request head{url, kAgent, {}, true, timeoutMs};
     http::perform(head, none, r);
     if (stopped) return {0, false, true, {}};
-    if (r.status != 0 && r.contentLength > 0 && lower(r.header("accept-ranges")) == "bytes")
+    // Only an answer that carries the file tells its size; a refusal goes on to the GET, whose
+    // status then decides.
+    if (carriesFile(r.status) && r.contentLength > 0 && lower(r.header("accept-ranges")) == "bytes")
         return {r.contentLength, true, false, r.headers};
 
     http::Hooks unread;
@@ -47,6 +50,12 @@ ProbeResult probeTotalRange(const std::string& url, long timeoutMs, const std::f
     http::perform(get, unread, r);
     if (stopped) return {0, false, true, {}};
     if (r.status == 0) return {0, false, false, {}};
+    if (!carriesFile(r.status) && r.status != 416) {
+        ProbeResult refused{0, false, false, r.headers};
+        refused.refusal = r.status;
+        refused.reason = r.reason;
+        return refused;
+    }
     if (r.status == 206) {
         int64_t total = contentRangeTotal(r.header("content-range"));
         if (total > 0) return {total, true, false, r.headers};

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "downloads/job_text.h"
+
 namespace {
 constexpr double kMB = 1048576.0;
 
@@ -55,6 +57,12 @@ void reportProgress(Downloads& dl, const util::Emitter& e, const std::string& id
         d.Progress = percent;
         d.Done = done;
         d.Total = total;
+        // Pieces that land after a pause or a cancel count on disk, but the row shows no rate
+        // and no time left for a job that no longer moves.
+        if (d.Status != JobStatus::downloading || d.canceled || d.paused.load() == 1) {
+            if (d.Status == JobStatus::paused) d.Info = pausedInfo(d);
+            return;
+        }
         d.Speed = d.smooth;
         if (d.smooth > 0.05 && done < total) {
             double secs = static_cast<double>(total - done) / (1024 * d.smooth * 1024);

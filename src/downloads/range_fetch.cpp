@@ -43,7 +43,16 @@ bool downloadRange(const RangeRequest& r, const TransferTuning& t, const PieceSi
         }
         bool ok = (resp.status == 206 && contentRangeMatches(resp.header("content-range"), r.from, r.total)) ||
                   (resp.status == 200 && r.from == 0);
-        if (!ok) return false;
+        if (!ok) {
+            if (r.refusal) {
+                r.refusal->status = resp.status;
+                r.refusal->reason = resp.reason;
+                r.refusal->kind = resp.status == 200   ? RangeRefusal::wholeFile
+                                  : resp.status == 206 ? RangeRefusal::otherRange
+                                                       : RangeRefusal::httpStatus;
+            }
+            return false;
+        }
         auto opened = platform::openForWrite(platform::NativePath::fromSystem(r.nativePath));
         if (!opened) return false;
         fd = *opened;

@@ -7,6 +7,19 @@
 
 #include "downloads/download.h"
 
+// Why an answer to a range was not taken.
+struct RangeRefusal {
+    enum Kind {
+        none,
+        wholeFile,   // 200 with the whole file to a range that does not start at byte 0
+        otherRange,  // 206 for other bytes (or another size) than asked
+        httpStatus,  // any other status: `status` and `reason` say which
+    };
+    Kind kind = none;
+    long status = 0;
+    std::string reason{};
+};
+
 struct RangeRequest {
     std::string url;
     std::string nativePath;  // target file, already at its full length
@@ -18,6 +31,7 @@ struct RangeRequest {
     // stop would; nothing of it is written.
     std::string validator;
     std::atomic<bool>* changed = nullptr;
+    RangeRefusal* refusal = nullptr;  // set when the answer was not taken for what it is
 };
 
 // How a range goes on after one piece of its answer.

@@ -67,6 +67,11 @@ void RunContext::complete() {
     end(r);
 }
 
+void RunContext::markFileMade() {
+    std::lock_guard lk(dl.dlMu);
+    job->madeFile = true;
+}
+
 void RunContext::saveResume(const partInfo& p, bool durable) {
     {
         std::lock_guard lk(dl.dlMu);

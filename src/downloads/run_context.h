@@ -56,6 +56,8 @@ struct RunContext {
     // (the file stays, the resume file goes, so a retry fetches it anew); otherwise it ends as
     // completed.
     void complete();
+    // The target file is this job's from now on (see Download::madeFile).
+    void markFileMade();
     // Writes the resume file, unless the job was deleted meanwhile (`durable`: see savePart).
     void saveResume(const partInfo& p, bool durable = true);
     // True when the target's volume has `bytes` free (or cannot tell); otherwise says so in a
@@ -63,8 +65,11 @@ struct RunContext {
     bool roomFor(int64_t bytes);
 };
 
-enum class SegmentedEnd { ended, fileChanged };
+enum class SegmentedEnd { ended, fileChanged, noRanges };
 // fileChanged: the server's file turned out to be another version mid-run; nothing has been
-// announced, the resume file is gone, and the caller starts the job over.
+// announced, the resume file is gone, and the caller starts the job over. noRanges: the server
+// answered a range with the whole file, or kept answering ranges with other bytes than asked;
+// nothing has been announced, the resume file is gone, and the caller fetches the file as one
+// plain stream.
 SegmentedEnd segmentedTransfer(RunContext& run, int64_t total);
 void singleStream(RunContext& run, int64_t probedSize);

@@ -42,7 +42,8 @@ bool applyLocked(Download& d, const RunResult& r) {
             // A cancel of a running job leaves its status for the run to set (see cancelDownload).
             d.Status = JobStatus::cancelled;
             d.Speed = 0;
-            if (r.announced) d.ETA.clear();
+            d.ETA.clear();
+            d.Info = kCancelledInfo;
             return true;
         case RunEnd::paused:
             // Reports that landed after the pause overwrote the text; the final figures are shown.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "downloads/http_status.h"
 #include "downloads/progress.h"
 #include "downloads/range_fetch.h"
 #include "downloads/range_table.h"
@@ -33,6 +34,39 @@ struct SegmentedRun {
     std::atomic<int64_t> received{0};
     SteadyTime start;
     std::atomic<bool> fileChanged{false};  // an answer showed another version of the file
+    // The server does not serve ranges as it said: it answered one with the whole file, or
+    // answered kMaxOtherRanges with other bytes than asked. The run stops and the file comes as
+    // one plain stream.
+    std::atomic<bool> noRanges{false};
+    std::atomic<int> otherRanges{0};
+    static constexpr int kMaxOtherRanges = 3;
+    // The server refused the file for good (a 404 mid-run, say): the run stops and fails with it.
+    std::atomic<bool> refused{false};
+    std::mutex refusalMu;
+    // Under refusalMu: a refusal that ended a range's attempts, for the row's text.
+    RangeRefusal lastRefusal;
+
+    void noteRefusal(const RangeRefusal& why) {
+        std::lock_guard lk(refusalMu);
+        lastRefusal = why;
+    }
+
+    // What one refused answer means for the run.
+    void refusedAnswer(const RangeRefusal& why) {
+        switch (why.kind) {
+            case RangeRefusal::none: return;
+            case RangeRefusal::wholeFile: noRanges.store(true); return;
+            case RangeRefusal::otherRange:
+                if (otherRanges.fetch_add(1) + 1 >= kMaxOtherRanges) noRanges.store(true);
+                return;
+            case RangeRefusal::httpStatus:
+                if (!isPassingRefusal(why.status)) {
+                    noteRefusal(why);
+                    refused.store(true);
+                }
+                return;
+        }
+    }
 
     void save(bool durable = true) {
         partInfo p{run.url, total, table.snapshot(), run.validator};
@@ -105,17 +139,19 @@ struct SegmentedRun {
     bool leaveRange(RangeSlot& slot) { return table.complete(slot) || stopping(); }
 
     // The run ends: paused, cancelled, shutting down, or the file turned out to be another version.
-    bool stopping() { return fileChanged.load() || run.stopRequested(); }
+    bool stopping() { return fileChanged.load() || noRanges.load() || refused.load() || run.stopRequested(); }
 
     // Fetches `slot`, up to maxAttempts attempts, each waiting longer after a failure. Returns
     // whether it gave up; `bytes` counts what this connection wrote.
     bool fetch(RangeSlot& slot, int64_t& bytes) {
         const TransferTuning& t = run.dl.tuning;
         auto stop = [&] { return leaveRange(slot); };
+        RangeRefusal why;
         for (int k = 1; k <= t.maxAttempts; ++k) {
             if (stop()) return false;
             segState s = table.read(slot);
-            RangeRequest r{run.url, run.native, s.Start + s.Done, s.End, total, run.validator, &fileChanged};
+            why = RangeRefusal{};
+            RangeRequest r{run.url, run.native, s.Start + s.Done, s.End, total, run.validator, &fileChanged, &why};
             auto sink = [&](int64_t pos, const char* data, size_t n, const PieceWrite& write) {
                 return piece(slot, pos, data, n, write, bytes);
             };
@@ -132,12 +168,16 @@ struct SegmentedRun {
                 }
                 continue;  // done or stopping: the test above says which
             }
+            refusedAnswer(why);
             for (int w = 0; w < k; ++w) {
                 if (stop()) return false;
                 std::this_thread::sleep_for(t.retryUnit);
             }
         }
-        return !table.complete(slot);
+        bool gaveUp = !table.complete(slot);
+        // The server kept refusing this range (a 503 every time): the row says so.
+        if (gaveUp && why.kind == RangeRefusal::httpStatus) noteRefusal(why);
+        return gaveUp;
     }
 
     void worker() {
@@ -187,6 +227,7 @@ size_t connectionCount(const std::vector<segState>& segs, int64_t total, int64_t
 SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
     SegmentedRun sr(run, total);
     std::vector<segState> segs;
+    bool fresh = false;  // this run made the file, so far without a byte of the server's
     auto part = loadPart(run.native);
     int64_t onDisk = platform::fileSize(platform::NativePath::fromSystem(run.native)).valueOr(-1);
     bool sameUrl = part && part->URL == run.url;
@@ -197,6 +238,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
     if (otherVersion) util::emit(run.e, util::Signal::ErrorToast, kFileChangedToast);
     else if (sameUrl && run.validator.empty()) run.validator = part->Validator;
     if (sameUrl && !otherVersion && part->Total == total && onDisk >= total) {
+        run.markFileMade();
         segs = part->Segs;
         if (segs.empty()) segs.push_back({0, total - 1, 0});
         sr.table.reset(segs);
@@ -224,6 +266,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
             return SegmentedEnd::ended;
         }
         auto f = platform::createSparse(platform::NativePath::fromSystem(run.native));
+        if (f) run.markFileMade();
         bool sized = f && platform::setFileLength(*f, total);
         if (f) platform::closeFile(*f);
         if (!sized) {
@@ -233,6 +276,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
         segs = planSegments(total);
         sr.table.reset(segs);
         sr.save();
+        fresh = true;
     }
     {
         std::lock_guard lk(run.dl.dlMu);
@@ -265,9 +309,25 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
         run.complete();
         return SegmentedEnd::ended;
     }
-    // Whatever stopped the run, the resume file keeps its progress: a retry resumes from there.
-    sr.save();
-    if (end == RunEnd::failed) run.fail(total);
+    if (end == RunEnd::failed && sr.noRanges.load()) {
+        // The plain stream starts from the first byte: nothing of this file is kept, so that a
+        // stream that then fails leaves no file of full length behind either.
+        platform::removeFile(platform::NativePath::fromSystem(partPath(run.native)));
+        platform::removeFile(platform::NativePath::fromSystem(run.native));
+        return SegmentedEnd::noRanges;
+    }
+    if (end == RunEnd::failed && fresh && sr.table.done() == 0) {
+        // Not a byte came: there is nothing to resume, and no empty file of the full size is left
+        // under the download's name.
+        platform::removeFile(platform::NativePath::fromSystem(partPath(run.native)));
+        platform::removeFile(platform::NativePath::fromSystem(run.native));
+    } else {
+        // Whatever stopped the run, the resume file keeps its progress: a retry resumes from there.
+        sr.save();
+    }
+    if (end == RunEnd::failed && sr.lastRefusal.kind == RangeRefusal::httpStatus)
+        run.fail(total, refusedInfo(sr.lastRefusal.status, sr.lastRefusal.reason));
+    else if (end == RunEnd::failed) run.fail(total);
     else run.endAs(end);
     return SegmentedEnd::ended;
 }

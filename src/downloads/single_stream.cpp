@@ -3,6 +3,8 @@
 // same number of attempts as a range.
 #include <thread>
 
+#include "downloads/http_status.h"
+#include "downloads/probe.h"
 #include "downloads/progress.h"
 #include "downloads/range_fetch.h"
 #include "downloads/run_context.h"
@@ -17,13 +19,26 @@ struct Attempt {
         Whole,          // the body arrived, as long as expected
         CutShort,       // a body came but ended early, broke off, stalled or had another length
         Failed,         // no answer, or the file could not be written: not worth repeating
+        Refused,        // the server answered with another status than 200: nothing was written
         StoppedAtHeaders,  // stopped when the answer came, before the file was opened
         Stopped,
     };
     Outcome outcome = Failed;
     int64_t size = 0;      // the job's size figure
     bool opened = false;   // the target file was created (and so emptied)
+    long status = 0;       // Refused: the answer's status and text
+    std::string reason{};
 };
+
+// The answer to a plain GET carries the file: a 200, or a 206 that holds the whole file (a
+// server may answer so without being asked for a range).
+bool wholeFileAnswer(const http::Response& resp) {
+    if (resp.status == 200) return true;
+    if (resp.status != 206) return false;
+    const std::string range = resp.header("content-range");
+    int64_t total = contentRangeTotal(range);
+    return total > 0 && range == "bytes 0-" + std::to_string(total - 1) + "/" + std::to_string(total);
+}
 
 Attempt fetchOnce(RunContext& run, int64_t probedSize) {
     const TransferTuning& t = run.dl.tuning;
@@ -34,9 +49,11 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
     PolledStop polled{[&run] { return run.stopRequested(); }, t.stopPoll};
 
     http::Hooks hooks;
+    bool refused = false;
     hooks.onHeaders = [&](const http::Response& resp) {
-        // Whatever the status, the body becomes the file.
-        if (resp.status >= 200 && resp.status < 300) addDigests(run.digests, headerDigests(resp.headers));
+        // Only the file becomes the file: an error page is no download, and nothing is written.
+        if (!wholeFileAnswer(resp)) return !(refused = true);
+        addDigests(run.digests, headerDigests(resp.headers));
         size = probedSize >= 1 ? probedSize : resp.contentLength;
         // The body's own length when it declares one (an error page is whole at its length),
         // else the probed size.
@@ -49,6 +66,7 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
         if (!run.roomFor(expected)) return !(fileFailed = true);
         auto made = platform::createEmpty(platform::NativePath::fromSystem(run.native));
         if (!made) return !(fileFailed = true);
+        run.markFileMade();
         fd = *made;
         start = std::chrono::steady_clock::now();
         return true;
@@ -69,6 +87,7 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
     platform::closeFile(fd);
 
     bool opened = fd != platform::kNoFile;
+    if (refused) return {Attempt::Refused, 0, false, resp.status, resp.reason};
     if (stoppedAtHeaders) return {Attempt::StoppedAtHeaders, size, opened};
     if (stopped) return {Attempt::Stopped, size, opened};
     if (fileFailed) return {Attempt::Failed, size, opened};
@@ -81,19 +100,21 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
 }
 
 // Ends the run by the rule every transfer shares (classifyEnd). A plain stream cannot resume, so
-// a cancelled one leaves nothing behind; a cancel before anything was written is announced.
-void endStream(RunContext& run, bool whole, int64_t size, bool wroteNothing) {
+// a cancelled or failed one leaves nothing behind of the file it made (`opened`: an attempt of
+// this run created it); a cancel before anything was written is announced.
+void endStream(RunContext& run, bool whole, int64_t size, bool opened, const Attempt* refusal = nullptr) {
     RunState st = run.state();
     RunEnd end = classifyEnd(st, whole);
     if (end == RunEnd::completed) return run.complete();
-    if (end == RunEnd::failed) return run.fail(size);
-    RunResult r{end};
-    if (end == RunEnd::cancelled && wroteNothing) {
-        r.announced = true;
-    } else if (end == RunEnd::cancelled && st.present) {
+    bool ours = opened && st.present && !st.stale;
+    if ((end == RunEnd::failed || end == RunEnd::cancelled) && ours) {
         platform::removeFile(platform::NativePath::fromSystem(run.native));
         platform::removeFile(platform::NativePath::fromSystem(partPath(run.native)));
     }
+    if (end == RunEnd::failed && refusal) return run.fail(0, refusedInfo(refusal->status, refusal->reason));
+    if (end == RunEnd::failed) return run.fail(size);
+    RunResult r{end};
+    r.announced = end == RunEnd::cancelled && !opened;
     run.end(r);
 }
 
@@ -106,16 +127,21 @@ void singleStream(RunContext& run, int64_t probedSize) {
         Attempt a = fetchOnce(run, probedSize);
         opened = opened || a.opened;
         switch (a.outcome) {
-            case Attempt::Whole: return endStream(run, true, a.size, false);
+            case Attempt::Whole: return endStream(run, true, a.size, true);
             case Attempt::Failed:
-            case Attempt::StoppedAtHeaders: return endStream(run, false, a.size, !opened);
-            case Attempt::Stopped: return endStream(run, false, a.size, false);
+            case Attempt::StoppedAtHeaders: return endStream(run, false, a.size, opened);
+            case Attempt::Stopped: return endStream(run, false, a.size, opened);
+            case Attempt::Refused:
+                // A busy or failing server is asked again, as a body cut short is; any other
+                // refusal ends the job at once.
+                if (!isPassingRefusal(a.status) || k >= t.maxAttempts) return endStream(run, false, 0, opened, &a);
+                break;
             case Attempt::CutShort: break;
         }
         // The bytes never all arrived: the job fails visibly, never "completed" with a short file.
-        if (k >= t.maxAttempts) return endStream(run, false, a.size, false);
+        if (k >= t.maxAttempts) return endStream(run, false, a.size, opened);
         for (int w = 0; w < k; ++w) {
-            if (run.stopRequested()) return endStream(run, false, a.size, false);
+            if (run.stopRequested()) return endStream(run, false, a.size, opened);
             std::this_thread::sleep_for(t.retryUnit);
         }
     }

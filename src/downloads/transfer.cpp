@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "downloads/http_status.h"
 #include "downloads/native_text.h"
 #include "downloads/probe.h"
 #include "downloads/range_fetch.h"
@@ -13,22 +14,28 @@
 namespace {
 
 // Counts the run out of dl.runs and, when the job was deleted meanwhile, removes whatever the run
-// may have written after the deletion, unless a newer job has that path by now.
+// may have written after the deletion, unless a newer job has that path by now. When the job was
+// cancelled (and not retried since), its unfinished file and resume file go.
 struct RunGuard {
     Downloads& dl;
     std::shared_ptr<Download> job;
     std::string native;
     bool active = false;  // this run holds job->runActive
     ~RunGuard() {
-        bool deleted = false;
+        bool deleted = false, discard = false, madeFile = false;
+        std::string url;
         if (job) {
             std::lock_guard lk(dl.dlMu);
             deleted = job->deleted && !pathHeldByJobLocked(dl, job->Path);
+            discard = active && !deleted && job->discard && job->canceled && job->Status == JobStatus::cancelled;
+            madeFile = job->madeFile;
+            url = job->URL;
         }
         if (deleted && !native.empty()) {
             platform::removeFile(platform::NativePath::fromSystem(partPath(native)));
             platform::removeFile(platform::NativePath::fromSystem(native));
         }
+        if (discard) removeUnfinishedFiles(native, url, madeFile);
         std::lock_guard lk(dl.dlMu);
         if (active) job->runActive = false;
         --dl.runs;
@@ -92,11 +99,28 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
             r.size = probe.size;
             return run.end(r);
         }
+        // A server that refuses the file (404, 403, 500, ...) ends the job before anything is
+        // written: its error page never becomes the file.
+        if (probe.refusal != 0) return run.fail(0, refusedInfo(probe.refusal, probe.reason));
         run.validator = validatorOf(probe.headers);
         run.digests = linkDigests(url);
         addDigests(run.digests, headerDigests(probe.headers));
         if (!(probe.size > 0 && probe.ranges)) return singleStream(run, probe.size);
-        if (segmentedTransfer(run, probe.size) == SegmentedEnd::ended) return;
+        SegmentedEnd seg = segmentedTransfer(run, probe.size);
+        if (seg == SegmentedEnd::ended) return;
+        if (seg == SegmentedEnd::noRanges) {
+            // The server does not serve the ranges it announced: the file comes as one stream.
+            {
+                std::lock_guard lk(dl.dlMu);
+                if (run.ownsJobLocked()) {
+                    run.job->Resumable = false;
+                    run.job->Segments = 1;
+                    run.job->Done = run.job->Progress = 0;
+                }
+            }
+            run.listChanged();
+            return singleStream(run, probe.size);
+        }
         if (startsOver == kMaxStartsOver) return run.fail(probe.size);
         util::emit(e, util::Signal::ErrorToast, kFileChangedToast);
         std::lock_guard lk(dl.dlMu);

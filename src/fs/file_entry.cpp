@@ -18,8 +18,9 @@ void writeFileEntry(util::JsonWriter& w, const fileEntry& e) {
         .member("is_dir", e.IsDir)
         .member("size", e.Size)
         .member("mtime", e.MTime)
-        .member("hidden", e.Hidden)
-        .endObject();
+        .member("hidden", e.Hidden);
+    if (e.Partial) w.member("partial", true);
+    w.endObject();
 }
 
 std::string encodeEntries(const std::vector<fileEntry>& entries, std::span<const uint32_t> order) {

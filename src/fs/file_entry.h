@@ -17,6 +17,7 @@ struct fileEntry {
     int64_t Size = 0;    // always 0 for a folder
     double MTime = 0;    // whole seconds since 1970-01-01 UTC, negative before
     bool Hidden = false; // the hidden attribute bit, nothing else
+    bool Partial = false; // an unfinished download: its resume file lies beside it (written only when true)
 };
 
 fileEntry newFileEntry(std::string path, std::string name, const platform::FileInfo& info);

@@ -44,6 +44,7 @@ std::vector<fileEntry> listDir(const std::string& folder, bool showHidden) {
         e.Size = r.size;
         e.MTime = static_cast<double>(r.mtime);
         e.Hidden = r.hidden();
+        e.Partial = r.partial;
         out.push_back(std::move(e));
     }
     return out;

@@ -10,6 +10,26 @@
 #include "platform/paths.h"
 #include "util/json.h"
 
+namespace {
+
+// An unfinished download keeps its final name and full length, with its resume file beside it
+// ("<name>.oskdl"): such a file is marked, so that nobody takes it for a finished one. The rows
+// are in ascending name order.
+void markPartialDownloads(ListingTable& t) {
+    constexpr std::string_view kResume = ".oskdl";
+    auto name = [&t](const ListingTable::Row& r) { return std::string_view(t.names).substr(r.nameAt, r.nameLen); };
+    for (const auto& r : t.rows) {
+        std::string_view n = name(r);
+        if (r.isDir || n.size() <= kResume.size() || n.substr(n.size() - kResume.size()) != kResume) continue;
+        std::string_view target = n.substr(0, n.size() - kResume.size());
+        auto it = std::lower_bound(t.rows.begin(), t.rows.end(), target,
+                                   [&](const ListingTable::Row& row, std::string_view v) { return name(row) < v; });
+        if (it != t.rows.end() && !it->isDir && name(*it) == target) it->partial = true;
+    }
+}
+
+}  // namespace
+
 ListingTable scanListing(const std::string& folder, bool showHidden) {
     ListingTable t;
     auto native = platform::toNativePath(folder);
@@ -27,6 +47,7 @@ ListingTable scanListing(const std::string& folder, bool showHidden) {
     std::sort(t.rows.begin(), t.rows.end(), [&](const ListingTable::Row& a, const ListingTable::Row& b) {
         return std::string_view(t.names).substr(a.nameAt, a.nameLen) < std::string_view(t.names).substr(b.nameAt, b.nameLen);
     });
+    markPartialDownloads(t);
     // Every name is one plain component, so joining it to the folder is appending it to the
     // joined form of the folder with a one-letter name, that letter taken off.
     t.prefix = platform::joinPath(folder, "a");
@@ -69,7 +90,8 @@ void appendSeconds(std::string& out, int64_t v) {
 }
 
 // Members and punctuation of one entry, with the longest numbers and booleans.
-constexpr size_t kEntryFrame = sizeof("{\"name\":\"\",\"path\":\"\",\"is_dir\":false,\"size\":,\"mtime\":,\"hidden\":false},") + 2 * 24;
+constexpr size_t kEntryFrame =
+    sizeof("{\"name\":\"\",\"path\":\"\",\"is_dir\":false,\"size\":,\"mtime\":,\"hidden\":false,\"partial\":true},") + 2 * 24;
 
 }  // namespace
 
@@ -107,7 +129,8 @@ void encodeListingInParts(const ListingTable& t, std::span<const uint32_t> order
         util::appendJsonInt(out, r.size);
         out += ",\"mtime\":";
         appendSeconds(out, r.mtime);
-        out += r.hidden() ? ",\"hidden\":true}" : ",\"hidden\":false}";
+        out += r.hidden() ? ",\"hidden\":true" : ",\"hidden\":false";
+        out += r.partial ? ",\"partial\":true}" : "}";
     }
     out += ']';
     sink(std::move(out), true);

@@ -25,6 +25,7 @@ struct FolderRow {
     int64_t mtime = 0;        // as FileInfo::mtime
     uint32_t attributes = 0;  // FileAttribute bits
     bool isDir = false;
+    bool partial = false;     // the listing's mark of an unfinished download (a resume file beside it)
     bool hidden() const { return (attributes & kAttrHidden) != 0; }
     void describe(const FileInfo& f) {
         size = f.size;

@@ -25,6 +25,7 @@ struct Request {
 
 struct Response {
     long status = 0;             // 0 when no response came
+    std::string reason;          // the status line's text after the code ("Not Found"); HTTP/2 has none
     int64_t contentLength = -1;  // declared length of the body, -1 when none
     std::map<std::string, std::string> headers;  // last response's headers, names in lower case
     std::string header(const std::string& lowerName) const {

@@ -115,8 +115,8 @@ std::optional<std::string> readStateFile(const std::string& path) {
     return *std::move(bytes);
 }
 
-void writeStateFile(const std::string& path, std::string_view bytes, bool flush) {
-    if (auto native = platform::toNativePath(path)) platform::writeFileAtomic(*native, bytes, flush);
+void writeStateFile(const std::string& path, std::string_view bytes, bool flush, platform::FileAccess access) {
+    if (auto native = platform::toNativePath(path)) platform::writeFileAtomic(*native, bytes, flush, access);
 }
 
 void removeStaleSaves() {

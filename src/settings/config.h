@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "util/emit.h"
 
 struct Config {
@@ -47,8 +48,9 @@ std::string downloadJobsPath();
 // could honestly grow (64 MiB); the caller then keeps its defaults.
 std::optional<std::string> readStateFile(const std::string& path);
 // Replaces one of these files whole (platform::writeFileAtomic); a path without a native form is
-// left alone.
-void writeStateFile(const std::string& path, std::string_view bytes, bool flush = true);
+// left alone. Files that hold download addresses are written `ownerOnly`.
+void writeStateFile(const std::string& path, std::string_view bytes, bool flush = true,
+                    platform::FileAccess access = platform::FileAccess::everyone);
 // Removes the temporary files that interrupted saves of the state files left in the home folder
 // (see platform::removeStaleTempFiles); called once at start, before they are read.
 void removeStaleSaves();

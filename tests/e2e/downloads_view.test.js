@@ -5,6 +5,8 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const crypto = require("node:crypto");
+const fs = require("node:fs");
+const path = require("node:path");
 const { closePage, closeBrowser } = require("./support/harness");
 const { winPath, openApp, settle, openMenu, menuLabels, chooseMenu, toasts, clearToasts } = require("./support/page");
 const { startRangeServer } = require("./support/range_server");
@@ -74,10 +76,13 @@ const ROWS = [
     "completed", "r6.bin", ["Open", "Folder/ghost", "Delete/ghost"], "completed", null, null],
   ["failed", row("r7", "failed", { info: "Failed: HTTP 404", segments: 6, resumable: true }),
     "failed", "r7.bin", ["Retry", "Delete/ghost"], "Failed: HTTP 404", "6 connections", null],
+  // A cancelled download left no file: it is fetched again or taken off the list.
   ["cancelled, resumable", row("r8", "cancelled", { info: "Cancelled", segments: 3, resumable: true }),
-    "cancelled", "r8.bin", ["Resume", "Delete/ghost"], "Cancelled", "3 connections", null],
-  ["cancelled, not resumable, one connection", row("r9", "cancelled", { segments: 1 }),
-    "cancelled", "r9.bin", ["Delete/ghost"], "cancelled", null, null],
+    "cancelled", "r8.bin", ["Retry", "Remove from list/ghost"], "Cancelled", "3 connections", null],
+  ["cancelled, not resumable, one connection, stale figures", row("r9", "cancelled", { segments: 1, info: "1.0 MB  •  1.7 MB/s  •  ETA 34s" }),
+    "cancelled", "r9.bin", ["Retry", "Remove from list/ghost"], "Cancelled", null, null],
+  ["paused with its figures", row("r14", "paused", { progress: 25, done: 8388608, total: 33554432, info: "8.0 MB / 32.0 MB  •  2.0 MB/s" }),
+    "paused", "r14.bin", ["Resume", "Delete/ghost"], "Paused — 8.0 of 32.0 MB", null, ["25%", "25%"]],
   ["completed, verified against its digest", row("r12", "completed", { verified: true }),
     "completed", "r12.bin", ["Open", "Folder/ghost", "Delete/ghost"], "completed", "Verified", null],
   ["failed on a checksum mismatch", row("r13", "failed", { info: "Checksum mismatch", error: "Checksum mismatch", segments: 4 }),
@@ -109,8 +114,8 @@ const MENUS = [
   ["starting, resumable", row("m5", "starting", { resumable: true }), ["Cancel", "Delete"]],
   ["queued without a path", row("m6", "queued", { path: "" }), ["Cancel"]],
   ["paused", row("m7", "paused"), ["Resume", "Delete", "Remove from list"]],
-  ["cancelled, resumable", row("m8", "cancelled", { resumable: true }), ["Resume", "Delete", "Remove from list"]],
-  ["cancelled, not resumable", row("m9", "cancelled"), ["Delete", "Remove from list"]],
+  ["cancelled, resumable", row("m8", "cancelled", { resumable: true }), ["Retry", "Remove from list"]],
+  ["cancelled, not resumable", row("m9", "cancelled"), ["Retry", "Remove from list"]],
   ["failed, empty URL", row("m10", "failed", { url: "" }), ["Retry", "Delete", "Remove from list"]],
 ];
 
@@ -120,11 +125,11 @@ const ACTIONS = [
   ["Cancel", row("c2", "downloading"), "button", "Cancel", ["cancel_download", "c2"]],
   ["Resume of paused", row("c3", "paused"), "button", "Resume", ["retry_download", "c3"]],
   ["Retry of failed", row("c4", "failed"), "button", "Retry", ["retry_download", "c4"]],
-  ["Resume of cancelled", row("c5", "cancelled", { resumable: true }), "button", "Resume", ["retry_download", "c5"]],
+  ["Retry of cancelled", row("c5", "cancelled", { resumable: true }), "button", "Retry", ["retry_download", "c5"]],
   ["Open", row("c6", "completed", { path: "C:\\dl\\sub\\c6.bin" }), "button", "Open", ["open_file", "C:\\dl\\sub\\c6.bin"]],
   ["Folder", row("c7", "completed", { path: "C:\\dl\\sub\\c7.bin" }), "button", "Folder", ["shell_open", "C:\\dl\\sub"]],
   ["Delete with a path, confirmed", row("c8", "failed"), "button", "Delete", ["delete_download", "c8"]],
-  ["Delete without a path", row("c9", "cancelled", { path: "" }), "button", "Delete", ["cancel_download", "c9"]],
+  ["Delete without a path", row("c9", "paused", { path: "" }), "button", "Delete", ["cancel_download", "c9"]],
   ["menu Show in folder", row("c10", "completed"), "menu", "Show in folder", ["shell_open", "C:\\dl"]],
   ["menu Copy URL", row("c11", "paused", { url: "https://h/c11?x=1" }), "menu", "Copy URL", ["set_clipboard_text", "https://h/c11?x=1"]],
   ["menu Retry", row("c12", "failed"), "menu", "Retry", ["retry_download", "c12"]],
@@ -308,14 +313,21 @@ test("downloads view: pasted and dropped links open the add-download dialog", as
   }
 });
 
-test("downloads view: pause, resume, cancel and clear reach the download manager", async () => {
-  const payload = crypto.randomBytes(24 * 1048576);
-  const server = await startRangeServer(payload, { delayMs: 250 });
+// Runs `body` in the downloads view of a fresh program, with a slow server of a 24 MB file.
+async function withSlowDownloads(body) {
+  const server = await startRangeServer(crypto.randomBytes(24 * 1048576), { delayMs: 250 });
   const s = await openApp();
   try {
+    await enterDownloads(s.page);
+    await body(s, server, winPath(s.host.home) + "\\dl");
+  } finally {
+    await closePage(s);
+    server.close();
+  }
+}
+
+test("downloads view: pause, resume, cancel and clear reach the download manager", () => withSlowDownloads(async (s, server, folder) => {
     const { page } = s;
-    await enterDownloads(page);
-    const folder = winPath(s.host.home) + "\\dl";
     await page.evaluate(([u, f]) => backend.start_external_download_fast(u, "big.bin", f),
       [`http://127.0.0.1:${server.address().port}/big.bin`, folder]);
     const status = async (want) => {
@@ -340,8 +352,8 @@ test("downloads view: pause, resume, cancel and clear reach the download manager
     await page.waitForSelector('#file-list .dl-row button:text-is("Pause")');
     await press("Cancel");
     await status(["cancelled"]);
-    assert.deepStrictEqual(await page.$$eval(".dl-actions button", (b) => b.map((x) => x.textContent)), ["Resume", "Delete"]);
-    await press("Resume");
+    assert.deepStrictEqual(await page.$$eval(".dl-actions button", (b) => b.map((x) => x.textContent)), ["Retry", "Remove from list"]);
+    await press("Retry");
     await status(["downloading", "starting", "queued"]);
     await page.waitForSelector('#file-list .dl-row button:text-is("Cancel")');
     await openMenu(page, "#file-list .dl-row .dl-title");
@@ -351,8 +363,79 @@ test("downloads view: pause, resume, cancel and clear reach the download manager
     await page.waitForSelector("#file-list .dl-empty");
     await page.evaluate(() => backend.get_downloads());
     assert.strictEqual(await page.textContent("#sb-items"), "0 downloads", "the host forgot the job");
-  } finally {
-    await closePage(s);
-    server.close();
-  }
-});
+}));
+
+test("downloads view: a refused download fails visibly, a paused one is partial, a cancelled one leaves nothing", () => withSlowDownloads(async (s, server, folder) => {
+    const { page } = s;
+    const dir = path.join(s.host.home, "dl");
+    const base = `http://127.0.0.1:${server.address().port}`;
+    const start = (url, name) => page.evaluate(([u, n, f]) => backend.start_external_download_fast(u, n, f), [url, name, folder]);
+    // The drawn row of a file name, once it has one of the statuses.
+    const rowOf = async (name, statuses) => {
+      const handle = await page.waitForFunction(([n, w]) => {
+        const r = Array.from(document.querySelectorAll("#file-list .dl-row"))
+          .find((el) => el.querySelector(".dl-title").textContent === n);
+        return r && w.some((c) => r.querySelector(".dl-ico").classList.contains(c)) ? r.id.slice(3) : null;
+      }, [name, statuses], { timeout: 30000 });
+      return drawnRow(page, await handle.jsonValue());
+    };
+    // Waits until the file is gone (the run removes it as it ends, right after the row changed).
+    const gone = async (file) => {
+      for (const end = Date.now() + 20000; Date.now() < end; await new Promise((r) => setTimeout(r, 50)))
+        if (!fs.existsSync(file)) return true;
+      return false;
+    };
+
+    // A 404 with an error page: a failed row that says why, Retry offered, nothing saved.
+    await start(base + "/missing/report.pdf", "report.pdf");
+    const failed = await rowOf("report.pdf", ["failed", "completed"]);
+    assert.strictEqual(failed.badge, "failed");
+    assert.strictEqual(failed.detail, "Failed — HTTP 404 Not Found");
+    assert.deepStrictEqual(failed.buttons, ["Retry", "Delete/ghost"]);
+    assert.strictEqual(fs.existsSync(path.join(dir, "report.pdf")), false, "the error page is not saved as the file");
+    await clearToasts(page);
+
+    // Paused: the row says how much of the file there is, and the folder lists it as partial.
+    await start(base + "/big.bin", "big.bin");
+    await page.waitForSelector('#file-list .dl-row button:text-is("Pause")', { timeout: 20000 });
+    await page.click('#file-list .dl-row button:text-is("Pause")');
+    const paused = await rowOf("big.bin", ["paused"]);
+    assert.match(paused.detail, /^Paused — [\d.]+ of 24\.0 MB$/);
+    assert.deepStrictEqual(paused.buttons, ["Resume", "Delete/ghost"]);
+    assert.ok(fs.existsSync(path.join(dir, "big.bin.oskdl")), "the resume file stays for a resume");
+    await page.waitForFunction(() => !toggleLock);
+    await page.click("#downloads-btn");
+    await settle(page);
+    await page.evaluate((f) => navigateTo(f), folder);
+    await settle(page);
+    const listed = await page.$eval('#file-list [data-path$="\\\\big.bin"]', (el) =>
+      ({ partial: el.classList.contains("partial"), caption: el.querySelector(".file-loc").textContent }));
+    assert.deepStrictEqual(listed, { partial: true, caption: "Partial download" });
+    await page.evaluate(() => { setViewMode("details"); });
+    await settle(page);
+    const details = await page.$eval('#file-list [data-path$="\\\\big.bin"]', (el) =>
+      [el.querySelector(".dc-type").textContent, el.querySelector(".dc-size").textContent]);
+    assert.deepStrictEqual(details, ["Partial download", "Partial"]);
+    await page.evaluate(() => { setViewMode("icons"); });
+    await page.waitForFunction(() => !toggleLock);
+    await enterDownloads(page);
+
+    // Cancelled: no figures left, and neither the file nor its resume file stays.
+    await page.click('#file-list .dl-row button:text-is("Resume")');
+    await page.waitForSelector('#file-list .dl-row button:text-is("Pause")', { timeout: 20000 });
+    await page.waitForFunction(() => Array.from(document.querySelectorAll("#file-list .dl-row .dl-info"))
+      .some((el) => /MB\/s/.test(el.textContent)), null, { timeout: 20000 });
+    await page.click('#file-list .dl-row button:text-is("Cancel")');
+    const cancelled = await rowOf("big.bin", ["cancelled"]);
+    assert.strictEqual(cancelled.detail, "Cancelled");
+    assert.deepStrictEqual(cancelled.buttons, ["Retry", "Remove from list/ghost"]);
+    assert.ok(await gone(path.join(dir, "big.bin")), "the unfinished file is removed");
+    assert.strictEqual(fs.existsSync(path.join(dir, "big.bin.oskdl")), false, "and its resume file");
+    assert.strictEqual((await rowOf("big.bin", ["cancelled"])).detail, "Cancelled", "no late progress brings the rate back");
+    await page.evaluate(() => applyLanguage("fa"));
+    await page.evaluate(() => backend.get_downloads());
+    await settle(page);
+    const texts = await page.$$eval("#file-list .dl-row .dl-info", (e) => e.map((x) => x.textContent));
+    assert.ok(texts.includes("لغو شد"), texts.join(" | "));
+    await page.evaluate(() => applyLanguage("en"));
+}));

@@ -127,6 +127,22 @@ TestRequest parseRequest(const std::string& head) {
 }
 }  // namespace
 
+namespace {
+std::string statusLine(int status, const Plan& plan) {
+    std::string text = plan.reason;
+    if (text.empty()) {
+        switch (status) {
+            case 200: text = "OK"; break;
+            case 206: text = "Partial Content"; break;
+            case 404: text = "Not Found"; break;
+            default: text = "X";
+        }
+    }
+    if (plan.noReason) text.clear();
+    return "HTTP/1.1 " + std::to_string(status) + " " + text + "\r\n";
+}
+}  // namespace
+
 void TestServer::serve(int fd) {
     std::string head;
     char buf[4096];
@@ -177,7 +193,7 @@ void TestServer::serve(int fd) {
         out = "HTTP/1.1 302 Found\r\nLocation: " + plan.redirectTo + "\r\nContent-Length: 0\r\n";
     } else if (!plan.body.empty()) {
         int status = plan.status ? plan.status : 200;
-        out = "HTTP/1.1 " + std::to_string(status) + " X\r\n";
+        out = statusLine(status, plan);
         body = plan.body;
         if (plan.sendLength) out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     } else {
@@ -191,7 +207,7 @@ void TestServer::serve(int fd) {
         body = std::string_view(payload).substr(static_cast<size_t>(from), static_cast<size_t>(last - from + 1));
         bodyStart = from;
         int status = plan.status ? plan.status : (ranged ? 206 : 200);
-        out = "HTTP/1.1 " + std::to_string(status) + " X\r\n";
+        out = statusLine(status, plan);
         if (plan.acceptRanges) out += "Accept-Ranges: bytes\r\n";
         if (ranged || !plan.contentRange.empty()) {
             std::string cr = plan.contentRange.empty()

@@ -2,7 +2,8 @@
 // A loopback HTTP server for the download tests. Serves one payload with byte ranges and, per
 // request, whatever fault the test scripts: no ranges, 200 to a range, a wrong Content-Range,
 // more bytes than asked, slow bodies, drops mid-body, stalls, redirects, false lengths, no answer,
-// heads that never end, bodies held until the test lets them go, bytes altered past an offset.
+// heads that never end, bodies held until the test lets them go, bytes altered past an offset,
+// error statuses with a body and the server's own status text (or none).
 // Listens on 127.0.0.1
 // only; one request per connection.
 #include <atomic>
@@ -27,6 +28,8 @@ struct TestRequest {
 // How to answer one request; the defaults give a correct answer with range support.
 struct Plan {
     int status = 0;                   // 0: 200, or 206 for a range
+    std::string reason;               // status text; "" for the usual one of the status
+    bool noReason = false;            // a status line without text (as HTTP/2 answers have none)
     bool ignoreRange = false;         // answer a range with 200 and the whole payload
     bool acceptRanges = true;         // send "Accept-Ranges: bytes"
     bool sendLength = true;           // send Content-Length (without it the body ends at close)

@@ -31,17 +31,19 @@ TEST(Faults, FileIsRightOrFailedNeverCorrupt) {
         {"drop mid-body", [](Plan& p, const TestRequest&) { p.dropAfter = 300000; }, false, true},
         {"drop mid-body on every attempt", [](Plan& p, const TestRequest&) { p.dropAfter = 400000; }, true, true},
         {"200 to a range", [](Plan& p, const TestRequest& r) { p.ignoreRange = r.from > 0; }, false, true},
-        {"200 to a range, always", [](Plan& p, const TestRequest& r) { p.ignoreRange = r.from > 0; }, true, false},
+        // A server that does not serve the ranges it announced gets one plain stream (unfaulted here).
+        {"200 to a range, always", [](Plan& p, const TestRequest& r) { p.ignoreRange = r.from > 0; }, true, true},
         {"wrong Content-Range",
          [](Plan& p, const TestRequest& r) {
              if (r.from > 0) p.contentRange = "bytes 0-" + std::to_string(r.to - r.from) + "/" + std::to_string(10 * MB);
          },
-         true, false},
+         true, true},
         {"Content-Range of another size",
          [](Plan& p, const TestRequest& r) {
              p.contentRange = "bytes " + std::to_string(r.from) + "-" + std::to_string(r.to) + "/" + std::to_string(20 * MB);
          },
-         true, false},
+         true, true},
+        {"a thousand bytes per attempt", [](Plan& p, const TestRequest&) { p.dropAfter = 1000; }, true, false},
         {"more bytes than asked", [](Plan& p, const TestRequest&) { p.extraBytes = 700000; }, true, true},
         {"stall mid-body", [](Plan& p, const TestRequest&) { p.stallAfter = 100000; }, false, true},
     };
@@ -170,6 +172,10 @@ TEST(Faults, ABodyCutShortIsRetriedAndNeverCompleted) {
             EXPECT_FALSE(completedSignal(f, id, "completed")) << c.what;
             EXPECT_EQ(fileGets(srv), 8) << c.what;  // every attempt was made
             EXPECT_EQ(f.job(id).info.rfind("Failed \u2014 ", 0), 0u) << c.what;
+            ASSERT_TRUE(f.waitIdle()) << c.what;
+            // A plain stream cannot resume, and ranges that got nothing have nothing to resume:
+            // no file is left under the download's name.
+            if (!c.ranges || c.cutAfter == 0) EXPECT_FALSE(f.home.exists("dl/cut.bin")) << c.what;
         }
         ASSERT_TRUE(f.waitIdle()) << c.what;
     }

@@ -55,7 +55,7 @@ TEST(DownloadHistory, ExactFileFormatAndEmptyList) {
               "        \"date\": \"2025-03-08 01:02:03\"\n    }\n]");
     struct stat st {};
     ASSERT_EQ(::stat(f.home.native(kHistory).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // it tells what the user downloaded
 
     Downloads again;
     loadHistory(again);

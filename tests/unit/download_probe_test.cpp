@@ -79,19 +79,6 @@ TEST(SingleStream, ServersWithoutRangesGetThePlainStream) {
              return p;
          },
          ""},
-        {"an error status with a body",
-         [](const TestRequest& r) {
-             Plan p;
-             p.acceptRanges = false;
-             if (r.method == "GET" && !r.hasRange) {
-                 p.status = 404;
-                 p.body = "not here";
-             } else {
-                 p.ignoreRange = true;
-             }
-             return p;
-         },
-         "not here"},
     };
     for (auto& c : cases) {
         DownloadFixture f;

@@ -186,7 +186,7 @@ TEST(Transfer, ResumeFileOfAnotherUrlOrSizeGivesFreshStart) {
     }
 }
 
-TEST(Transfer, CancelKeepsSegmentedFilesAndDropsSingleStreamFiles) {
+TEST(Transfer, CancelRemovesTheUnfinishedFileAndItsResumeFile) {
     struct Case {
         const char* what;
         bool ranges;
@@ -206,13 +206,11 @@ TEST(Transfer, CancelKeepsSegmentedFilesAndDropsSingleStreamFiles) {
         cancelDownload(*f.dl, f.rec.emitter, id);
         ASSERT_TRUE(f.waitStatus(id, "cancelled")) << c.what;
         ASSERT_TRUE(f.waitIdle());
-        EXPECT_EQ(f.home.exists("dl/c.bin"), c.ranges) << c.what;
-        EXPECT_EQ(f.home.exists("dl/c.bin.oskdl"), c.ranges) << c.what;
-        if (c.ranges) {
-            auto part = loadPart(f.nativeTarget("c.bin"));
-            ASSERT_TRUE(part);
-            expectRecordedBytesRight(f.home.read("dl/c.bin"), *part, payload);
-        }
+        EXPECT_FALSE(f.home.exists("dl/c.bin")) << c.what;
+        EXPECT_FALSE(f.home.exists("dl/c.bin.oskdl")) << c.what;
+        JobView j = f.job(id);
+        EXPECT_EQ(j.info, "Cancelled") << c.what;
+        EXPECT_EQ(j.eta, "") << c.what;
     }
 }
 

@@ -205,6 +205,33 @@ TEST(Listing, SignalTextEqualsTheEncodedListingWhateverTheNames) {
     EXPECT_EQ(encodeListing(scanListing(f.win(), false), {}), "[]");
 }
 
+TEST(Listing, AnUnfinishedDownloadIsMarkedPartial) {
+    Folder f;
+    f.file("big.iso", 4096, 1);
+    f.file("big.iso.oskdl", 80, 1);         // its resume file: big.iso is not finished
+    f.file("done.iso", 4096, 1);            // no resume file beside it
+    f.file("orphan.bin.oskdl", 80, 1);      // a resume file alone marks nothing
+    f.dir("folder", 1);
+    f.dir("folder.oskdl", 1);               // a folder is no resume file, and no folder is partial
+    f.file("a", 1, 1);
+    f.file("a.oskdl", 1, 1);
+    std::set<std::string> partial;
+    for (const auto& e : listDir(f.win(), false))
+        if (e.Partial) partial.insert(e.Name);
+    EXPECT_EQ(partial, (std::set<std::string>{"a", "big.iso"}));
+    util::Json listed = util::parseJson(list(listDirectory, f.win(), false, "name", "asc").text);
+    size_t marked = 0;
+    for (const auto& e : listed) {
+        bool expected = partial.count(e["name"].get<std::string>()) > 0;
+        EXPECT_EQ(e.contains("partial") && e["partial"] == true, expected) << e.dump();
+        marked += expected;
+    }
+    EXPECT_EQ(marked, 2u);
+    std::vector<fileEntry> entries = listDir(f.win(), false);
+    ListingTable t = scanListing(f.win(), false);
+    EXPECT_EQ(encodeListing(t, sortOrderOf(t, "size", "asc")), encodeEntries(entries, sortOrder(entries, "size", "asc")));
+}
+
 // A host that takes texts as they are gets the listing unescaped, in order with the scripts.
 TEST(Listing, TextSinkGetsTheListingAsItIs) {
     Folder f;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "host/app.h"
 #include "support/call_method.h"
 #include "support/download_fixture.h"
@@ -170,6 +172,28 @@ TEST_F(DownloadUpdate, StartsADownloadJobIntoTheUpdateFolder) {
     ASSERT_TRUE(waitCompleted(id));
     EXPECT_EQ(sha256Hex(home.read("tmp/OskeliUpdates/Oskeli20Setup202.1.exe")), sha256Hex(installer));
     EXPECT_FALSE(home.exists("tmp/OskeliUpdates/Oskeli20Setup202.1.exe.oskdl"));
+}
+
+TEST_F(DownloadUpdate, AnInstallerRefusedOnceItsDownloadBeginsFailsAndLeavesNoFile) {
+    // The address answers the check, then the download manager's requests get the server's error page.
+    TestServer server(makePayload(300000));
+    std::atomic<int> seen{0};
+    server.setPlan([&](const TestRequest&) {
+        Plan p;
+        if (seen++ == 0) return p;
+        p.status = 404;
+        p.body = std::string(153, 'e');
+        p.contentType = "text/html";
+        return p;
+    });
+    downloadUpdate(rec.emitter, server.url("/files/setup.exe"), pageUrl, start);
+    ASSERT_EQ(ids().size(), 1u);
+    std::string id = ids()[0];
+    ASSERT_TRUE(waitStatus(id, "failed")) << job(id).status;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(job(id).info, "Failed \u2014 HTTP 404 Not Found");
+    EXPECT_EQ(historySize(), 0u);
+    EXPECT_FALSE(home.exists("tmp/OskeliUpdates/setup.exe"));
 }
 
 TEST_F(DownloadUpdate, RefusedAddressesStartNothing) {

@@ -82,6 +82,28 @@ TEST(WinHttpClient, RedirectsAndRequestHeaders) {
     EXPECT_EQ(echo.body.find("\r\nAccept:"), std::string::npos) << echo.body;
 }
 
+TEST(WinHttpClient, StatusTextOfTheFinalAnswer) {
+    HttpPeer peer(payload());
+    struct Case {
+        const char* path;
+        long status;
+        const char* reason;
+        const char* body;
+    } cases[] = {
+        {"/file", 200, "OK", nullptr},
+        {"/gone", 410, "Gone Away", "not here."},
+        {"/redirect-gone", 410, "Gone Away", "not here."},
+        {"/nothing", 404, "Not Found", ""},
+    };
+    for (auto& c : cases) {
+        auto o = fetch({.url = peer.url(c.path)});
+        EXPECT_EQ(o.end, http::End::Complete) << c.path;
+        EXPECT_EQ(o.resp.status, c.status) << c.path;
+        EXPECT_EQ(o.resp.reason, c.reason) << c.path;
+        if (c.body) EXPECT_EQ(o.body, c.body) << c.path;
+    }
+}
+
 TEST(WinHttpClient, StopsByHookAndFailures) {
     HttpPeer peer(payload());
     // The headers hook ends the request before the body.

@@ -1,7 +1,8 @@
 #pragma once
 // A loopback HTTP server for the HTTP client tests on Windows: one payload with byte ranges at
 // "/file", a redirect to it at "/redirect", the request's own head as the body at "/echo", a body
-// that stops after 10 of 100 bytes at "/stall", no answer at all at "/hang". One request per
+// that stops after 10 of 100 bytes at "/stall", no answer at all at "/hang", a refusal with a text
+// of its own at "/gone" and a redirect to it at "/redirect-gone". One request per
 // connection; 127.0.0.1 only.
 #include <boost/asio.hpp>
 
@@ -88,6 +89,9 @@ private:
             s.read_some(boost::asio::buffer(&byte, 1), ec);
             return;
         }
+        if (target == "/gone") return send("HTTP/1.1 410 Gone Away\r\nContent-Length: 9\r\n\r\nnot here.");
+        if (target == "/redirect-gone")
+            return send("HTTP/1.1 302 Found\r\nLocation: /gone\r\nContent-Length: 0\r\n\r\n");
         if (target != "/file") return send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
         int64_t from = 0, to = static_cast<int64_t>(payload_.size()) - 1;
         std::string status = "200 OK", range;

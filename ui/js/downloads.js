@@ -136,15 +136,24 @@ function rowButtons(r) {
   if (s === "paused") return [["Resume", "resume", ""], ["Delete", "delete", "ghost"]];
   if (s === "completed") return [["Open", "open", ""], ["Folder", "reveal", "ghost"], ["Delete", "delete", "ghost"]];
   if (s === "failed") return [["Retry", "resume", ""], ["Delete", "delete", "ghost"]];
+  // A cancelled download left no file behind: it can be fetched again or taken off the list.
+  if (s === "cancelled") return [["Retry", "resume", ""], [t("removeFromList"), "remove", "ghost"]];
   return (r.resumable === true ? [["Resume", "resume", ""]] : []).concat([["Delete", "delete", "ghost"]]);
 }
 
 // Host texts of a failed job that the page shows in its own language.
 const DL_ERROR_KEYS = { "Checksum mismatch": "dlChecksumMismatch" };
 
+function mbText(bytes) { return (Math.max(0, Number(bytes) || 0) / 1048576).toFixed(1); }
+
 function detailText(r) {
   if (r.status === "failed" && typeof r.error === "string" && r.error !== "") {
     return DL_ERROR_KEYS[r.error] ? t(DL_ERROR_KEYS[r.error]) : r.error;
+  }
+  if (r.status === "cancelled") return t("dlCancelled");
+  // A paused file is not finished: the row says how much of it there is.
+  if (r.status === "paused" && Number(r.total) > 0) {
+    return t("dlPausedOf").replace("{done}", mbText(r.done)).replace("{total}", mbText(r.total));
   }
   const info = r.info === undefined || r.info === null ? "" : String(r.info);
   if (info !== "") return info;
@@ -203,6 +212,8 @@ function onDownloadProgress(id, name, percent, info, speed) {
   const row = document.getElementById("dl-" + id);
   if (!row || !isDownloadsView) return;
   const r = dlFind(id);
+  // A row that no longer runs keeps its own text: no rate or time left for a stopped job.
+  if (r && !RUNNING.has(r.status)) return;
   if (r) {
     r.speed = Number(speed) || 0;
     const summary = document.querySelector("#file-list .dl-summary");
@@ -280,11 +291,11 @@ function rowMenuEntries(r) {
     list.push({ label: "Show in folder", action: act("reveal") });
   }
   if (s === "downloading" && r.resumable === true) list.push({ label: "Pause", action: act("pause") });
-  if (s === "paused" || (s === "cancelled" && r.resumable === true)) list.push({ label: "Resume", action: act("resume") });
-  if (s === "failed") list.push({ label: "Retry", action: act("resume") });
+  if (s === "paused") list.push({ label: "Resume", action: act("resume") });
+  if (s === "failed" || s === "cancelled") list.push({ label: "Retry", action: act("resume") });
   if (RUNNING.has(s) || s === "queued") list.push({ label: "Cancel", action: act("cancel") });
   if (r.url) list.push({ label: "Copy URL", action: function () { copyDownloadUrl(r); } });
-  if (r.path) list.push({ label: "Delete", action: act("delete") });
+  if (r.path && s !== "cancelled") list.push({ label: "Delete", action: act("delete") });
   if (!RUNNING.has(s) && s !== "queued") list.push({ label: t("removeFromList"), action: act("remove") });
   list.push("sep");
   return list;

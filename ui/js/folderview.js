@@ -207,7 +207,9 @@ function hitLocation(path) {
 }
 
 function entryHtml(entry, index) {
-  const marks = entryMarks(entry.path);
+  // An unfinished download has its final name and full length: it is shown as what it is.
+  const partial = entry.partial === true && !entry.is_dir;
+  const marks = entryMarks(entry.path) + (partial ? " partial" : "");
   const chosen = ' role="option" aria-selected="' + isMarked(entry.path) + '"';
   const loc = searchMode ? hitLocation(entry.path) : null;
   if (viewMode === "details") {
@@ -215,12 +217,14 @@ function entryHtml(entry, index) {
       '<div class="dc-name">' + entryPicture(entry, true) + '<span class="dn">' + escapeHtml(getDisplayName(entry)) + "</span></div>" +
       (loc ? '<div class="dc-loc" title="' + attr(loc.full) + '">' + escapeHtml(loc.full) + "</div>" : "") +
       '<div class="dc-date">' + fmtDate(entry.mtime) + "</div>" +
-      '<div class="dc-type">' + escapeHtml(typeName(entry)) + "</div>" +
-      '<div class="dc-size">' + (entry.is_dir ? "" : fmtBytes(entry.size)) + "</div></div>";
+      '<div class="dc-type">' + escapeHtml(partial ? t("partialDownload") : typeName(entry)) + "</div>" +
+      '<div class="dc-size">' + (entry.is_dir ? "" : partial ? escapeHtml(t("partialSize")) : fmtBytes(entry.size)) +
+      "</div></div>";
   }
-  return '<div class="file-item' + marks + (loc ? " with-loc" : "") + '"' + chosen + ' draggable="true" data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
+  return '<div class="file-item' + marks + (loc || partial ? " with-loc" : "") + '"' + chosen + ' draggable="true" data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
     entryPicture(entry, false) + '<div class="file-name">' + escapeHtml(getDisplayName(entry)) + "</div>" +
-    (loc ? '<div class="file-loc" title="' + attr(loc.full) + '">' + escapeHtml(loc.short) + "</div>" : "") + "</div>";
+    (loc ? '<div class="file-loc" title="' + attr(loc.full) + '">' + escapeHtml(loc.short) + "</div>" :
+      partial ? '<div class="file-loc">' + escapeHtml(t("partialDownload")) + "</div>" : "") + "</div>";
 }
 
 // Whether an entry counts as selected for assistive technology: the single selection, or a

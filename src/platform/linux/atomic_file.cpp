@@ -34,7 +34,8 @@ bool removeIfStale(const std::string& path, std::chrono::seconds minAge) {
 
 }  // namespace
 
-Status writeFileAtomic(const NativePath& target, std::string_view bytes, bool flush) {
+Status writeFileAtomic(const NativePath& target, std::string_view bytes, bool flush, FileAccess access) {
+    const mode_t mode = access == FileAccess::ownerOnly ? 0600 : 0644;
     const std::string& path = target.text();
     if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos) return std::errc::invalid_argument;
     std::random_device rd;
@@ -42,13 +43,13 @@ Status writeFileAtomic(const NativePath& target, std::string_view bytes, bool fl
     int fd = -1;
     for (int i = 0; i < 20 && fd < 0; ++i) {
         tmp = atomicTempName(target, std::to_string(rd())).text();
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) return lastError();
     }
     if (fd < 0) return std::errc::file_exists;
     // Held until the file is renamed and closed: a second instance cleaning up leaves it alone.
     ::flock(fd, LOCK_EX | LOCK_NB);
-    ::fchmod(fd, 0644);  // independent of the umask
+    ::fchmod(fd, mode);  // independent of the umask
     size_t off = 0;
     std::error_code failed;
     while (off < bytes.size()) {

@@ -64,6 +64,10 @@ size_t onHeaderLine(char* data, size_t size, size_t n, void* user) {
     if (call->headerBytes > kHeaderLimit) return 0;
     if (statusLine) {
         call->resp->headers.clear();  // a new response (after a redirect or a 100 Continue)
+        // "HTTP/1.1 404 Not Found": the text after the code, when the server gave one.
+        auto code = line.find(' ');
+        auto text = code == std::string::npos ? std::string::npos : line.find(' ', code + 1);
+        call->resp->reason = text == std::string::npos ? std::string() : trim(line.substr(text + 1));
     } else if (auto colon = line.find(':'); colon != std::string::npos) {
         std::string name = line.substr(0, colon);
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });

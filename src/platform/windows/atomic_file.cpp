@@ -28,7 +28,7 @@ bool removeIfStale(const std::string& path, std::chrono::seconds minAge) {
 
 }  // namespace
 
-Status writeFileAtomic(const NativePath& target, std::string_view bytes, bool flush) {
+Status writeFileAtomic(const NativePath& target, std::string_view bytes, bool flush, FileAccess) {
     const std::string& path = target.text();
     if (path.empty() || path.back() == '\\' || path.back() == '/') return std::errc::invalid_argument;
     std::random_device rd;

@@ -209,6 +209,19 @@ private:
         return stopped_ ? End::Stopped : End::Failed;
     }
 
+    // One header value as text; "" when the answer has none.
+    std::string queryText(DWORD what) {
+        DWORD bytes = 0;
+        WinHttpQueryHeaders(request_.h, what, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &bytes, WINHTTP_NO_HEADER_INDEX);
+        if (bytes == 0) return "";
+        std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+        if (!WinHttpQueryHeaders(request_.h, what, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &bytes,
+                                 WINHTTP_NO_HEADER_INDEX))
+            return "";
+        text.resize(bytes / sizeof(wchar_t));
+        return trim(platform::win::narrow(text));
+    }
+
     void noteHeaders() {
         headersNoted_ = true;
         DWORD code = 0, size = sizeof code;
@@ -216,6 +229,7 @@ private:
                                  WINHTTP_HEADER_NAME_BY_INDEX, &code, &size, WINHTTP_NO_HEADER_INDEX))
             return;
         resp_.status = static_cast<long>(code);
+        resp_.reason = queryText(WINHTTP_QUERY_STATUS_TEXT);
         DWORD bytes = 0;
         WinHttpQueryHeaders(request_.h, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &bytes,
                             WINHTTP_NO_HEADER_INDEX);

@@ -1,13 +1,20 @@
 // A loopback HTTP server for download tests: serves one payload with byte ranges.
 // `delayMs` slows every 64 KiB piece of a body; it may be changed on the returned server while
 // transfers run (server.delayMs). Paths other than `/` + a name are answered alike. Every
-// request's method and Range header are logged in server.requests.
+// request's method and Range header are logged in server.requests. A path that starts with
+// "/missing" is refused with "404 Not Found" and a small error page.
 "use strict";
 const http = require("node:http");
 
 function startRangeServer(payload, opts = {}) {
   const server = http.createServer(async (req, res) => {
     server.requests.push({ method: req.method, range: req.headers.range || "" });
+    if (req.url.startsWith("/missing")) {
+      const page = "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1>" +
+        "<p>The requested URL was not found on this server.</p><hr></body></html>\n";
+      res.writeHead(404, "Not Found", { "Content-Type": "text/html", "Content-Length": String(Buffer.byteLength(page)) });
+      return res.end(req.method === "HEAD" ? undefined : page);
+    }
     let from = 0, to = payload.length - 1, status = 200;
     const m = /^bytes=(\d+)-(\d*)$/.exec(req.headers.range || "");
     if (m) {
