@@ -242,6 +242,7 @@ test("large listing kept by column: entries, look-ups by path and every path as 
     ["most paths elsewhere", (e, i) => (i % 5 ? elsewhere(e) : e), [0, 1, 5, 3001, COUNT - 1]],
     ["a field of another type", (e, i) => (i === 10 ? Object.assign(e, { size: "12", hidden: 1 }) : i === 11 ? { name: e.name, path: e.path } : e), [10, 11, 12]],
     ["a path twice", (e, i) => (i === 2002 ? Object.assign(e, { path: "C:\\Users\\someone\\Documents\\n2001.txt" }) : e), [2001, 2002]],
+    ["unfinished downloads", (e, i) => (i % 100 === 7 ? Object.assign(e, { partial: true }) : i === 8 ? Object.assign(e, { partial: false }) : e), [7, 8, 107, 108]],
   ];
   const s = await openApp();
   try {

@@ -1,5 +1,6 @@
 // The entries of a large listing kept by column rather than as one object each: the names in an
-// array, sizes and dates in number arrays, the two flags in a byte each, and a path only where it
+// array, sizes and dates in number arrays, the flags (folder, hidden, partial download) in a byte
+// each, and a path only where it
 // is not the folder's path followed by the name. A million entries then cost a name string each,
 // not an object, a name and a path. Entries are added in list order; at(i) builds an entry's
 // object when it is asked for, with the values JSON.parse gave, and lookups by path compare names.
@@ -8,6 +9,7 @@
 
 const ENTRY_IS_DIR = 1;
 const ENTRY_HIDDEN = 2;
+const ENTRY_PARTIAL = 4;  // a download not finished yet: the host writes "partial": true last
 const DENSE_PATHS_FROM = 1024;   // paths that differ from prefix + name, kept by index up to here
 
 class EntryStore {
@@ -28,7 +30,8 @@ class EntryStore {
   add(e) {
     const i = this.count++;
     const regular = typeof e.name === "string" && typeof e.path === "string" && typeof e.is_dir === "boolean" &&
-      typeof e.size === "number" && typeof e.mtime === "number" && typeof e.hidden === "boolean";
+      typeof e.size === "number" && typeof e.mtime === "number" && typeof e.hidden === "boolean" &&
+      (e.partial === undefined || e.partial === true);
     if (!regular) {
       (this.odd || (this.odd = new Map())).set(i, e);
       this.names.push(typeof e.name === "string" ? e.name : "");
@@ -39,7 +42,7 @@ class EntryStore {
     this.names.push(name);
     this.sizes[i] = e.size;
     this.mtimes[i] = e.mtime;
-    this.flags[i] = (e.is_dir ? ENTRY_IS_DIR : 0) | (e.hidden ? ENTRY_HIDDEN : 0);
+    this.flags[i] = (e.is_dir ? ENTRY_IS_DIR : 0) | (e.hidden ? ENTRY_HIDDEN : 0) | (e.partial ? ENTRY_PARTIAL : 0);
     if (this.paths !== null) { this.paths.push(path); return; }
     if (this.prefix === null && path.endsWith(name)) this.prefix = path.slice(0, path.length - name.length);
     const prefix = this.prefix;
@@ -77,7 +80,9 @@ class EntryStore {
     if (!(i >= 0 && i < this.count)) return undefined;
     if (this.odd !== null && this.odd.has(i)) return this.odd.get(i);
     const f = this.flags[i];
-    return { name: this.names[i], path: this.pathAt(i), is_dir: (f & ENTRY_IS_DIR) !== 0, size: this.sizes[i], mtime: this.mtimes[i], hidden: (f & ENTRY_HIDDEN) !== 0 };
+    const e = { name: this.names[i], path: this.pathAt(i), is_dir: (f & ENTRY_IS_DIR) !== 0, size: this.sizes[i], mtime: this.mtimes[i], hidden: (f & ENTRY_HIDDEN) !== 0 };
+    if (f & ENTRY_PARTIAL) e.partial = true;
+    return e;
   }
 
   // Calls fn(i, path) for every entry whose path is in the Set `wanted`, in list order, until fn
