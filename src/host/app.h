@@ -12,6 +12,7 @@
 #include "fs/file_jobs.h"
 #include "fs/search.h"
 #include "host/web_host.h"
+#include "media/thumbnail_runs.h"
 #include "settings/config.h"
 #include "util/emit.h"
 
@@ -27,6 +28,10 @@ struct App {
     std::vector<platform::NativePath> tempFiles;  // removed at exit
     LiveFolder liveFolder;  // the folder the page shows, watched; ends before the members above
     BackgroundListing relists;  // listings of the folder shown again; ends before the live folder
+    // Video thumbnails made off the UI thread, delivered as "video_thumbnail_ready".
+    media::ThumbnailRuns thumbnails{[this](int64_t ticket, const std::string& url) {
+        util::emit(signals, util::Signal::VideoThumbnailReady, ticket, url);
+    }};
     FileJobs fileJobs;  // last: its threads use the members above until it is gone
 };
 

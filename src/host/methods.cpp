@@ -103,6 +103,8 @@ constexpr Method kTable[] = {
     method<&opCancelFileJob>("cancel_file_job"),
     method<&opStartPropertiesJob>("start_properties_job"),
     method<&opCutToClipboard>("cut_to_clipboard"),
+    method<&opRequestVideoThumbnail>("request_video_thumbnail"),
+    method<&opCancelVideoThumbnail>("cancel_video_thumbnail"),
 };
 
 }  // namespace
