@@ -15,6 +15,11 @@ void initialize(App& app) {
     util::emit(app.signals, util::Signal::QuickAccessChanged, getQuickAccess(app.settings));
     emitFrequent(app.settings, app.signals);
     util::emit(app.signals, util::Signal::InitFinished);
+    // The window that started this one counts it as waiting until now.
+    if (!app.windowMark.empty()) {
+        releaseWindowMark(app.windowMark);
+        app.windowMark = {};
+    }
 }
 
 std::string getVersion(App&) { return std::string(kCurrentVersion); }

@@ -9,6 +9,7 @@
 #include "host/embedded.h"
 #include "host/methods.h"
 #include "host/ops_media.h"
+#include "host/window_launches.h"
 #include "platform/env.h"
 #include "platform/process.h"
 #include "platform/random.h"
@@ -32,6 +33,8 @@ HostOptions parseCommandLine(int argc, const char* const* argv) {
             hostOptions = false;
         } else if (a == "--end-with-page") {
             o.endWithPage = true;
+        } else if (a.rfind(kWindowMarkOption, 0) == 0) {
+            o.windowMark = a.substr(std::char_traits<char>::length(kWindowMarkOption));
         } else if (a == "--serve") {
             o.serve = true;
         } else if (a.rfind("--serve=", 0) == 0 && a.size() > 8 &&
@@ -70,6 +73,7 @@ int runApp(const HostOptions& opts) {
     loadFrequent(app.settings);
     std::string mediaToken = platform::randomHex(16);
     app.videoPort = startVideoServer(mediaToken);
+    if (!opts.windowMark.empty()) app.windowMark = platform::NativePath::fromSystem(opts.windowMark);
 
     WindowOptions wo;
     wo.title = kTitle;
