@@ -29,6 +29,7 @@ struct App {
     std::vector<platform::NativePath> tempFiles;  // removed at exit
     WindowLaunches windows;  // second windows still waiting for their page
     platform::NativePath windowMark;  // this window's mark from the window that started it, until its page comes
+    std::string startNotice;  // a toast for the first page (what start-up recovered), then ""
     LiveFolder liveFolder;  // the folder the page shows, watched; ends before the members above
     BackgroundListing relists;  // listings of the folder shown again; ends before the live folder
     // Video thumbnails made off the UI thread, delivered as "video_thumbnail_ready".

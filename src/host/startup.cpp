@@ -5,12 +5,14 @@
 
 #include "downloads/history.h"
 #include "downloads/saved_jobs.h"
+#include "fs/paste_staging.h"
 #include "host/app.h"
 #include "host/embedded.h"
 #include "host/methods.h"
 #include "host/ops_media.h"
 #include "host/window_launches.h"
 #include "platform/env.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/random.h"
 #include "platform/temp_file.h"
@@ -66,6 +68,12 @@ int runApp(const HostOptions& opts) {
     });
 
     removeStaleSaves();
+    // Pastes that a process ended in the middle of (killed, the machine went down): their copies
+    // are removed, the user's items they had set aside get their names back.
+    if (auto profile = platform::toNativePath(homeDir())) {
+        app.startNotice = restoredItemsMessage(recoverStaging(*profile, platform::processId(), platform::processRunning));
+        setStagingRecordFolder(*profile);
+    }
     loadConfig(app.settings);
     loadHistory(app.dl);
     restoreJobs(app.dl);
