@@ -29,18 +29,18 @@ constexpr const char* kRecordSuffix = ".json";
 // 255 bytes a name may have.
 constexpr size_t kMaxKeptName = 240;
 // More numbered names than anyone keeps side by side.
-constexpr int kMaxNumberedNames = 10000;
+constexpr int kMaxRestoredNames = 10000;
 
 std::string pidPart(int64_t pid) { return std::to_string(pid) + "-"; }
 
-bool allDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+bool onlyDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 
-bool exists(const NativePath& p) { return platform::itemExists(p, FollowLinks::No); }
+bool nameTaken(const NativePath& p) { return platform::itemExists(p, FollowLinks::No); }
 
-NativePath freeName(const NativePath& folder, const std::string& prefix, const std::string& suffix) {
+NativePath freeStagingName(const NativePath& folder, const std::string& prefix, const std::string& suffix) {
     for (unsigned n = 0;; ++n) {
         NativePath p = folder / (prefix + std::to_string(n) + suffix);
-        if (!exists(p)) return p;
+        if (!nameTaken(p)) return p;
     }
 }
 
@@ -70,7 +70,7 @@ void writeRecord(Record& r) {
     (void)platform::writeFileAtomic(r.file, out + "]");
 }
 
-void removeTree(const NativePath& path) {
+void removeLeftOver(const NativePath& path) {
     std::error_code ec;
     std::filesystem::remove_all(platform::fsPath(path.text()), ec);
 }
@@ -81,7 +81,7 @@ bool keptItemName(const std::string& entry, const std::string& prefix, std::stri
     if (entry.rfind(prefix, 0) != 0) return false;
     std::string rest = entry.substr(prefix.size());
     size_t dash = rest.find('-');
-    if (!allDigits(rest.substr(0, dash))) return false;
+    if (!onlyDigits(rest.substr(0, dash))) return false;
     name = dash == std::string::npos ? "" : rest.substr(dash + 1);
     return true;
 }
@@ -90,7 +90,7 @@ bool keptItemName(const std::string& entry, const std::string& prefix, std::stri
 std::string restoreKept(const NativePath& folder, const platform::FolderEntry& e, std::string name) {
     if (name.empty() || name == "." || name == "..") name = "Recovered item";
     const bool isDir = e.type == platform::ItemType::Folder;
-    for (int n = -1; n < kMaxNumberedNames; ++n) {
+    for (int n = -1; n < kMaxRestoredNames; ++n) {
         NativePath to = folder / (n < 0 ? name : keepBothName(name, isDir, n));
         platform::Status done = platform::renameNoReplace(folder / e.name, to);
         if (done) return platform::toWindows(to);
@@ -105,8 +105,8 @@ void recoverFolder(const NativePath& folder, int64_t pid, StagingRecovery& out) 
     const std::string copyPrefix = kCopyPrefix + pidPart(pid), keptPrefix = kKeptPrefix + pidPart(pid);
     for (const auto& e : *entries) {
         std::string name;
-        if (e.name.rfind(copyPrefix, 0) == 0 && allDigits(std::string_view(e.name).substr(copyPrefix.size()))) {
-            removeTree(folder / e.name);
+        if (e.name.rfind(copyPrefix, 0) == 0 && onlyDigits(std::string_view(e.name).substr(copyPrefix.size()))) {
+            removeLeftOver(folder / e.name);
             out.removed.push_back(platform::toWindows(folder / e.name));
         } else if (keptItemName(e.name, keptPrefix, name)) {
             out.restored.push_back(restoreKept(folder, e, name));
@@ -117,13 +117,13 @@ void recoverFolder(const NativePath& folder, int64_t pid, StagingRecovery& out) 
 }  // namespace
 
 NativePath stagingName(const NativePath& folder) {
-    return freeName(folder, kCopyPrefix + pidPart(platform::processId()), "");
+    return freeStagingName(folder, kCopyPrefix + pidPart(platform::processId()), "");
 }
 
 NativePath keptName(const NativePath& folder, const std::string& name) {
     const std::string prefix = kKeptPrefix + pidPart(platform::processId());
     const bool fits = prefix.size() + 12 + name.size() <= kMaxKeptName;
-    return freeName(folder, prefix, fits && !name.empty() ? "-" + name : "");
+    return freeStagingName(folder, prefix, fits && !name.empty() ? "-" + name : "");
 }
 
 StagingScope::StagingScope(const std::string& destination)
@@ -162,7 +162,7 @@ StagingRecovery recoverStaging(const NativePath& profile, int64_t self, const st
         if (e.type != platform::ItemType::File || e.name.rfind(prefix, 0) != 0 || !e.name.ends_with(kRecordSuffix))
             continue;
         std::string digits = e.name.substr(prefix.size(), e.name.size() - prefix.size() - std::strlen(kRecordSuffix));
-        if (!allDigits(digits) || digits.size() > 18) continue;
+        if (!onlyDigits(digits) || digits.size() > 18) continue;
         const int64_t pid = std::stoll(digits);
         if (pid != self && running(pid)) continue;
         NativePath file = profile / e.name;
