@@ -125,6 +125,7 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/emit_encoding_test.cpp
   tests/unit/origin_mark_text_test.cpp
   tests/unit/update_release_test.cpp
+  tests/unit/window_launches_test.cpp
 )
 file(GLOB WINDOWS_PLATFORM_TESTS CONFIGURE_DEPENDS tests/windows/*.cpp)
 add_executable(unit_tests ${WINDOWS_UNIT_TESTS} ${WINDOWS_PLATFORM_TESTS})

@@ -6,6 +6,7 @@
 
 #include "fs/job_progress.h"
 #include "fs/paste.h"
+#include "fs/paste_staging.h"
 #include "fs/path_parts.h"
 #include "fs/properties.h"
 #include "fs/protected_paths.h"
@@ -151,6 +152,7 @@ std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, std::vector<st
     return launch(jobs, [e, sources = std::move(sources), decisions = std::move(*decisions), move, destination,
                          interval](const std::string& id, const std::atomic<bool>& cancel) {
         Reporter r(e, id, move ? "move" : "copy", interval);
+        StagingScope staging(destination);  // one record for the whole job, not one per item
         JobFigures& f = r.figures();
         r.report(true);
         std::vector<Size> sizes;

@@ -12,12 +12,17 @@ void openTerminal(const std::string& path) {
     if (native) platform::openTerminalIn(*native);
 }
 
-void openInNewWindow(const std::string& path, const std::vector<std::string>& hostOptions) {
+std::vector<std::string> newWindowCommand(const std::string& path, const std::vector<std::string>& hostOptions) {
     auto exe = platform::selfExecutable();
-    if (!exe || path.find('\0') != std::string::npos) return;
+    if (!exe || path.find('\0') != std::string::npos) return {};
     std::vector<std::string> argv{exe->text()};
     argv.insert(argv.end(), hostOptions.begin(), hostOptions.end());
     argv.push_back("--");
     argv.push_back(path);
-    platform::spawnDetached(argv, platform::NativePath());
+    return argv;
+}
+
+void openInNewWindow(const std::string& path, const std::vector<std::string>& hostOptions) {
+    auto argv = newWindowCommand(path, hostOptions);
+    if (!argv.empty()) platform::spawnDetached(argv, platform::NativePath());
 }

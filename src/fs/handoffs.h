@@ -10,3 +10,6 @@ void openTerminal(const std::string& path);
 // A second process of this program, given the host options and then the folder as the only page
 // argument (after "--", so that a folder named like an option stays a folder).
 void openInNewWindow(const std::string& path, const std::vector<std::string>& hostOptions = {});
+// The command line openInNewWindow starts; empty when this program's path is unknown or the
+// folder holds a NUL.
+std::vector<std::string> newWindowCommand(const std::string& path, const std::vector<std::string>& hostOptions);

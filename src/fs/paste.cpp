@@ -8,13 +8,13 @@
 
 #include "fs/paste_item.h"
 #include "fs/paste_names.h"
+#include "fs/paste_staging.h"
 #include "fs/protected_paths.h"
 #include "platform/copy.h"
 #include "platform/folder_scan.h"
 #include "platform/fs_path.h"
 #include "platform/item_status.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "util/json.h"
 
 namespace {
@@ -101,15 +101,6 @@ void removeTree(const NativePath& path) {
     std::filesystem::remove_all(platform::fsPath(path.text()), ec);
 }
 
-// A free hidden name in `folder` where an item is put together before it takes its place.
-NativePath stagingName(const NativePath& folder) {
-    const std::string prefix = ".oskeli-paste-" + std::to_string(platform::processId()) + "-";
-    for (unsigned n = 0;; ++n) {
-        NativePath p = folder / (prefix + std::to_string(n));
-        if (!exists(p)) return p;
-    }
-}
-
 // A whole copy of the source under a staging name in the destination; empty when the copy failed
 // (nothing of it is left behind).
 NativePath stagedCopy(const PasteItem& it, const PasteHooks& h) {
@@ -179,7 +170,7 @@ bool mergeTree(const NativePath& staged, const NativePath& target, const NativeP
         } else if (isRealFolder(from) && isRealFolder(to)) {
             if (!mergeTree(from, to, dest, steps)) return false;
         } else {
-            NativePath aside = stagingName(dest);
+            NativePath aside = keptName(dest, e.name);
             if (!platform::renameOver(to, aside)) return false;
             if (!platform::renameOver(from, to)) {
                 (void)platform::renameOver(aside, to);
@@ -216,7 +207,7 @@ bool replaceExisting(const PasteItem& it, bool move, const PasteHooks& h) {
     NativePath staged;
     bool renamed = false;
     if (move) {
-        staged = stagingName(it.dest);
+        staged = keptName(it.dest, it.name);
         Status done = platform::renameNoReplace(it.from, staged);
         if (done) renamed = true;
         else if (done.error() != std::errc::cross_device_link) return false;
@@ -239,7 +230,7 @@ bool replaceExisting(const PasteItem& it, bool move, const PasteHooks& h) {
     } else if (!isFolder(old) && !isFolder(it.src)) {
         if (!platform::renameOver(staged, it.to)) return undo();
     } else {
-        NativePath aside = stagingName(it.dest);
+        NativePath aside = keptName(it.dest, it.name);
         if (!platform::renameOver(it.to, aside)) return undo();
         if (!platform::renameOver(staged, it.to)) {
             (void)platform::renameOver(aside, it.to);
@@ -339,6 +330,7 @@ int64_t pasteFiles(const std::vector<std::string>& sources, const std::string& o
                    const util::Emitter& e) {
     if (operation != "copy" && operation != "cut") return 0;
     const bool move = operation == "cut";
+    StagingScope staging(destination);
     int64_t count = 0;
     for (const auto& s : sources)
         if (!refusedMove(s, move, e) && pasteOne(s, move, destination)) ++count;
@@ -352,6 +344,7 @@ int64_t pasteFilesResolved(const std::vector<std::string>& sources, const std::s
     auto decisions = parsePasteDecisions(decisionsJson);
     if (!decisions || (operation != "copy" && operation != "cut")) return 0;
     const bool move = operation == "cut";
+    StagingScope staging(destination);
     int64_t count = 0;
     for (const auto& s : sources)
         if (!refusedMove(s, move, e) && pasteResolvedOne(s, move, destination, *decisions, kNoHooks) == PasteOutcome::Pasted)
@@ -363,6 +356,7 @@ int64_t pasteFilesResolved(const std::vector<std::string>& sources, const std::s
 PasteOutcome pasteResolvedItem(const std::string& source, bool move, const std::string& destination,
                                const PasteDecisions& decisions, const PasteHooks& hooks) {
     if (move && isProtectedFolder(source)) return PasteOutcome::Failed;
+    StagingScope staging(destination);
     PasteOutcome out = pasteResolvedOne(source, move, destination, decisions, hooks);
     if (out == PasteOutcome::Failed && hooks.stopped && hooks.stopped()) return PasteOutcome::Stopped;
     return out;

@@ -4,6 +4,7 @@
 #include "platform/attributes.h"
 #include "platform/item_properties.h"
 #include "platform/paths.h"
+#include "platform/volume_space.h"
 #include "util/json.h"
 #include "platform/local_time.h"
 #include "util/time_text.h"
@@ -23,6 +24,12 @@ std::string attributeNames(uint32_t a) {
     return out.empty() ? "Normal" : out;
 }
 
+// "X:\": the root of a drive, whose tree is the whole volume.
+bool isDriveRoot(const platform::NativePath& native) {
+    std::string w = platform::toWindows(native);
+    return w.size() == 3 && w[1] == ':' && w[2] == '\\';
+}
+
 }  // namespace
 
 std::string getProperties(const std::string& path) { return getProperties(path, nullptr); }
@@ -39,7 +46,13 @@ std::string getProperties(const std::string& path, const std::function<bool(int6
     const platform::ItemProperties& p = *found;
     platform::TreeTotals totals;
     bool stopped = false;
-    if (p.isDir && progress)
+    // Without a way to report and stop (the caller waits, on the UI thread), a drive root is
+    // described by its volume's figures: a walk would read the whole drive first.
+    const bool fromVolume = p.isDir && !progress && isDriveRoot(*native);
+    if (fromVolume) {
+        auto space = platform::volumeSpace(*native).valueOr({});
+        totals.bytes = static_cast<int64_t>(space.total - std::min(space.free, space.total));
+    } else if (p.isDir && progress)
         totals = platform::sumTree(*native, [&](const platform::TreeTotals& t) {
             return !(stopped = !progress(t.bytes, t.files));
         });
@@ -51,7 +64,7 @@ std::string getProperties(const std::string& path, const std::function<bool(int6
     w.member("attributes", attributeNames(p.attributes));
     w.member("created", p.hasCreated ? platform::localDateTime(p.created) : std::string(util::kZeroDateTime));
     w.member("is_dir", p.isDir);
-    if (p.isDir) w.member("item_count", totals.files);
+    if (p.isDir && !fromVolume) w.member("item_count", totals.files);
     w.member("location", parentFolder(path));
     w.member("modified", platform::localDateTime(p.modified));
     w.member("name", lastElement(path));

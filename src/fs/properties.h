@@ -7,6 +7,8 @@
 // JSON text of an object with, in key order, "accessed", "attributes", "created", "is_dir",
 // "item_count" (folders only), "location", "modified", "name" and "size" (for a folder, the total
 // of the files anywhere below it); {"error":"not found"} when the path cannot be queried.
+// A drive root is not walked: its "size" is the bytes in use on its volume, and it has no
+// "item_count".
 std::string getProperties(const std::string& path);
 
 // The same facts, summing a folder's tree with `progress` told the bytes and files found so far

@@ -12,6 +12,8 @@
 #include "fs/file_jobs.h"
 #include "fs/search.h"
 #include "host/web_host.h"
+#include "host/window_launches.h"
+#include "media/thumbnail_runs.h"
 #include "settings/config.h"
 #include "util/emit.h"
 
@@ -25,8 +27,15 @@ struct App {
     int videoPort = 0;
     util::Emitter signals;  // emit() sink: queues signal scripts onto the UI thread
     std::vector<platform::NativePath> tempFiles;  // removed at exit
+    WindowLaunches windows;  // second windows still waiting for their page
+    platform::NativePath windowMark;  // this window's mark from the window that started it, until its page comes
+    std::string startNotice;  // a toast for the first page (what start-up recovered), then ""
     LiveFolder liveFolder;  // the folder the page shows, watched; ends before the members above
     BackgroundListing relists;  // listings of the folder shown again; ends before the live folder
+    // Video thumbnails made off the UI thread, delivered as "video_thumbnail_ready".
+    media::ThumbnailRuns thumbnails{[this](int64_t ticket, const std::string& url) {
+        util::emit(signals, util::Signal::VideoThumbnailReady, ticket, url);
+    }};
     FileJobs fileJobs;  // last: its threads use the members above until it is gone
 };
 

@@ -105,6 +105,8 @@ constexpr Method kTable[] = {
     method<&opCutToClipboard>("cut_to_clipboard"),
     method<&opArchiveConflicts>("archive_conflicts"),
     method<&opExtractZipAsked>("extract_zip_asked"),
+    method<&opRequestVideoThumbnail>("request_video_thumbnail"),
+    method<&opCancelVideoThumbnail>("cancel_video_thumbnail"),
 };
 
 }  // namespace

@@ -107,8 +107,13 @@ void opOpenWith(App& app, std::string path) {
 }
 
 void opOpenTerminal(App&, std::string path) { openTerminal(path); }
-void opOpenInNewWindow(App& app, std::string path) {
-    openInNewWindow(path, app.w ? app.w->secondWindowOptions() : std::vector<std::string>{});
+bool opOpenInNewWindow(App& app, std::string path) {
+    auto launched = launchWindow(app.windows, path, app.w ? app.w->secondWindowOptions() : std::vector<std::string>{},
+                                 app.tempFiles);
+    if (launched == WindowLaunch::TooMany)
+        util::emit(app.signals, util::Signal::ErrorToast,
+                   std::string("Several new windows are still opening \u2014 wait for them before opening another"));
+    return launched == WindowLaunch::Started;
 }
 void opSetClipboard(App& app, std::vector<std::string> paths) { setClipboardFiles(app, paths); }
 void opCutToClipboard(App& app, std::vector<std::string> paths) { setClipboardFiles(app, paths, true); }

@@ -36,7 +36,9 @@ void opOpenWith(App& app, std::string path);
 // The files a drag the page starts carries to other programs (desktop window).
 void opOfferDraggedFiles(App& app, PathListText paths);
 void opOpenTerminal(App& app, std::string path);
-void opOpenInNewWindow(App& app, std::string path);
+// Starts a second window on the folder; false, with a toast, while several started ones still
+// wait for their page (window_launches.h), and false when it could not be started.
+bool opOpenInNewWindow(App& app, std::string path);
 void opSetClipboard(App& app, std::vector<std::string> paths);
 // As set_clipboard, marked as a cut: a paste in another program moves the items.
 void opCutToClipboard(App& app, std::vector<std::string> paths);

@@ -21,3 +21,10 @@ std::string opGetVideoThumbnail(App&, std::string path) {
     auto native = platform::toNativePath(path);
     return native ? media::videoThumbnail(*native) : std::string();
 }
+
+int64_t opRequestVideoThumbnail(App& app, std::string path) {
+    auto native = platform::toNativePath(path);
+    return native ? app.thumbnails.request(*native) : 0;
+}
+
+void opCancelVideoThumbnail(App& app) { app.thumbnails.cancel(); }

@@ -13,3 +13,8 @@ std::string mediaTokenScript(const std::string& token);
 
 int64_t opGetVideoServerPort(App& app);
 std::string opGetVideoThumbnail(App& app, std::string path);
+// Starts a thumbnail run in the background and answers its ticket at once (0 when the path is
+// no regular file); "video_thumbnail_ready"(ticket, picture) follows. A newer request or a
+// cancel kills the run in flight, which then sends nothing.
+int64_t opRequestVideoThumbnail(App& app, std::string path);
+void opCancelVideoThumbnail(App& app);

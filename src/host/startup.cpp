@@ -5,11 +5,14 @@
 
 #include "downloads/history.h"
 #include "downloads/saved_jobs.h"
+#include "fs/paste_staging.h"
 #include "host/app.h"
 #include "host/embedded.h"
 #include "host/methods.h"
 #include "host/ops_media.h"
+#include "host/window_launches.h"
 #include "platform/env.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/program_start.h"
 #include "platform/random.h"
@@ -33,6 +36,8 @@ HostOptions parseCommandLine(int argc, const char* const* argv) {
             hostOptions = false;
         } else if (a == "--end-with-page") {
             o.endWithPage = true;
+        } else if (a.rfind(kWindowMarkOption, 0) == 0) {
+            o.windowMark = a.substr(std::char_traits<char>::length(kWindowMarkOption));
         } else if (a == "--serve") {
             o.serve = true;
         } else if (a.rfind("--serve=", 0) == 0 && a.size() > 8 &&
@@ -65,6 +70,12 @@ int runApp(const HostOptions& opts) {
     });
 
     removeStaleSaves();
+    // Pastes that a process ended in the middle of (killed, the machine went down): their copies
+    // are removed, the user's items they had set aside get their names back.
+    if (auto profile = platform::toNativePath(homeDir())) {
+        app.startNotice = restoredItemsMessage(recoverStaging(*profile, platform::processId(), platform::processRunning));
+        setStagingRecordFolder(*profile);
+    }
     loadConfig(app.settings);
     loadHistory(app.dl);
     restoreJobs(app.dl);
@@ -72,6 +83,7 @@ int runApp(const HostOptions& opts) {
     loadFrequent(app.settings);
     std::string mediaToken = platform::randomHex(16);
     app.videoPort = startVideoServer(mediaToken);
+    if (!opts.windowMark.empty()) app.windowMark = platform::NativePath::fromSystem(opts.windowMark);
 
     WindowOptions wo;
     wo.title = kTitle;

@@ -3,6 +3,7 @@
 #include "platform/child_process.h"
 #include "platform/env.h"
 #include "platform/file_io.h"
+#include "platform/item_status.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/temp_file.h"
@@ -17,18 +18,25 @@ struct RemoveOnExit {
 };
 }  // namespace
 
-std::string videoThumbnail(const platform::NativePath& video, std::chrono::milliseconds limit) {
-    const std::string& nativePath = video.text();
+bool isThumbnailSource(const platform::NativePath& video) {
     // An absolute path is always read by ffmpeg as a file: it cannot pass for an option or for
     // another input protocol ("http:", "concat:", ...).
-    if (!platform::isAbsoluteNative(nativePath)) return "";
+    if (!platform::isAbsoluteNative(video.text())) return false;
+    auto st = platform::itemStatus(video, platform::FollowLinks::Yes);
+    return st && st->type == platform::ItemType::File;
+}
+
+std::string videoThumbnail(const platform::NativePath& video, std::chrono::milliseconds limit,
+                           const std::atomic<bool>* stop) {
+    const std::string& nativePath = video.text();
+    if (!isThumbnailSource(video)) return "";
     auto ffmpeg = platform::findProgram("ffmpeg");
     if (!ffmpeg) return "";
     RemoveOnExit out{platform::writeTempFile(platform::tempDir(), "oskeli-*.jpg", "").valueOr({})};
     if (out.path.empty()) return "";
 
-    int status = platform::runProgram(
-        {ffmpeg->text(), "-y", "-i", nativePath, "-vframes", "1", "-f", "image2", out.path.text()}, limit);
+    const std::vector<std::string> argv{ffmpeg->text(), "-y", "-i", nativePath, "-vframes", "1", "-f", "image2", out.path.text()};
+    int status = stop ? platform::runProgram(argv, limit, *stop) : platform::runProgram(argv, limit);
     if (status != 0) return "";
     auto jpeg = platform::readWholeFile(out.path, int64_t{64} << 20);
     if (!jpeg || jpeg->empty()) return "";

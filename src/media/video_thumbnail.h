@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -6,15 +7,20 @@
 
 namespace media {
 
-// How long a thumbnail run may take before ffmpeg is stopped: the caller's thread (the UI
-// thread) waits for it.
+// How long a thumbnail run may take before ffmpeg is stopped.
 inline constexpr std::chrono::milliseconds kThumbnailTimeLimit{15000};
+
+// Whether ffmpeg may be given the path: an absolute path of a regular file (links followed).
+// A pipe, a device or a socket named like a video would keep ffmpeg waiting on it.
+bool isThumbnailSource(const platform::NativePath& video);
 
 // The first frame of the video at the absolute path, as "data:image/jpeg;base64,...",
 // made by ffmpeg from the program search path into a temporary "oskeli-*.jpg" that is always
-// removed again. "" when there is no ffmpeg, no temporary file, the run fails or runs out of
-// time, or it leaves no picture.
+// removed again. "" when the path is no regular file, there is no ffmpeg, no temporary file,
+// the run fails, runs out of time or is stopped (`stop` turned true: ffmpeg is killed), or it
+// leaves no picture.
 std::string videoThumbnail(const platform::NativePath& video,
-                           std::chrono::milliseconds limit = kThumbnailTimeLimit);
+                           std::chrono::milliseconds limit = kThumbnailTimeLimit,
+                           const std::atomic<bool>* stop = nullptr);
 
 }  // namespace media

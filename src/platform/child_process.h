@@ -1,5 +1,6 @@
 #pragma once
 // Running an outside program to completion.
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -17,5 +18,8 @@ Result<NativePath> findProgram(const std::string& name);
 // inherits no descriptor of this process. Waits for it at most `limit` and kills it then.
 // Returns its exit status; -1 when it could not be started, was killed or ran out of time.
 int runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
+// The same, and the child is killed as soon as `stop` turns true (looked at every few
+// milliseconds): -1 then.
+int runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit, const std::atomic<bool>& stop);
 
 }  // namespace platform

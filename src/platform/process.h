@@ -18,6 +18,8 @@ void onTerminate(std::function<void()> fn);
 unsigned usableProcessors();
 // This process's id, as the system shows it.
 int64_t processId();
+// True while a process of that id exists (one of another user's included).
+bool processRunning(int64_t pid);
 // Removes a file; errors are ignored.
 void removeFile(const NativePath& path);
 // file:// URL of an absolute path (the path is not escaped).

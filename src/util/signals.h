@@ -29,7 +29,8 @@
     X(FileJobDone, "file_job_done")                     \
     X(PropertiesReady, "properties_ready")              \
     X(FilesDropped, "files_dropped")                    \
-    X(FolderListed, "folder_listed")
+    X(FolderListed, "folder_listed")                    \
+    X(VideoThumbnailReady, "video_thumbnail_ready")
 
 namespace util {
 

@@ -4,7 +4,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { closePage, closeBrowser, makeTempDir } = require("./support/harness");
-const { winPath, makeTree, openApp, go, settle } = require("./support/page");
+const { winPath, makeTree, openApp, go, settle, rightClick, menuLabels, chooseMenu, toasts, clearToasts } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -134,6 +134,61 @@ test("sidebar: special folders open the home's folders, the active mark moves", 
     assert.deepStrictEqual(await page.$$eval("#quick-access-list .sb-label", (els) => els.map((e) => e.textContent)), ["D:", "Bob"]);
     await page.evaluate(() => window.__emit("quick_access_changed", "not json"));
     assert.strictEqual(await page.$$eval("#quick-access-list .sidebar-item", (els) => els.length), 0);
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("a pinned folder's right-click opens its menu; Unpin from it is undone by Ctrl+Z", async () => {
+  const root = makeTree({ "alpha/": { "in alpha.txt": "a" }, "beta/": {} });
+  const A = winPath(root) + "\\alpha", B = winPath(root) + "\\beta";
+  const s = await openApp();
+  try {
+    const { page } = s;
+    const pins = () => page.$$eval("#quick-access-list .qa-item", (els) => els.map((e) => e.getAttribute("data-path")));
+    const savedPins = () => JSON.parse(fs.readFileSync(path.join(s.host.home, ".oskelifile_explorer_config.json"), "utf8")).quick_access;
+    await page.evaluate(([a, b]) => Promise.all([backend.pin_folder(a), backend.pin_folder(b)]), [A, B]);
+    await page.waitForFunction(() => document.querySelectorAll("#quick-access-list .qa-item").length === 2);
+    const pin = (p) => `#quick-access-list .qa-item[data-path="${p.replace(/\\/g, "\\\\")}"]`;
+
+    // The right-click only opens the menu: nothing is unpinned yet.
+    await rightClick(page, pin(A));
+    assert.deepStrictEqual(await menuLabels(page), ["Open", "Open in new window", "Unpin from Quick access", "Properties"]);
+    await settle(page);
+    assert.deepStrictEqual(await pins(), [A, B]);
+    assert.deepStrictEqual(savedPins(), [A, B]);
+
+    await clearToasts(page);
+    await chooseMenu(page, "Unpin from Quick access");
+    await page.waitForFunction(() => document.querySelectorAll("#quick-access-list .qa-item").length === 1);
+    assert.deepStrictEqual(await pins(), [B]);
+    assert.deepStrictEqual(savedPins(), [B]);
+    assert.deepStrictEqual(await toasts(page), ["Removed from Quick access"]);
+
+    await clearToasts(page);
+    await page.keyboard.press("Control+z");
+    await page.waitForFunction(() => document.querySelectorAll("#quick-access-list .qa-item").length === 2);
+    assert.deepStrictEqual(await pins(), [B, A]);
+    assert.deepStrictEqual(savedPins(), [B, A]);
+    await page.waitForSelector("#toast-container .toast");
+    assert.deepStrictEqual(await toasts(page), ["Undone: unpin of \u201calpha\u201d"]);
+
+    // Open shows the folder; Properties opens the dialog on it.
+    await rightClick(page, pin(A));
+    await chooseMenu(page, "Open");
+    await settle(page);
+    assert.strictEqual(await page.evaluate(() => currentPath), A);
+    await rightClick(page, pin(A));
+    await chooseMenu(page, "Properties");
+    await page.waitForFunction(() => document.getElementById("properties-modal").style.display === "flex" &&
+      /alpha/.test(document.getElementById("properties-modal").textContent) &&
+      !/counting/.test(document.getElementById("properties-modal").textContent));
+    await page.keyboard.press("Escape");
+
+    // In Persian the same menu speaks Persian.
+    await page.evaluate(() => applyLanguage("fa"));
+    await rightClick(page, pin(B));
+    assert.deepStrictEqual(await menuLabels(page), ["باز کردن", "باز کردن در پنجره\u200cی جدید", "برداشتن از دسترسی سریع", "مشخصات"]);
   } finally {
     await closePage(s);
   }

@@ -5,7 +5,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { closePage, closeBrowser, makeTempDir } = require("./support/harness");
+const { closePage, closeBrowser, makeTempDir, WINE } = require("./support/harness");
 const { winPath, makeTree, openApp, go, settle, entry, toasts, clearToasts } = require("./support/page");
 
 test.after(closeBrowser);
@@ -109,6 +109,28 @@ test("a paste that meets a taken name asks first, and starts its job only with t
     assert.strictEqual(await page.evaluate(() => window.__jobsStarted), 1);
     assert.strictEqual(fs.readFileSync(path.join(root, "dst", "a.txt"), "utf8"), "new");
     assert.deepStrictEqual(await toasts(page), ["Pasted 1 item(s)"]);
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("a paste its process never finished: at the next start its copy is gone and the user's item is back", async () => {
+  const home = makeTempDir("oskeli-home-");
+  // What a process of an id no process has left behind in the destination.
+  const pid = 2147483000;
+  const dest = makeTree({ [`.oskeli-paste-${pid}-0`]: "half a copy", [`.oskeli-kept-${pid}-0-old plan.txt`]: "the user's" });
+  // The record names the folder natively: Z:\... under wine.
+  fs.writeFileSync(path.join(home, `.oskelifile_staging_${pid}.json`), JSON.stringify([WINE ? winPath(dest) : dest]));
+  const s = await openApp({ home });
+  try {
+    const { page } = s;
+    await page.waitForFunction(() => Array.from(document.querySelectorAll("#toast-container .toast"))
+      .some((t) => /A paste was interrupted/.test(t.textContent)));
+    const text = (await toasts(page)).find((t) => /interrupted/.test(t));
+    assert.ok(text.includes(winPath(path.join(dest, "old plan.txt"))), text);
+    assert.deepStrictEqual(fs.readdirSync(dest), ["old plan.txt"]);
+    assert.strictEqual(fs.readFileSync(path.join(dest, "old plan.txt"), "utf8"), "the user's");
+    assert.ok(!fs.existsSync(path.join(home, `.oskelifile_staging_${pid}.json`)));
   } finally {
     await closePage(s);
   }

@@ -89,3 +89,44 @@ test("media: a video the browser cannot play shows the host's still frame",
     await closePage(s);
   }
 });
+
+// Waits for a condition that the page cannot see (a file, a process).
+async function until(what, cond) {
+  for (const end = Date.now() + 30000; Date.now() < end; await new Promise((r) => setTimeout(r, 20))) {
+    if (cond()) return;
+  }
+  throw new Error("never happened: " + what);
+}
+
+const alive = (pid) => { try { process.kill(pid, 0); return true; } catch (e) { return e.code !== "ESRCH"; } };
+
+test("media: the host answers other calls while it makes a still frame, and stops making it when the preview moves on",
+  { skip: WINE && "the stand-in ffmpeg is a shell script, which the Windows build never starts" }, async () => {
+  const fs = require("node:fs");
+  const bin = makeTempDir("oskeli-bin-");
+  const pidFile = path.join(bin, "ffmpeg.pid");
+  // An ffmpeg that never ends until it is killed.
+  fs.writeFileSync(path.join(bin, "ffmpeg"), `#!/bin/sh\necho $$ > '${pidFile}.part'\nmv '${pidFile}.part' '${pidFile}'\nexec sleep 600\n`, { mode: 0o755 });
+  const dir = makeTempDir("oskeli-media-");
+  fs.writeFileSync(path.join(dir, "broken.mp4"), "these are words, not pictures");
+  fs.writeFileSync(path.join(dir, "note.txt"), "a note");
+  const s = await openApp({ env: { PATH: bin + ":" + process.env.PATH } });
+  try {
+    const { page } = s;
+    await go(page, winPath(dir));
+    await turnPreview(page);
+    await page.click(entry("broken.mp4"));
+    await until("ffmpeg started", () => fs.existsSync(pidFile));
+    const pid = Number(fs.readFileSync(pidFile, "utf8"));
+    // Calls are answered while ffmpeg runs.
+    assert.strictEqual(await page.evaluate(() => backend.get_version()), "2.0.0");
+    assert.deepStrictEqual(await page.evaluate(() => backend.list_directory(currentPath).then(() => entryCount())), 2);
+    assert.ok(alive(pid), "ffmpeg still runs");
+    // Another entry: the run is stopped.
+    await page.click(entry("note.txt"));
+    await page.waitForFunction(() => /a note/.test(document.getElementById("preview-pane").textContent));
+    await until("ffmpeg killed", () => !alive(pid));
+  } finally {
+    await closePage(s);
+  }
+});

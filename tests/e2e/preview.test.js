@@ -197,9 +197,17 @@ test("music and video: record view and excerpt, failures, missing server and sti
       if (v === "unbound") delete window.b_get_video_server_port;
       else window.b_get_video_server_port = () => Promise.resolve(v);
     }, value);
+    // The host answers a ticket and sends the picture after it.
     const thumbnail = (value) => page.evaluate((v) => {
-      if (v === "unbound") delete window.b_get_video_thumbnail;
-      else window.b_get_video_thumbnail = () => Promise.resolve(v);
+      if (v === "unbound") {
+        delete window.b_request_video_thumbnail;
+        delete window.b_get_video_thumbnail;
+        return;
+      }
+      window.b_request_video_thumbnail = () => {
+        setTimeout(() => window.__emit("video_thumbnail_ready", 7, v), 0);
+        return Promise.resolve(7);
+      };
     }, value);
     const click = async (name) => {
       await page.click(entry("note.txt"));   // a fresh preview each time, even of the same entry

@@ -8,7 +8,7 @@
 // makes lies inside that folder, relative paths hold no "..", and it never writes a drive root,
 // "/" or "\". Methods that start other programs, reach the network or empty trash folders beyond
 // the temporary home (open_file, shell_open, open_with, open_terminal, open_in_new_window,
-// get_video_thumbnail, empty_recycle_bin, set/unset_default_explorer, check_updates, download_update,
+// get_video_thumbnail, request_video_thumbnail, empty_recycle_bin, set/unset_default_explorer, check_updates, download_update,
 // start_external_download_fast) and the file jobs (start_paste_job, start_delete_job,
 // start_properties_job) only ever get argument lists that do not decode. Background jobs
 // (search, archives) get absolute paths only and are waited for before the folder goes away.
@@ -37,7 +37,7 @@ const std::set<std::string> kNeverDecoded = {
     "open_file", "shell_open", "open_with", "open_terminal", "open_in_new_window", "empty_recycle_bin",
     "set_default_explorer", "unset_default_explorer", "check_updates", "download_update",
     "start_external_download_fast", "start_paste_job", "start_delete_job", "start_properties_job",
-    "get_video_thumbnail",
+    "get_video_thumbnail", "request_video_thumbnail",
 };
 // Run on background tasks: never given a relative path (the working folder is restored later).
 const std::set<std::string> kBackground = {"search_directory", "compress_to_zip", "extract_zip", "extract_zip_asked",

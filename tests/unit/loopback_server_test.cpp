@@ -23,7 +23,7 @@ const std::string kToken = "0123456789abcdef0123456789abcdef";
 struct Server {
     std::unique_ptr<LoopbackServer> server;
     int port = 0;
-    Server() {
+    explicit Server(LoopbackLimits limits = {}) {
         LoopbackHandlers h;
         h.page = [] { return PageResponse{"<html><head></head></html>", "default-src 'none'"}; };
         h.localFile = [](const std::string& p) -> std::optional<platform::NativePath> {
@@ -32,7 +32,7 @@ struct Server {
         };
         // Answers every message at once, as the host answers get_version.
         h.message = [](std::shared_ptr<WsPeer> peer, std::string msg) { peer->send("r" + msg); };
-        server = std::make_unique<LoopbackServer>(kToken, std::move(h));
+        server = std::make_unique<LoopbackServer>(kToken, std::move(h), limits);
         port = server->start(0);
     }
     std::string host() const { return "127.0.0.1:" + std::to_string(port); }
@@ -172,6 +172,29 @@ TEST(LoopbackPictures, APictureInTransitNeverHoldsUpThePageSocket) {
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.body.size(), size);
     }
+}
+
+TEST(LoopbackLimits, ClientsThatNeverReadAPictureDoNotKeepTheWorkers) {
+    Server s(LoopbackLimits{std::chrono::milliseconds(300)});
+    TempDir d;
+    {
+        std::ofstream f(d.native("large.png"), std::ios::binary);
+    }
+    fs::resize_file(d.path / "large.png", 64ull << 20);
+    d.write("small.png", "png");
+    // More clients than workers ask for the large picture and never read a byte of it.
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < 6; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(s.port));
+        stalled.back()->send(s.get(s.picture(encode(d.native("large.png")))));
+    }
+    // Each is dropped after the stall limit, so a later picture is answered in full.
+    RawReply small = rawRequest(s.port, s.get(s.picture(encode(d.native("small.png")))));
+    EXPECT_EQ(small.status, 200);
+    EXPECT_EQ(small.body, "png");
+    // A stalled client that reads at last finds its answer cut short: the connection was closed.
+    RawReply cut = stalled.front()->read();
+    EXPECT_EQ(cut.status, 0);
 }
 
 TEST(LoopbackLimits, OversizedHeadsAreRefusedAndConnectionsAreCapped) {

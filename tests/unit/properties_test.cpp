@@ -9,6 +9,7 @@
 #include "fs/path_parts.h"
 #include "fs/properties.h"
 #include "platform/paths.h"
+#include "platform/volume_space.h"
 #include "support/temp_dir.h"
 #include "util/json.h"
 #include "platform/local_time.h"
@@ -143,6 +144,28 @@ TEST(Properties, LinkToAFolderIsNotEntered) {
     EXPECT_EQ(p["name"], "link");
     EXPECT_EQ(p["item_count"], 1);  // the link itself, as inside a tree
     EXPECT_EQ(p["size"], static_cast<int64_t>((t.path / "outside").string().size()));
+}
+
+// A drive root is never walked (that would read the whole drive on the caller's thread): its size
+// is the bytes in use on its volume.
+TEST(Properties, DriveRootAnswersFromItsVolume) {
+    auto used = [] {
+        auto v = platform::volumeSpace(platform::NativePath::fromSystem("/")).valueOr({});
+        return static_cast<int64_t>(v.total - v.free);
+    };
+    for (const char* root : {"C:", "C:\\", "c:/"}) {
+        SCOPED_TRACE(root);
+        int64_t before = used();
+        util::Json p = util::parseJson(getProperties(root));
+        int64_t after = used();
+        EXPECT_EQ(p["is_dir"], true);
+        EXPECT_EQ(p["name"], "\\");
+        EXPECT_FALSE(p.contains("item_count"));
+        // Other programs write meanwhile: the figure lies within what the volume held around the call.
+        const int64_t slack = int64_t{256} << 20;
+        EXPECT_GE(p["size"].get<int64_t>(), std::min(before, after) - slack);
+        EXPECT_LE(p["size"].get<int64_t>(), std::max(before, after) + slack);
+    }
 }
 
 TEST(PathParts, ParentAndName) {

@@ -1,10 +1,16 @@
 // Video thumbnails: ffmpeg on the program search path, a temporary picture that never stays.
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "media/thumbnail_runs.h"
 #include "media/video_thumbnail.h"
 #include "platform/child_process.h"
 #include "platform/paths.h"
@@ -127,6 +133,104 @@ TEST(VideoThumbnail, NothingWithoutFfmpegOrForAPathThatIsNotFull) {
     EXPECT_EQ(filesIn(sb.tmp), 0u);
 }
 
+TEST(VideoThumbnail, WhatIsNoRegularFileNeverReachesFfmpeg) {
+    Sandbox sb;
+    FakeFfmpeg fake("exit 1\n");
+    ASSERT_EQ(::mkfifo(sb.videos.native("x.mp4").c_str(), 0600), 0);
+    std::filesystem::create_directory(sb.videos.path / "folder.mp4");
+    App app;
+    for (const char* rel : {"x.mp4", "folder.mp4", "missing.mp4"}) {
+        EXPECT_EQ(media::videoThumbnail(sb.videos.at(rel)), "") << rel;
+        EXPECT_EQ(callMethod(app, "request_video_thumbnail", util::Json::array({platform::toWindows(sb.videos.native(rel))})), "0") << rel;
+    }
+    EXPECT_FALSE(fake.bin.exists("args.txt"));
+}
+
+// A stand-in ffmpeg that blocks until it is killed for a video whose name holds "block" (its
+// process id in "<name>.pid" beside the video), and writes a picture naming the video otherwise.
+struct BlockingFfmpeg : FakeFfmpeg {
+    BlockingFfmpeg()
+        : FakeFfmpeg("case \"$3\" in *block*) echo $$ > \"$3.pid\"; exec sleep 600;; esac\n"
+                     "for last; do :; done\nprintf '%s' \"${3##*/}\" > \"$last\"\n") {}
+};
+
+// The signals a ThumbnailRuns delivers, and waiting for conditions.
+struct Delivered {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<std::pair<int64_t, std::string>> got;
+    media::ThumbnailRuns::Deliver sink() {
+        return [this](int64_t ticket, const std::string& url) {
+            std::lock_guard lock(mu);
+            got.emplace_back(ticket, url);
+            cv.notify_all();
+        };
+    }
+    bool waitCount(size_t n) {
+        std::unique_lock lock(mu);
+        return cv.wait_for(lock, std::chrono::seconds(60), [&] { return got.size() >= n; });
+    }
+};
+
+bool waitUntil(const std::function<bool()>& cond) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60); std::chrono::steady_clock::now() < end;) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return cond();
+}
+
+// The process id the stand-in wrote for a blocked video, once it is there.
+pid_t blockedPid(const Sandbox& sb, const std::string& video) {
+    std::string file = video + ".pid";
+    if (!waitUntil([&] { return sb.videos.exists(file) && sb.videos.read(file).find('\n') != std::string::npos; })) return 0;
+    return static_cast<pid_t>(std::stol(sb.videos.read(file)));
+}
+
+bool gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+std::string pictureOf(const std::string& name) { return kPrefix + util::base64Encode(name); }
+
+TEST(ThumbnailRuns, ANewerRequestOrACancelKillsTheRunInFlight) {
+    Sandbox sb;
+    BlockingFfmpeg fake;
+    for (const char* name : {"block one.mp4", "block two.mp4", "block three.mp4", "good.mp4", "better.mp4"})
+        sb.videos.write(name, "v");
+    Delivered d;
+    {
+        media::ThumbnailRuns runs(d.sink(), std::chrono::hours(1));
+        // The request answers at once, while ffmpeg blocks.
+        int64_t first = runs.request(sb.videos.at("block one.mp4"));
+        EXPECT_EQ(first, 1);
+        pid_t one = blockedPid(sb, "block one.mp4");
+        ASSERT_GT(one, 0);
+        EXPECT_FALSE(gone(one));
+
+        // A newer request kills it; only the newer picture comes.
+        int64_t second = runs.request(sb.videos.at("good.mp4"));
+        ASSERT_TRUE(d.waitCount(1));
+        EXPECT_TRUE(gone(one));
+        EXPECT_EQ(d.got, (std::vector<std::pair<int64_t, std::string>>{{second, pictureOf("good.mp4")}}));
+
+        // A cancel kills a run as well, which then delivers nothing; the worker goes on serving.
+        runs.request(sb.videos.at("block two.mp4"));
+        pid_t two = blockedPid(sb, "block two.mp4");
+        ASSERT_GT(two, 0);
+        runs.cancel();
+        ASSERT_TRUE(waitUntil([&] { return gone(two); }));
+        int64_t fourth = runs.request(sb.videos.at("better.mp4"));
+        ASSERT_TRUE(d.waitCount(2));
+        EXPECT_EQ(d.got.back(), std::make_pair(fourth, pictureOf("better.mp4")));
+
+        runs.request(sb.videos.at("block three.mp4"));
+        ASSERT_GT(blockedPid(sb, "block three.mp4"), 0);
+    }
+    // Ending kills the run in flight too.
+    EXPECT_TRUE(gone(static_cast<pid_t>(std::stol(sb.videos.read("block three.mp4.pid")))));
+    EXPECT_EQ(d.got.size(), 2u);
+    EXPECT_EQ(filesIn(sb.tmp), 0u);
+}
+
 // The real ffmpeg, on a tiny video that it makes itself.
 class RealFfmpeg : public ::testing::Test {
 protected:
@@ -166,7 +270,7 @@ TEST_F(RealFfmpeg, NothingForAFileThatIsNoVideo) {
     sb.videos.write("empty.mp4", "");
     for (const char* rel : {"notes.mp4", "empty.mp4", "missing.mp4"})
         EXPECT_EQ(media::videoThumbnail(sb.videos.at(rel)), "") << rel;
-    // A pipe nobody writes to keeps ffmpeg waiting: the time limit ends it.
+    // A pipe nobody writes to would keep ffmpeg waiting: it is never handed over.
     ASSERT_EQ(::mkfifo(sb.videos.native("pipe.mp4").c_str(), 0600), 0);
     EXPECT_EQ(media::videoThumbnail(sb.videos.at("pipe.mp4"), std::chrono::milliseconds(500)), "");
     EXPECT_EQ(filesIn(sb.tmp), 0u);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <sstream>
 #include <thread>
 
@@ -82,6 +83,21 @@ TEST(WinChildProcess, RefusesAndTimesOut) {
     // child ended while wine still sets it up may outlive the kill and hold the test's output.
     EXPECT_EQ(runProgram({helper(), dir.native("hang.txt"), "hang"}, std::chrono::seconds(5)), -1);
     EXPECT_TRUE(dir.exists("hang.txt"));
+}
+
+TEST(WinChildProcess, AStopEndsTheRunAtOnce) {
+    WinTempDir dir;
+    std::atomic<bool> stop{false};
+    // Stopped once the helper has written its file and hangs; the hour-long limit never comes.
+    std::thread stopper([&] {
+        while (!dir.exists("hang.txt")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stop = true;
+    });
+    EXPECT_EQ(runProgram({helper(), dir.native("hang.txt"), "hang"}, std::chrono::hours(1), stop), -1);
+    stopper.join();
+    // Without a stop the flag changes nothing.
+    std::atomic<bool> never{false};
+    EXPECT_EQ(runProgram({helper(), dir.native("args.txt"), "3"}, std::chrono::seconds(60), never), 3);
 }
 
 TEST(WinChildProcess, FindsProgramsOnThePathOnly) {

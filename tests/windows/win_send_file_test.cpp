@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio.hpp>
+#include <chrono>
+#include <thread>
 
 #include "platform/file_io.h"
 #include "platform/send_file.h"
@@ -96,4 +98,23 @@ TEST(WinSendFile, StepsOfANonBlockingSocket) {
     for (int i = 0; i < 100 && !gone.failed; ++i)
         gone = sendFileSome(c.sender.native_handle(), file.f, offset, 1 << 20, 1 << 20);
     EXPECT_TRUE(gone.failed);
+}
+
+TEST(WinSendFile, AHeadAndAFileGiveUpOnAReaderThatTakesNothing) {
+    WinTempDir dir;
+    const std::string bytes = pattern(64 << 20);
+    dir.write("big.bin", bytes);
+    ReadOnlyFile file(dir.path("big.bin"));
+    ASSERT_NE(file.f, kNoFile);
+    Connection c;
+    c.sender.non_blocking(true);
+    const std::string head = "HTTP/1.1 200 OK\r\n\r\n";
+    std::string got;
+    std::thread reader([&] { got = c.receive(head.size() + (3 << 20)); });
+    EXPECT_TRUE(sendHeadAndFile(c.sender.native_handle(), head, file.f, 5, 3 << 20, std::chrono::seconds(60)));
+    reader.join();
+    EXPECT_EQ(got.substr(0, head.size()), head);
+    EXPECT_TRUE(got.substr(head.size()) == bytes.substr(5, 3 << 20));
+    // Nobody reads the rest: the call gives up after the stall limit instead of waiting for ever.
+    EXPECT_FALSE(sendHeadAndFile(c.sender.native_handle(), head, file.f, 0, bytes.size(), std::chrono::milliseconds(300)));
 }

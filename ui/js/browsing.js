@@ -254,6 +254,22 @@ function pinLabel(path) {
   return parts.length ? parts[parts.length - 1] : String(path);
 }
 
+// Unpins a folder; Ctrl+Z pins it again.
+function unpinFolder(path) {
+  backend.unpin_folder(path);
+  pushUndo({ kind: "unpin", path: path });
+  showToast(t("unpinned"));
+}
+
+function pinMenuEntries(item, path) {
+  return [
+    { label: t("open"), action: function () { setActiveSidebarItem(item); navigateTo(path); } },
+    { label: t("openInNewWindow"), action: function () { backend.open_in_new_window(path); } },
+    { label: t("unpin"), action: function () { unpinFolder(path); } },
+    { label: t("properties"), action: function () { openProperties(path); } },
+  ];
+}
+
 function renderQuickAccess(json) {
   let list;
   try { list = JSON.parse(json); } catch (e) { list = []; }
@@ -269,14 +285,14 @@ function renderQuickAccess(json) {
       '</span><span class="qa-unpin" title="Unpin">✕</span>';
     item.addEventListener("click", function (e) {
       if (isDownloadsView) return;
-      if (e.target.closest(".qa-unpin")) { backend.unpin_folder(path); return; }
+      if (e.target.closest(".qa-unpin")) { unpinFolder(path); return; }
       setActiveSidebarItem(item);
       navigateTo(path);
     });
     item.addEventListener("contextmenu", function (e) {
       e.preventDefault();
-      backend.unpin_folder(path);
-      showToast("Removed from Quick access");
+      if (isDownloadsView) return;
+      showContextMenu(pinMenuEntries(item, path), e, 160);
     });
     box.appendChild(item);
   });

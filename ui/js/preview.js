@@ -1,8 +1,9 @@
 // Preview pane beside the file list: pictures, a looping silent clip of a video, a ten-second
 // excerpt of music on a turning record, the head of a text file, or a folder's contents.
-// State: previewEnabled, previewedPath, previewSeq (answers to older previews are dropped).
+// State: previewEnabled, previewedPath, previewSeq (answers to older previews are dropped), the
+// still-frame run the pane waits for (thumbnailWait).
 // Others call showPreview, clearPreview, togglePreview, setPreviewEnabled, stopPreviewAudio and
-// dropPreviewOfGoneEntry.
+// dropPreviewOfGoneEntry; startup.js connects onVideoThumbnailReady.
 "use strict";
 
 const PREVIEW_TEXT_CHARS = 2500;
@@ -32,7 +33,32 @@ function emptyPreviewPane() {
   return pane;
 }
 
+// The host makes a still frame in the background: the request answers a ticket at once and
+// "video_thumbnail_ready" brings the picture. { ticket (null until the request is answered),
+// show(dataUrl) } while the pane waits; a picture that comes before the ticket waits in
+// thumbnailArrived.
+let thumbnailWait = null;
+let thumbnailArrived = null;
+
+// The pane moves on: the host stops making a still frame nobody waits for any longer.
+function dropThumbnailRun() {
+  if (!thumbnailWait) return;
+  thumbnailWait = null;
+  thumbnailArrived = null;
+  if (backend && typeof backend.cancel_video_thumbnail === "function") backend.cancel_video_thumbnail();
+}
+
+function onVideoThumbnailReady(ticket, dataUrl) {
+  const wait = thumbnailWait;
+  if (!wait) return;
+  if (wait.ticket === null) { thumbnailArrived = { ticket: ticket, dataUrl: dataUrl }; return; }
+  if (wait.ticket !== ticket) return;
+  thumbnailWait = null;
+  wait.show(dataUrl);
+}
+
 function clearPreview() {
+  dropThumbnailRun();
   previewSeq++;
   previewedPath = "";
   stopPreviewAudio();
@@ -104,6 +130,7 @@ function previewMediaElement(tag, src) {
 // ---- previewing ----
 
 function showPreview(path) {
+  dropThumbnailRun();
   stopPreviewAudio();
   emptyPreviewPane();
   const seq = ++previewSeq;
@@ -169,14 +196,31 @@ function previewVideo(path, current) {
 
 // A still frame from the host in place of a video the web view cannot play.
 function videoFallback(path, current) {
-  backend.get_video_thumbnail(path).then(function (dataUrl) {
+  const show = function (dataUrl) {
     if (!current()) return;
     if (typeof dataUrl !== "string") { showPreviewMessage("Preview not available", true); return; }
     if (dataUrl === "") { showPreviewMessage(["Preview not available", baseName(path)], true); return; }
     const img = previewMediaElement("img", dataUrl);
     img.alt = "";
     emptyPreviewPane().appendChild(img);
-  }, function () { if (current()) showPreviewMessage("Preview not available", true); });
+  };
+  const failed = function () { if (current()) showPreviewMessage("Preview not available", true); };
+  dropThumbnailRun();
+  const wait = { ticket: null, show: show };
+  thumbnailWait = wait;
+  backend.request_video_thumbnail(path).then(function (ticket) {
+    if (thumbnailWait !== wait) return;
+    // A host without background runs: the still frame comes as the answer of the call itself.
+    if (ticket === undefined) { thumbnailWait = null; backend.get_video_thumbnail(path).then(show, failed); return; }
+    if (!ticket) { thumbnailWait = null; show(""); return; }
+    wait.ticket = ticket;
+    const early = thumbnailArrived;
+    thumbnailArrived = null;
+    if (early && early.ticket === ticket) onVideoThumbnailReady(early.ticket, early.dataUrl);
+  }, function () {
+    if (thumbnailWait === wait) thumbnailWait = null;
+    failed();
+  });
 }
 
 function previewText(path, current) {

@@ -59,6 +59,7 @@ const UI = {
     trashDeleteMany: "Permanently delete these {n} items? This cannot be undone.",
     trashEmptyAsk: "Permanently delete all items in the Recycle Bin?", trashEmptied: "Recycle Bin emptied",
     trashEmptyFailed: "Could not empty the Recycle Bin", open: "Open",
+    openInNewWindow: "Open in new window", unpin: "Unpin from Quick access", unpinned: "Removed from Quick access",
   },
   fa: {
     statusReady: "آماده برای کاوش و دانلود", downloadsBtn: "دانلودها", fileExplorerBtn: "فایل منیجر",
@@ -96,6 +97,8 @@ const UI = {
     trashDeleteMany: "این {n} مورد برای همیشه حذف شوند؟ این کار برگشت\u200cپذیر نیست.",
     trashEmptyAsk: "همه\u200cی موارد سطل بازیافت برای همیشه حذف شوند؟", trashEmptied: "سطل بازیافت خالی شد",
     trashEmptyFailed: "خالی کردن سطل بازیافت ممکن نشد", open: "باز کردن",
+    openInNewWindow: "باز کردن در پنجره\u200cی جدید", unpin: "برداشتن از دسترسی سریع",
+    unpinned: "از دسترسی سریع برداشته شد",
   },
 };
 

@@ -83,6 +83,7 @@ function connectSignals() {
   backend.properties_ready.connect(optional("onPropertiesReady"));
   backend.files_dropped.connect(optional("onFilesDropped"));
   backend.folder_listed.connect(onFolderListed);
+  backend.video_thumbnail_ready.connect(onVideoThumbnailReady);
 }
 
 function findBackend() {

@@ -1,11 +1,12 @@
-// Ctrl+Z: undoes the last rename, move, copy or move to the Recycle Bin this page did, newest
-// first. Undo never replaces anything (a name taken now refuses with a message); a copy is undone
+// Ctrl+Z: undoes the last rename, move, copy, move to the Recycle Bin or unpin from Quick
+// access this page did, newest first. Undo never replaces anything (a name taken now refuses with a message); a copy is undone
 // by moving what it made to the Recycle Bin. State: undoStack, undoBusy.
 // Others call pushUndo after each such operation, and undoLast (keyboard.js).
 "use strict";
 
 // { kind: "rename", from, to } | { kind: "recycle", paths } | { kind: "move" or "copy", from: [], to: [] }
-// (for a move and a copy, the sources and the paths the paste gave them, in step)
+// | { kind: "unpin", path } (for a move and a copy, the sources and the paths the paste gave
+// them, in step)
 const undoStack = [];
 const UNDO_LIMIT = 50;
 let undoBusy = false;
@@ -28,6 +29,7 @@ function undoLast() {
   if (step.kind === "rename") undoRename(step, done);
   else if (step.kind === "copy") undoCopy(step, done);
   else if (step.kind === "move") undoMove(step, done);
+  else if (step.kind === "unpin") undoUnpin(step, done);
   else undoRecycle(step, done);
 }
 
@@ -73,6 +75,14 @@ function undoRecycle(step, done) {
         done();
       });
     });
+  });
+}
+
+// Pins the folder again (at the end of the list); the host ignores it when it is pinned already.
+function undoUnpin(step, done) {
+  backend.pin_folder(step.path, function () {
+    showToast("Undone: unpin of \u201c" + pinLabel(step.path) + "\u201d");
+    done();
   });
 }
 

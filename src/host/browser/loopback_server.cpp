@@ -40,6 +40,7 @@ struct Shared {
     std::string token;
     int port = 0;
     LoopbackHandlers h;
+    LoopbackLimits limits;
     std::atomic<int> connections{0};
     std::atomic<int> sockets{0};
     std::atomic<int> pictures{0};
@@ -318,13 +319,13 @@ private:
                            std::to_string(static_cast<int>(status)) + " " + reasonOf(status) + "\r\n";
         for (const auto& field : res) text += std::string(field.name_string()) + ": " + std::string(field.value()) + "\r\n";
         text += "\r\n";
+        // Non-blocking, so that a reader that stopped taking bytes is given up on after the stall
+        // limit instead of holding this worker for ever.
         beast::error_code ec;
-        net::write(stream_.socket(), net::buffer(text), ec);
-        bool ok = !ec;
-        if (f != platform::kNoFile) {
-            if (ok && !head) ok = platform::sendFileRange(stream_.socket().native_handle(), f, 0, size);
-            platform::closeFile(f);
-        }
+        stream_.socket().non_blocking(true, ec);
+        bool ok = !ec && platform::sendHeadAndFile(static_cast<intptr_t>(stream_.socket().native_handle()), text,
+                                                   head ? platform::kNoFile : f, 0, size, sh_->limits.pictureStall);
+        if (f != platform::kNoFile) platform::closeFile(f);
         return ok && keepAlive;
     }
 
@@ -385,9 +386,11 @@ struct LoopbackServer::Impl {
     }
 };
 
-LoopbackServer::LoopbackServer(std::string token, LoopbackHandlers handlers) : impl_(std::make_unique<Impl>()) {
+LoopbackServer::LoopbackServer(std::string token, LoopbackHandlers handlers, LoopbackLimits limits)
+    : impl_(std::make_unique<Impl>()) {
     impl_->shared->token = std::move(token);
     impl_->shared->h = std::move(handlers);
+    impl_->shared->limits = limits;
     impl_->shared->pictureWorkers = &impl_->pictureWorkers;
 }
 

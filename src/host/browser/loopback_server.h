@@ -7,7 +7,8 @@
 // heads are at most 32 KiB, at most 64 connections and 16 page sockets at once (503 past that),
 // socket messages at most 64 MiB. Pictures are streamed by worker threads, never by the thread that
 // carries the page's calls; at most 32 picture answers at once, and pictures over 256 MiB are not
-// served.
+// served. A client that takes nothing of a picture answer for the stall limit (60 s) is dropped, so
+// that clients which never read cannot hold the workers.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -49,9 +50,13 @@ struct LoopbackHandlers {
 };
 
 
+struct LoopbackLimits {
+    std::chrono::milliseconds pictureStall{60000};  // a picture's reader that takes nothing this long is dropped
+};
+
 class LoopbackServer {
 public:
-    LoopbackServer(std::string token, LoopbackHandlers handlers);
+    LoopbackServer(std::string token, LoopbackHandlers handlers, LoopbackLimits limits = {});
     ~LoopbackServer();
     // Binds 127.0.0.1:port (0: any free port) and starts the network thread. Returns the port, or
     // -1 when it cannot listen.

@@ -27,8 +27,12 @@ Result<NativePath> findProgram(const std::string& name) {
 
 namespace {
 
-// Waits for the child until the deadline; true when it was reaped, with its wait status.
-bool waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status) {
+// How often a run that may be stopped looks at its stop flag.
+constexpr int64_t kStopPollMs = 20;
+
+// Waits for the child until the deadline or until `stop` turns true; true when it was reaped,
+// with its wait status.
+bool waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* stop, int& status) {
     int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     for (;;) {
         pid_t r = ::waitpid(pid, &status, WNOHANG);
@@ -37,10 +41,10 @@ bool waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, int& s
             return r == pid;
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
+        if (left.count() <= 0 || (stop && *stop)) break;
         if (pidfd >= 0) {
             pollfd p{pidfd, POLLIN, 0};
-            ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+            ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), stop ? kStopPollMs : 1000)));
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(left.count(), 10)));
         }
@@ -54,7 +58,9 @@ bool waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, int& s
 
 }  // namespace
 
-int runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+namespace {
+
+int runUntil(const std::vector<std::string>& argv, std::chrono::milliseconds limit, const std::atomic<bool>* stop) {
     if (argv.empty() || argv[0].empty()) return -1;
     std::vector<char*> args;
     for (const auto& a : argv) {
@@ -89,8 +95,18 @@ int runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds l
     if (rc != 0) return -1;
 
     int status = 0;
-    if (!waitUntil(pid, std::chrono::steady_clock::now() + limit, status)) return -1;
+    if (!waitUntil(pid, std::chrono::steady_clock::now() + limit, stop, status)) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+    return runUntil(argv, limit, nullptr);
+}
+
+int runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit, const std::atomic<bool>& stop) {
+    return runUntil(argv, limit, &stop);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <thread>
 
@@ -43,6 +44,11 @@ void quickExit(int code) {
 }
 
 int64_t processId() { return static_cast<int64_t>(::getpid()); }
+
+bool processRunning(int64_t pid) {
+    if (pid <= 0 || pid != static_cast<pid_t>(pid)) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 void removeFile(const NativePath& path) {
     if (!path.empty()) ::unlink(path.text().c_str());

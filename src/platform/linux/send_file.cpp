@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <ctime>
 #include <vector>
 
@@ -18,17 +20,20 @@ namespace platform {
 
 namespace {
 
-bool waitWritable(int sock) {
+// Waits until the socket takes bytes again; false when it failed or `timeoutMs` (-1: no limit)
+// went by first.
+bool waitWritable(int sock, int timeoutMs = -1) {
     pollfd p{sock, POLLOUT, 0};
     for (;;) {
-        int r = ::poll(&p, 1, -1);
+        int r = ::poll(&p, 1, timeoutMs);
         if (r > 0) return (p.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0 || (p.revents & POLLOUT);
+        if (r == 0) return false;
         if (r < 0 && errno != EINTR) return false;
     }
 }
 
 // pread + send, for files that sendfile cannot take.
-bool copyRange(int sock, int fd, int64_t offset, int64_t count) {
+bool copyRange(int sock, int fd, int64_t offset, int64_t count, int timeoutMs) {
     std::vector<char> buf(256 * 1024);
     while (count > 0) {
         ssize_t n = ::pread(fd, buf.data(), static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(buf.size()))), offset);
@@ -38,7 +43,7 @@ bool copyRange(int sock, int fd, int64_t offset, int64_t count) {
             ssize_t w = ::send(sock, buf.data() + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
             if (w < 0) {
                 if (errno == EINTR) continue;
-                if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitWritable(sock)) continue;
+                if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitWritable(sock, timeoutMs)) continue;
                 return false;
             }
             sent += w;
@@ -49,7 +54,7 @@ bool copyRange(int sock, int fd, int64_t offset, int64_t count) {
     return true;
 }
 
-bool sendRange(int sock, int fd, int64_t offset, int64_t count) {
+bool sendRange(int sock, int fd, int64_t offset, int64_t count, int timeoutMs = -1) {
     bool first = true;
     while (count > 0) {
         off_t off = static_cast<off_t>(offset);
@@ -57,8 +62,8 @@ bool sendRange(int sock, int fd, int64_t offset, int64_t count) {
         ssize_t n = ::sendfile(sock, fd, &off, chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitWritable(sock)) continue;
-            if (first && (errno == EINVAL || errno == ENOSYS)) return copyRange(sock, fd, offset, count);
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitWritable(sock, timeoutMs)) continue;
+            if (first && (errno == EINVAL || errno == ENOSYS)) return copyRange(sock, fd, offset, count, timeoutMs);
             return false;
         }
         if (n == 0) return false;  // the file is shorter than it was
@@ -133,6 +138,26 @@ ssize_t copySome(int sock, int fd, int64_t offset, int64_t count) {
 bool sendFileRange(intptr_t socket, FileHandle file, int64_t offset, int64_t count) {
     PipeSignalHeld held;
     bool ok = sendRange(static_cast<int>(socket), static_cast<int>(file), offset, count);
+    if (!ok) held.discardRaised();
+    return ok;
+}
+
+bool sendHeadAndFile(intptr_t socket, std::string_view head, FileHandle file, int64_t offset, int64_t count,
+                     std::chrono::milliseconds stall) {
+    const int sock = static_cast<int>(socket);
+    const int timeoutMs = static_cast<int>(std::clamp<int64_t>(stall.count(), 0, INT32_MAX));
+    for (size_t sent = 0; sent < head.size();) {
+        ssize_t w = ::send(sock, head.data() + sent, head.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitWritable(sock, timeoutMs)) continue;
+            return false;
+        }
+        sent += static_cast<size_t>(w);
+    }
+    if (file == kNoFile || count == 0) return true;
+    PipeSignalHeld held;
+    bool ok = sendRange(sock, static_cast<int>(file), offset, count, timeoutMs);
     if (!ok) held.discardRaised();
     return ok;
 }

@@ -49,7 +49,24 @@ Result<NativePath> findProgram(const std::string& name) {
     return std::errc::no_such_file_or_directory;
 }
 
-int runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+namespace {
+
+// How often a run that may be stopped looks at its stop flag.
+constexpr int64_t kStopPollMs = 20;
+
+// Waits for the process until the time limit or until `stop` turns true; true when it ended.
+bool waitFor(HANDLE process, std::chrono::milliseconds limit, const std::atomic<bool>* stop) {
+    if (!stop) return WaitForSingleObject(process, static_cast<DWORD>(std::clamp<int64_t>(limit.count(), 0, INFINITE - 1))) == WAIT_OBJECT_0;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        DWORD slice = static_cast<DWORD>(std::clamp<int64_t>(left, 0, kStopPollMs));
+        if (WaitForSingleObject(process, slice) == WAIT_OBJECT_0) return true;
+        if (left <= 0 || *stop) return false;
+    }
+}
+
+int runUntil(const std::vector<std::string>& argv, std::chrono::milliseconds limit, const std::atomic<bool>* stop) {
     if (argv.empty() || argv[0].empty()) return -1;
     std::vector<std::wstring> wide;
     for (const auto& a : argv) {
@@ -85,8 +102,7 @@ int runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds l
     DeleteProcThreadAttributeList(attrs);
     if (!started) return -1;
     win::Handle process(pi.hProcess), thread(pi.hThread);
-    DWORD wait = WaitForSingleObject(process.get(), static_cast<DWORD>(std::clamp<int64_t>(limit.count(), 0, INFINITE - 1)));
-    if (wait != WAIT_OBJECT_0) {
+    if (!waitFor(process.get(), limit, stop)) {
         TerminateProcess(process.get(), 1);
         WaitForSingleObject(process.get(), INFINITE);
         return -1;
@@ -94,6 +110,16 @@ int runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds l
     DWORD code = 0;
     if (!GetExitCodeProcess(process.get(), &code)) return -1;
     return static_cast<int>(code);
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+    return runUntil(argv, limit, nullptr);
+}
+
+int runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit, const std::atomic<bool>& stop) {
+    return runUntil(argv, limit, &stop);
 }
 
 }  // namespace platform

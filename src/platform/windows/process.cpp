@@ -62,6 +62,16 @@ unsigned usableProcessors() {
 
 int64_t processId() { return static_cast<int64_t>(GetCurrentProcessId()); }
 
+bool processRunning(int64_t pid) {
+    if (pid <= 0 || pid > 0xffffffffLL) return false;
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;  // it runs, as someone else
+    DWORD code = 0;
+    bool running = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+    CloseHandle(h);
+    return running;
+}
+
 void removeFile(const NativePath& path) {
     if (!path.empty()) DeleteFileW(win::systemPath(path.text()).c_str());
 }

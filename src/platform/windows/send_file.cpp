@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -56,6 +58,43 @@ bool sendFileRange(intptr_t socket, FileHandle file, int64_t offset, int64_t cou
         if (!transmit(s, handleOf(file), offset, step)) return false;
         offset += step;
         count -= step;
+    }
+    return true;
+}
+
+namespace {
+
+// Waits until the socket takes bytes again; false when it failed or `timeoutMs` went by first.
+bool waitWritable(SOCKET s, int timeoutMs) {
+    WSAPOLLFD p{};
+    p.fd = s;
+    p.events = POLLWRNORM;
+    int r = WSAPoll(&p, 1, timeoutMs);
+    return r > 0 && (p.revents & POLLWRNORM) && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
+
+}  // namespace
+
+bool sendHeadAndFile(intptr_t socket, std::string_view head, FileHandle file, int64_t offset, int64_t count,
+                     std::chrono::milliseconds stall) {
+    SOCKET s = static_cast<SOCKET>(socket);
+    const int timeoutMs = static_cast<int>(std::clamp<int64_t>(stall.count(), 0, INT32_MAX));
+    for (size_t sent = 0; sent < head.size();) {
+        int chunk = static_cast<int>(std::min<size_t>(head.size() - sent, 1 << 20));
+        int w = ::send(s, head.data() + sent, chunk, 0);
+        if (w == SOCKET_ERROR) {
+            if (WSAGetLastError() == WSAEWOULDBLOCK && waitWritable(s, timeoutMs)) continue;
+            return false;
+        }
+        sent += static_cast<size_t>(w);
+    }
+    if (file == kNoFile || count == 0) return true;
+    while (count > 0) {
+        SendStep step = sendFileSome(socket, file, offset, count, count);
+        offset += step.sent;
+        count -= step.sent;
+        if (step.failed) return false;
+        if (step.blocked && !waitWritable(s, timeoutMs)) return false;
     }
     return true;
 }
