@@ -14,6 +14,7 @@
 
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/tree.h"
 #include "platform/windows/find_entries.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/text_wide.h"
@@ -180,7 +181,7 @@ Status restoreTrashItem(const NativePath& id, const NativePath& target) {
 Status deleteTrashItem(const NativePath& id) {
     if (!findTrashItem(id)) return std::errc::invalid_argument;
     std::error_code ec;
-    fs::remove_all(fs::path(win::systemPath(id.text())), ec);
+    ec = removeTree(id).error();
     if (ec) return ec;
     DeleteFileW(win::systemPath(recordOf(id.text())).c_str());
     return {};
