@@ -95,9 +95,11 @@ namespace win {
 
 LinkCopy linkCopyFor(DWORD reparseTag) { return reparseTag == IO_REPARSE_TAG_SYMLINK ? LinkCopy::AsLink : LinkCopy::AsTarget; }
 
-bool linkRefused(DWORD error) {
-    return error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
-           error == ERROR_INVALID_FUNCTION;
+Status symlinkOutcome(bool created, DWORD error, bool exists) {
+    if (created) return exists ? Status() : Status(std::errc::not_supported);
+    const bool refused = error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_INVALID_PARAMETER ||
+                         error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+    return refused ? Status(std::errc::not_supported) : Status(errorOf(error));
 }
 
 }  // namespace win
@@ -126,13 +128,9 @@ Status copyLink(const NativePath& source, const NativePath& target) {
     GetFileInformationByHandle(h.get(), &info);
     DWORD linkFlags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) linkFlags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
-    if (!CreateSymbolicLinkW(win::systemPath(target.text()).c_str(), text.c_str(), linkFlags)) {
-        const DWORD e = GetLastError();
-        return win::linkRefused(e) ? Status(std::errc::not_supported) : Status(win::errorOf(e));
-    }
-    // Some systems (wine) answer success and make nothing.
-    if (!itemExists(target, FollowLinks::No)) return std::errc::not_supported;
-    return {};
+    const bool created = CreateSymbolicLinkW(win::systemPath(target.text()).c_str(), text.c_str(), linkFlags);
+    const DWORD error = created ? ERROR_SUCCESS : GetLastError();
+    return win::symlinkOutcome(created, error, created && itemExists(target, FollowLinks::No));
 }
 
 }  // namespace platform
