@@ -240,3 +240,14 @@ TEST(WinTree, TreesDeeperThan260CharactersAreCreatedCopiedAndDeleted) {
     EXPECT_TRUE(removeTree(dir.path()));
 }
 
+
+TEST(WinTree, ReadOnlyEntriesGoWithTheirTree) {
+    WinTempDir dir;
+    dir.mkdir("tree\\objects");
+    dir.write("tree\\objects\\pack.idx", "p");
+    dir.write("tree\\plain.txt", "x");
+    ASSERT_TRUE(SetFileAttributesW(win::systemPath(dir.native("tree\\objects\\pack.idx")).c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_FALSE(DeleteFileW(win::systemPath(dir.native("tree\\objects\\pack.idx")).c_str()));
+    EXPECT_EQ(deletePaths({dir.native("tree")}, true, {}, kNoRelist, {}), 1);
+    EXPECT_FALSE(dir.exists("tree"));
+}
