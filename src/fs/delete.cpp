@@ -1,13 +1,12 @@
 #include "fs/delete.h"
 
-#include <filesystem>
 #include <vector>
 
 #include "fs/path_parts.h"
 #include "fs/protected_paths.h"
-#include "platform/fs_path.h"
 #include "platform/paths.h"
 #include "platform/trash.h"
+#include "platform/tree.h"
 
 namespace {
 
@@ -33,9 +32,7 @@ int64_t removeForever(const std::vector<std::string>& paths) {
     for (const auto& p : paths) {
         auto native = platform::toNativePath(p);
         if (!native) continue;
-        std::error_code ec;
-        std::filesystem::remove_all(platform::fsPath(native->text()), ec);
-        if (!ec) ++count;
+        if (platform::removeTree(*native)) ++count;
     }
     return count;
 }

@@ -1,6 +1,5 @@
 #include "fs/file_jobs.h"
 
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -10,12 +9,10 @@
 #include "fs/path_parts.h"
 #include "fs/properties.h"
 #include "fs/protected_paths.h"
-#include "platform/fs_path.h"
 #include "platform/paths.h"
 #include "platform/trash.h"
+#include "platform/tree.h"
 #include "util/json.h"
-
-namespace stdfs = std::filesystem;
 
 namespace {
 
@@ -52,37 +49,9 @@ private:
     JobProgress progress_;
 };
 
-struct Size {
-    uint64_t bytes = 0;
-    uint64_t items = 0;  // files and links; folders are not counted
-};
-
-// The bytes and items below a native path, never following links; stops early when asked to.
-Size countTree(const platform::NativePath& native, const std::atomic<bool>& cancel) {
-    Size s;
-    std::error_code ec;
-    const stdfs::path path = platform::fsPath(native.text());
-    auto st = stdfs::symlink_status(path, ec);
-    if (ec) return s;
-    if (!stdfs::is_directory(st)) {
-        s.items = 1;
-        if (stdfs::is_regular_file(st)) s.bytes = stdfs::file_size(path, ec);
-        if (ec) s.bytes = 0;
-        return s;
-    }
-    for (stdfs::recursive_directory_iterator it(path, stdfs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end && !cancel; it.increment(ec)) {
-        // The entry's type comes from the listing itself: only a file's size costs a call.
-        std::error_code e2;
-        const bool link = it->is_symlink(e2);
-        if (!link && it->is_directory(e2)) continue;
-        ++s.items;
-        if (!link && it->is_regular_file(e2)) {
-            uint64_t n = it->file_size(e2);
-            if (!e2) s.bytes += n;
-        }
-    }
-    return s;
+// The bytes and items at and below a native path, never entering a link; stops early when asked to.
+platform::TreeCount countTree(const platform::NativePath& native, const std::atomic<bool>& cancel) {
+    return platform::countTree(native, [&] { return cancel.load(); });
 }
 
 // Starts `body` on its own thread as a new job and answers its id.
@@ -108,31 +77,6 @@ std::string launch(FileJobs& jobs, Body body) {
     return id;
 }
 
-// Permanently deletes a native path with everything inside, never following links, and stops
-// between entries when asked to. `onEntry` is told of each entry gone. True when it is all gone.
-bool removeTree(const platform::NativePath& native, const std::atomic<bool>& cancel, const std::function<void()>& onEntry) {
-    std::error_code ec;
-    const stdfs::path path = platform::fsPath(native.text());
-    auto st = stdfs::symlink_status(path, ec);
-    if (ec) return ec == std::errc::no_such_file_or_directory;
-    bool ok = true;
-    if (stdfs::is_directory(st)) {
-        std::vector<platform::NativePath> children;
-        for (stdfs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-            children.push_back(platform::NativePath::fromSystem(platform::utf8Of(it->path())));
-        if (ec) return false;
-        for (const auto& c : children) {
-            if (cancel) return false;
-            ok = removeTree(c, cancel, onEntry) && ok;
-        }
-    }
-    if (cancel || !ok) return false;
-    stdfs::remove(path, ec);
-    if (ec) return false;
-    if (!stdfs::is_directory(st)) onEntry();
-    return true;
-}
-
 }  // namespace
 
 FileJobs::~FileJobs() {
@@ -155,11 +99,11 @@ std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, std::vector<st
         StagingScope staging(destination);  // one record for the whole job, not one per item
         JobFigures& f = r.figures();
         r.report(true);
-        std::vector<Size> sizes;
+        std::vector<platform::TreeCount> sizes;
         for (const auto& s : sources) {
             if (cancel) break;
             auto native = platform::toNativePath(s);
-            sizes.push_back(native ? countTree(*native, cancel) : Size{});
+            sizes.push_back(native ? countTree(*native, cancel) : platform::TreeCount{});
             f.bytesTotal += sizes.back().bytes;
             f.itemsTotal += sizes.back().items;
             r.report();
@@ -234,16 +178,19 @@ std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, std::vector<s
         r.report(true);
         uint64_t done = 0;
         std::vector<std::string> failed;
+        platform::RemoveHooks removal;
+        removal.stop = [&] { return cancel.load(); };
+        removal.removed = [&] {
+            ++f.itemsDone;
+            r.report();
+        };
         for (size_t i = 0; i < paths.size() && !cancel; ++i) {
             f.current = lastElement(paths[i]);
             r.report();
             const std::optional<platform::NativePath>& native = natives[i];
             bool ok;
             if (!native) ok = false;
-            else if (permanent) ok = removeTree(*native, cancel, [&] {
-                ++f.itemsDone;
-                r.report();
-            });
+            else if (permanent) ok = platform::removeTree(*native, removal).ok();
             else ok = platform::moveToTrash(*native) || platform::moveToTrash(*native);
             if (cancel && !ok) break;
             if (ok) ++done;

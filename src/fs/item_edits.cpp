@@ -1,15 +1,13 @@
 #include "fs/item_edits.h"
 
-#include <filesystem>
-
 #include "fs/item_names.h"
 #include "fs/path_parts.h"
 #include "fs/protected_paths.h"
 #include "platform/copy.h"
 #include "platform/file_io.h"
-#include "platform/fs_path.h"
 #include "platform/item_status.h"
 #include "platform/paths.h"
+#include "platform/tree.h"
 
 namespace {
 
@@ -55,9 +53,7 @@ bool createFolderCheck(const std::string& parent, const std::string& name, const
     if (!isValidItemName(name)) return false;
     auto native = platform::toNativePath(platform::joinPath(parent, name));
     if (!native || exists(*native)) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(platform::fsPath(native->text()), ec);
-    if (ec) return false;
+    if (!platform::createFolders(*native)) return false;
     relist(parent);
     return true;
 }

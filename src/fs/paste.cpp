@@ -1,8 +1,8 @@
 #include "fs/paste.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -12,9 +12,9 @@
 #include "fs/protected_paths.h"
 #include "platform/copy.h"
 #include "platform/folder_scan.h"
-#include "platform/fs_path.h"
 #include "platform/item_status.h"
 #include "platform/paths.h"
+#include "platform/tree.h"
 #include "util/json.h"
 
 namespace {
@@ -31,26 +31,69 @@ constexpr int kMaxNumberedNames = 10000;
 
 // Creates the target folder (and missing ones above it); an existing folder is merged into, but
 // never one reached through a link, which could lead the copy anywhere, the source included.
-Status makeTargetFolder(const NativePath& target) {
-    std::error_code ec;
-    std::filesystem::create_directories(platform::fsPath(target.text()), ec);
-    if (ec) return ec;
+// Answers the folder's identity.
+platform::Result<platform::FileId> makeTargetFolder(const NativePath& target) {
+    if (Status made = platform::createFolders(target); !made) return made.error();
     auto st = platform::itemStatus(target, FollowLinks::No);
     if (!st) return st.error();
-    return st->type == ItemType::Folder ? Status() : Status(std::errc::not_a_directory);
+    if (st->type != ItemType::Folder) return std::errc::not_a_directory;
+    return st->id;
 }
 
-Status copyDir(const NativePath& source, const NativePath& target, const PasteHooks& h);
+struct FileIdLess {
+    bool operator()(const platform::FileId& a, const platform::FileId& b) const {
+        return a.volume != b.volume ? a.volume < b.volume : a.index < b.index;
+    }
+};
+
+// One copy of a tree as it runs: the hooks, the folders it is inside of and the folders it made
+// (by identity), so that a way back into a folder being copied, or into the copy itself (a link
+// followed, a bind mount), is not taken: the copy always ends.
+struct CopyRun {
+    const PasteHooks& h;
+    std::vector<platform::FileId> inside;
+    std::set<platform::FileId, FileIdLess> made;
+};
+
+Status copyDir(CopyRun& run, const NativePath& source, const NativePath& target);
+
+// Where the system cannot make a link (Windows without the privilege for symbolic links, or a
+// junction; a file system without links), the link is copied as what it points to, as Windows
+// Explorer does: a file link as a copy of the file, a folder link as a folder holding a copy of
+// the folder. A link that leads nowhere, or back into a folder being copied, is left out: a link
+// never fails the copy of the folder holding it.
+Status copyLinkedItem(CopyRun& run, const NativePath& source, const NativePath& target) {
+    auto st = platform::itemStatus(source, FollowLinks::Yes);
+    if (!st) return {};
+    if (st->type == ItemType::Folder) return copyDir(run, source, target);
+    if (st->type != ItemType::File) return {};
+    return platform::copyFileContents(source, target, run.h.bytes);
+}
+
+bool cannotMakeLink(const Status& made) {
+    return made.error() == std::errc::not_supported || made.error() == std::errc::operation_not_permitted;
+}
 
 // Copies one item as itself: a folder with its tree, a link as a link, a file's contents.
-Status copyEntry(const NativePath& source, const NativePath& target, ItemType type, const PasteHooks& h) {
+Status copyEntry(CopyRun& run, const NativePath& source, const NativePath& target, ItemType type) {
+    const PasteHooks& h = run.h;
     if (h.stopped && h.stopped()) return std::errc::operation_canceled;
-    if (type == ItemType::Folder) return copyDir(source, target, h);
+    if (type == ItemType::Folder) return copyDir(run, source, target);
     if (h.fileStarted) h.fileStarted(source.name());
-    Status done = type == ItemType::Link ? platform::copyLink(source, target)
-                                         : platform::copyFileContents(source, target, h.bytes);
+    Status done;
+    if (type == ItemType::Link) {
+        done = h.copyLink ? h.copyLink(source, target) : platform::copyLink(source, target);
+        if (cannotMakeLink(done)) done = copyLinkedItem(run, source, target);
+    } else {
+        done = platform::copyFileContents(source, target, h.bytes);
+    }
     if (done && h.fileDone) h.fileDone();
     return done;
+}
+
+Status copyEntry(const NativePath& source, const NativePath& target, ItemType type, const PasteHooks& h) {
+    CopyRun run{h, {}, {}};
+    return copyEntry(run, source, target, type);
 }
 
 // The names of a folder's entries (each with its own type), in byte order.
@@ -62,14 +105,22 @@ platform::Result<std::vector<platform::FolderEntry>> sortedEntries(const NativeP
     return entries;
 }
 
-Status copyDir(const NativePath& source, const NativePath& target, const PasteHooks& h) {
-    if (Status made = makeTargetFolder(target); !made) return made;
+Status copyDir(CopyRun& run, const NativePath& source, const NativePath& target) {
+    auto self = platform::itemStatus(source, FollowLinks::Yes);
+    if (!self) return self.error();
+    if (std::find(run.inside.begin(), run.inside.end(), self->id) != run.inside.end() || run.made.count(self->id))
+        return {};
+    auto made = makeTargetFolder(target);
+    if (!made) return made.error();
+    run.made.insert(*made);
     auto entries = sortedEntries(source);
     if (!entries) return entries.error();
+    run.inside.push_back(self->id);
     for (const auto& e : *entries) {
-        Status done = copyEntry(source / e.name, target / e.name, e.type, h);
+        Status done = copyEntry(run, source / e.name, target / e.name, e.type);
         if (!done) return done;
     }
+    run.inside.pop_back();
     return {};
 }
 
@@ -96,17 +147,15 @@ bool folderHoldsDestination(const PasteItem& it) {
 
 bool exists(const NativePath& path) { return platform::itemExists(path, FollowLinks::No); }
 
-void removeTree(const NativePath& path) {
-    std::error_code ec;
-    std::filesystem::remove_all(platform::fsPath(path.text()), ec);
-}
+// Removes an item with everything below it, as far as it can; what it points to never.
+void discard(const NativePath& path) { (void)platform::removeTree(path); }
 
 // A whole copy of the source under a staging name in the destination; empty when the copy failed
 // (nothing of it is left behind).
 NativePath stagedCopy(const PasteItem& it, const PasteHooks& h) {
     NativePath staged = stagingName(it.dest);
     if (copyEntry(it.from, staged, it.src.type, h)) return staged;
-    removeTree(staged);
+    discard(staged);
     return {};
 }
 
@@ -134,13 +183,13 @@ bool placeUnderFreeName(const PasteItem& it, bool move, int tries, NameAt nameAt
         std::string name = nameAt(i);
         done = platform::renameNoReplace(staged, it.dest / name);
         if (done) {
-            if (move) removeTree(it.from);
+            if (move) discard(it.from);
             if (h.placed) h.placed(name);
             return true;
         }
         if (done.error() != std::errc::file_exists) break;
     }
-    removeTree(staged);
+    discard(staged);
     return false;
 }
 
@@ -188,7 +237,7 @@ bool mergeStaged(const NativePath& staged, const NativePath& target, const Nativ
     std::vector<MergeStep> steps;
     if (mergeTree(staged, target, dest, steps)) {
         for (const auto& s : steps)
-            if (!s.aside.empty()) removeTree(s.aside);
+            if (!s.aside.empty()) discard(s.aside);
         return true;
     }
     for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
@@ -218,7 +267,7 @@ bool replaceExisting(const PasteItem& it, bool move, const PasteHooks& h) {
     }
     auto undo = [&] {
         if (renamed) (void)platform::renameOver(staged, it.from);
-        else removeTree(staged);
+        else discard(staged);
         return false;
     };
     auto oldStatus = platform::itemStatus(it.to, FollowLinks::No);
@@ -226,7 +275,7 @@ bool replaceExisting(const PasteItem& it, bool move, const PasteHooks& h) {
     const platform::ItemStatus& old = *oldStatus;
     if (isFolder(old) && isFolder(it.src)) {
         if (!mergeStaged(staged, it.to, it.dest)) return undo();
-        removeTree(staged);  // the folders left empty by the merge
+        discard(staged);  // the folders left empty by the merge
     } else if (!isFolder(old) && !isFolder(it.src)) {
         if (!platform::renameOver(staged, it.to)) return undo();
     } else {
@@ -236,9 +285,9 @@ bool replaceExisting(const PasteItem& it, bool move, const PasteHooks& h) {
             (void)platform::renameOver(aside, it.to);
             return undo();
         }
-        removeTree(aside);
+        discard(aside);
     }
-    if (move && !renamed) removeTree(it.from);
+    if (move && !renamed) discard(it.from);
     return true;
 }
 
@@ -257,7 +306,7 @@ bool pasteOne(const std::string& source, bool move, const std::string& destinati
     if (!move) return copyPath(it.from, it.to).ok();
     if (platform::renameOver(it.from, it.to)) return true;
     if (!copyPath(it.from, it.to)) return false;
-    removeTree(it.from);  // the item counts as moved even if this fails
+    discard(it.from);  // the item counts as moved even if this fails
     return true;
 }
 

@@ -70,6 +70,9 @@ struct PasteHooks {
     // The item now stands under this new name of its own in the destination (not told for an
     // item that replaced or merged into one there).
     std::function<void(const std::string& name)> placed;
+    // Copies a link as a link; platform::copyLink when not set. Where it answers not_supported or
+    // operation_not_permitted, what the link points to is copied in its place.
+    std::function<platform::Status(const platform::NativePath& link, const platform::NativePath& target)> copyLink;
 };
 
 enum class PasteOutcome { Pasted, Skipped, Failed, Stopped };

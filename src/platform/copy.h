@@ -33,7 +33,10 @@ Status renameNoReplace(const NativePath& from, const NativePath& to);
 // link, an empty folder in place of a folder).
 Status renameOver(const NativePath& from, const NativePath& to);
 
-// Makes `target` a symbolic link with the same target text as the link `source`.
+// Makes `target` a symbolic link with the same target text as the link `source`. not_supported
+// (Windows) or operation_not_permitted (a Linux file system without links) where the link cannot
+// be made here as a link: on Windows for a junction or mount point, and for a symbolic link when
+// the user may make none (no privilege, no Developer Mode). The caller then copies what it points to.
 Status copyLink(const NativePath& source, const NativePath& target);
 
 }  // namespace platform

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/item_status.h"
 #include "platform/windows/handle.h"
+#include "platform/windows/link_copy.h"
 #include "platform/windows/text_wide.h"
 #include "platform/windows/win_error.h"
 
@@ -89,6 +91,21 @@ Status renameOver(const NativePath& from, const NativePath& to) {
                                       MOVEFILE_REPLACE_EXISTING));
 }
 
+namespace win {
+
+LinkCopy linkCopyFor(DWORD reparseTag) { return reparseTag == IO_REPARSE_TAG_SYMLINK ? LinkCopy::AsLink : LinkCopy::AsTarget; }
+
+Status symlinkOutcome(bool created, DWORD error, bool exists) {
+    if (created) return exists ? Status() : Status(std::errc::not_supported);
+    const bool refused = error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_INVALID_PARAMETER ||
+                         error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+    return refused ? Status(std::errc::not_supported) : Status(errorOf(error));
+}
+
+}  // namespace win
+
+// A link that cannot be read or made as a link answers not_supported: the caller copies what it
+// points to, so that no link fails a copy.
 Status copyLink(const NativePath& source, const NativePath& target) {
     win::Handle h(CreateFileW(win::systemPath(source.text()).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -97,9 +114,9 @@ Status copyLink(const NativePath& source, const NativePath& target) {
     DWORD got = 0;
     if (!DeviceIoControl(h.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buf.data(), static_cast<DWORD>(buf.size()),
                          &got, nullptr))
-        return win::lastWinError();
+        return std::errc::not_supported;
     const auto* r = reinterpret_cast<const ReparseData*>(buf.data());
-    if (r->ReparseTag != IO_REPARSE_TAG_SYMLINK) return std::errc::invalid_argument;
+    if (win::linkCopyFor(r->ReparseTag) == win::LinkCopy::AsTarget) return std::errc::not_supported;
     // A symbolic link's names follow its Flags field (ULONG); the text is kept as it is, relative
     // or not.
     const char* names = buf.data() + sizeof(ReparseData) + sizeof(ULONG);
@@ -111,7 +128,9 @@ Status copyLink(const NativePath& source, const NativePath& target) {
     GetFileInformationByHandle(h.get(), &info);
     DWORD linkFlags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) linkFlags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
-    return win::winStatus(CreateSymbolicLinkW(win::systemPath(target.text()).c_str(), text.c_str(), linkFlags));
+    const bool created = CreateSymbolicLinkW(win::systemPath(target.text()).c_str(), text.c_str(), linkFlags);
+    const DWORD error = created ? ERROR_SUCCESS : GetLastError();
+    return win::symlinkOutcome(created, error, created && itemExists(target, FollowLinks::No));
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/tree.h"
 #include "platform/windows/find_entries.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/recycle_items.h"
@@ -179,7 +180,7 @@ Status deleteTrashItem(const NativePath& id) {
     const DWORD attributes = GetFileAttributesW(win::systemPath(id.text()).c_str());
     if (!findTrashItem(id)) return std::errc::invalid_argument;
     std::error_code ec;
-    fs::remove_all(fs::path(win::systemPath(id.text())), ec);
+    ec = removeTree(id).error();
     if (ec) return ec;
     DeleteFileW(win::systemPath(recordOf(id.text())).c_str());
     win::announce(win::removalChanges(id, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)));

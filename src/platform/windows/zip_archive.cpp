@@ -17,6 +17,7 @@
 #include "platform/item_status.h"
 #include "platform/process.h"
 #include "platform/paths.h"
+#include "platform/tree.h"
 #include "platform/zip_common.h"
 #include "platform/windows/text_wide.h"
 
@@ -191,8 +192,7 @@ std::string firstMissing(const std::string& folder) {
 }  // namespace
 
 void zip::removeExtracted(const std::string& nativePath) {
-    std::error_code ec;
-    fs::remove_all(widePath(nativePath), ec);
+    (void)removeTree(NativePath::fromSystem(nativePath));
 }
 
 ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archiveFile) {
