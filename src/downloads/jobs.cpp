@@ -17,6 +17,7 @@
 #include "downloads/transfer.h"
 #include "fs/protected_paths.h"
 #include "platform/fs_path.h"
+#include "platform/tree.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/trash.h"
@@ -243,7 +244,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     std::string nativeParent = nativeText(parent.size() == 2 ? parent + '\\' : parent);
     std::error_code ec;
     if (nativeParent.empty()) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    else fs::create_directories(platform::fsPath(nativeParent), ec);
+    else if (auto made = platform::createFolders(platform::NativePath::fromSystem(nativeParent)); !made) ec = made.error();
     if (ec) {
         util::emit(e, util::Signal::ErrorToast, "Cannot create download folder: " + ec.message());
         return "";

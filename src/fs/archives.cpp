@@ -11,11 +11,13 @@
 #include "fs/archive_placing.h"
 #include "fs/paste.h"
 #include "fs/paste_names.h"
+#include "fs/paste_staging.h"
 #include "fs/path_parts.h"
 #include "platform/fs_path.h"
 #include "platform/item_status.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/tree.h"
 #include "platform/volume_space.h"
 #include "platform/zip_archive.h"
 #include "util/unicode.h"
@@ -113,10 +115,7 @@ std::string folderNamedAfter(const std::string& archive) {
     return name.substr(0, name.size() - extensionOf(name).size());
 }
 
-bool makeFolder(const platform::NativePath& path) {
-    std::error_code ec;
-    return std::filesystem::create_directory(platform::fsPath(path.text()), ec);
-}
+bool makeFolder(const platform::NativePath& path) { return platform::createFolder(path).ok(); }
 
 // Creates the first free one of "name", "name (2)", "name (3)", ... in `parent`; its path, or
 // nothing when none could be made.
@@ -132,7 +131,7 @@ std::optional<platform::NativePath> makeFreeFolder(const platform::NativePath& p
 
 // A new hidden folder in `folder` that an extraction fills before its items take their places.
 std::optional<platform::NativePath> makeStaging(const platform::NativePath& folder) {
-    const std::string prefix = ".oskeli-extract-" + std::to_string(platform::processId()) + "-";
+    const std::string prefix = extractionStagingPrefix();
     for (unsigned n = 0; n < 10000; ++n) {
         platform::NativePath p = folder / (prefix + std::to_string(n));
         if (makeFolder(p)) return p;
@@ -141,10 +140,9 @@ std::optional<platform::NativePath> makeStaging(const platform::NativePath& fold
     return std::nullopt;
 }
 
-void removeTree(const platform::NativePath& path) {
-    std::error_code ec;
-    std::filesystem::remove_all(platform::fsPath(path.text()), ec);
-}
+// What is left of the staging folder, never entering a link the archive made. What cannot be
+// removed now stays until the next start finds it (the folder is recorded as a staging place).
+void removeStaging(const platform::NativePath& path) { (void)platform::removeTree(path); }
 
 // The folder the items go into: `destination` when given; for "Extract here" (empty) the
 // archive's own folder when its entries share one top folder, else a new folder named after it.
@@ -163,9 +161,7 @@ std::optional<platform::NativePath> extractionFolder(const std::string& archive,
     auto folder = platform::toNativePath(chosen);
     if (!folder) return std::nullopt;
     if (!platform::itemExists(*folder, platform::FollowLinks::Yes)) {
-        std::error_code ec;
-        std::filesystem::create_directories(platform::fsPath(folder->text()), ec);
-        if (ec) return std::nullopt;
+        if (!platform::createFolders(*folder)) return std::nullopt;
         made = folder;
     }
     return folder;
@@ -188,6 +184,8 @@ platform::ZipOutcome extractAsked(const std::string& archive, const std::string&
         std::error_code ec;
         if (made) std::filesystem::remove(platform::fsPath(made->text()), ec);  // only while still empty
     };
+    // A process killed while it extracts leaves the staging folder: the next start removes it.
+    StagingScope recorded(*folder);
     auto staging = makeStaging(*folder);
     if (!staging) {
         undoFolder();
@@ -195,12 +193,12 @@ platform::ZipOutcome extractAsked(const std::string& archive, const std::string&
     }
     platform::ZipOutcome out = platform::extractZip(*source, *staging, spaceLeftFor(*staging));
     if (!out.ok) {
-        removeTree(*staging);
+        removeStaging(*staging);
         undoFolder();
         return out;
     }
     PlaceCount placed = placeExtracted(*staging, *folder, answers);
-    removeTree(*staging);  // what was skipped
+    removeStaging(*staging);  // what was skipped
     if (placed.failed > 0)
         return {false, std::to_string(placed.failed) + " item(s) could not be put in '" + chosen + "'", out.skipped};
     return out;

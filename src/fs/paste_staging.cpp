@@ -1,7 +1,6 @@
 #include "fs/paste_staging.h"
 
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -10,10 +9,10 @@
 #include "platform/copy.h"
 #include "platform/file_io.h"
 #include "platform/folder_scan.h"
-#include "platform/fs_path.h"
 #include "platform/item_status.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/tree.h"
 #include "util/json.h"
 
 using platform::FollowLinks;
@@ -23,6 +22,7 @@ namespace {
 
 constexpr const char* kCopyPrefix = ".oskeli-paste-";
 constexpr const char* kKeptPrefix = ".oskeli-kept-";
+constexpr const char* kExtractPrefix = ".oskeli-extract-";
 constexpr const char* kRecordPrefix = ".oskelifile_staging_";
 constexpr const char* kRecordSuffix = ".json";
 // A kept item's name carries the item's own name only while the whole stays well within the
@@ -70,9 +70,11 @@ void writeRecord(Record& r) {
     (void)platform::writeFileAtomic(r.file, out + "]");
 }
 
-void removeLeftOver(const NativePath& path) {
-    std::error_code ec;
-    std::filesystem::remove_all(platform::fsPath(path.text()), ec);
+// Never enters a link: a left-over extraction may hold links an archive made.
+void removeLeftOver(const NativePath& path) { (void)platform::removeTree(path); }
+
+bool numbered(const std::string& name, const std::string& prefix) {
+    return name.rfind(prefix, 0) == 0 && onlyDigits(std::string_view(name).substr(prefix.size()));
 }
 
 // The item's own name in a kept name (after "<n>-"), "" when it carries none; false when the
@@ -103,9 +105,10 @@ void recoverFolder(const NativePath& folder, int64_t pid, StagingRecovery& out) 
     auto entries = platform::folderEntries(folder);
     if (!entries) return;
     const std::string copyPrefix = kCopyPrefix + pidPart(pid), keptPrefix = kKeptPrefix + pidPart(pid);
+    const std::string extractPrefix = kExtractPrefix + pidPart(pid);
     for (const auto& e : *entries) {
         std::string name;
-        if (e.name.rfind(copyPrefix, 0) == 0 && onlyDigits(std::string_view(e.name).substr(copyPrefix.size()))) {
+        if (numbered(e.name, copyPrefix) || numbered(e.name, extractPrefix)) {
             removeLeftOver(folder / e.name);
             out.removed.push_back(platform::toWindows(folder / e.name));
         } else if (keptItemName(e.name, keptPrefix, name)) {
@@ -119,6 +122,8 @@ void recoverFolder(const NativePath& folder, int64_t pid, StagingRecovery& out) 
 NativePath stagingName(const NativePath& folder) {
     return freeStagingName(folder, kCopyPrefix + pidPart(platform::processId()), "");
 }
+
+std::string extractionStagingPrefix() { return kExtractPrefix + pidPart(platform::processId()); }
 
 NativePath keptName(const NativePath& folder, const std::string& name) {
     const std::string prefix = kKeptPrefix + pidPart(platform::processId());

@@ -4,6 +4,8 @@
 //
 // Two kinds, told apart by their prefix and marked with the process id:
 //   ".oskeli-paste-<pid>-<n>"         a copy the paste made itself: removed when found left over;
+//   ".oskeli-extract-<pid>-<n>"       an extraction's staging folder, filled from an archive:
+//                                    removed when found left over;
 //   ".oskeli-kept-<pid>-<n>[-<name>]" an item of the user's waiting there (the item a replace or a
 //                                    merge set aside, or a moved source): never removed; when
 //                                    found left over it gets its name back (the next free
@@ -20,6 +22,8 @@
 
 // A free name for a copy the paste makes in `folder`.
 platform::NativePath stagingName(const platform::NativePath& folder);
+// The start of this process's extraction staging folders' names (a number follows).
+std::string extractionStagingPrefix();
 // A free name in `folder` for the user's item `name` while it waits there.
 platform::NativePath keptName(const platform::NativePath& folder, const std::string& name);
 

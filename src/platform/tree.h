@@ -14,6 +14,8 @@ namespace platform {
 // Creates the native folder and every missing folder above it; a folder that is already there
 // is accepted (file_exists when something else has the name).
 Status createFolders(const NativePath& folder);
+// Creates one new native folder; file_exists when the name is taken (a folder or anything else).
+Status createFolder(const NativePath& folder);
 
 struct TreeCount {
     uint64_t bytes = 0;  // the lengths of the files

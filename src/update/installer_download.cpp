@@ -1,9 +1,8 @@
 #include "update/installer_download.h"
 
-#include <filesystem>
 
 #include "platform/env.h"
-#include "platform/fs_path.h"
+#include "platform/tree.h"
 #include "platform/http_client.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
@@ -54,8 +53,7 @@ void downloadUpdate(const util::Emitter& e, const std::string& url, const std::s
     }
     std::string name = installerFileName(url);
     const platform::NativePath folder = platform::tempDir() / "OskeliUpdates";
-    std::error_code ec;
-    std::filesystem::create_directories(platform::fsPath(folder.text()), ec);
+    (void)platform::createFolders(folder);  // a folder that cannot be made fails the download itself
     if (!servesInstaller(url)) {
         util::emit(e, util::Signal::ErrorToast, "Opening the download page in your browser…");
         platform::openWebPage(pageUrl);

@@ -54,6 +54,11 @@ TEST(PasteStaging, ALeftOverPasteIsCleanedUpAndTheUsersItemsComeBack) {
     dest.write("report.txt", "the new report");
     dest.write(".oskeli-kept-" + d + "-1-photos/p.jpg", "jpg");
     dest.write(".oskeli-kept-" + d + "-2", "unnamed");
+    // An extraction it was in the middle of, holding a link an archive made: the link goes, what
+    // it points to stays.
+    dest.write(".oskeli-extract-" + d + "-0/Work/a.txt", "extracted");
+    busy.write("theirs/keep.txt", "not the archive's");
+    std::filesystem::create_symlink(busy.path / "theirs", dest.path / (".oskeli-extract-" + d + "-0/Work/link"));
     // Not the dead process's: another process's staging, and names of no paste.
     dest.write(".oskeli-paste-" + a + "-0", "a running paste's");
     dest.write(".oskeli-paste-" + d + "-x", "not a staging name");
@@ -70,13 +75,14 @@ TEST(PasteStaging, ALeftOverPasteIsCleanedUpAndTheUsersItemsComeBack) {
     EXPECT_EQ(dest.read("report.txt"), "the new report");
     EXPECT_EQ(dest.read("photos/p.jpg"), "jpg");
     EXPECT_EQ(dest.read("Recovered item"), "unnamed");
-    EXPECT_EQ(r.removed.size(), 2u);
+    EXPECT_EQ(r.removed.size(), 3u);
+    EXPECT_EQ(busy.read("theirs/keep.txt"), "not the archive's");
     ASSERT_EQ(r.restored.size(), 3u);
     EXPECT_NE(restoredItemsMessage(r).find(platform::toWindows(dest.native("report (2).txt"))), std::string::npos);
     EXPECT_EQ(restoredItemsMessage(StagingRecovery{}), "");
     // The dead process's record is gone; the running one's and its folder are untouched.
     EXPECT_EQ(namesIn(profile.path), (std::vector<std::string>{".oskelifile_staging_" + a + ".json"}));
-    EXPECT_EQ(namesIn(busy.path), (std::vector<std::string>{".oskeli-paste-" + a + "-0"}));
+    EXPECT_EQ(namesIn(busy.path), (std::vector<std::string>{".oskeli-paste-" + a + "-0", "theirs"}));
 
     // A record under this process's own id was left by an earlier process of that id.
     dest.write(".oskeli-paste-" + std::to_string(platform::processId()) + "-0", "copy");

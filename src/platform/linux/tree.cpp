@@ -1,6 +1,9 @@
 #include "platform/tree.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 
@@ -53,6 +56,11 @@ Status createFolders(const NativePath& folder) {
     std::error_code ec;
     std::filesystem::create_directories(fsPath(folder.text()), ec);
     return ec ? Status(ec) : Status();
+}
+
+Status createFolder(const NativePath& folder) {
+    if (::mkdir(folder.text().c_str(), 0777) != 0) return std::error_code(errno, std::generic_category());
+    return {};
 }
 
 TreeCount countTree(const NativePath& root, const std::function<bool()>& stop) {

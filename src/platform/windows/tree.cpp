@@ -104,6 +104,12 @@ bool isFolder(const std::wstring& path) {
 }  // namespace
 }  // namespace win
 
+Status createFolder(const NativePath& folder) {
+    if (folder.empty()) return std::errc::no_such_file_or_directory;
+    if (!CreateDirectoryW(win::systemPath(folder.text()).c_str(), nullptr)) return win::errorOf(GetLastError());
+    return {};
+}
+
 Status createFolders(const NativePath& folder) {
     if (folder.empty()) return std::errc::no_such_file_or_directory;
     std::vector<std::wstring> missing;
