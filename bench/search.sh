@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 ROOT=${1:-/usr}
 QUERY=${2:-lib}
 ROUNDS=${3:-5}
-CPUS=${4:-}
+CPUS=${4:-${CPUS:-}}
 BUILD=${BUILD:-build}
 [ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target search_tree_bench >/dev/null
 pin=(); [ -n "$CPUS" ] && pin=(taskset -c "$CPUS")
