@@ -10,6 +10,7 @@
 
 #include "platform/attributes.h"
 #include "platform/folder_scan.h"
+#include "platform/item_properties.h"
 #include "platform/item_status.h"
 #include "platform/windows/find_entries.h"
 #include "platform/windows/item_record.h"
@@ -52,6 +53,12 @@ TEST(WinItemRecord, TheFolderEntryStandsInForAnItemTheSystemHolds) {
             EXPECT_EQ(info->mtime, openedInfo->mtime);
             EXPECT_EQ(info->attributes, openedInfo->attributes);
         }
+        win::failItemOpens(held, 1);
+        auto props = itemProperties(dir.path("pagefile.sys"));
+        ASSERT_TRUE(props);
+        EXPECT_EQ(props->size, 10);
+        EXPECT_EQ(props->modified, itemStatus(dir.path("pagefile.sys"), FollowLinks::No)->mtime);
+        EXPECT_TRUE(props->hasCreated);
         // An item that is not there stays missing; other failures are not stood in for.
         win::failItemOpens(held, 1);
         EXPECT_EQ(itemStatus(dir.path("missing.sys"), FollowLinks::No).error(), win::errorOf(held));
