@@ -30,52 +30,63 @@ std::vector<std::string> namesIn(const WinTempDir& dir) {
     return out;
 }
 
-struct ObservedMoves {
+// A saved file that another program holds open. The save's failed tries are counted; with
+// `letGo` the other program closes the file once the save has failed for the first time.
+struct HeldTarget {
+    WinTempDir dir;
+    HANDLE held = INVALID_HANDLE_VALUE;
     std::vector<DWORD> failures;
-    ~ObservedMoves() { win::observeMoveFailures({}); }
+
+    HeldTarget() {
+        dir.write("state.json", "old");
+        held = holdLikeAnIndexer(dir.native("state.json"));
+    }
+    ~HeldTarget() {
+        win::observeMoveFailures({});
+        release();
+    }
+    void release() {
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        held = INVALID_HANDLE_VALUE;
+    }
+    Status save(bool letGo) {
+        win::observeMoveFailures([this, letGo](int tried, DWORD error) {
+            failures.push_back(error);
+            if (letGo && tried == 1) release();
+        });
+        Status saved = writeFileAtomic(dir.path("state.json"), "new");
+        release();
+        return saved;
+    }
 };
+
+constexpr const char* kWineReplaces =
+    "MoveFileExW replaced a file held open without FILE_SHARE_DELETE (wine does not refuse it)";
 
 }  // namespace
 
 TEST(WinAtomicRetry, ASaveWaitsOutAProgramHoldingTheTarget) {
-    WinTempDir dir;
-    dir.write("state.json", "old");
-    HANDLE held = holdLikeAnIndexer(dir.native("state.json"));
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    ObservedMoves seen;
-    // The other program lets go once the save has failed for the first time.
-    win::observeMoveFailures([&](int tried, DWORD error) {
-        seen.failures.push_back(error);
-        if (tried == 1) CloseHandle(held);
-    });
-    Status saved = writeFileAtomic(dir.path("state.json"), "new");
-    if (seen.failures.empty()) {
-        CloseHandle(held);
-        GTEST_SKIP() << "MoveFileExW replaced a file held open without FILE_SHARE_DELETE (wine does not refuse it)";
-    }
+    HeldTarget t;
+    ASSERT_NE(t.held, INVALID_HANDLE_VALUE);
+    Status saved = t.save(true);
+    if (t.failures.empty()) GTEST_SKIP() << kWineReplaces;
     EXPECT_TRUE(saved) << saved.error().message();
-    ASSERT_EQ(seen.failures.size(), 1u);
-    EXPECT_TRUE(win::isTransientMoveError(seen.failures[0])) << seen.failures[0];
-    EXPECT_EQ(dir.read("state.json"), "new");
-    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"state.json"});
+    ASSERT_EQ(t.failures.size(), 1u);
+    EXPECT_TRUE(win::isTransientMoveError(t.failures[0])) << t.failures[0];
+    EXPECT_EQ(t.dir.read("state.json"), "new");
+    EXPECT_EQ(namesIn(t.dir), std::vector<std::string>{"state.json"});
 }
 
 TEST(WinAtomicRetry, ASaveGivesUpAfterBoundedTries) {
-    WinTempDir dir;
-    dir.write("state.json", "old");
-    HANDLE held = holdLikeAnIndexer(dir.native("state.json"));
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    ObservedMoves seen;
-    win::observeMoveFailures([&](int, DWORD error) { seen.failures.push_back(error); });
-    Status saved = writeFileAtomic(dir.path("state.json"), "new");
-    CloseHandle(held);
-    if (seen.failures.empty())
-        GTEST_SKIP() << "MoveFileExW replaced a file held open without FILE_SHARE_DELETE (wine does not refuse it)";
+    HeldTarget t;
+    ASSERT_NE(t.held, INVALID_HANDLE_VALUE);
+    Status saved = t.save(false);
+    if (t.failures.empty()) GTEST_SKIP() << kWineReplaces;
     EXPECT_FALSE(saved);
-    EXPECT_EQ(seen.failures.size(), size_t(win::kMoveTries));
+    EXPECT_EQ(t.failures.size(), size_t(win::kMoveTries));
     // The old content stays and the temporary file goes.
-    EXPECT_EQ(dir.read("state.json"), "old");
-    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"state.json"});
+    EXPECT_EQ(t.dir.read("state.json"), "old");
+    EXPECT_EQ(namesIn(t.dir), std::vector<std::string>{"state.json"});
     // A held file never keeps a save waiting for long: about a second over all the pauses.
     DWORD paused = 0;
     for (int i = 1; i < win::kMoveTries; ++i) paused += win::movePauseMs(i);

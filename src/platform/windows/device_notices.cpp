@@ -1,13 +1,11 @@
 #include "platform/windows/device_notices.h"
 
-#include <future>
 #include <map>
-#include <thread>
+
+#include "platform/windows/message_window.h"
 
 namespace platform::win {
 namespace {
-
-constexpr UINT kRunTask = WM_APP + 1;
 
 struct Registration {
     HDEVNOTIFY system = nullptr;
@@ -32,10 +30,6 @@ Registrations& registrations() {
 }
 
 LRESULT CALLBACK noticeWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == kRunTask) {
-        (*reinterpret_cast<std::function<void(HWND)>*>(lp))(hwnd);
-        return 0;
-    }
     if (msg == WM_DEVICECHANGE) {
         const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lp);
         if (header && header->dbch_devicetype == DBT_DEVTYP_HANDLE) {
@@ -53,49 +47,11 @@ LRESULT CALLBACK noticeWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-class NoticeWindow {
-public:
-    // Made on first use and kept for the life of the process, with its thread.
-    static NoticeWindow& instance() {
-        static auto* window = new NoticeWindow;
-        return *window;
-    }
-
-    HWND hwnd() const { return hwnd_; }
-
-    // Runs `work` on the window's thread; false when there is no window.
-    bool run(std::function<void(HWND)> work) {
-        if (!hwnd_) return false;
-        if (GetCurrentThreadId() == thread_) work(hwnd_);
-        else SendMessageW(hwnd_, kRunTask, 0, reinterpret_cast<LPARAM>(&work));
-        return true;
-    }
-
-private:
-    NoticeWindow() {
-        std::promise<HWND> made;
-        auto ready = made.get_future();
-        std::thread([this, made = std::move(made)]() mutable {
-            thread_ = GetCurrentThreadId();
-            WNDCLASSEXW wc{};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = noticeWindowProc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"OskeliDeviceNotices";
-            RegisterClassExW(&wc);
-            HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                        wc.hInstance, nullptr);
-            made.set_value(hwnd);
-            if (!hwnd) return;
-            MSG msg;
-            while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-        }).detach();
-        hwnd_ = ready.get();
-    }
-
-    HWND hwnd_ = nullptr;
-    DWORD thread_ = 0;
-};
+// Made on first use and kept for the life of the process, with its thread.
+const MessageWindow& noticeWindow() {
+    static auto* window = new MessageWindow(L"OskeliDeviceNotices", noticeWindowProc);
+    return *window;
+}
 
 HDEVNOTIFY registerHandle(HWND hwnd, HANDLE handle) {
     DEV_BROADCAST_HANDLE filter{};
@@ -121,7 +77,7 @@ DeviceNotice deviceNoticeFor(WPARAM event, const DEV_BROADCAST_HDR* header, HDEV
 
 DeviceWatch watchDeviceOf(HANDLE handle, DeviceNoticeHandler handler) {
     DeviceWatch made = 0;
-    NoticeWindow::instance().run([&](HWND hwnd) {
+    noticeWindow().run([&](HWND hwnd) {
         HDEVNOTIFY system = registerHandle(hwnd, handle);
         if (!system) return;
         auto& all = registrations();
@@ -133,7 +89,7 @@ DeviceWatch watchDeviceOf(HANDLE handle, DeviceNoticeHandler handler) {
 
 void unwatchDevice(DeviceWatch watch) {
     if (!watch) return;
-    NoticeWindow::instance().run([&](HWND) {
+    noticeWindow().run([&](HWND) {
         auto& all = registrations();
         auto it = all.byWatch.find(watch);
         if (it == all.byWatch.end()) return;
@@ -147,13 +103,13 @@ bool rewatchDevice(DeviceWatch watch, HANDLE handle) {
     auto it = all.byWatch.find(watch);
     if (it == all.byWatch.end()) return false;
     if (it->second.system) UnregisterDeviceNotification(it->second.system);
-    it->second.system = registerHandle(NoticeWindow::instance().hwnd(), handle);
+    it->second.system = registerHandle(noticeWindow().hwnd(), handle);
     return it->second.system != nullptr;
 }
 
 HDEVNOTIFY deviceRegistrationOf(DeviceWatch watch) {
     HDEVNOTIFY system = nullptr;
-    NoticeWindow::instance().run([&](HWND) {
+    noticeWindow().run([&](HWND) {
         auto& all = registrations();
         auto it = all.byWatch.find(watch);
         if (it != all.byWatch.end()) system = it->second.system;
@@ -161,6 +117,6 @@ HDEVNOTIFY deviceRegistrationOf(DeviceWatch watch) {
     return system;
 }
 
-HWND deviceNoticeWindow() { return NoticeWindow::instance().hwnd(); }
+HWND deviceNoticeWindow() { return noticeWindow().hwnd(); }
 
 }  // namespace platform::win
