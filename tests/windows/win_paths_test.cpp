@@ -35,7 +35,7 @@ TEST(WinPaths, ToNative) {
         {"\\\\server\\share\\a\\..\\..\\..\\b", "\\\\server\\share\\b"},
         {"\\\\?\\UNC\\server\\share\\a", "\\\\server\\share\\a"},
         {"\\\\?\\unc\\server\\share", "\\\\server\\share"},
-        {"\\\\?\\C:\\Users", "C:\\Users"},
+        {"\\\\?\\C:\\Users", ""},
         {"\\\\server", ""},
         {"\\\\server\\", ""},
         {"\\\\?\\UNC\\server", ""},

@@ -33,18 +33,14 @@ bool isUncPrefix(std::string_view p) {
 }
 
 // The "\\server\share\..." form of a network path, with its long form "\\?\UNC\server\share\..."
-// and a drive path's long form "\\?\C:\..." turned back; "" for a device path ("\\.\PhysicalDrive0",
-// "\\?\GLOBALROOT\...", "\\?\Volume{...}") and for a server without a share.
-std::string networkOrDrivePath(std::string_view path) {
+// turned back; "" for every other path of this shape: a device or volume path ("\\.\PhysicalDrive0",
+// "\\?\GLOBALROOT\...", "\\?\Volume{...}", "\\?\C:\..."), and a server without a share.
+std::string networkPath(std::string_view path) {
     std::string p(path);
     std::replace(p.begin(), p.end(), '/', '\\');
     if (p.size() >= 4 && (p[2] == '?' || p[2] == '.') && p[3] == '\\') {
-        if (p[2] == '?' && isUncPrefix(std::string_view(p).substr(4)))
-            p = "\\\\" + p.substr(8);
-        else if (p[2] == '?' && hasDrive(std::string_view(p).substr(4)))
-            return p.substr(4);
-        else
-            return "";
+        if (p[2] != '?' || !isUncPrefix(std::string_view(p).substr(4))) return "";
+        p = "\\\\" + p.substr(8);
     }
     return uncRootLength(p) ? p : "";
 }
@@ -68,7 +64,7 @@ std::string toNative(std::string_view path) {
     if (path.empty()) return "";
     std::string given;
     if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) {
-        given = networkOrDrivePath(path);
+        given = networkPath(path);
         if (given.empty()) return "";
         path = given;
     }
