@@ -111,6 +111,7 @@ void onDeviceNotice(FolderMonitor& m, win::DeviceNotice notice, win::DeviceWatch
         case win::DeviceNotice::gone:
             unwatch(m);
             m.released = false;
+            win::unwatchDevice(device);  // the volume is gone: nothing more will come for it
             break;
         case win::DeviceNotice::none: return;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/paths.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/text_wide.h"
 #include "platform/windows/win_error.h"
@@ -25,8 +26,9 @@ uint64_t halves(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 
 
 // The item's own entry, as its folder's listing gives it: FindFirstFileExW of its exact name.
 Result<ItemRecord> recordFromEntry(std::string_view nativePath) {
-    // A pattern with wildcards would name other entries; a root has no entry of its own.
-    if (nativePath.find_first_of("*?") != std::string_view::npos) return std::errc::invalid_argument;
+    // A name with wildcards would be a pattern for other entries; a root has no entry of its own.
+    const std::string name = nativeNameOf(nativePath);
+    if (name.empty() || name.find_first_of("*?") != std::string::npos) return std::errc::invalid_argument;
     WIN32_FIND_DATAW d;
     FindHandle h(FindFirstFileExW(systemPath(nativePath).c_str(), FindExInfoBasic, &d, FindExSearchNameMatch,
                                   nullptr, 0));
