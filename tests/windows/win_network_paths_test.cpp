@@ -85,4 +85,17 @@ TEST(WinNetworkPaths, AShareIsListedDescribedAndMeasured) {
     EXPECT_LE(space->free, space->total);
     driveInfo shown = getDriveInfo(share.page);
     EXPECT_EQ(shown.Total, space->total);
+
+    // Past the old 260-character limit the system is given the "\\?\UNC\server\share\..." form.
+    const std::string deep = std::string(120, 'd') + "\\" + std::string(120, 'e') + "\\" + std::string(40, 'f');
+    fs::create_directories(fsPath("\\\\?\\" + joinNative(share.local, deep)));
+    std::ofstream(fsPath("\\\\?\\" + joinNative(joinNative(share.local, deep), "deep.txt"))) << "abc";
+    auto deepNative = toNativePath(share.page + "\\" + deep);
+    ASSERT_TRUE(deepNative);
+    ASSERT_GT(deepNative->text().size(), 300u);
+    auto deepItems = scanFolder(*deepNative);
+    ASSERT_TRUE(deepItems) << deepItems.error().message();
+    ASSERT_EQ(deepItems->size(), 1u);
+    EXPECT_EQ((*deepItems)[0].info.size, 3);
+    EXPECT_EQ(itemStatus(*deepNative / "deep.txt", FollowLinks::No)->size, 3);
 }
