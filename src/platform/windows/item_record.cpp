@@ -64,6 +64,12 @@ FileId fileIdOf(const BY_HANDLE_FILE_INFORMATION& info) {
     return FileId{info.dwVolumeSerialNumber, halves(info.nFileIndexHigh, info.nFileIndexLow), 0, true};
 }
 
+FileId fileIdOf(HANDLE h, const BY_HANDLE_FILE_INFORMATION& info) {
+    // 128-bit ids where the file system has them (ReFS); the 64-bit index otherwise.
+    FILE_ID_INFO id{};
+    return GetFileInformationByHandleEx(h, FileIdInfo, &id, sizeof id) ? fileIdOf(id) : fileIdOf(info);
+}
+
 Result<ItemRecord> readItemRecord(std::string_view nativePath, bool followLinks) {
     if (nativePath.empty()) return std::errc::no_such_file_or_directory;
     Handle h = openItem(nativePath, followLinks);
@@ -83,9 +89,7 @@ Result<ItemRecord> readItemRecord(std::string_view nativePath, bool followLinks)
     if ((r.info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
         GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof tag))
         r.reparseTag = tag.ReparseTag;
-    // 128-bit ids where the file system has them (ReFS); the 64-bit index otherwise.
-    FILE_ID_INFO id{};
-    r.id = GetFileInformationByHandleEx(h.get(), FileIdInfo, &id, sizeof id) ? fileIdOf(id) : fileIdOf(r.info);
+    r.id = fileIdOf(h.get(), r.info);
     r.onDisk = GetFileType(h.get()) == FILE_TYPE_DISK;
     return r;
 }

@@ -33,6 +33,9 @@ FileId fileIdOf(const FILE_ID_INFO& id);
 // The identity in the older terms, where the file system gives no FILE_ID_INFO.
 FileId fileIdOf(const BY_HANDLE_FILE_INFORMATION& info);
 
+// The identity of an open item: FILE_ID_INFO where the file system gives it, else `info`'s.
+FileId fileIdOf(HANDLE h, const BY_HANDLE_FILE_INFORMATION& info);
+
 // For tests: the next `count` opens of readItemRecord on the calling thread fail with `error`,
 // as they do on a real system for an item it holds open.
 void failItemOpens(DWORD error, int count);
