@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/windows/handle.h"
-#include "platform/windows/item_record.h"
 #include "platform/windows/text_wide.h"
+#include "platform/windows/item_record.h"
 #include "platform/windows/win_error.h"
 
 namespace platform {
