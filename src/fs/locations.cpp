@@ -58,7 +58,8 @@ std::string getSpecialFolder(const std::string& key) {
 }
 
 std::string volumeRoot(const std::string& path) {
-    if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) return "";  // UNC: no share maps here
+    if (size_t share = platform::uncRootLength(path)) return platform::cleanPath(path.substr(0, share)) + "\\";
+    if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) return "";  // a server without a share, a device
     if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
         return std::string(1, path[0]) + ":\\";
     if (!path.empty() && isSep(path[0])) return "C:\\";

@@ -22,7 +22,7 @@ std::string getSpecialFolder(const std::string& key);
 std::string shGetFolderPath(int csidl);
 
 // The volume root of a path ("C:\" for C:, C:x or C:\x; a rooted path without a drive is on
-// C:), "" for a relative or a UNC path.
+// C:; "\\server\share\" for a network path), "" for a relative path or a server without a share.
 std::string volumeRoot(const std::string& path);
 
 // A path as every listing names it: the drive form of a typed Windows or POSIX path ("/tmp" is

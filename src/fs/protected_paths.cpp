@@ -8,9 +8,11 @@
 
 namespace {
 
-// "C:", "C:\" or "\" once cleaned: a drive root, known to this machine or not.
+// "C:", "C:\" or "\" once cleaned: a drive root, known to this machine or not; or a network
+// share's root ("\\server\share"), a drive of its own.
 bool spelledAsDriveRoot(const std::string& clean) {
     if (clean == "\\") return true;
+    if (size_t share = platform::uncRootLength(clean); share && share == clean.size()) return true;
     if (clean.size() < 2 || clean.size() > 3 || clean[1] != ':' || !std::isalpha(static_cast<unsigned char>(clean[0])))
         return false;
     return clean.size() == 2 || clean[2] == '\\';

@@ -4,8 +4,8 @@
 #include <string>
 
 // True for a drive root in any spelling ("C:\", "c:", "C:/", "\", "C:\a\..", a volume's mount
-// folder reached through another drive) and for the home folder itself, compared after lexical
-// cleaning. Folders inside them are not protected.
+// folder reached through another drive), a network share's root ("\\server\share") and the home
+// folder itself, compared after lexical cleaning. Folders inside them are not protected.
 bool isProtectedFolder(const std::string& windowsPath);
 
 // The toast text for refusing `action` ("delete", "rename", "move") on a protected folder.

@@ -15,7 +15,7 @@ enum FileAttribute : uint32_t {
     kAttrSystem = 0x4,
     kAttrDirectory = 0x10,
     kAttrArchive = 0x20,
-    kAttrReparsePoint = 0x400,  // a link (on Windows a directory link or junction)
+    kAttrReparsePoint = 0x400,  // a link (on Windows a symbolic link or junction; other reparse points are plain)
 };
 
 struct FileInfo {

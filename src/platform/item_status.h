@@ -19,11 +19,18 @@ enum class ItemType {
     Other,  // a pipe, a device, a socket
 };
 
-// Names the same item under every path that reaches it (links, hard links, "..").
+// Names the same item under every path that reaches it (links, hard links, ".."): its volume and
+// its number there, up to 128 bits wide (ReFS numbers items with 128 bits; elsewhere the high half
+// is 0). An identity the system could not give (`known` false) is the same as no other, itself
+// included, so that two items of unknown identity are never taken for one.
 struct FileId {
     uint64_t volume = 0;
-    uint64_t index = 0;
-    bool operator==(const FileId&) const = default;
+    uint64_t index = 0;      // the low 64 bits of the item's number
+    uint64_t indexHigh = 0;  // the high 64 bits
+    bool known = false;
+    bool operator==(const FileId& o) const {
+        return known && o.known && volume == o.volume && index == o.index && indexHigh == o.indexHigh;
+    }
 };
 
 struct ItemStatus {

@@ -14,9 +14,14 @@ std::string cleanPath(std::string_view path) {
     if (p.empty()) return "";
     std::string prefix;
     size_t i = 0;
+    bool share = false;
     if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
         prefix = p.substr(0, 2);
         i = 2;
+    } else if (size_t root = uncRootLength(p)) {
+        prefix = p.substr(0, root);  // "\\server\share": ".." stops there
+        i = root;
+        share = true;
     } else if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
         prefix = "\\\\";
         i = 2;
@@ -41,13 +46,25 @@ std::string cleanPath(std::string_view path) {
     }
     flush();
     std::string out = prefix;
-    if (rooted) out += '\\';
+    // A share's root is written without a final "\", as "\\server\share".
+    if (share ? !parts.empty() : rooted) out += '\\';
     for (size_t k = 0; k < parts.size(); ++k) {
         if (k) out += '\\';
         out += parts[k];
     }
     if (out.empty()) return ".";
     return out;
+}
+
+size_t uncRootLength(std::string_view path) {
+    auto isSep = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() < 2 || !isSep(path[0]) || !isSep(path[1])) return 0;
+    size_t server = 2;
+    while (server < path.size() && !isSep(path[server])) ++server;
+    if (server == 2 || server == path.size()) return 0;
+    size_t share = server + 1;
+    while (share < path.size() && !isSep(path[share])) ++share;
+    return share == server + 1 ? 0 : share;
 }
 
 std::string joinPath(std::string_view base, std::string_view name) {

@@ -37,6 +37,10 @@ inline std::string toWindows(const NativePath& path) { return toWindows(std::str
 // Lexical cleaning in Windows form: one separator, "." and ".." resolved, "/" turned into "\".
 std::string cleanPath(std::string_view path);
 
+// The length of the "\\server\share" root of a UNC path (either separator, both names present),
+// 0 for every other path. Such a root is its own parent: cleaning never climbs above it.
+size_t uncRootLength(std::string_view path);
+
 // Joins and cleans: joinPath("C:\a", "b") == "C:\a\b".
 std::string joinPath(std::string_view base, std::string_view name);
 

@@ -63,8 +63,11 @@ test("navigation history: Back/Forward enablement, Up, typed paths with quotes",
       assert.deepStrictEqual(await state(page), { path: want, back, forward }, `${action} ${arg || ""}`);
     }
     const parents = await page.evaluate(() =>
-      ["C:\\Users\\Bob", "C:\\Users", "C:\\", "C:", "C:\\Windows\\", "name"].map(parentPath));
-    assert.deepStrictEqual(parents, ["C:\\Users", "C:\\", null, null, "C:\\", null]);
+      ["C:\\Users\\Bob", "C:\\Users", "C:\\", "C:", "C:\\Windows\\", "name",
+        "\\\\srv\\share\\a\\b", "\\\\srv\\share\\a", "\\\\srv\\share", "\\\\srv\\share\\"].map(parentPath));
+    // A share's root is the top of a network path, as a drive's root is.
+    assert.deepStrictEqual(parents, ["C:\\Users", "C:\\", null, null, "C:\\", null,
+      "\\\\srv\\share\\a", "\\\\srv\\share", null, null]);
   } finally {
     await closePage(s);
   }
@@ -86,6 +89,10 @@ test("breadcrumb segments lead to their targets", async () => {
       ["C:\\", [["C:", "C:\\"], "›", "›"]],
       [R + "\\Users\\Bob", [...prefix, ["Users", R + "\\Users\\"], "›", ["Bob", R + "\\Users\\Bob"]]],
       [R + "\\Users\\", [...prefix, ["Users", R + "\\Users"]]],
+      // A network path: the share's root is one segment.
+      ["\\\\srv\\share\\a\\b", [["\\\\srv\\share", "\\\\srv\\share\\"], "›", ["a", "\\\\srv\\share\\a\\"], "›",
+        ["b", "\\\\srv\\share\\a\\b"]]],
+      ["\\\\srv\\share\\", [["\\\\srv\\share", "\\\\srv\\share"]]],
     ];
     for (const [p, want] of cases) {
       await go(page, p);

@@ -12,6 +12,7 @@ test.after(closeBrowser);
 
 const BAD = 'A name cannot contain \\ / : * ? " < > |, be "." or "..", or end in a space or a dot';
 const EMPTY = "Type a name first";
+const RESERVED = "Windows keeps this name for a device: CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 cannot be used, with or without an extension";
 
 // Every name below the fixture folder, with file contents, to see that nothing changed.
 function snapshot(root) {
@@ -32,6 +33,7 @@ const NAMES = [
   ["..\\x", BAD], ["a\\b", BAD], ["C:\\x", BAD], ["a/b", BAD], ["../x", BAD], ["x:y", BAD], ["what?", BAD],
   ["star*", BAD], ['say"hi', BAD], ["<a>", BAD], ["p|q", BAD], ["ends.", BAD], ["ends. ", BAD], [".", BAD],
   ["..", BAD], ["tab\there", BAD], ["   ", EMPTY],
+  ["CON", RESERVED], ["nul.txt", RESERVED], ["Com1 .log", RESERVED], ["lpt\u00B2", RESERVED],
 ];
 
 const DIALOGS = {
@@ -75,7 +77,7 @@ test("names that are paths or that Windows refuses: toast, shake, dialog stays o
     //  toast, field that shakes]
     const cases = [];
     // The whole table in one dialog; the others share its check, so the issue's own examples do.
-    const SHORT = new Set(["..\\x", "a\\b", "C:\\x", "ends.", "..", "   "]);
+    const SHORT = new Set(["..\\x", "a\\b", "C:\\x", "ends.", "..", "   ", "nul.txt"]);
     for (const label of Object.keys(DIALOGS))
       for (const [name, toast] of NAMES)
         if (label === "New Folder" || SHORT.has(name)) cases.push([label, name, label === "Rename" ? "" : null, toast, DIALOGS[label].field]);
@@ -84,6 +86,8 @@ test("names that are paths or that Windows refuses: toast, shake, dialog stays o
       ["Rename", "ok", "t/x", BAD, "#rename-ext-input"],              // the extension holds a separator
       ["Rename", "ok", ".", BAD, "#rename-ext-input"],                // the extension leaves a final dot
       ["Rename", "   ", ".txt", EMPTY, "#rename-input"],
+      ["Rename", "aux", null, RESERVED, "#rename-input"],              // "aux.txt" with the kept extension
+      ["Rename", "PRN", ".md", RESERVED, "#rename-input"],
     );
     for (const [label, name, ext, toast, shaken] of cases) {
       const what = `${label} ${JSON.stringify(name)}${ext === null ? "" : " + " + JSON.stringify(ext)}`;

@@ -6,7 +6,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { closePage, closeBrowser, WINE } = require("./support/harness");
 // openApp waits until the page has drawn its start folder, so its listing cannot mix with ours.
-const { openApp, winPath: win } = require("./support/page");
+const { openApp, go, settle, winPath: win } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -95,5 +95,46 @@ test("the listing's entries, sorted by the saved sort", async () => {
     assert.strictEqual(r[1][1].hidden, true);
   } finally {
     await closePage(s);
+  }
+});
+
+// A folder on a network share, opened by its "\\server\share\..." path. Under wine a share is a
+// folder of the prefix's dosdevices\unc; on Linux no share is reached and such a path lists nothing.
+test("a network share: listed, its root the top of Up and of the breadcrumb", async () => {
+  const share = "oskeli-share-" + process.pid;
+  const shareRoot = "\\\\oskeli-server\\" + share;
+  let local = null;
+  if (WINE) {
+    local = path.join(process.env.WINEPREFIX, "dosdevices", "unc", "oskeli-server", share);
+    fs.mkdirSync(path.join(local, "docs", "inner"), { recursive: true });
+    fs.writeFileSync(path.join(local, "docs", "notes.txt"), "hello");
+  }
+  const s = await openApp();
+  try {
+    const { page } = s;
+    // Listings asked for earlier are drawn once a later call has come back.
+    await go(page, shareRoot + "\\docs");
+    const names = () => page.evaluate(() => Array.from(document.querySelectorAll("#file-list [data-path]")).map((el) => el.getAttribute("data-path")));
+    const crumbs = () => page.evaluate(() => Array.from(document.querySelectorAll("#breadcrumb .crumb-seg")).map((el) => el.textContent));
+    if (WINE) {
+      assert.deepStrictEqual((await names()).sort(), [shareRoot + "\\docs\\inner", shareRoot + "\\docs\\notes.txt"]);
+      assert.match(await page.textContent("#sb-drive"), / free of /);
+    } else {
+      assert.deepStrictEqual(await names(), []);
+      assert.strictEqual(await page.textContent("#sb-drive"), "");
+    }
+    assert.deepStrictEqual(await crumbs(), [shareRoot, "docs"]);
+    await page.click("#up-btn");
+    await settle(page);
+    assert.strictEqual(await page.evaluate(() => currentPath), shareRoot);
+    assert.deepStrictEqual(await crumbs(), [shareRoot]);
+    if (WINE) assert.deepStrictEqual(await names(), [shareRoot + "\\docs"]);
+    // Nothing lies above the share's root.
+    await page.click("#up-btn");
+    await settle(page);
+    assert.strictEqual(await page.evaluate(() => currentPath), shareRoot);
+  } finally {
+    await closePage(s);
+    if (local) fs.rmSync(local, { recursive: true, force: true });
   }
 });

@@ -69,8 +69,12 @@ public:
                     absolute_[2] + std::string("\0.txt", 5),
                     "\xff\xfe\xfd",
                     "\xed\xa0\x80",  // a UTF-16 surrogate written as UTF-8
-                    "\\\\server\\share\\x.txt",
+                    // A drive path's long form, device paths and a server without a share: refused
+                    // (a share's path is a folder the program browses on Windows).
                     "\\\\?\\C:\\nowhere",
+                    "\\\\.\\PhysicalDrive0",
+                    "\\\\?\\GLOBALROOT\\Device\\Null",
+                    "\\\\server",
                     pathOnNoDrive(),
                     "\x01\x02\x7f",
                     std::string(1 << 20, 'A'),

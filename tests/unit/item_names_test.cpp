@@ -20,6 +20,8 @@ const std::string kBadNames[] = {
     "",        ".",       "..",      "..\\x",   "a\\b",    "a/b",     "C:\\x",    "C:x",    "\\x",
     "/x",      "a:b",     "a*b",     "a?b",     "a\"b",    "a<b",     "a>b",      "a|b",    "a.",
     "a ",      "a. ",     "...",     "tab\tin", "line\n",  "bell\x07", "unit\x1F", std::string("nul\0x", 5),
+    // Device names: a file of such a name would open the device.
+    "CON",     "nul.txt", "Com1 .log", "LPT\xC2\xB9",
 };
 
 }  // namespace
@@ -29,6 +31,21 @@ TEST(ItemNames, RefusedAndAccepted) {
     for (const char* name : {"a", "a.txt", ".hidden", "a b", " lead", "a..b", "report.final.docx", "Grüße 🙂.txt",
                              "a\x7F", "{[(#%&'+,;=@^`~)]}"})
         EXPECT_TRUE(isValidItemName(name)) << name;
+}
+
+// Windows keeps these names for devices, in any case, alone or before an extension, also with
+// spaces before the extension; the same names are refused on every system the program runs on.
+TEST(ItemNames, ReservedDeviceNames) {
+    for (const char* name : {"CON", "con", "Con.txt", "PRN", "aux", "NUL", "nul.tar.gz", "AUX .log", "CON   .x",
+                             "COM1", "com9.txt", "Com5", "LPT1", "lpt9.doc", "COM\xC2\xB9", "lpt\xC2\xB2.txt",
+                             "LPT\xC2\xB3", "NUL.", "con .", "PRN..txt"})
+        EXPECT_TRUE(isReservedDeviceName(name)) << name;
+    for (const char* name : {"CONSOLE", "NULL", "con1", "COM", "LPT", "COM0", "LPT0", "COM10", "com1x.txt", "xCON",
+                             "CON-x.txt", ".con", "a.CON", "my con.txt", " CON", "COM\xE2\x81\xB4", "COM\xC2\xB9\xC2\xB9",
+                             "\xC3\x87ON", "AUX_1"})
+        EXPECT_FALSE(isReservedDeviceName(name)) << name;
+    EXPECT_FALSE(isValidItemName("Con.txt"));
+    EXPECT_TRUE(isValidItemName("console.txt"));
 }
 
 // Each method refuses each bad name, touches nothing on disk and shows no listing.

@@ -103,7 +103,8 @@ TEST(Locations, VolumeRoots) {
     } cases[] = {
         {"C:", "C:\\"}, {"C:\\Users\\x\\file.txt", "C:\\"}, {"C:x", "C:\\"}, {"d:/a", "d:\\"},
         {"\\tmp", "C:\\"}, {"/srv", "C:\\"}, {"relative\\x", ""}, {"", ""},
-        {"\\\\server\\share\\x", ""}, {"//server/share", ""},
+        {"\\\\server\\share\\x", "\\\\server\\share\\"}, {"//server/share", "\\\\server\\share\\"},
+        {"\\\\server", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(volumeRoot(c.path), c.root) << c.path;
 }

@@ -26,8 +26,28 @@ TEST(Paths, Clean) {
         {"/srv/www/", "\\srv\\www"},
         {"a\\..\\..\\b", "..\\b"},
         {"", ""},
+        // A share's root is the top of a network path: ".." stops there, and it has no final "\".
+        {"\\\\srv\\share\\a\\b", "\\\\srv\\share\\a\\b"},
+        {"//srv/share/a/", "\\\\srv\\share\\a"},
+        {"\\\\srv\\share\\a\\..\\..\\..\\b", "\\\\srv\\share\\b"},
+        {"\\\\srv\\share\\..", "\\\\srv\\share"},
+        {"\\\\srv\\share\\", "\\\\srv\\share"},
     };
     for (const auto& c : cases) EXPECT_EQ(cleanPath(c.in), c.out) << c.in;
+    EXPECT_EQ(joinPath("\\\\srv\\share", "a.txt"), "\\\\srv\\share\\a.txt");
+    EXPECT_EQ(joinPath("\\\\srv\\share", "..\\x"), "\\\\srv\\share\\x");
+}
+
+TEST(Paths, ShareRoots) {
+    struct Case {
+        const char* path;
+        size_t root;
+    } cases[] = {
+        {"\\\\srv\\share", 11}, {"\\\\srv\\share\\a", 11}, {"//srv/share/", 11}, {"\\\\srv", 0},
+        {"\\\\srv\\", 0},        {"\\\\\\share", 0},         {"C:\\a", 0},        {"\\a", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(uncRootLength(c.path), c.root) << c.path;
 }
 
 TEST(Paths, Join) {
@@ -48,7 +68,9 @@ TEST(Paths, ToNative) {
         {"/srv", "/srv"},
         {"C:", "/"},
         {"C:\\a\\..", "/"},
-        {"\\\\server\\share", ""},
+        {"\\\\server\\share", ""},  // no share is mapped onto this system
+        {"\\\\server\\share\\a", ""},
+        {"\\\\?\\UNC\\server\\share\\a", ""},
         {"Z:\\nowhere", ""},
         {"", ""},
     };

@@ -176,6 +176,10 @@ TEST(PathParts, ParentAndName) {
     } cases[] = {
         {"C:\\a\\b.txt", "C:\\a", "b.txt"}, {"C:\\a", "C:\\", "a"},   {"C:\\", "C:\\", "\\"},
         {"C:\\a\\b\\", "C:\\a", "b"},        {"D:/x/y", "D:\\x", "y"}, {"\\tmp\\f", "\\tmp", "f"},
+        // A share's root is the top of a network path, as a drive's root is.
+        {"\\\\srv\\share\\a\\b", "\\\\srv\\share\\a", "b"}, {"\\\\srv\\share\\a", "\\\\srv\\share", "a"},
+        {"\\\\srv\\share", "\\\\srv\\share", "\\"},       {"\\\\srv\\share\\", "\\\\srv\\share", "\\"},
+        {"//srv/share/x", "\\\\srv\\share", "x"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parentFolder(c.path), c.parent) << c.path;

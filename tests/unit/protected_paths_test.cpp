@@ -44,7 +44,7 @@ struct HostedApp {
 TEST(ProtectedFolders, DriveRootsInAnySpellingAndTheHomeFolder) {
     TempHome home;
     for (const char* root : {"C:\\", "C:", "c:\\", "C:/", "C:\\\\", "C:\\.", "C:\\a\\..", "C:\\..\\..", "\\", "/", "E:", "E:\\",
-                             "z:/"})
+                             "z:/", "\\\\server\\share", "//server/share/", "\\\\server\\share\\a\\.."})
         EXPECT_TRUE(isProtectedFolder(root)) << root;
     // A volume's mount folder reached through C: is that volume's root.
     for (const auto& d : platform::drives()) {
@@ -56,7 +56,7 @@ TEST(ProtectedFolders, DriveRootsInAnySpellingAndTheHomeFolder) {
     const std::string w = platform::toWindows(home.native());
     for (const std::string& p : {w + "\\Documents", w + "\\a\\..\\b", platform::toWindows(home.path.parent_path().string()),
                                  std::string("C:\\tmp"), std::string("\\tmp"), std::string("C:a"), std::string("."),
-                                 std::string(""), std::string("\\\\server\\share")})
+                                 std::string(""), std::string("\\\\server\\share\\folder"), std::string("\\\\server")})
         EXPECT_FALSE(isProtectedFolder(p)) << p;
 }
 

@@ -28,8 +28,22 @@ TEST(WinPaths, ToNative) {
         {"a\\b", ""},
         {".", ""},
         {"", ""},
-        {"\\\\server\\share\\a", ""},
-        {"//server/share", ""},
+        // Network paths, also in their long form; a server alone and device paths are refused.
+        {"\\\\server\\share\\a", "\\\\server\\share\\a"},
+        {"//server/share", "\\\\server\\share"},
+        {"\\\\server\\share\\", "\\\\server\\share"},
+        {"\\\\server\\share\\a\\..\\..\\..\\b", "\\\\server\\share\\b"},
+        {"\\\\?\\UNC\\server\\share\\a", "\\\\server\\share\\a"},
+        {"\\\\?\\unc\\server\\share", "\\\\server\\share"},
+        {"\\\\?\\C:\\Users", ""},
+        {"\\\\server", ""},
+        {"\\\\server\\", ""},
+        {"\\\\?\\UNC\\server", ""},
+        {"\\\\.\\PhysicalDrive0", ""},
+        {"\\\\.\\C:\\x", ""},
+        {"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\x", ""},
+        {"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\x", ""},
+        {"\\\\", ""},
         {"C:\\Users\\J\xc3\xbcrgen", "C:\\Users\\J\xc3\xbcrgen"},
         {"C:\\a\\\xff\xfe.txt", ""},      // no UTF-8
         {"C:\\a\\\xed\xa0\x80.txt", ""},  // a surrogate written as UTF-8
@@ -64,6 +78,7 @@ TEST(WinPaths, ToWindows) {
         {"C:", "C:\\"},
         {"\\\\?\\C:\\long\\path", "C:\\long\\path"},
         {"\\\\?\\UNC\\server\\share\\a", "\\\\server\\share\\a"},
+        {"\\\\server\\share\\a\\", "\\\\server\\share\\a"},
     };
     for (const auto& c : cases) EXPECT_EQ(toWindows(std::string_view(c.in)), c.out) << c.in;
 }
@@ -82,6 +97,8 @@ TEST(WinPaths, NativeTexts) {
         {"C:/a/b", "C:/a", "b"},
         {"a", ".", "a"},
         {"\\\\server\\share\\x", "\\\\server\\share", "x"},
+        {"\\\\server\\share", "\\\\server\\share", ""},  // a share's root is its own parent
+        {"\\\\server\\share\\", "\\\\server\\share", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(nativeParentOf(c.path), c.parent) << c.path;

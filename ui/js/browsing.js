@@ -104,10 +104,16 @@ function updateNavButtons() {
 
 function isBareDrive(p) { return /^[A-Za-z]:$/.test(p); }
 
-// The folder above p, or null for a drive root or a path without a backslash.
+// The "\\server\share" a network path starts with, or null: the root of such a path.
+function shareRoot(p) {
+  const m = /^\\\\[^\\]+\\[^\\]+/.exec(String(p));
+  return m ? m[0] : null;
+}
+
+// The folder above p, or null for a drive root, a share's root or a path without a backslash.
 function parentPath(p) {
   const s = String(p).replace(/\\+$/, "");
-  if (isBareDrive(s)) return null;
+  if (isBareDrive(s) || shareRoot(s) === s) return null;
   const cut = s.lastIndexOf("\\");
   if (cut < 0) return null;
   const head = s.slice(0, cut);
@@ -137,7 +143,9 @@ function renderCrumbs() {
   }
   let p = String(currentPath).replace(/\\+$/, "");
   if (isBareDrive(p)) p += "\\";
-  const segs = p.split("\\");
+  // A share's root is one segment, as a drive is.
+  const share = shareRoot(p);
+  const segs = share === null ? p.split("\\") : [share].concat(p === share ? [] : p.slice(share.length + 1).split("\\"));
   let target = "";
   let html = "";
   segs.forEach(function (seg, i) {

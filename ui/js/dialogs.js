@@ -25,11 +25,20 @@ function nameExtension(name) {
   return m ? m[0] : "";
 }
 
-// Why a typed name cannot be used ("emptyName" or "badName"), or null. Windows refuses these
-// names, and a name holding a separator or ".." would reach outside the folder shown.
+// True for a name Windows keeps for a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with the
+// superscripts ¹ ² ³), in any case: the name up to its first dot, spaces before the dot dropped.
+function isReservedDeviceName(name) {
+  const stem = name.split(".")[0].replace(/ +$/, "");
+  return /^(CON|PRN|AUX|NUL|(COM|LPT)[1-9\u00B9\u00B2\u00B3])$/i.test(stem);
+}
+
+// Why a typed name cannot be used ("emptyName", "badName" or "reservedName"), or null. Windows
+// refuses these names, and a name holding a separator or ".." would reach outside the folder shown.
+// The host checks names by the same rules.
 function nameRefusal(name) {
   if (name === "") return "emptyName";
   if (name === "." || name === ".." || /[\\/:*?"<>|\x00-\x1f]/.test(name) || /[ .]$/.test(name)) return "badName";
+  if (isReservedDeviceName(name)) return "reservedName";
   return null;
 }
 
@@ -82,7 +91,7 @@ function showRenameError(text) {
 // ("ok", or "refused": the host has shown its own message).
 function renameFailureText(outcome, newName, target) {
   if (outcome === "taken") return 'There is already an item named "' + newName + '" in this folder.';
-  if (outcome === "invalid") return t("badName");
+  if (outcome === "invalid") return t(nameRefusal(newName) || "badName");
   if (outcome === "failed") return 'Could not rename "' + baseName(target) + '".';
   return null;
 }

@@ -119,8 +119,9 @@ function shownSelection() {
   return selectedFilePath !== null && shownEntry(selectedFilePath) ? selectedFilePath : null;
 }
 
-// A drive root ("C:\", "E:") is never offered for deleting, renaming or cutting.
-function isDriveRoot(path) { return /^[A-Za-z]:[\\/]*$/.test(String(path)); }
+// A drive root ("C:\", "E:") or a share's root ("\\server\share") is never offered for deleting,
+// renaming or cutting.
+function isDriveRoot(path) { return /^([A-Za-z]:|\\\\[^\\]+\\[^\\]+)[\\/]*$/.test(String(path)); }
 
 // The view moved elsewhere (another folder, Back/Forward, the downloads view): nothing selected
 // before is in view any more.

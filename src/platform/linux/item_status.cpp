@@ -19,7 +19,7 @@ Result<ItemStatus> itemStatus(const NativePath& path, FollowLinks follow) {
                                    : ItemType::Other;
     s.size = static_cast<int64_t>(st.st_size);
     s.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
-    s.id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    s.id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), 0, true};
     return s;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/folder_scan.h"
 #include "platform/paths.h"
+#include "platform/windows/atomic_move.h"
 #include "platform/windows/handle.h"
 #include "platform/windows/text_wide.h"
 #include "platform/windows/win_error.h"
@@ -54,8 +55,10 @@ Status writeFileAtomic(const NativePath& target, std::string_view bytes, bool fl
     h.reset();
     // Write-through: the rename is on disk when the call returns.
     DWORD moveFlags = MOVEFILE_REPLACE_EXISTING | (flush ? MOVEFILE_WRITE_THROUGH : 0);
-    if (!failed && !MoveFileExW(win::systemPath(tmp).c_str(), win::systemPath(path).c_str(), moveFlags))
-        failed = win::lastWinError();
+    if (!failed) {
+        if (Status moved = win::moveReplacing(win::systemPath(tmp), win::systemPath(path), moveFlags); !moved)
+            failed = moved.error();
+    }
     if (failed) DeleteFileW(win::systemPath(tmp).c_str());
     return failed ? Status(failed) : Status();
 }

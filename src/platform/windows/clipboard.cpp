@@ -12,31 +12,14 @@
 
 #include <cwchar>
 #include <functional>
-#include <future>
-#include <thread>
 
 #include "platform/paths.h"
+#include "platform/windows/message_window.h"
 #include "platform/windows/text_wide.h"
 #include "platform/windows/win_error.h"
 
 namespace platform {
 namespace {
-
-constexpr UINT kRunTask = WM_APP + 1;
-
-struct Task {
-    std::function<Status(HWND)> work;
-    Status outcome;
-};
-
-LRESULT CALLBACK clipboardWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == kRunTask) {
-        auto* task = reinterpret_cast<Task*>(lp);
-        task->outcome = task->work(hwnd);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
 
 class ClipboardWindow {
 public:
@@ -46,38 +29,17 @@ public:
         return *window;
     }
 
-    bool exists() const { return hwnd_ != nullptr; }
+    bool exists() const { return window_.hwnd() != nullptr; }
 
     // Runs `work` on the window's thread and answers its outcome.
-    Status run(std::function<Status(HWND)> work) {
-        if (!hwnd_) return std::errc::not_supported;
-        Task task{std::move(work), {}};
-        SendMessageW(hwnd_, kRunTask, 0, reinterpret_cast<LPARAM>(&task));
-        return task.outcome;
+    Status run(const std::function<Status(HWND)>& work) {
+        Status outcome = std::errc::not_supported;
+        window_.run([&](HWND hwnd) { outcome = work(hwnd); });
+        return outcome;
     }
 
 private:
-    ClipboardWindow() {
-        std::promise<HWND> made;
-        auto ready = made.get_future();
-        std::thread([made = std::move(made)]() mutable {
-            WNDCLASSEXW wc{};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = clipboardWindowProc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"OskeliClipboardOwner";
-            RegisterClassExW(&wc);
-            HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                        wc.hInstance, nullptr);
-            made.set_value(hwnd);
-            if (!hwnd) return;
-            MSG msg;
-            while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-        }).detach();
-        hwnd_ = ready.get();
-    }
-
-    HWND hwnd_ = nullptr;
+    win::MessageWindow window_{L"OskeliClipboardOwner", DefWindowProcW};
 };
 
 // Opens the clipboard for `owner`. Another program holds it open only for moments: a few tries.

@@ -10,6 +10,7 @@
 #include "platform/windows/handle.h"
 #include "platform/windows/link_copy.h"
 #include "platform/windows/text_wide.h"
+#include "platform/windows/item_record.h"
 #include "platform/windows/win_error.h"
 
 namespace platform {
@@ -19,9 +20,10 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 bool report(const CopyProgress& progress, uint64_t bytes) { return !progress || progress(bytes); }
 
-bool sameItem(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
+// Compared by their 128-bit ids where the file system has them: on ReFS the 64-bit index of
+// two different files may be the same.
+bool sameItem(HANDLE a, const BY_HANDLE_FILE_INFORMATION& aInfo, HANDLE b, const BY_HANDLE_FILE_INFORMATION& bInfo) {
+    return win::fileIdOf(a, aInfo) == win::fileIdOf(b, bInfo);
 }
 
 // Contents only, through a buffer: CopyFileExW would carry over the source's times and attributes
@@ -40,7 +42,7 @@ Status copyContents(const NativePath& source, const NativePath& target, const Co
     if (!out) return win::lastWinError();
     BY_HANDLE_FILE_INFORMATION tst{};
     if (!GetFileInformationByHandle(out.get(), &tst)) return win::lastWinError();
-    if (sameItem(sst, tst)) return std::errc::file_exists;
+    if (sameItem(in.get(), sst, out.get(), tst)) return std::errc::file_exists;
     if (tst.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::errc::too_many_symbolic_link_levels;
     LARGE_INTEGER zero{};
     if (!SetFilePointerEx(out.get(), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(out.get())) return win::lastWinError();

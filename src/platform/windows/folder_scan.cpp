@@ -51,11 +51,7 @@ Result<std::vector<FolderItem>> scanFolderFor(const NativePath& folder, const st
 Result<std::vector<FolderEntry>> folderEntries(const NativePath& folder) {
     std::vector<FolderEntry> entries;
     std::error_code e = win::forEachEntry(folder.text(), [&](const WIN32_FIND_DATAW& d) {
-        bool link = (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && win::isLinkTag(d.dwReserved0);
-        ItemType type = link                                           ? ItemType::Link
-                        : (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? ItemType::Folder
-                                                                          : ItemType::File;
-        entries.push_back({win::narrow(d.cFileName), type});
+        entries.push_back({win::narrow(d.cFileName), win::entryTypeOf(d.dwFileAttributes, d.dwReserved0)});
     });
     if (e) return e;
     return entries;

@@ -40,6 +40,24 @@ private:
     HANDLE h_ = INVALID_HANDLE_VALUE;
 };
 
+// A search handle of FindFirstFileExW, closed with FindClose when it goes out of scope (also
+// when a caller's callback throws).
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE h) : h_(h) {}
+    ~FindHandle() {
+        if (*this) FindClose(h_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+
+    HANDLE get() const { return h_; }
+    explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+
+private:
+    HANDLE h_;
+};
+
 // Opens an item only to read its status, folders included, sharing it with everyone; with
 // `followLinks` false a link (reparse point) is opened as itself.
 Handle openForStatus(std::string_view nativePath, bool followLinks);
@@ -47,7 +65,10 @@ Handle openForStatus(std::string_view nativePath, bool followLinks);
 // Seconds since 1970-01-01 UTC of a FILETIME, rounded down.
 int64_t unixSeconds(const FILETIME& t);
 
-// True when the reparse tag marks a link: a symbolic link or a junction (mount point).
-inline bool isLinkTag(DWORD tag) { return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT; }
+// True when the reparse tag marks a link: a name surrogate, which stands for another item
+// (symbolic links, junctions and mount points, WSL symbolic links). Other reparse points (cloud
+// placeholders, deduplicated or compressed files, app execution aliases) are the item itself,
+// with its own length and contents.
+inline bool isLinkTag(DWORD tag) { return IsReparseTagNameSurrogate(tag); }
 
 }  // namespace platform::win

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/windows/find_entries.h"
 #include "platform/windows/handle.h"
+#include "platform/windows/item_record.h"
 #include "platform/windows/text_wide.h"
 #include "platform/windows/win_error.h"
 
@@ -35,9 +36,10 @@ bool walk(const std::string& folder, TreeTotals& t, const std::function<bool(con
 Result<ItemProperties> itemProperties(const NativePath& path) {
     const std::string& nativePath = path.text();
     if (nativePath.empty()) return std::errc::no_such_file_or_directory;
-    win::Handle h = win::openForStatus(nativePath, true);
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!h || !GetFileInformationByHandle(h.get(), &info)) return win::lastWinError();
+    // From the folder's entry where the system holds the item (the paging file).
+    auto record = win::readItemRecord(nativePath, true);
+    if (!record) return record.error();
+    const BY_HANDLE_FILE_INFORMATION& info = record->info;
     ItemProperties out;
     FileInfo f = win::fileInfoOf(info);
     out.isDir = f.isDir;

@@ -3,30 +3,27 @@
 #include <windows.h>
 
 #include "platform/paths.h"
+#include "platform/windows/find_entries.h"
 #include "platform/windows/handle.h"
+#include "platform/windows/item_record.h"
 #include "platform/windows/text_wide.h"
 #include "platform/windows/win_error.h"
 
 namespace platform {
 
 Result<ItemStatus> itemStatus(const NativePath& path, FollowLinks follow) {
-    if (path.empty()) return std::errc::no_such_file_or_directory;
-    win::Handle h = win::openForStatus(path.text(), follow == FollowLinks::Yes);
-    if (!h) return win::lastWinError();
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(h.get(), &info)) return win::lastWinError();
+    auto r = win::readItemRecord(path.text(), follow == FollowLinks::Yes);
+    if (!r) return r.error();
+    const BY_HANDLE_FILE_INFORMATION& info = r->info;
     ItemStatus s;
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    bool link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof tag) &&
-                win::isLinkTag(tag.ReparseTag);
-    if (link && follow == FollowLinks::No) s.type = ItemType::Link;
+    ItemType kind = win::entryTypeOf(info.dwFileAttributes, r->reparseTag);
+    if (kind == ItemType::Link && follow == FollowLinks::No) s.type = ItemType::Link;
     else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) s.type = ItemType::Folder;
-    else s.type = GetFileType(h.get()) == FILE_TYPE_DISK ? ItemType::File : ItemType::Other;
+    else s.type = r->onDisk ? ItemType::File : ItemType::Other;
     s.size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     if (s.type == ItemType::Folder) s.size = 0;
     s.mtime = win::unixSeconds(info.ftLastWriteTime);
-    s.id = {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    s.id = r->id;
     return s;
 }
 

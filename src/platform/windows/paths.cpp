@@ -25,6 +25,26 @@ std::string_view withoutLongPrefix(std::string_view p) {
     return p;
 }
 
+// "UNC\" in any case: the long form's mark of a network path.
+bool isUncPrefix(std::string_view p) {
+    return p.size() >= 4 && std::toupper(static_cast<unsigned char>(p[0])) == 'U' &&
+           std::toupper(static_cast<unsigned char>(p[1])) == 'N' && std::toupper(static_cast<unsigned char>(p[2])) == 'C' &&
+           p[3] == '\\';
+}
+
+// The "\\server\share\..." form of a network path, with its long form "\\?\UNC\server\share\..."
+// turned back; "" for every other path of this shape: a device or volume path ("\\.\PhysicalDrive0",
+// "\\?\GLOBALROOT\...", "\\?\Volume{...}", "\\?\C:\..."), and a server without a share.
+std::string networkPath(std::string_view path) {
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '/', '\\');
+    if (p.size() >= 4 && (p[2] == '?' || p[2] == '.') && p[3] == '\\') {
+        if (p[2] != '?' || !isUncPrefix(std::string_view(p).substr(4))) return "";
+        p = "\\\\" + p.substr(8);
+    }
+    return uncRootLength(p) ? p : "";
+}
+
 }  // namespace
 
 std::vector<Drive> drives() {
@@ -42,9 +62,15 @@ std::vector<Drive> drives() {
 
 std::string toNative(std::string_view path) {
     if (path.empty()) return "";
-    if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) return "";  // UNC and device paths
+    std::string given;
+    if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) {
+        given = networkPath(path);
+        if (given.empty()) return "";
+        path = given;
+    }
     if (!win::isWellFormedUtf8(path)) return "";
     std::string clean = cleanPath(path);
+    if (uncRootLength(clean)) return clean;
     if (hasDrive(clean)) {
         if (clean.size() > 2 && clean[2] != '\\') return "";  // "C:a" is relative to a folder of C:
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(clean[0])));
@@ -64,6 +90,11 @@ std::string joinNative(std::string_view folder, std::string_view name) {
 }
 
 std::string nativeParentOf(std::string_view p) {
+    // A share's root is its own parent, as a drive's is.
+    if (size_t share = uncRootLength(p)) {
+        while (p.size() > share && isSep(p.back())) p.remove_suffix(1);
+        if (p.size() == share) return std::string(p);
+    }
     while (p.size() > 1 && isSep(p.back()) && !(p.size() == 3 && hasDrive(p))) p.remove_suffix(1);
     if (hasDrive(p) && p.size() <= 3) return std::string(p.substr(0, 2)) + "\\";  // a drive is its own parent
     auto cut = p.find_last_of("\\/");
@@ -75,6 +106,7 @@ std::string nativeParentOf(std::string_view p) {
 
 std::string nativeNameOf(std::string_view p) {
     while (p.size() > 1 && isSep(p.back())) p.remove_suffix(1);
+    if (size_t share = uncRootLength(p); share && p.size() == share) return "";
     if (hasDrive(p) && p.size() <= 2) return "";
     auto cut = p.find_last_of("\\/");
     if (cut == std::string_view::npos) return std::string(hasDrive(p) ? p.substr(2) : p);
@@ -94,6 +126,7 @@ std::string toWindows(std::string_view nativePath) {
     } else {
         p = withoutLongPrefix(p);
     }
+    if (uncRootLength(p)) return cleanPath(p);
     if (!hasDrive(p)) {
         std::string out(p);
         std::replace(out.begin(), out.end(), '/', '\\');
