@@ -32,3 +32,25 @@ test("typing in the search box draws the hits from every depth, emptying it show
     await closePage(s);
   }
 });
+
+test("search leaves hidden items out while hidden files are not shown, and finds them once they are", async () => {
+  const root = makeTree({ ".git/": { "note_a": "x" }, "docs/": { ".note_b": "x", "note_c": "x" } });
+  const R = winPath(root);
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, R);
+    await page.click("#search-box");
+    await page.keyboard.type("note");
+    await page.waitForFunction(() => /result/.test(document.getElementById("sb-items").textContent), null, { timeout: 10000 });
+    assert.deepStrictEqual(await drawnNames(page), [R + "\\docs\\note_c"]);
+
+    await page.click("#more-btn");
+    await page.click("#show-hidden-check-label");
+    await page.waitForFunction(() => document.getElementById("sb-items").textContent === "3 results", null, { timeout: 10000 });
+    assert.deepStrictEqual((await drawnNames(page)).sort(),
+      [R + "\\.git\\note_a", R + "\\docs\\.note_b", R + "\\docs\\note_c"].sort());
+  } finally {
+    await closePage(s);
+  }
+});
