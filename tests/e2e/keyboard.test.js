@@ -4,7 +4,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { closePage, closeBrowser } = require("./support/harness");
-const { winPath, makeTree, openApp, go, settle, entry, toasts, clearToasts, untilAtRest } = require("./support/page");
+const { winPath, makeTree, openApp, go, settle, entry, toasts, clearToasts } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -145,7 +145,6 @@ test("copy and cut, then paste: the files on disk", async () => {
     const { page } = s;
     const pasteOffered = async () => {
       await page.mouse.move(1000, 690);
-      await untilAtRest(page);
       await page.mouse.down({ button: "right" });
       await page.mouse.up({ button: "right" });
       const labels = await page.$$eval("#context-menu .ctx-item", (els) => els.map((e) => e.textContent));
@@ -181,7 +180,6 @@ test("copy and cut, then paste: the files on disk", async () => {
     await page.mouse.move(10, 10);
     const box = await page.locator(entry("b.txt")).boundingBox();
     await page.mouse.move(box.x + 20, box.y + 20);
-    await untilAtRest(page);
     await page.mouse.down({ button: "right" });
     await page.mouse.up({ button: "right" });
     await clearToasts(page);
@@ -189,7 +187,6 @@ test("copy and cut, then paste: the files on disk", async () => {
     assert.deepStrictEqual(await toasts(page), ["Cut 1 item(s)"]);
     await go(page, W("dst1"));
     await page.mouse.move(1000, 690);
-    await untilAtRest(page);
     await page.mouse.down({ button: "right" });
     await page.mouse.up({ button: "right" });
     await page.click('#context-menu .ctx-item:text-is("Paste")');

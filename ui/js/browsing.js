@@ -372,7 +372,7 @@ function wireBrowsing() {
     showContextMenu([
       { label: t("open"), action: function () { setActiveSidebarItem(bin); openRecycleBin(); } },
       { label: t("trashEmpty"), action: emptyRecycleBinConfirm },
-    ], e, 160);
+    ], e);
   });
 
   $("drive-btn").addEventListener("click", function () {
