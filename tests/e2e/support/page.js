@@ -117,6 +117,20 @@ async function turnPreview(page) {
   await settle(page);
 }
 
+// Relative luminance contrast of two computed colours ("rgb(r, g, b)" or "color(srgb r g b)").
+function contrast(a, b) {
+  const lum = (c) => {
+    const scale = c.startsWith("color(srgb") ? 1 : 255;
+    const [r, g, bl] = c.replace("color(srgb", "").match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const s = Number(v) / scale;
+      return s <= 0.03928 ? s / 12.92 : Math.pow((s + 0.055) / 1.055, 2.4);
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
 module.exports = {
-  winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, openMenu, menuLabels, chooseMenu, toasts, clearToasts, turnPreview,
+  winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, openMenu, menuLabels, chooseMenu, toasts, clearToasts, turnPreview, contrast,
 };
