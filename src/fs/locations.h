@@ -30,5 +30,9 @@ std::string volumeRoot(const std::string& path);
 // separator except on a drive root. "" for what has no drive form (relative and UNC paths).
 std::string normalizePath(const std::string& path);
 
+// What a typed path names: "folder" (a drive root, or a link to a folder, too), "file" (anything
+// else that is there), "" when nothing is there or the path has no native form.
+std::string pathKind(const std::string& path);
+
 driveInfo getDriveInfo(const std::string& path);
 std::string encodeDriveInfo(const driveInfo& d);  // {"total":...,"free":...}

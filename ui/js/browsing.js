@@ -129,14 +129,19 @@ function refresh() {
   hideContextMenu();
 }
 
+function crumbSeg(target, text) {
+  return '<span class="crumb-seg" data-target="' + escapeHtml(target).replace(/"/g, "&quot;") + '">' + escapeHtml(text) + "</span>";
+}
+
 function renderCrumbs() {
   const bc = $("breadcrumb");
   if (searchMode) {
     bc.innerHTML = "Search results in <b>" + escapeHtml(currentPath) + "</b>";
     return;
   }
-  let p = String(currentPath).replace(/\\+$/, "");
-  if (isBareDrive(p)) p += "\\";
+  const p = String(currentPath).replace(/\\+$/, "");
+  // A drive root is its one segment, leading to the root itself.
+  if (isBareDrive(p)) { bc.innerHTML = crumbSeg(p + "\\", p); return; }
   const segs = p.split("\\");
   let target = "";
   let html = "";
@@ -145,10 +150,27 @@ function renderCrumbs() {
     if (i === 0) target = seg + (segs.length > 1 ? "\\" : "");
     else target = target + seg + (last ? "" : "\\");
     if (seg === "") { html += '<span class="crumb-sep">›</span>'; return; }
-    html += '<span class="crumb-seg" data-target="' + escapeHtml(target).replace(/"/g, "&quot;") + '">' + escapeHtml(seg) + "</span>";
+    html += crumbSeg(target, seg);
     if (!last) html += '<span class="crumb-sep">›</span>';
   });
   bc.innerHTML = html;
+  foldCrumbStart(bc);
+}
+
+// In a bar too narrow for the whole path the start gives way: the leading segments fold into
+// one "«…" segment leading to the deepest folder folded, so that the folder shown stays in view.
+function foldCrumbStart(bc) {
+  if (bc.scrollWidth <= bc.clientWidth) return;
+  const segs = Array.from(bc.querySelectorAll(".crumb-seg"));
+  bc.insertAdjacentHTML("afterbegin", crumbSeg("", "«…") + '<span class="crumb-sep">›</span>');
+  const fold = bc.firstChild;
+  fold.classList.add("crumb-fold");
+  for (let i = 0; i < segs.length - 1 && bc.scrollWidth > bc.clientWidth; i++) {
+    fold.setAttribute("data-target", segs[i].getAttribute("data-target"));
+    fold.title = segs[i].getAttribute("data-target");
+    // The segment goes with the separators that follow it.
+    for (let n = segs[i]; n !== segs[i + 1];) { const next = n.nextSibling; n.remove(); n = next; }
+  }
 }
 
 function openAddressEditor() {
@@ -162,18 +184,30 @@ function openAddressEditor() {
 }
 
 function closeAddressEditor() {
-  $("addr-input").style.display = "none";
+  const input = $("addr-input");
+  // A hidden field keeps the focus until the browser notices: the keys go back to the page now.
+  if (document.activeElement === input) input.blur();
+  input.style.display = "none";
   $("breadcrumb").style.display = "";
 }
 
 // A typed path is opened in the drive form that every listing uses ("/tmp" as C:\tmp), so that
 // the breadcrumb, Up and Back work on it as on any other path. The host knows the drives; a text
-// it has no drive form for is opened as typed and answered as the host answers any path.
+// it has no drive form for is taken as typed. A folder is opened and a file opened with its
+// program (the editor then closes); a path that names nothing is refused with a message, and the
+// editor stays open with the text for correcting.
 function openTypedPath(path) {
-  if (!backend || typeof backend.normalize_path !== "function") { navigateTo(path); return; }
+  if (!backend || typeof backend.normalize_path !== "function") { navigateTo(path); closeAddressEditor(); return; }
   Promise.resolve(backend.normalize_path(path)).then(function (normal) {
-    navigateTo(typeof normal === "string" && normal !== "" ? normal : path);
-  }, function () { navigateTo(path); });
+    const at = typeof normal === "string" && normal !== "" ? normal : path;
+    if (typeof backend.path_kind !== "function") { navigateTo(at); closeAddressEditor(); return; }
+    return Promise.resolve(backend.path_kind(at)).then(function (kind) {
+      if (kind === "folder") navigateTo(at);
+      else if (kind === "file") backend.open_file(at);
+      else { showToast(t("pathNotFound").replace("{path}", path)); $("addr-input").select(); return; }
+      closeAddressEditor();
+    });
+  }, function () { navigateTo(path); closeAddressEditor(); });
 }
 
 // Typed addresses may come pasted with one pair of surrounding double quotes.
@@ -331,17 +365,21 @@ function wireBrowsing() {
   $("up-btn").addEventListener("click", navigateUp);
   $("refresh-btn").addEventListener("click", refresh);
 
+  // A segment only opens its folder; the rest of the bar opens the address editor.
   $("breadcrumb").addEventListener("click", function (e) {
     const seg = e.target.closest(".crumb-seg");
     if (seg) navigateTo(seg.getAttribute("data-target"));
-    openAddressEditor();
+    else openAddressEditor();
+  });
+  window.addEventListener("resize", function () {
+    if (currentPath && !isTrashView && !isDownloadsView) renderCrumbs();
   });
   const input = $("addr-input");
   input.addEventListener("keydown", function (e) {
     if (e.key === "Enter") {
       const path = cleanTypedPath(input.value);
       if (path) openTypedPath(path);
-      closeAddressEditor();
+      else closeAddressEditor();
     } else if (e.key === "Escape") {
       closeAddressEditor();
     }

@@ -38,6 +38,7 @@ const KEY_ROWS = [
   { ctrl: true, letter: "z", run: function () { undoLast(); } },
   { ctrl: true, letter: "f", run: function () { $("search-box").focus(); } },
   { ctrl: true, letter: "l", run: function () { openAddressEditor(); } },
+  { key: "F4", run: function () { openAddressEditor(); } },
   { ctrl: true, shift: true, letter: "n", run: function () { openNewFolderModal(); } },
   { key: "Delete", shift: false, run: function () { deleteSelected(false); } },
   { key: "Delete", shift: true, run: function () { deleteSelected(true); } },
