@@ -15,7 +15,8 @@ std::vector<std::string> getDrives();
 
 // The folder for "desktop", "downloads", "documents", "pictures", "videos" or "music" (exact
 // keys): the home folder's own sub-folder when it exists, else the shell's location, else (for
-// "downloads") the home folder joined with "Downloads" or the home folder itself.
+// "downloads") the home folder joined with "Downloads" or the home folder itself. Any other key
+// ("home", say) gives the home folder.
 std::string getSpecialFolder(const std::string& key);
 
 // The shell's current location of a folder id (CSIDL), "" when it has none.

@@ -191,23 +191,29 @@ function closeAddressEditor() {
   $("breadcrumb").style.display = "";
 }
 
-// A typed path is opened in the drive form that every listing uses ("/tmp" as C:\tmp), so that
-// the breadcrumb, Up and Back work on it as on any other path. The host knows the drives; a text
-// it has no drive form for is taken as typed. A folder is opened and a file opened with its
-// program (the editor then closes); a path that names nothing is refused with a message, and the
-// editor stays open with the text for correcting.
-function openTypedPath(path) {
-  if (!backend || typeof backend.normalize_path !== "function") { navigateTo(path); closeAddressEditor(); return; }
+// Calls back with the drive form of a typed path, the one every listing uses ("/tmp" as
+// C:\tmp), and what it names: "folder", "file" or "" (nothing there). The host knows the
+// drives; a text it has no drive form for is taken as typed. Without the host's answers the
+// path counts as a folder, to be answered as the host answers any path.
+function resolveTypedPath(path, callback) {
+  if (!backend || typeof backend.normalize_path !== "function") { callback(path, "folder"); return; }
   Promise.resolve(backend.normalize_path(path)).then(function (normal) {
     const at = typeof normal === "string" && normal !== "" ? normal : path;
-    if (typeof backend.path_kind !== "function") { navigateTo(at); closeAddressEditor(); return; }
-    return Promise.resolve(backend.path_kind(at)).then(function (kind) {
-      if (kind === "folder") navigateTo(at);
-      else if (kind === "file") backend.open_file(at);
-      else { showToast(t("pathNotFound").replace("{path}", path)); $("addr-input").select(); return; }
-      closeAddressEditor();
-    });
-  }, function () { navigateTo(path); closeAddressEditor(); });
+    if (typeof backend.path_kind !== "function") { callback(at, "folder"); return; }
+    return Promise.resolve(backend.path_kind(at)).then(function (kind) { callback(at, kind); });
+  }, function () { callback(path, "folder"); });
+}
+
+// Opens a typed address: a folder in the view, a file with its program (the editor then
+// closes). A path that names nothing is refused with a message and the editor stays open with
+// the text for correcting.
+function openTypedPath(path) {
+  resolveTypedPath(path, function (at, kind) {
+    if (kind === "folder") navigateTo(at);
+    else if (kind === "file") backend.open_file(at);
+    else { showToast(t("pathNotFound").replace("{path}", path)); $("addr-input").select(); return; }
+    closeAddressEditor();
+  });
 }
 
 // Typed addresses may come pasted with one pair of surrounding double quotes.
