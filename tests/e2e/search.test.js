@@ -10,6 +10,13 @@ test.after(closeBrowser);
 const drawnNames = (page) =>
   page.$$eval("#file-list [data-path]", (els) => els.map((e) => e.getAttribute("data-path")));
 
+// Types into the search box and waits for the results to be drawn.
+async function typeSearch(page, text) {
+  await page.click("#search-box");
+  await page.keyboard.type(text);
+  await page.waitForFunction(() => /result/.test(document.getElementById("sb-items").textContent), null, { timeout: 10000 });
+}
+
 test("typing in the search box draws the hits from every depth, emptying it shows the folder again", async () => {
   const root = makeTree({ "Notes/": { "deep/": { "Report-2024.txt": "x" } }, "report.md": "x", "other.txt": "x" });
   const R = winPath(root);
@@ -17,9 +24,7 @@ test("typing in the search box draws the hits from every depth, emptying it show
   try {
     const { page } = s;
     await go(page, R);
-    await page.click("#search-box");
-    await page.keyboard.type("REPORT");
-    await page.waitForFunction(() => /result/.test(document.getElementById("sb-items").textContent), null, { timeout: 10000 });
+    await typeSearch(page, "REPORT");
     assert.deepStrictEqual((await drawnNames(page)).sort(),
       [R + "\\Notes\\deep\\Report-2024.txt", R + "\\report.md"].sort());
     assert.strictEqual(await page.textContent("#sb-items"), "2 results");
@@ -40,9 +45,7 @@ test("search leaves hidden items out while hidden files are not shown, and finds
   try {
     const { page } = s;
     await go(page, R);
-    await page.click("#search-box");
-    await page.keyboard.type("note");
-    await page.waitForFunction(() => /result/.test(document.getElementById("sb-items").textContent), null, { timeout: 10000 });
+    await typeSearch(page, "note");
     assert.deepStrictEqual(await drawnNames(page), [R + "\\docs\\note_c"]);
 
     await page.click("#more-btn");
