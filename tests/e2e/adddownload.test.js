@@ -247,7 +247,7 @@ test("add-download dialog: the Downloads folder by default, the folder used last
     await page.waitForSelector("#toast-container .toast");
     assert.deepStrictEqual(await toasts(page), [`Cannot find '${rootWin}\\nope'. Check the spelling and try again.`]);
     assert.strictEqual(await isOpen(page, "download-overlay"), true, "Enter in the path field starts no download");
-    await page.fill("#dl-folder-path", `"${root}"`);
+    await page.fill("#dl-folder-path", `"${rootWin}"`);
     await page.press("#dl-folder-path", "Enter");
     await page.waitForFunction((want) => document.getElementById("dl-current-folder").textContent === want, rootWin);
     assert.deepStrictEqual(await chooserRows(page), ["alpha", "beta", "bravo"]);
