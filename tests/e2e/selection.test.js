@@ -4,7 +4,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { closePage, closeBrowser } = require("./support/harness");
-const { winPath, makeTree, openApp, go, settle, entry, toasts, clearToasts } = require("./support/page");
+const { winPath, makeTree, openApp, go, settle, entry, toasts, clearToasts, rightClick } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -35,6 +35,7 @@ async function act(page, step) {
   else if (kind === "background") await page.mouse.click(1000, 690);
   else if (kind === "button") await page.click("#" + target);
   else if (kind === "key") await page.keyboard.press(target);
+  else if (kind === "menu") { await rightClick(page, entry(target)); await page.keyboard.press("Escape"); }
   else if (kind === "press") {
     // A long press: the button held without moving for `mods` milliseconds.
     const box = await page.locator(entry(target)).boundingBox();
@@ -85,6 +86,13 @@ const CASES = [
       [["background"], { mode: false, set: [], single: "e3.txt", warn: [], buttons: TOOLBAR_PLAIN }],
       // Outside select mode it clears the single selection.
       [["background"], { mode: false, single: null, sel: [], status: "" }],
+    ],
+  },
+  {
+    name: "a Shift-click after a right-click runs from the entry the right-click selected",
+    steps: [
+      [["menu", "e2.txt"], { mode: false, single: "e2.txt" }],
+      [["click", "e4.txt", ["Shift"]], { mode: true, set: ["e2.txt", "e3.txt", "e4.txt"], status: "3 selected (9 B)" }],
     ],
   },
   {

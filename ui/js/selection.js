@@ -183,6 +183,11 @@ function itemClick(event, entry, index) {
     else updateSelectUI();
     return;
   }
+  // A range starts at the anchor, else at the item selected (by a right-click, say).
+  if (event.shiftKey && shiftAnchor === null && !selectMode && shownSelection() !== null) {
+    const at = indexOfPath(shownSelection());
+    if (at >= 0) shiftAnchor = at;
+  }
   if (event.shiftKey && shiftAnchor !== null) {
     selectRangeTo(index);
     return;
