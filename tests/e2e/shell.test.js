@@ -2,7 +2,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const { openPage, closePage, closeBrowser, makeTempDir } = require("./support/harness");
-const { openApp, settle } = require("./support/page");
+const { openApp, settle, contrast } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -104,6 +104,15 @@ test("themes: exact colours, menu choice persists across a restart, light fields
   try {
     const { page } = s;
     const got = await page.evaluate((vars) => {
+      // A theme variable as the computed colour of an element that uses it.
+      const colourOf = (v) => {
+        const probe = document.createElement("div");
+        probe.style.color = "var(" + v + ")";
+        document.body.appendChild(probe);
+        const c = getComputedStyle(probe).color;
+        probe.remove();
+        return c;
+      };
       const out = {};
       for (const id of THEMES) {
         applyTheme(id);
@@ -111,7 +120,9 @@ test("themes: exact colours, menu choice persists across a restart, light fields
         out[id] = {
           vars: vars.map((v) => cs.getPropertyValue(v).trim().replace(/\s+/g, "")),
           field: getComputedStyle(document.getElementById("search-box")).backgroundColor,
-          glyph: getComputedStyle(document.getElementById("wf-min")).color,
+          glyphs: ["wf-min", "wf-max", "wf-close"].map((id) => getComputedStyle(document.getElementById(id)).color),
+          text: colourOf("--text"),
+          bg: colourOf("--bg"),
           html: document.documentElement.getAttribute("data-theme"),
         };
       }
@@ -119,7 +130,9 @@ test("themes: exact colours, menu choice persists across a restart, light fields
     }, VARS);
     for (const [id, colours] of Object.entries(THEME_COLOURS)) {
       assert.deepStrictEqual(got[id].vars, colours.map((c) => c.replace(/\s+/g, "")), id);
-      assert.strictEqual(got[id].glyph, "rgb(230, 230, 230)", id);
+      // The caption glyphs take the theme's text colour and stand out from the page behind them.
+      assert.deepStrictEqual(got[id].glyphs, [got[id].text, got[id].text, got[id].text], id);
+      assert.ok(contrast(got[id].glyphs[0], got[id].bg) >= 3, `${id}: glyphs ${got[id].glyphs[0]} on ${got[id].bg}`);
       assert.strictEqual(got[id].html, id);
       assert.strictEqual(got[id].field, id === "light" ? "rgba(255, 255, 255, 0.85)" : "rgba(255, 255, 255, 0.06)", id);
     }

@@ -27,7 +27,7 @@ const DIALOG_KEYS = {
   "settings-modal": { focus: "theme-btn", enter: null, escape: closeSettingsModal },
   "download-overlay": {
     focus: function () { return $("dl-url").value ? $("dl-filename") : $("dl-url"); },
-    enter: clickOf("dl-confirm-btn"), escape: closerOf("download-overlay"),
+    enter: onDlEnter, escape: closerOf("download-overlay"),
   },
   "dl-newfolder-modal": { focus: "dl-newfolder-input", enter: clickOf("dl-newfolder-create-btn"), escape: closerOf("dl-newfolder-modal") },
 };

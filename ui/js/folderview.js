@@ -503,7 +503,9 @@ function toggleShowHidden() {
   syncCheck("show-hidden-check", showHidden);
   if (!backend) return;
   backend.set_show_hidden(showHidden);
-  relistAfterOption();
+  // The host reads the setting when it searches: results on screen are searched for again.
+  if (searchMode) repeatSearch();
+  else relistAfterOption();
 }
 
 // The saved settings at start-up, shown without calling the host back.

@@ -34,6 +34,7 @@ function applyConfig(text) {
   }
   setPreviewEnabled(cfg.preview_enabled === true);
   applyViewSettings(cfg);
+  takeSavedDownloadFolder(cfg.download_drive);
 }
 
 function applyDrives(list) {
