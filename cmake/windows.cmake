@@ -47,6 +47,7 @@ list(REMOVE_ITEM HOST_SOURCES ${CMAKE_SOURCE_DIR}/src/host/main.cpp)
 add_library(oskeli_host STATIC ${HOST_SOURCES}
   ${GEN}/embedded_page.cpp ${GEN}/embedded_bridge.cpp ${GEN}/embedded_icon.cpp)
 target_link_libraries(oskeli_host PUBLIC oskeli_core)
+include(cmake/webview2.cmake)
 add_executable(oskeli-file-explorer src/host/main.cpp)
 target_link_libraries(oskeli-file-explorer PRIVATE oskeli_host)
 

@@ -1,0 +1,21 @@
+# The desktop window of the Windows build: a WebView2 web view, compiled when the WebView2 SDK's
+# headers are there (OSKELI_WEBVIEW2_INCLUDE, from scripts/webview2-sdk); without them the program
+# opens its page in the user's browser as before. The runtime is found and loaded at run time, so
+# nothing of the SDK is linked. Writes webview2-backend.txt, the line scripts/build-windows prints.
+set(OSKELI_WEBVIEW2_INCLUDE "" CACHE PATH "Folder holding the WebView2 SDK's WebView2.h")
+if(OSKELI_WEBVIEW2_INCLUDE AND EXISTS "${OSKELI_WEBVIEW2_INCLUDE}/WebView2.h")
+  # WebView2.h includes "EventToken.h"; mingw-w64 ships it as eventtoken.h.
+  set(WEBVIEW2_SHIM ${CMAKE_BINARY_DIR}/webview2-shim)
+  file(WRITE ${WEBVIEW2_SHIM}/EventToken.h "#include <eventtoken.h>\n")
+  file(GLOB WEBVIEW2_SOURCES CONFIGURE_DEPENDS src/host/windows/webview2/*.cpp)
+  target_sources(oskeli_host PRIVATE ${WEBVIEW2_SOURCES})
+  target_include_directories(oskeli_host SYSTEM PRIVATE ${WEBVIEW2_SHIM} ${OSKELI_WEBVIEW2_INCLUDE})
+  target_compile_definitions(oskeli_host PRIVATE OSKELI_WEBVIEW2=1)
+  target_link_libraries(oskeli_host PUBLIC ole32 oleaut32 shell32 user32 gdi32 advapi32)
+  file(WRITE ${CMAKE_BINARY_DIR}/webview2-backend.txt
+    "WebView2 backend: compiled (headers from ${OSKELI_WEBVIEW2_INCLUDE})\n")
+else()
+  target_compile_definitions(oskeli_host PRIVATE OSKELI_WEBVIEW2=0)
+  file(WRITE ${CMAKE_BINARY_DIR}/webview2-backend.txt
+    "WebView2 backend: left out (no WebView2.h; scripts/webview2-sdk restores it), the page opens in the browser\n")
+endif()
