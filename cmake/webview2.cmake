@@ -19,3 +19,14 @@ else()
   file(WRITE ${CMAKE_BINARY_DIR}/webview2-backend.txt
     "WebView2 backend: left out (no WebView2.h; scripts/webview2-sdk restores it), the page opens in the browser\n")
 endif()
+
+if(OSKELI_WEBVIEW2_INCLUDE AND EXISTS "${OSKELI_WEBVIEW2_INCLUDE}/WebView2.h")
+  # A stand-in for the runtime's library that fails as a broken runtime would.
+  add_library(fake_webview2_runtime SHARED tests/windows/helpers/fake_webview2_runtime.cpp)
+  target_link_libraries(fake_webview2_runtime PRIVATE ole32 user32)
+  add_test(NAME windows_webview2_fallback
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/webview2_fallback.sh
+      $<TARGET_FILE:oskeli-file-explorer> $<TARGET_FILE:fake_webview2_runtime>)
+  set_tests_properties(windows_webview2_fallback PROPERTIES TIMEOUT 600
+    ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules")
+endif()

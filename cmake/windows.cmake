@@ -47,7 +47,6 @@ list(REMOVE_ITEM HOST_SOURCES ${CMAKE_SOURCE_DIR}/src/host/main.cpp)
 add_library(oskeli_host STATIC ${HOST_SOURCES}
   ${GEN}/embedded_page.cpp ${GEN}/embedded_bridge.cpp ${GEN}/embedded_icon.cpp)
 target_link_libraries(oskeli_host PUBLIC oskeli_core)
-include(cmake/webview2.cmake)
 add_executable(oskeli-file-explorer src/host/main.cpp)
 target_link_libraries(oskeli-file-explorer PRIVATE oskeli_host)
 
@@ -128,3 +127,6 @@ add_executable(arg_echo tests/windows/helpers/arg_echo.cpp)
 target_link_libraries(arg_echo PRIVATE oskeli_core)
 target_link_options(arg_echo PRIVATE -municode)
 add_dependencies(unit_tests arg_echo)
+
+# The WebView2 window (cmake/webview2.cmake); without the SDK the page opens in the browser.
+include(cmake/webview2.cmake)

@@ -142,6 +142,7 @@ public:
             why = "the UI queue's window could not be made";
             return false;
         }
+        if (!makeEnvironment(why)) return false;
         BorderlessWindow::Events events;
         events.resized = [this](RECT client) {
             if (controller_) controller_->put_Bounds(client);
@@ -154,7 +155,7 @@ public:
             why = "the window could not be made";
             return false;
         }
-        return makeEnvironment(why) && makeController(why) && setUpView(why);
+        return makeController(why) && setUpView(why);
     }
 
     bool create(const WindowOptions& opts) override {
