@@ -88,6 +88,7 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/case_rules_test.cpp
   tests/unit/command_line_test.cpp
   tests/unit/file_methods_test.cpp
+  tests/unit/framed_web_host_test.cpp
   tests/unit/item_edits_test.cpp
   tests/unit/live_folder_test.cpp
   tests/unit/location_methods_test.cpp
