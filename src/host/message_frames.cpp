@@ -50,7 +50,9 @@ std::string messageTransportScript(const std::string& namesJson) {
   if (!port) return;
   var names = )JS" + namesJson + R"JS(;
   var limit = )JS" + std::to_string(kMaxCallBytes) + R"JS(;
-  var pending = {}, next = 1;
+  // Ids start at a random place in each document: a reply still on its way to the document
+  // before a reload never settles a call of the new one.
+  var pending = {}, next = 1 + Math.floor(Math.random() * 2147483647) * 4096;
   port.addEventListener("message", function (ev) {
     var data = ev.data;
     if (typeof data !== "string") return;

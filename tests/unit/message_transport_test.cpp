@@ -36,15 +36,20 @@ constexpr const char* kDriver = R"JS(
   var results = [];
   var listing = window.b_list_directory("C:\\a", 2);
   var version = window.b_get_version();
+  var first = JSON.parse(posted[0].slice(1)).id;
+  // The ids as the host sees them, counted from the first.
+  posted = posted.map(function (m) { var c = JSON.parse(m.slice(1)); c.id -= first - 1; return "c" + JSON.stringify(c); });
+  var reply = function (id, rest) { deliver("r{\"id\":" + (first + id - 1) + "," + rest + "}"); };
   deliver("j[\"theme_changed\",\"dark\",true,3]");
   deliver("j[\"init_finished\"]");
   deliver("j[broken");
   deliver("tdirectory_listing\n[\"a\nb\"]");
   deliver("p4\ndirectory_listing\n[{\"n\":1},");
   deliver("e4\n2\ndirectory_listing\n{}]\n");
-  deliver("r{\"id\":2,\"result\":\"2.0.0\"}");
-  deliver("r{\"id\":1,\"error\":\"unknown method\"}");
-  deliver("r{\"id\":9,\"result\":1}");
+  reply(2, "\"result\":\"2.0.0\"");
+  reply(1, "\"error\":\"unknown method\"");
+  reply(9, "\"result\":1");
+  deliver("r{\"id\":1,\"result\":1}");  // an id of no call of this document
   results.push(await version);
   try { await listing; results.push("resolved"); } catch (e) { results.push("rejected: " + e.message); }
   var drop = listeners["window:drop"];
@@ -52,7 +57,7 @@ constexpr const char* kDriver = R"JS(
   drop.fn({ clientX: 1, clientY: 1, shiftKey: false, dataTransfer: { files: [{}], types: ["Files", "application/x-oskeli-entries"] } });
   drop.fn({ clientX: 1, clientY: 1, shiftKey: false, dataTransfer: { files: [], types: [] } });
   print(JSON.stringify({ posted: posted, seen: seen, results: results, capture: drop.capture,
-                               unbound: typeof window.b_other }));
+                               unbound: typeof window.b_other, first: first }));
 })();
 )JS";
 
@@ -76,6 +81,8 @@ TEST(MessageTransport, PostsCallsAndDropsAndHandsEachFrameToTheBridge) {
     EXPECT_EQ(out["results"], util::parseJson(R"(["2.0.0", "rejected: unknown method"])"));
     EXPECT_EQ(out["capture"], true);
     EXPECT_EQ(out["unbound"], "undefined");
+    EXPECT_GT(out["first"].get<double>(), 1);
+    EXPECT_LT(out["first"].get<double>(), 1e15);  // the host reads ids of up to 15 digits
 }
 
 }  // namespace

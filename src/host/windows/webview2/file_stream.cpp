@@ -11,8 +11,10 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;
+        // Agile: reads may come from any thread (each read takes the lock), so the web view's
+        // threads read it directly rather than through the UI thread.
         if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStream) ||
-            IsEqualIID(riid, IID_ISequentialStream)) {
+            IsEqualIID(riid, IID_ISequentialStream) || IsEqualIID(riid, IID_IAgileObject)) {
             *out = static_cast<IStream*>(this);
             AddRef();
             return S_OK;
@@ -45,9 +47,9 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* now) override {
+        if (origin > STREAM_SEEK_END) return STG_E_INVALIDFUNCTION;
         std::lock_guard lk(mu_);
         int64_t base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? at_ : file_.size;
-        if (origin > STREAM_SEEK_END) return STG_E_INVALIDFUNCTION;
         int64_t to = base + move.QuadPart;
         if (to < 0) return STG_E_INVALIDFUNCTION;
         at_ = to;
