@@ -30,3 +30,12 @@ if(OSKELI_WEBVIEW2_INCLUDE AND EXISTS "${OSKELI_WEBVIEW2_INCLUDE}/WebView2.h")
   set_tests_properties(windows_webview2_fallback PROPERTIES TIMEOUT 600
     ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules")
 endif()
+
+# The borderless window with a stand-in child: its cases of unit_tests and a probe driven by the
+# real pointer need a desktop on a display, so they run in a wine prefix of their own under Xvfb.
+add_executable(frame_probe tests/windows/helpers/frame_probe.cpp)
+target_link_libraries(frame_probe PRIVATE oskeli_host)
+add_dependencies(unit_tests frame_probe)
+add_test(NAME windows_desktop_frame
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/desktop_frame.sh $<TARGET_FILE:unit_tests> $<TARGET_FILE:frame_probe>)
+set_tests_properties(windows_desktop_frame PROPERTIES TIMEOUT 300)

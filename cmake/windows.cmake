@@ -113,11 +113,6 @@ gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TE
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${CLIPBOARD_CASES}"
   PROPERTIES TIMEOUT 120 RESOURCE_LOCK system_clipboard)
 
-# The borderless window's cases need a desktop on a display: a wine prefix of their own under Xvfb.
-add_test(NAME windows_desktop_frame
-  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/desktop_frame.sh $<TARGET_FILE:unit_tests>)
-set_tests_properties(windows_desktop_frame PROPERTIES TIMEOUT 300)
-
 # The zip cases again under a Cyrillic and a Japanese (multi-byte) ANSI code page.
 foreach(cp ru_RU:1251 ja_JP:932)
   string(REPLACE ":" ";" cp ${cp})

@@ -13,8 +13,11 @@ constexpr const char* kRuntimePage = "https://developer.microsoft.com/microsoft-
 void tellBrowserModeInstead(const std::string& why) {
     const std::string line = "Oskeli File Explorer opens in your web browser: " + why +
                              ". The Microsoft Edge WebView2 Runtime (" + kRuntimePage + ") gives it its own window.";
+    // A stream handed over (a file, a pipe), or the console of the program that started this one:
+    // a program built for the GUI gets neither stream of its own.
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    if (err && err != INVALID_HANDLE_VALUE && GetFileType(err) != FILE_TYPE_UNKNOWN) {
+    const bool handedOver = err && err != INVALID_HANDLE_VALUE && GetFileType(err) != FILE_TYPE_UNKNOWN;
+    if (handedOver || (AttachConsole(ATTACH_PARENT_PROCESS) && std::freopen("CONOUT$", "w", stderr))) {
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
         return;
