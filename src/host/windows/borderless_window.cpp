@@ -132,6 +132,9 @@ LRESULT BorderlessWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
                 events_.resized(client);
             }
             return 0;
+        case WM_MOVE:
+            if (events_.moved) events_.moved();
+            break;
         case WM_ACTIVATE:
             if (LOWORD(wp) != WA_INACTIVE && events_.activated) events_.activated();
             break;

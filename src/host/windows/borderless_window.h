@@ -14,6 +14,7 @@ class BorderlessWindow {
 public:
     struct Events {
         std::function<void(RECT client)> resized;
+        std::function<void()> moved;
         std::function<void()> activated;
         std::function<void()> destroyed;
     };

@@ -147,6 +147,11 @@ public:
         events.resized = [this](RECT client) {
             if (controller_) controller_->put_Bounds(client);
         };
+        // Pop-ups the web view draws itself (a list's choices, the input method's window) follow
+        // the window.
+        events.moved = [this] {
+            if (controller_) controller_->NotifyParentWindowPositionChanged();
+        };
         events.activated = [this] {
             if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
         };
