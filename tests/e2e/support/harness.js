@@ -43,7 +43,8 @@ function startHost(opts = {}) {
   if (WINE) for (const d of ["files", "info"]) fs.mkdirSync(path.join(env.XDG_DATA_HOME, "Trash", d), { recursive: true });
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
-  const argv = ["--serve", ...(opts.args || [])];
+  // OSKELI_FRAMED set: browser mode over the WebView2 window's message frames.
+  const argv = [process.env.OSKELI_FRAMED ? "--serve-framed" : "--serve", ...(opts.args || [])];
   const proc = WINE ? spawn("wine", [BIN, ...argv], { env, stdio: ["ignore", "pipe", "pipe"] })
     : spawn(BIN, argv, { env, stdio: ["ignore", "pipe", "pipe"] });
   let out = "";
