@@ -29,6 +29,8 @@ if(OSKELI_WEBVIEW2_INCLUDE AND EXISTS "${OSKELI_WEBVIEW2_INCLUDE}/WebView2.h")
       $<TARGET_FILE:oskeli-file-explorer> $<TARGET_FILE:fake_webview2_runtime>)
   set_tests_properties(windows_webview2_fallback PROPERTIES TIMEOUT 600
     ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/node_modules")
+  # Both point the prefix's one web-browser setting at a stand-in of their own.
+  set_tests_properties(windows_opens_browser windows_webview2_fallback PROPERTIES RESOURCE_LOCK wine_browser_setting)
 endif()
 
 # The borderless window with a stand-in child: its cases of unit_tests and a probe driven by the

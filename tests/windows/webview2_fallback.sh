@@ -29,7 +29,8 @@ register() {
 run() {
   : >"$work/$1.log"
   OSKELI_FAKE_WEBVIEW2_LOG="$(winepath -w "$work/$1.log")" PROGRAM_OUT="$work/$1.out" \
-    bash "$here/opens_browser.sh" "$exe" >/dev/null || { echo "$1: no browser mode"; cat "$work/$1.out"; exit 1; }
+    bash "$here/opens_browser.sh" "$exe" >"$work/$1.run" 2>&1 ||
+    { echo "$1: no browser mode"; cat "$work/$1.run" "$work/$1.out"; exit 1; }
 }
 expect() {  # expect CASE FILE TEXT [COUNT]
   local n
