@@ -116,6 +116,7 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/case_rules_test.cpp
   tests/unit/command_line_test.cpp
   tests/unit/file_methods_test.cpp
+  tests/unit/framed_web_host_test.cpp
   tests/unit/item_edits_test.cpp
   tests/unit/live_folder_test.cpp
   tests/unit/location_methods_test.cpp
@@ -174,3 +175,6 @@ add_dependencies(unit_tests oskeli-file-explorer)
 add_test(NAME windows_session_end
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/session_end.sh $<TARGET_FILE:unit_tests>)
 set_tests_properties(windows_session_end PROPERTIES TIMEOUT 300)
+
+# The WebView2 window (cmake/webview2.cmake); without the SDK the page opens in the browser.
+include(cmake/webview2.cmake)

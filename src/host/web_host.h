@@ -123,4 +123,7 @@ public:
 // `endWithPage`: it also ends when no first page connects within a minute (a host started for a
 // second window). `openPage`: the page is also opened in the user's web browser.
 std::unique_ptr<WebHost> makeBrowserHost(int port, bool endWithPage = false, bool openPage = false);
+// Browser mode over the WebView2 window's message frames (host/framed_web_host.h), its web view
+// a window.chrome.webview stand-in over the page's socket: the page as the WebView2 window runs it.
+std::unique_ptr<WebHost> makeFramedBrowserHost(int port);
 std::unique_ptr<WebHost> makeDesktopHost();               // nullptr when no display can be opened
