@@ -278,8 +278,8 @@ test("text-field menu: copy, cut and paste through the host clipboard", async ()
     const addr = await page.inputValue("#addr-input");
     await chooseMenu(page, "Copy", "input-context-menu");
     await settle(page);
-    await page.waitForTimeout(200);
-    assert.strictEqual(await page.evaluate(() => backend.get_clipboard_text()), addr);
+    // The clipboard may take the text after the call has been answered.
+    await page.waitForFunction((addr) => backend.get_clipboard_text().then((t) => t === addr), addr, { polling: 100, timeout: 10000 });
     assert.strictEqual(await page.isVisible("#addr-input"), true);
     assert.strictEqual(await page.inputValue("#addr-input"), addr);
   } finally {
