@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Drag and drop between the desktop window and another program, with a real pointer (XTEST) and
 # the X drag-and-drop protocol: files dropped from another program are copied into the folder
-# shown or onto the folder entry under the pointer (moved with Shift, also when it goes up with the button), through the paste's
-# conflict question; an entry dragged out hands the other program its file URI; the page never
-# navigates away.
+# shown or onto the folder entry under the pointer (moved with Shift, also when Shift goes up with
+# the button), through the paste's conflict question; an entry dragged out hands the other
+# program its file URI; the page never navigates away.
 set -uo pipefail
 source "$(dirname "$0")/xsession.sh"
 
