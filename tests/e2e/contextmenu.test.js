@@ -3,6 +3,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const { closePage, closeBrowser } = require("./support/harness");
 const { winPath, makeTree, openApp, go, settle, entry, rightClick, menuLabels, chooseMenu, toasts, clearToasts } = require("./support/page");
+const { until } = require("./support/until");
 
 test.after(closeBrowser);
 
@@ -279,7 +280,7 @@ test("text-field menu: copy, cut and paste through the host clipboard", async ()
     await chooseMenu(page, "Copy", "input-context-menu");
     await settle(page);
     // The clipboard may take the text after the call has been answered.
-    await page.waitForFunction((addr) => backend.get_clipboard_text().then((t) => t === addr), addr, { polling: 100, timeout: 10000 });
+    await until(async () => (await page.evaluate(() => backend.get_clipboard_text())) === addr, "the address is on the clipboard");
     assert.strictEqual(await page.isVisible("#addr-input"), true);
     assert.strictEqual(await page.inputValue("#addr-input"), addr);
   } finally {
