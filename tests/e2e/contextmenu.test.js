@@ -3,6 +3,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const { closePage, closeBrowser } = require("./support/harness");
 const { winPath, makeTree, openApp, go, settle, entry, rightClick, menuLabels, chooseMenu, toasts, clearToasts } = require("./support/page");
+const { until } = require("./support/until");
 
 test.after(closeBrowser);
 
@@ -278,8 +279,8 @@ test("text-field menu: copy, cut and paste through the host clipboard", async ()
     const addr = await page.inputValue("#addr-input");
     await chooseMenu(page, "Copy", "input-context-menu");
     await settle(page);
-    await page.waitForTimeout(200);
-    assert.strictEqual(await page.evaluate(() => backend.get_clipboard_text()), addr);
+    // The clipboard may take the text after the call has been answered.
+    await until(async () => (await page.evaluate(() => backend.get_clipboard_text())) === addr, "the address is on the clipboard");
     assert.strictEqual(await page.isVisible("#addr-input"), true);
     assert.strictEqual(await page.inputValue("#addr-input"), addr);
   } finally {

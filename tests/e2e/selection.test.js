@@ -131,8 +131,10 @@ test("selection semantics: plain, Ctrl, Shift, long press, background and Cancel
     const box = await page.locator(entry("e2.txt")).boundingBox();
     await page.mouse.move(box.x + 50, box.y + 50);
     await page.mouse.down();
+    await page.waitForFunction(() => longPress.timer !== null);
     await page.mouse.move(box.x + 52, box.y + 52);
-    await page.waitForTimeout(950);
+    // The press's timer ends either way: cleared by the move, or run out as a long press.
+    await page.waitForFunction(() => longPress.timer === null, null, { timeout: 10000 });
     await page.mouse.up();
     assert.strictEqual(await page.evaluate(() => selectMode), false, "moved press");
   } finally {

@@ -70,13 +70,18 @@ test("start-up runs the handshake in order; without a host the fallback shows th
     await s.page.addInitScript(() => {
       Object.defineProperty(window, "backend", { configurable: true, get() { return undefined; }, set() {} });
     });
+    // The page's timers run on a paused clock that only the test moves: a busy machine cannot
+    // stretch or shrink the 6 s.
+    const start = Date.now();
+    await s.page.clock.install({ time: start });
+    await s.page.clock.pauseAt(start + 1000);
     await s.page.reload();
-    const t0 = Date.now();
-    await s.page.waitForTimeout(4000);
+    await s.page.waitForSelector("#loading-overlay", { state: "visible" });
+    await s.page.clock.runFor(5999);
     assert.strictEqual(await s.page.isVisible("#loading-overlay"), true);
     assert.strictEqual(await s.page.isVisible("#app"), false);
+    await s.page.clock.runFor(1);
     await s.page.waitForSelector("#app", { state: "visible", timeout: 5000 });
-    assert.ok(Date.now() - t0 >= 5500, "not before 6 s");
     assert.strictEqual(await s.page.textContent("#toast-container .toast"),
       "Backend connection timed out \u2013 some features may not work.");
     assert.strictEqual(await s.page.isVisible("#loading-overlay"), false);
