@@ -107,6 +107,7 @@ constexpr Method kTable[] = {
     method<&opExtractZipAsked>("extract_zip_asked"),
     method<&opRequestVideoThumbnail>("request_video_thumbnail"),
     method<&opCancelVideoThumbnail>("cancel_video_thumbnail"),
+    method<&opRequestThumbnails>("request_thumbnails"),
 };
 
 }  // namespace
