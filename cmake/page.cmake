@@ -19,6 +19,7 @@ set(UI_JS
   ui/js/entrystore.js
   ui/js/listingtext.js
   ui/js/folderview.js
+  ui/js/thumbnails.js
   ui/js/selection.js
   ui/js/contextmenu.js
   ui/js/keyboard.js
