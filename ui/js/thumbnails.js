@@ -46,16 +46,19 @@ function askThumbnails() {
     thumbs.asked.clear();
     thumbs.none.clear();
   }
-  const paths = [];
+  // The entries on screen first, then those drawn around them.
+  const inView = [], around = [];
+  const view = $("file-list").getBoundingClientRect();
   fv.drawn.forEach(function (el, i) {
     const entry = entryAtIndex(i);
     if (!entry || entry.is_dir || !isImage(entry.name) || thumbs.none.has(entry.path + "|" + entry.mtime)) return;
     const got = thumbs.got.get(entry.path);
     if (got && got.mtime === entry.mtime) return;
-    paths.push(entry.path);
+    const box = el.getBoundingClientRect();
+    (box.bottom > view.top && box.top < view.bottom ? inView : around).push(entry.path);
     thumbs.asked.set(entry.path, entry.mtime);
   });
-  const ask = JSON.stringify(paths);
+  const ask = JSON.stringify(inView.concat(around));
   if (ask === thumbs.lastAsk) return;
   thumbs.lastAsk = ask;
   Promise.resolve(backend.request_thumbnails(ask, thumbnailPixels())).then(function (answer) {
