@@ -45,6 +45,13 @@ async function peer(files, cmd) {
   return Number(process.hrtime.bigint() - t0) / 1e6;
 }
 
+// Waits until the host has stopped writing thumbnails (the pictures it was making when the
+// page moved on are finished, not dropped).
+async function hostIdle(cache) {
+  const count = () => (fs.existsSync(path.join(cache, "normal")) ? fs.readdirSync(path.join(cache, "normal")).length : 0);
+  for (let last = -1, now = count(); now !== last; last = now, now = count()) await new Promise((r) => setTimeout(r, 500));
+}
+
 // From navigateTo to every picture tile on screen showing its host thumbnail; resolves the ms
 // and the count of tiles on screen.
 function timeFirstScreen(page, folder) {
@@ -80,13 +87,17 @@ function timeFirstScreen(page, folder) {
     await page.waitForFunction(() => document.getElementById("app").style.display === "grid");
     await page.evaluate(() => { backend.set_sort("name", "asc"); setViewMode("icons"); });
     await settle(page);
-    const elsewhere = winPath(root);
+    // Between timings the page shows an empty folder, so the host has nothing left to make.
+    const empty = path.join(root, "empty");
+    fs.mkdirSync(empty);
+    const elsewhere = winPath(empty);
     const firstScreen = () => fs.readdirSync(folder).sort().slice(0, tiles).map((n) => path.join(folder, n));
     for (let r = 0; r < ROUNDS; r++) {
-      fs.rmSync(cache, { recursive: true, force: true });
       for (const list of [cold, warm]) {
         await page.evaluate((p) => navigateTo(p), elsewhere);
         await settle(page);
+        await hostIdle(cache);
+        if (list === cold) fs.rmSync(cache, { recursive: true, force: true });
         const t = await timeFirstScreen(page, winPath(folder));
         list.push(t.ms);
         tiles = t.tiles;
