@@ -2,11 +2,13 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/env.h"
+#include "platform/file_io.h"
 
 namespace platform {
 
@@ -57,29 +59,76 @@ Result<std::string> encodePng(GdkPixbuf* pixbuf, const PngText& text) {
     return png;
 }
 
+// The size a loader is to decode to: the picture scaled to fit in size × size, never enlarged.
+// The loaders scale while they decode where they can (JPEG reads 1/2, 1/4 or 1/8 of the picture),
+// which is most of a camera picture's cost.
+struct Fit {
+    int size;
+    bool tooLarge = false;
+};
+
+void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+    auto* fit = static_cast<Fit*>(data);
+    if (width <= 0 || height <= 0) return;
+    if (int64_t{width} * height > kMaxPixels) {
+        fit->tooLarge = true;
+        gdk_pixbuf_loader_set_size(loader, 1, 1);
+        return;
+    }
+    if (width <= fit->size && height <= fit->size) return;
+    const double scale = std::min(double(fit->size) / width, double(fit->size) / height);
+    gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(std::lround(width * scale))),
+                               std::max(1, static_cast<int>(std::lround(height * scale))));
+}
+
 }  // namespace
 
 bool hasPictureThumbnails() { return true; }
 
 Result<std::string> pictureThumbnailPng(const NativePath& picture, int size, const PngText& text) {
     if (size <= 0) return std::errc::invalid_argument;
-    int width = 0, height = 0;
-    if (!gdk_pixbuf_get_file_info(picture.text().c_str(), &width, &height) || width <= 0 || height <= 0) {
-        // No loader knows the file; tell an unreadable file from an undecodable one.
-        FILE* f = std::fopen(picture.text().c_str(), "rb");
-        if (!f) return std::error_code(errno, std::generic_category());
-        std::fclose(f);
-        return std::errc::invalid_argument;
+    // Read through a descriptor that is known to be a regular file: the loaders never open the
+    // path themselves, so a name swapped for a pipe cannot keep a worker waiting.
+    auto opened = openRegularForRead(picture);
+    if (!opened) return opened.error();
+    const FileHandle file = opened->handle;
+    struct Loader {
+        GdkPixbufLoader* p = gdk_pixbuf_loader_new();
+        bool closed = false;
+        bool close() {
+            closed = true;
+            GError* err = nullptr;
+            const bool ok = gdk_pixbuf_loader_close(p, &err);
+            g_clear_error(&err);
+            return ok;
+        }
+        ~Loader() {
+            if (!closed) close();
+            g_object_unref(p);
+        }
+    } loader;
+    Fit fit{size};
+    g_signal_connect(loader.p, "size-prepared", G_CALLBACK(onSizePrepared), &fit);
+    std::vector<char> chunk(size_t{256} << 10);
+    bool fed = true;
+    for (int64_t at = 0;;) {
+        auto n = readAt(file, chunk.data(), chunk.size(), at);
+        if (!n || *n == 0) break;
+        at += *n;
+        GError* err = nullptr;
+        if (!gdk_pixbuf_loader_write(loader.p, reinterpret_cast<const guchar*>(chunk.data()), static_cast<gsize>(*n), &err)) {
+            g_clear_error(&err);
+            fed = false;
+            break;
+        }
+        // The header is enough to refuse a picture too large to decode.
+        if (fit.tooLarge) break;
     }
-    if (int64_t{width} * height > kMaxPixels) return std::errc::invalid_argument;
-    GError* err = nullptr;
-    // The loaders scale while they decode where they can (JPEG reads 1/2, 1/4 or 1/8 of the
-    // picture), which is most of a camera picture's cost.
-    Pixbuf loaded{width > size || height > size
-                      ? gdk_pixbuf_new_from_file_at_scale(picture.text().c_str(), size, size, TRUE, &err)
-                      : gdk_pixbuf_new_from_file(picture.text().c_str(), &err)};
-    if (!loaded) return errorOf(err);
-    Pixbuf upright{gdk_pixbuf_apply_embedded_orientation(loaded.get())};
+    closeFile(file);
+    const bool closed = loader.close();
+    GdkPixbuf* loaded = gdk_pixbuf_loader_get_pixbuf(loader.p);  // owned by the loader
+    if (!fed || !closed || fit.tooLarge || !loaded) return std::errc::invalid_argument;
+    Pixbuf upright{gdk_pixbuf_apply_embedded_orientation(loaded)};
     if (!upright) return std::errc::not_enough_memory;
     return encodePng(upright.get(), text);
 }
