@@ -78,11 +78,15 @@ test("icon and details views draw the host's thumbnails; the cache holds them an
     picture(wide, "100x300");
     const later = new Date(st.mtimeMs + 100000);
     fs.utimesSync(wide, later, later);
-    assert.deepStrictEqual(await page.waitForFunction((sel) => {
+    // (The listing may come between the write and the new time: wait for the picture of the
+    // file as it stands at the end.)
+    const seconds = Math.floor(later.getTime() / 1000);
+    assert.deepStrictEqual(await page.waitForFunction(([sel, seconds]) => {
       const img = document.querySelector(sel + " img.file-thumb");
-      return img && img.complete && img.naturalHeight === 128 && [img.naturalWidth, img.naturalHeight];
-    }, entry("wide photo.jpg"), { timeout: 60000 }).then((h) => h.jsonValue()), [43, 128]);
-    assert.strictEqual(pngText(cacheEntry(home, "normal", wide))["Thumb::MTime"], String(Math.floor(later.getTime() / 1000)));
+      const got = thumbs.got.get(entryAtIndex(Number(img && img.closest("[data-index]").getAttribute("data-index"))).path);
+      return img && got && got.mtime === seconds && img.src === got.url && img.complete && [img.naturalWidth, img.naturalHeight];
+    }, [entry("wide photo.jpg"), seconds], { timeout: 60000 }).then((h) => h.jsonValue()), [43, 128]);
+    assert.strictEqual(pngText(cacheEntry(home, "normal", wide))["Thumb::MTime"], String(seconds));
 
     await page.evaluate(() => setViewMode("details"));
     assert.deepStrictEqual(await drawnThumb(page, "tall.png", "details-thumb"), [64, 128]);
