@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/env.h"
@@ -15,8 +16,18 @@ namespace platform {
 namespace {
 
 // Pictures above this many pixels are not decoded: most loaders hold the whole picture in
-// memory before it is scaled (JPEG is scaled while it is read).
-constexpr int64_t kMaxPixels = int64_t{300} * 1000 * 1000;
+// memory before it is scaled (4 bytes a pixel); JPEG is scaled while it is read, to an eighth
+// of each side at most.
+constexpr int64_t kMaxPixels = int64_t{100} * 1000 * 1000;
+constexpr int64_t kMaxJpegPixels = int64_t{2000} * 1000 * 1000;
+
+bool isJpeg(GdkPixbufLoader* loader) {
+    GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
+    gchar* name = format ? gdk_pixbuf_format_get_name(format) : nullptr;
+    const bool jpeg = name && std::string_view(name) == "jpeg";
+    g_free(name);
+    return jpeg;
+}
 
 struct Unref {
     void operator()(GdkPixbuf* p) const { g_object_unref(p); }
@@ -70,7 +81,7 @@ struct Fit {
 void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
     auto* fit = static_cast<Fit*>(data);
     if (width <= 0 || height <= 0) return;
-    if (int64_t{width} * height > kMaxPixels) {
+    if (int64_t{width} * height > (isJpeg(loader) ? kMaxJpegPixels : kMaxPixels)) {
         fit->tooLarge = true;
         gdk_pixbuf_loader_set_size(loader, 1, 1);
         return;
