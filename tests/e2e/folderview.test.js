@@ -132,7 +132,7 @@ test("thumbnails: pictures load through the host, a failing one is dropped", asy
       .then((h) => h.jsonValue()).then((v) => v.made);
     if (hostMade) await page.waitForFunction(() => thumbs.none.size === 1);
     const bad = await page.$eval('#file-list [data-path$="bad.png"]', (e) => Array.from(e.children).map((c) => c.className));
-    assert.deepStrictEqual(bad, hostMade ? ["file-icon", "file-name"] : ["file-name"]);
+    assert.deepStrictEqual(bad, hostMade ? ["file-icon kind-picture", "file-name"] : ["file-name"]);
     const doc = await page.$eval('#file-list [data-path$="doc.txt"]', (e) => e.querySelector(".file-icon").textContent);
     assert.strictEqual(doc, "📄");
   } finally {

@@ -116,3 +116,31 @@ test("a folder of many pictures gets thumbnails for the entries in view, and for
     await closePage(s);
   }
 });
+
+test("entries without a thumbnail show the icon of their kind, drawn in both views", async () => {
+  const kinds = {
+    "dir/": "folder", "notes.txt": "document", "report.docx": "document", "sheet.xlsx": "spreadsheet",
+    "data.csv": "spreadsheet", "slides.pptx": "presentation", "paper.PDF": "pdf", "backup.tar.gz": "archive",
+    "song.mp3": "audio", "clip.mkv": "video", "main.cpp": "code", "setup.exe": "executable",
+    "face.woff2": "font", "disk.iso": "disk", "broken.png": "picture", "README": "file", "blob.xyz": "file",
+  };
+  const tree = {};
+  for (const n of Object.keys(kinds)) tree[n] = n.endsWith("/") ? {} : "x";
+  const R = winPath(makeTree(tree));
+  const s = await openApp();
+  try {
+    const { page } = s;
+    for (const view of ["icons", "details"]) {
+      await page.evaluate((v) => setViewMode(v), view);
+      await go(page, R);
+      const drawn = await page.$$eval("#file-list [data-path]", (els) => Object.fromEntries(els.map((e) => {
+        const icon = e.querySelector(".file-icon, .details-icon");
+        const kind = (icon.className.match(/kind-(\S+)/) || [])[1];
+        return [e.getAttribute("data-path").split("\\").pop(), [kind, getComputedStyle(icon).backgroundImage.startsWith('url("data:image/svg+xml')]];
+      })));
+      for (const [n, kind] of Object.entries(kinds)) assert.deepStrictEqual(drawn[n.replace(/\/$/, "")], [kind, true], `${view}: ${n}`);
+    }
+  } finally {
+    await closePage(s);
+  }
+});

@@ -184,7 +184,8 @@ const fv = {
 function attr(text) { return escapeHtml(text).replace(/"/g, "&quot;"); }
 
 function entryPicture(entry, details) {
-  if (entry.is_dir) return details ? '<span class="details-icon" aria-hidden="true">📁</span>' : '<span class="file-icon" aria-hidden="true">📁</span>';
+  const kind = fileKind(entry), kindClass = kind ? " kind-" + kind : "";
+  if (entry.is_dir) return details ? '<span class="details-icon' + kindClass + '" aria-hidden="true">📁</span>' : '<span class="file-icon' + kindClass + '" aria-hidden="true">📁</span>';
   if (isImage(entry.name)) {
     // The host's small picture when it makes them (the icon until it comes), else the file itself.
     const made = hostThumbnail(entry);
@@ -196,7 +197,7 @@ function entryPicture(entry, details) {
     }
   }
   const icon = fileEmoji(entry.name);
-  return details ? '<span class="details-icon" aria-hidden="true">' + icon + "</span>" : '<span class="file-icon" aria-hidden="true">' + icon + "</span>";
+  return details ? '<span class="details-icon' + kindClass + '" aria-hidden="true">' + icon + "</span>" : '<span class="file-icon' + kindClass + '" aria-hidden="true">' + icon + "</span>";
 }
 
 // The folder that holds a search hit: its full path, and a short form relative to the searched
