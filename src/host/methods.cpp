@@ -110,6 +110,7 @@ constexpr Method kTable[] = {
     method<&opRequestVideoThumbnail>("request_video_thumbnail", startsProgram | answersInBackground),
     method<&opCancelVideoThumbnail>("cancel_video_thumbnail"),
     method<&opPathKind>("path_kind"),
+    method<&opRequestThumbnails>("request_thumbnails", answersInBackground),
 };
 
 }  // namespace

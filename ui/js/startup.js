@@ -85,6 +85,7 @@ function connectSignals() {
   backend.files_dropped.connect(optional("onFilesDropped"));
   backend.folder_listed.connect(onFolderListed);
   backend.video_thumbnail_ready.connect(onVideoThumbnailReady);
+  backend.thumbnail_ready.connect(onThumbnailReady);
 }
 
 function findBackend() {

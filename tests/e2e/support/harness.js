@@ -34,6 +34,7 @@ function startHost(opts = {}) {
   const env = Object.assign({}, process.env, {
     USERPROFILE: home, HOME: home, TMPDIR: tmp,
     XDG_CONFIG_HOME: path.join(home, ".config"), XDG_DATA_HOME: path.join(home, ".local/share"),
+    XDG_CACHE_HOME: path.join(home, ".cache"),
     // The update check never leaves the machine: a loopback port where nothing listens.
     OSKELI_UPDATE_URL: "http://127.0.0.1:9/app/oskeli-file-explorer",
   }, WINE ? { OSKELI_PROFILE: driveForm(home) } : {}, opts.env || {});
