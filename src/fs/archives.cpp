@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "platform/volume_space.h"
 #include "platform/zip_archive.h"
+#include "util/json.h"
 #include "util/unicode.h"
 
 namespace {
@@ -107,10 +108,22 @@ std::thread start(Job job, const util::Emitter& e, Relist relist) {
 
 bool isZip(std::string_view archive) { return util::toLowerSimple(extensionOf(archive)) == ".zip"; }
 
-// The archive's name without its extension: the folder "Extract here" makes for it.
+// The archive ending of the name ("x.tar.gz" gives ".tar.gz"), "" when it has none that this
+// system extracts.
+std::string archiveEnding(const std::string& name) {
+    static const std::vector<std::string> endings = platform::extractableEndings();
+    const std::string lower = util::toLowerSimple(name);
+    std::string longest;
+    for (const auto& ending : endings)
+        if (ending.size() > longest.size() && lower.size() > ending.size() && lower.ends_with(ending)) longest = ending;
+    return longest;
+}
+
+// The archive's name without its ending: the folder "Extract here" makes for it.
 std::string folderNamedAfter(const std::string& archive) {
     std::string name = lastElement(archive);
-    return name.substr(0, name.size() - extensionOf(name).size());
+    std::string ending = archiveEnding(name);
+    return name.substr(0, name.size() - (ending.empty() ? extensionOf(name).size() : ending.size()));
 }
 
 bool makeFolder(const platform::NativePath& path) {
@@ -179,8 +192,8 @@ platform::ZipOutcome extractAsked(const std::string& archive, const std::string&
     std::string why;
     auto source = existingNative(archive, why);
     if (!source) return {false, why};
-    auto entries = platform::listZip(*source);
-    if (!entries) return {false, archive + ": not a readable zip archive"};
+    auto entries = platform::listArchive(*source);
+    if (!entries) return {false, archive + ": not a readable archive"};
     std::optional<platform::NativePath> made;
     auto folder = extractionFolder(archive, destination, *entries, chosen, made);
     if (!folder) return {false, "The folder '" + chosen + "' could not be created."};
@@ -193,7 +206,7 @@ platform::ZipOutcome extractAsked(const std::string& archive, const std::string&
         undoFolder();
         return {false, "No folder for the extraction could be made in '" + chosen + "'."};
     }
-    platform::ZipOutcome out = platform::extractZip(*source, *staging, spaceLeftFor(*staging));
+    platform::ZipOutcome out = platform::extractArchive(*source, *staging, spaceLeftFor(*staging));
     if (!out.ok) {
         removeTree(*staging);
         undoFolder();
@@ -261,10 +274,20 @@ std::thread extractZip(const std::string& archive, const std::string& destinatio
     return start({folder, parentFolder(archive), "Extracted to ", "Extract failed: ", work}, e, std::move(relist));
 }
 
+bool extractable(const std::string& archive) { return !archiveEnding(lastElement(archive)).empty(); }
+
+std::string extractableEndingsJson() {
+    util::Json out = util::Json::array();
+    for (const auto& ending : platform::extractableEndings()) out.push_back(ending);
+    return util::dumpJson(out);
+}
+
+std::string extractFolderName(const std::string& archive) { return folderNamedAfter(archive); }
+
 std::string archiveConflicts(const std::string& archive, const std::string& destination) {
     auto native = platform::toNativePath(archive);
-    if (!isZip(archive) || !native) return "[]";
-    auto entries = platform::listZip(*native);
+    if (!extractable(archive) || !native) return "[]";
+    auto entries = platform::listArchive(*native);
     if (!entries) return "[]";
     // "Extract here" of anything but one top folder goes into a new folder: nothing is in the way.
     if (destination.empty() && !oneTopFolder(*entries)) return "[]";
@@ -273,8 +296,8 @@ std::string archiveConflicts(const std::string& archive, const std::string& dest
 
 std::thread extractZipAsked(const std::string& archive, const std::string& destination,
                             const std::string& answersJson, const util::Emitter& e, Relist relist) {
-    if (!isZip(archive)) {
-        util::emit(e, util::Signal::ErrorToast, "Not a zip file");
+    if (!extractable(archive)) {
+        util::emit(e, util::Signal::ErrorToast, "Not an archive");
         return {};
     }
     auto answers = parsePasteDecisions(answersJson);

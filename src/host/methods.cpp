@@ -105,6 +105,7 @@ constexpr Method kTable[] = {
     method<&opCutToClipboard>("cut_to_clipboard"),
     method<&opArchiveConflicts>("archive_conflicts"),
     method<&opExtractZipAsked>("extract_zip_asked"),
+    method<&opArchiveEndings>("archive_endings"),
     method<&opRequestVideoThumbnail>("request_video_thumbnail"),
     method<&opCancelVideoThumbnail>("cancel_video_thumbnail"),
 };

@@ -33,3 +33,5 @@ std::string opArchiveConflicts(App&, std::string archive, std::string destinatio
 void opExtractZipAsked(App& app, std::string archive, std::string destination, std::string answersJson) {
     letRun(extractZipAsked(archive, destination, answersJson, app.signals, relistFrom(app)));
 }
+
+std::string opArchiveEndings(App&) { return extractableEndingsJson(); }

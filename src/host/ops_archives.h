@@ -10,3 +10,5 @@ void opCompressToZip(App& app, PathListText sources, std::string destination);
 void opExtractZip(App& app, std::string archive, std::string destination);
 std::string opArchiveConflicts(App& app, std::string archive, std::string destination);
 void opExtractZipAsked(App& app, std::string archive, std::string destination, std::string answersJson);
+// JSON text of the archive endings this build extracts, for the page's menu.
+std::string opArchiveEndings(App& app);

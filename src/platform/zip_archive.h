@@ -22,6 +22,7 @@ struct ZipEntry {
     bool folder = false;  // a folder entry (other kinds that are no file are left out)
     int64_t size = 0;     // declared size in bytes, 0 for a folder
     int64_t mtime = 0;    // seconds since 1970
+    bool whole = false;   // the archive is this one file compressed (x.txt.gz holds x.txt)
 };
 
 // The archive's files and folders in stored order, from their headers; `io_error` when it cannot
@@ -50,5 +51,17 @@ ZipOutcome writeZip(const std::vector<NativePath>& sources, const NativePath& ar
 // "(what the extraction had written was removed)"; files it had already overwritten keep their
 // new content, and the message says how many.
 ZipOutcome extractZip(const NativePath& archive, const NativePath& folder, uint64_t spaceLeft);
+
+// The same for every archive format libarchive reads here: zip, 7z, tar and its compressions, a
+// single file compressed (gz, bz2, xz, zst: its one entry is named like the archive without that
+// ending), RAR, ISO 9660, cpio, cab, lha, xar. A file that is none of these is `io_error`, and an
+// extraction of it fails. Compressed streams are not read twice: their sizes are checked while
+// writing only.
+Result<std::vector<ZipEntry>> listArchive(const NativePath& archive);
+ZipOutcome extractArchive(const NativePath& archive, const NativePath& folder, uint64_t spaceLeft);
+
+// The endings of archive names (lower case, ".tar.gz" before ".gz") that extractArchive reads
+// on this system: the compressions whose library is built in.
+std::vector<std::string> extractableEndings();
 
 }  // namespace platform

@@ -29,6 +29,62 @@ std::string noRoom(const std::string& archivePath, uint64_t spaceLeft) {
            " free on the destination volume";
 }
 
+void supportFormats(archive* r, Formats which) {
+    archive_read_support_format_zip(r);
+    if (which == Formats::Zip) return;
+    // Not "all": mtree descriptions name files on this disk that the reader would open.
+    archive_read_support_format_7zip(r);
+    archive_read_support_format_tar(r);
+    archive_read_support_format_cpio(r);
+    archive_read_support_format_iso9660(r);
+    archive_read_support_format_rar(r);
+    archive_read_support_format_rar5(r);
+    archive_read_support_format_cab(r);
+    archive_read_support_format_lha(r);
+    archive_read_support_format_raw(r);
+    // Without its library libarchive would run the outside program (gzip -d, xz -d, ...).
+    if (archive_zlib_version()) archive_read_support_filter_gzip(r);
+    if (archive_bzlib_version()) archive_read_support_filter_bzip2(r);
+    if (archive_liblzma_version()) {
+        archive_read_support_filter_xz(r);
+        archive_read_support_filter_lzma(r);
+    }
+    if (archive_libzstd_version()) archive_read_support_filter_zstd(r);
+    if (archive_liblz4_version()) archive_read_support_filter_lz4(r);
+    archive_read_support_filter_compress(r);
+}
+
+bool notAnArchive(archive* r) { return archive_format(r) == ARCHIVE_FORMAT_RAW && archive_filter_count(r) <= 1; }
+
+bool wholeFile(archive* r) { return archive_format(r) == ARCHIVE_FORMAT_RAW; }
+
+std::string wholeFileName(const std::string& archivePath) {
+    size_t sep = archivePath.find_last_of("\\/");
+    std::string name = sep == std::string::npos ? archivePath : archivePath.substr(sep + 1);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
+}
+
+std::string cleanName(std::string name) {
+    while (name.starts_with("./")) name.erase(0, 2);
+    if (name == ".") name.clear();
+    return name;
+}
+
+bool headersCheap(archive* r) {
+    if (archive_filter_code(r, 0) != ARCHIVE_FILTER_NONE) return false;
+    switch (archive_format(r) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_ZIP:
+    case ARCHIVE_FORMAT_TAR:
+    case ARCHIVE_FORMAT_CPIO:
+    case ARCHIVE_FORMAT_ISO9660:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool leftOut(archive_entry* e) {
     switch (archive_entry_filetype(e)) {
     case AE_IFCHR:
@@ -41,17 +97,21 @@ bool leftOut(archive_entry* e) {
     }
 }
 
-Result<std::vector<ZipEntry>> listEntries(archive* r, const std::function<std::string(archive_entry*)>& nameOf) {
+Result<std::vector<ZipEntry>> listEntries(archive* r, const std::function<std::string(archive_entry*)>& nameOf,
+                                          const std::string& wholeName) {
     std::vector<ZipEntry> out;
     for (;;) {
         archive_entry* e;
         int rc = archive_read_next_header(r, &e);
         if (rc == ARCHIVE_EOF) return out;
-        if (rc < ARCHIVE_WARN) return std::errc::io_error;
+        if (rc < ARCHIVE_WARN || notAnArchive(r)) return std::errc::io_error;
         if (leftOut(e)) continue;
         const bool folder = archive_entry_filetype(e) == AE_IFDIR;
         int64_t size = !folder && archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
-        out.push_back({nameOf(e), folder, size, static_cast<int64_t>(archive_entry_mtime(e))});
+        const bool whole = wholeFile(r);
+        std::string name = whole ? wholeName : cleanName(nameOf(e));
+        if (name.empty()) continue;
+        out.push_back({std::move(name), folder, size, static_cast<int64_t>(archive_entry_mtime(e)), whole});
     }
 }
 
@@ -151,3 +211,19 @@ ZipOutcome Copier::entry(archive_entry* e, const std::string& name) {
 }
 
 }  // namespace platform::zip
+
+namespace platform {
+
+std::vector<std::string> extractableEndings() {
+    std::vector<std::string> out{".zip", ".tar", ".rar", ".iso", ".cpio", ".cab", ".lha", ".lzh"};
+    auto add = [&out](std::initializer_list<const char*> endings) { out.insert(out.end(), endings.begin(), endings.end()); };
+    if (archive_zlib_version()) add({".tar.gz", ".tgz", ".gz"});
+    if (archive_bzlib_version()) add({".tar.bz2", ".tbz2", ".tbz", ".bz2"});
+    if (archive_liblzma_version()) add({".7z", ".tar.xz", ".txz", ".xz", ".tar.lzma", ".lzma"});
+    if (archive_libzstd_version()) add({".tar.zst", ".tzst", ".zst"});
+    if (archive_liblz4_version()) add({".tar.lz4", ".lz4"});
+    add({".tar.z", ".z"});
+    return out;
+}
+
+}  // namespace platform

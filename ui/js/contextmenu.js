@@ -103,7 +103,7 @@ function itemMenuEntries(path) {
   list.push({ label: t("copy"), action: function () { clipOne(path, "copy"); } });
   if (!root) list.push({ label: t("cut"), action: function () { clipOne(path, "cut"); } });
   if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
-  if (/\.zip$/i.test(path)) list.push({ label: "Extract here", action: function () { extractHere(path); } });
+  extractMenuEntries(path).forEach(function (x) { list.push(x); });
   list.push({ label: "Compress to ZIP…", action: function () { compress([path]); } });
   list.push("sep");
   list.push({ label: "Copy as path", action: function () {

@@ -54,6 +54,7 @@ let startupArgs = Array.isArray(window._pendingArgs) ? window._pendingArgs.slice
 function onInitFinished() {
   applyLanguage(currentLang);
   backend.get_config(applyConfig);
+  loadArchiveEndings();
   backend.get_drives(function (list) {
     if (typeof list === "string") { try { list = JSON.parse(list); } catch (e) { list = null; } }
     applyDrives(list);
@@ -116,6 +117,7 @@ function startUp() {
   wireListKeys();
   wireDialogs();
   wirePasteConflicts();
+  wireExtract();
   wireSettings();
   wireSearch();
   wireDownloads();

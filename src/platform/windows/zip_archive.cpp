@@ -27,6 +27,7 @@ namespace {
 using zip::ArchivePtr;
 using zip::Copier;
 using zip::failed;
+using zip::Formats;
 using zip::Made;
 using zip::noRoom;
 using zip::oneLine;
@@ -131,9 +132,20 @@ std::string under(const std::string& root, std::string name) {
     return joinNative(root, name);
 }
 
+// The entry's name as the extraction writes it: "./" left out, a compressed single file named
+// `whole`.
+std::string nameIn(archive* r, archive_entry* e, const std::string& whole) {
+    if (zip::wholeFile(r)) return whole;
+    return zip::cleanName(entryName(archive_entry_pathname_w(e)));
+}
+
+// What the failures call the archive.
+std::string unreadable(const std::string& archivePath, Formats formats) {
+    return toWindows(archivePath) + (formats == Formats::Zip ? ": not a readable zip archive" : ": not a readable archive");
+}
+
 // Points the entry (and its hard-link target, if any) into `root`; false when a name is absolute.
-bool placeUnder(archive_entry* e, const std::string& root, std::string& why) {
-    std::string name = entryName(archive_entry_pathname_w(e));
+bool placeUnder(archive_entry* e, const std::string& root, const std::string& name, std::string& why) {
     if (absoluteName(name)) {
         why = name + ": Path is absolute";
         return false;
@@ -150,26 +162,28 @@ bool placeUnder(archive_entry* e, const std::string& root, std::string& why) {
     return true;
 }
 
-ArchivePtr openReader(const std::string& archivePath) {
+ArchivePtr openReader(const std::string& archivePath, Formats formats) {
     ArchivePtr r(archive_read_new(), archive_read_free);
-    archive_read_support_format_zip(r.get());
+    zip::supportFormats(r.get(), formats);
     if (archive_read_open_filename_w(r.get(), win::systemPath(archivePath).c_str(), 1 << 16) != ARCHIVE_OK)
         return {nullptr, archive_read_free};
     return r;
 }
 
 // The first pass: every name acceptable and the declared sizes, each in whole blocks, within the
-// space left. Reads only the headers.
-ZipOutcome checkDeclared(const std::string& archivePath, uint64_t spaceLeft) {
+// space left. Reads only the headers, and only where that is cheap: a compressed stream would be
+// decoded twice, so its sizes are checked while writing.
+ZipOutcome checkDeclared(const std::string& archivePath, uint64_t spaceLeft, Formats formats) {
     constexpr uint64_t kBlock = 4096;
-    ArchivePtr r = openReader(archivePath);
-    if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive");
+    ArchivePtr r = openReader(archivePath, formats);
+    if (!r) return failed(unreadable(archivePath, formats));
     uint64_t need = 0;
-    for (;;) {
+    for (bool first = true;; first = false) {
         archive_entry* e;
         int rc = archive_read_next_header(r.get(), &e);
         if (rc == ARCHIVE_EOF) break;
-        if (rc < ARCHIVE_WARN) return failed(r.get(), toWindows(archivePath) + ": not a readable zip archive");
+        if (rc < ARCHIVE_WARN || zip::notAnArchive(r.get())) return failed(r.get(), unreadable(archivePath, formats));
+        if (first && !zip::headersCheap(r.get())) break;
         std::string name = entryName(archive_entry_pathname_w(e));
         if (absoluteName(name)) return failed(name + ": Path is absolute");
         uint64_t size = archive_entry_size_is_set(e) && archive_entry_size(e) > 0 ? archive_entry_size(e) : 0;
@@ -232,12 +246,15 @@ ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath
     return out;
 }
 
-ZipOutcome extractZip(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft) {
+namespace {
+
+ZipOutcome extractWith(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft, Formats formats) {
     const std::string &archivePath = archiveFile.text(), &folder = destination.text();
+    const std::string whole = zip::wholeFileName(archivePath);
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return failed(openFailure(archivePath, opened.error()));
     closeFile(opened->handle);
-    if (ZipOutcome out = checkDeclared(archivePath, spaceLeft); !out.ok) return out;
+    if (ZipOutcome out = checkDeclared(archivePath, spaceLeft, formats); !out.ok) return out;
 
     Made made;
     if (std::string missing = firstMissing(folder); !missing.empty()) made.created.push_back(missing);
@@ -249,8 +266,8 @@ ZipOutcome extractZip(const NativePath& archiveFile, const NativePath& destinati
     if (!real) return failed(errorText(folder, real.error()) + made.undo());
     const std::string root = real->text();
 
-    ArchivePtr r = openReader(archivePath);
-    if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive" + made.undo());
+    ArchivePtr r = openReader(archivePath, formats);
+    if (!r) return failed(unreadable(archivePath, formats) + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archiveFile);
     ArchivePtr w(archive_write_disk_new(), archive_write_free);
@@ -263,14 +280,16 @@ ZipOutcome extractZip(const NativePath& archiveFile, const NativePath& destinati
             archive_entry* e;
             int rc = archive_read_next_header(r.get(), &e);
             if (rc == ARCHIVE_EOF) break;
-            if (rc < ARCHIVE_WARN) return failed(r.get(), toWindows(archivePath) + ": not a readable zip archive");
+            if (rc < ARCHIVE_WARN || zip::notAnArchive(r.get()))
+                return failed(r.get(), unreadable(archivePath, formats));
             if (zip::leftOut(e)) {
                 ++skipped;
                 continue;
             }
-            std::string name = entryName(archive_entry_pathname_w(e));
+            std::string name = nameIn(r.get(), e, whole);
+            if (name.empty()) continue;  // the top folder itself (".")
             std::string why;
-            if (!placeUnder(e, root, why)) return failed(why);
+            if (!placeUnder(e, root, name, why)) return failed(why);
             // libarchive's own link checks refuse what this answers false for.
             (void)made.before(root, name, archive_entry_filetype(e) == AE_IFDIR);
             if (archive_write_header(w.get(), e) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
@@ -291,13 +310,29 @@ ZipOutcome extractZip(const NativePath& archiveFile, const NativePath& destinati
     return out;
 }
 
-Result<std::vector<ZipEntry>> listZip(const NativePath& archiveFile) {
+Result<std::vector<ZipEntry>> listWith(const NativePath& archiveFile, Formats formats) {
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return opened.error();
     closeFile(opened->handle);
-    ArchivePtr r = openReader(archiveFile.text());
+    ArchivePtr r = openReader(archiveFile.text(), formats);
     if (!r) return std::errc::io_error;
-    return zip::listEntries(r.get(), [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); });
+    return zip::listEntries(
+        r.get(), [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); },
+        zip::wholeFileName(archiveFile.text()));
 }
+
+}  // namespace
+
+ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
+    return extractWith(archive, into, spaceLeft, Formats::Zip);
+}
+
+ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
+    return extractWith(archive, into, spaceLeft, Formats::Any);
+}
+
+Result<std::vector<ZipEntry>> listZip(const NativePath& archive) { return listWith(archive, Formats::Zip); }
+
+Result<std::vector<ZipEntry>> listArchive(const NativePath& archive) { return listWith(archive, Formats::Any); }
 
 }  // namespace platform
