@@ -159,19 +159,10 @@ void removeTree(const platform::NativePath& path) {
     std::filesystem::remove_all(platform::fsPath(path.text()), ec);
 }
 
-// The folder the items go into: `destination` when given; for "Extract here" (empty) the
-// archive's own folder when its entries share one top folder, else a new folder named after it.
-// Creates what is missing; `made` is the folder created for the job, if any.
+// The folder the staging folder goes into: `destination` when given, for "Extract here" (empty)
+// the archive's own folder. Creates a missing destination; `made` is then that folder.
 std::optional<platform::NativePath> extractionFolder(const std::string& archive, const std::string& destination,
-                                                     const std::vector<platform::ZipEntry>& entries,
                                                      std::string& chosen, std::optional<platform::NativePath>& made) {
-    auto parent = platform::toNativePath(parentFolder(archive));
-    if (destination.empty() && !oneTopFolder(entries)) {
-        if (!parent) return std::nullopt;
-        made = makeFreeFolder(*parent, folderNamedAfter(archive));
-        if (made) chosen = platform::toWindows(*made);
-        return made;
-    }
     chosen = destination.empty() ? parentFolder(archive) : destination;
     auto folder = platform::toNativePath(chosen);
     if (!folder) return std::nullopt;
@@ -184,18 +175,30 @@ std::optional<platform::NativePath> extractionFolder(const std::string& archive,
     return folder;
 }
 
+// Whether "Extract here" puts the staged items beside the archive: they are one folder (the
+// archive's entries shared one top folder), or one compressed file. Read from what was
+// extracted, so that a compressed stream is decoded once.
+bool staysBeside(const platform::NativePath& staging, bool wholeFile) {
+    namespace sfs = std::filesystem;
+    std::error_code ec;
+    sfs::directory_iterator it(platform::fsPath(staging.text()), ec), end;
+    if (ec || it == end) return false;
+    const bool folder = it->symlink_status(ec).type() == sfs::file_type::directory;
+    if (++it != end) return false;
+    return folder || wholeFile;
+}
+
 // Extracts into a staging folder inside the destination and then moves each item into place
 // with the answers, so that nothing existing is written over unless its answer says so, also
-// when an item of that name appears meanwhile.
+// when an item of that name appears meanwhile. "Extract here" of anything but one top folder
+// then moves the items into a new folder named after the archive instead.
 platform::ZipOutcome extractAsked(const std::string& archive, const std::string& destination,
                                   const PasteDecisions& answers, std::string& chosen) {
     std::string why;
     auto source = existingNative(archive, why);
     if (!source) return {false, why};
-    auto entries = platform::listArchive(*source);
-    if (!entries) return {false, archive + ": not a readable archive"};
     std::optional<platform::NativePath> made;
-    auto folder = extractionFolder(archive, destination, *entries, chosen, made);
+    auto folder = extractionFolder(archive, destination, chosen, made);
     if (!folder) return {false, "The folder '" + chosen + "' could not be created."};
     auto undoFolder = [&] {
         std::error_code ec;
@@ -211,6 +214,15 @@ platform::ZipOutcome extractAsked(const std::string& archive, const std::string&
         removeTree(*staging);
         undoFolder();
         return out;
+    }
+    if (destination.empty() && !staysBeside(*staging, out.whole)) {
+        made = makeFreeFolder(*folder, folderNamedAfter(archive));
+        if (!made) {
+            removeTree(*staging);
+            return {false, "The folder '" + platform::joinPath(chosen, folderNamedAfter(archive)) + "' could not be created."};
+        }
+        chosen = platform::toWindows(*made);
+        folder = made;
     }
     PlaceCount placed = placeExtracted(*staging, *folder, answers);
     removeTree(*staging);  // what was skipped

@@ -14,6 +14,7 @@ struct ZipOutcome {
     bool ok = false;
     std::string message;  // what went wrong, one line, paths in Windows form; empty on success
     int64_t skipped = 0;  // entries an extraction left out: pipes, devices and sockets
+    bool whole = false;   // the archive was one compressed file (x.txt.gz), extracted as x.txt
 };
 
 // One entry of an archive as its header gives it.

@@ -284,7 +284,7 @@ namespace {
 
 ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats) {
     const std::string& archivePath = archive.text();
-    const std::string whole = zip::wholeFileName(archivePath);
+    const std::string wholeName = zip::wholeFileName(archivePath);
     const std::string& folder = into.text();
     Utf8Names names;
     auto opened = openRegularForRead(archive);
@@ -328,7 +328,7 @@ ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64
                 ++skipped;
                 continue;
             }
-            std::string name = nameIn(r.get(), e, whole);
+            std::string name = nameIn(r.get(), e, wholeName);
             if (name.empty()) continue;  // the top folder itself (".")
             std::string why;
             if (!placeUnder(e, root, name, why)) return failed(why);
@@ -355,6 +355,7 @@ ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64
         out.message = oneLine(out.message) + made.undo();
     }
     out.skipped = skipped;
+    out.whole = zip::wholeFile(r.get());
     return out;
 }
 

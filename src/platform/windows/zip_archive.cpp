@@ -250,7 +250,7 @@ namespace {
 
 ZipOutcome extractWith(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft, Formats formats) {
     const std::string &archivePath = archiveFile.text(), &folder = destination.text();
-    const std::string whole = zip::wholeFileName(archivePath);
+    const std::string wholeName = zip::wholeFileName(archivePath);
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return failed(openFailure(archivePath, opened.error()));
     closeFile(opened->handle);
@@ -286,7 +286,7 @@ ZipOutcome extractWith(const NativePath& archiveFile, const NativePath& destinat
                 ++skipped;
                 continue;
             }
-            std::string name = nameIn(r.get(), e, whole);
+            std::string name = nameIn(r.get(), e, wholeName);
             if (name.empty()) continue;  // the top folder itself (".")
             std::string why;
             if (!placeUnder(e, root, name, why)) return failed(why);
@@ -307,6 +307,7 @@ ZipOutcome extractWith(const NativePath& archiveFile, const NativePath& destinat
         out.message = oneLine(out.message) + made.undo();
     }
     out.skipped = skipped;
+    out.whole = zip::wholeFile(r.get());
     return out;
 }
 
