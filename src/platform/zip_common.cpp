@@ -1,6 +1,10 @@
 #include "platform/zip_common.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/item_status.h"
@@ -29,20 +33,10 @@ std::string noRoom(const std::string& archivePath, uint64_t spaceLeft) {
            " free on the destination volume";
 }
 
-void supportFormats(archive* r, Formats which) {
-    archive_read_support_format_zip(r);
-    if (which == Formats::Zip) return;
-    // Not "all": mtree descriptions name files on this disk that the reader would open.
-    archive_read_support_format_7zip(r);
-    archive_read_support_format_tar(r);
-    archive_read_support_format_cpio(r);
-    archive_read_support_format_iso9660(r);
-    archive_read_support_format_rar(r);
-    archive_read_support_format_rar5(r);
-    archive_read_support_format_cab(r);
-    archive_read_support_format_lha(r);
-    archive_read_support_format_raw(r);
-    // Without its library libarchive would run the outside program (gzip -d, xz -d, ...).
+namespace {
+
+// Without its library libarchive would run the outside program (gzip -d, xz -d, ...).
+void supportFilters(archive* r) {
     if (archive_zlib_version()) archive_read_support_filter_gzip(r);
     if (archive_bzlib_version()) archive_read_support_filter_bzip2(r);
     if (archive_liblzma_version()) {
@@ -53,6 +47,136 @@ void supportFormats(archive* r, Formats which) {
     if (archive_liblz4_version()) archive_read_support_filter_lz4(r);
     archive_read_support_filter_compress(r);
 }
+
+void supportArchiveFormats(archive* r) {
+    archive_read_support_format_zip(r);
+    // Not "all": mtree descriptions name files on this disk that the reader would open.
+    archive_read_support_format_7zip(r);
+    archive_read_support_format_tar(r);
+    archive_read_support_format_cpio(r);
+    archive_read_support_format_iso9660(r);
+    archive_read_support_format_rar(r);
+    archive_read_support_format_rar5(r);
+    archive_read_support_format_cab(r);
+    archive_read_support_format_lha(r);
+}
+
+}  // namespace
+
+void supportFormats(archive* r, Formats which) {
+    if (which == Formats::Zip) {
+        archive_read_support_format_zip(r);
+        return;
+    }
+    supportArchiveFormats(r);
+    archive_read_support_format_raw(r);
+    supportFilters(r);
+}
+
+bool decodedApart(archive* r) {
+    if (archive_filter_code(r, 0) == ARCHIVE_FILTER_NONE) return false;
+    const int base = archive_format(r) & ARCHIVE_FORMAT_BASE_MASK;
+    return base == ARCHIVE_FORMAT_TAR || base == ARCHIVE_FORMAT_CPIO;
+}
+
+namespace {
+
+// The decoded bytes of one compressed stream, made on a thread of its own in chunks of about
+// 1 MiB, at most a few ahead of the reader.
+struct Decoder {
+    static constexpr size_t kChunk = 1 << 20;
+    static constexpr size_t kAhead = 4;
+    ArchivePtr raw{nullptr, archive_read_free};
+    std::thread thread;
+    std::mutex mu;
+    std::condition_variable cv;
+    std::deque<std::string> ready;
+    std::string handed;  // the chunk the reader has, valid until it asks again
+    bool done = false, stop = false;
+    std::string error;
+
+    bool push(std::string chunk) {
+        std::unique_lock lk(mu);
+        cv.wait(lk, [&] { return stop || ready.size() < kAhead; });
+        if (stop) return false;
+        ready.push_back(std::move(chunk));
+        cv.notify_all();
+        return true;
+    }
+    void run() {
+        std::string chunk;
+        const void* buf;
+        size_t n;
+        la_int64_t offset;
+        std::string failure;
+        for (;;) {
+            int rc = archive_read_data_block(raw.get(), &buf, &n, &offset);
+            if (rc == ARCHIVE_EOF) break;
+            if (rc < ARCHIVE_WARN) {
+                const char* text = archive_error_string(raw.get());
+                failure = text && *text ? text : "read error";
+                break;
+            }
+            chunk.append(static_cast<const char*>(buf), n);
+            if (chunk.size() >= kChunk && !push(std::exchange(chunk, {}))) return;
+        }
+        if (!chunk.empty() && !push(std::move(chunk))) return;
+        std::lock_guard lk(mu);
+        error = std::move(failure);
+        done = true;
+        cv.notify_all();
+    }
+    static la_ssize_t read(archive* a, void* self, const void** buf) {
+        auto* d = static_cast<Decoder*>(self);
+        std::unique_lock lk(d->mu);
+        d->cv.wait(lk, [&] { return !d->ready.empty() || d->done; });
+        if (d->ready.empty()) {
+            if (d->error.empty()) return 0;
+            archive_set_error(a, EIO, "%s", d->error.c_str());
+            return -1;
+        }
+        d->handed = std::move(d->ready.front());
+        d->ready.pop_front();
+        d->cv.notify_all();
+        *buf = d->handed.data();
+        return static_cast<la_ssize_t>(d->handed.size());
+    }
+    static int close(archive*, void* self) {
+        auto* d = static_cast<Decoder*>(self);
+        {
+            std::lock_guard lk(d->mu);
+            d->stop = true;
+            d->cv.notify_all();
+        }
+        if (d->thread.joinable()) d->thread.join();
+        delete d;
+        return ARCHIVE_OK;
+    }
+};
+
+}  // namespace
+
+ArchivePtr openDecoded(Formats formats, const std::function<int(archive*)>& open) {
+    auto* d = new Decoder;
+    d->raw.reset(archive_read_new());
+    archive_read_support_format_raw(d->raw.get());
+    supportFilters(d->raw.get());
+    archive_entry* e;
+    if (open(d->raw.get()) != ARCHIVE_OK || archive_read_next_header(d->raw.get(), &e) != ARCHIVE_OK) {
+        delete d;
+        return {nullptr, archive_read_free};
+    }
+    d->thread = std::thread([d] { d->run(); });
+    ArchivePtr r(archive_read_new(), archive_read_free);
+    if (formats == Formats::Zip) archive_read_support_format_zip(r.get());
+    else supportArchiveFormats(r.get());
+    // The reader owns the decoder from here on: its close callback stops and frees it.
+    if (archive_read_open(r.get(), d, nullptr, &Decoder::read, &Decoder::close) != ARCHIVE_OK)
+        return {nullptr, archive_read_free};
+    return r;
+}
+
+    // Not "all": mtree descriptions name files on this disk that the reader would open.
 
 bool notAnArchive(archive* r) { return archive_format(r) == ARCHIVE_FORMAT_RAW && archive_filter_count(r) <= 1; }
 

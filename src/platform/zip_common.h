@@ -48,6 +48,15 @@ std::string cleanName(std::string name);
 // compression around it and a format whose entries can be skipped without decoding them.
 bool headersCheap(archive* r);
 
+// Whether the archive is a stream format (tar, cpio) inside a compression, which
+// `openDecoded` reads faster.
+bool decodedApart(archive* r);
+// A reader of the archive whose compression is decoded on a thread of its own, so that decoding
+// and writing the files use two cores, as `tar xzf` does with its gzip process. `open` opens a
+// reader on the archive's bytes (it is given one with the compressions enabled). Null when the
+// stream cannot be opened.
+ArchivePtr openDecoded(Formats formats, const std::function<int(archive*)>& open);
+
 // Pipes, devices and sockets: never made by an extraction, nor listed.
 bool leftOut(archive_entry* e);
 

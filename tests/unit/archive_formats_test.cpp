@@ -266,6 +266,23 @@ TEST(ArchiveFormats, HostileEntriesAreRefusedInEveryFormat) {
     }
 }
 
+TEST(ArchiveFormats, ACompressedTarCutShortFailsAndTakesBackWhatItWrote) {
+    TempDir t;
+    std::vector<RawEntry> entries;
+    for (int i = 0; i < 40; ++i) entries.push_back({"cut/file" + std::to_string(i) + ".txt", AE_IFREG, std::string(100000, static_cast<char>('a' + i % 26)) + std::to_string(i * 7919)});
+    using Filter = int (*)(archive*);
+    const std::pair<std::string, Filter> filters[] = {{"cut.tar.gz", archive_write_add_filter_gzip},
+                                                      {"cut.tar.zst", archive_write_add_filter_zstd}};
+    for (const auto& [name, filter] : filters) {
+        writeRaw(t.path / name, archive_write_set_format_pax_restricted, filter, entries);
+        fs::resize_file(t.entry(name), fs::file_size(t.entry(name)) / 2);
+        auto out = platform::extractArchive(t.at(name), t.at("dest"), UINT64_MAX);
+        EXPECT_FALSE(out.ok) << name;
+        EXPECT_NE(out.message.find("(what the extraction had written was removed)"), std::string::npos) << out.message;
+        EXPECT_FALSE(t.exists("dest")) << name;
+    }
+}
+
 TEST(ArchiveFormats, ACompressedStreamBeyondTheSpaceLeftStopsAndLeavesNothing) {
     TempDir t;
     writeRaw(t.path / "big.tar.xz", archive_write_set_format_pax_restricted, archive_write_add_filter_xz,

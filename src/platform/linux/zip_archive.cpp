@@ -202,7 +202,7 @@ ArchivePtr openReader(int fd, Formats formats) {
 // The first pass: every name acceptable and the declared sizes, each in whole blocks, within the
 // space left. Reads only the headers, and only where that is cheap: a compressed stream would be
 // decoded twice, so its sizes are checked while writing.
-ZipOutcome checkDeclared(int fd, const std::string& archivePath, uint64_t spaceLeft, Formats formats) {
+ZipOutcome checkDeclared(int fd, const std::string& archivePath, uint64_t spaceLeft, Formats formats, bool& apart) {
     constexpr uint64_t kBlock = 4096;
     ArchivePtr r = openReader(fd, formats);
     if (!r) return failed(unreadable(archivePath, formats));
@@ -213,6 +213,7 @@ ZipOutcome checkDeclared(int fd, const std::string& archivePath, uint64_t spaceL
         if (rc == ARCHIVE_EOF) break;
         if (rc < ARCHIVE_WARN || zip::notAnArchive(r.get()))
             return failed(r.get(), unreadable(archivePath, formats));
+        if (first) apart = zip::decodedApart(r.get());
         if (first && !zip::headersCheap(r.get())) break;
         std::string name = entryName(e, archive_entry_pathname_utf8, archive_entry_pathname);
         if (absoluteName(name)) return failed(name + ": Path is absolute");
@@ -294,7 +295,8 @@ ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64
         int fd;
         ~CloseFd() { ::close(fd); }
     } closeFd{fd};
-    if (ZipOutcome out = checkDeclared(fd, archivePath, spaceLeft, formats); !out.ok) return out;
+    bool apart = false;
+    if (ZipOutcome out = checkDeclared(fd, archivePath, spaceLeft, formats, apart); !out.ok) return out;
 
     Made made;
     if (std::string missing = firstMissing(folder); !missing.empty()) made.created.push_back(missing);
@@ -306,7 +308,11 @@ ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64
     if (!real) return failed(errnoText(folder, errno) + made.undo());
     const std::string root = real.get();
 
-    ArchivePtr r = openReader(fd, formats);
+    // A compressed tar or cpio is decoded on a thread of its own.
+    auto openBytes = [fd](struct archive* a) {
+        return ::lseek(fd, 0, SEEK_SET) == 0 ? archive_read_open_fd(a, fd, 1 << 16) : ARCHIVE_FATAL;
+    };
+    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(fd, formats);
     if (!r) return failed(unreadable(archivePath, formats) + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archive);

@@ -173,7 +173,7 @@ ArchivePtr openReader(const std::string& archivePath, Formats formats) {
 // The first pass: every name acceptable and the declared sizes, each in whole blocks, within the
 // space left. Reads only the headers, and only where that is cheap: a compressed stream would be
 // decoded twice, so its sizes are checked while writing.
-ZipOutcome checkDeclared(const std::string& archivePath, uint64_t spaceLeft, Formats formats) {
+ZipOutcome checkDeclared(const std::string& archivePath, uint64_t spaceLeft, Formats formats, bool& apart) {
     constexpr uint64_t kBlock = 4096;
     ArchivePtr r = openReader(archivePath, formats);
     if (!r) return failed(unreadable(archivePath, formats));
@@ -183,6 +183,7 @@ ZipOutcome checkDeclared(const std::string& archivePath, uint64_t spaceLeft, For
         int rc = archive_read_next_header(r.get(), &e);
         if (rc == ARCHIVE_EOF) break;
         if (rc < ARCHIVE_WARN || zip::notAnArchive(r.get())) return failed(r.get(), unreadable(archivePath, formats));
+        if (first) apart = zip::decodedApart(r.get());
         if (first && !zip::headersCheap(r.get())) break;
         std::string name = entryName(archive_entry_pathname_w(e));
         if (absoluteName(name)) return failed(name + ": Path is absolute");
@@ -254,7 +255,8 @@ ZipOutcome extractWith(const NativePath& archiveFile, const NativePath& destinat
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return failed(openFailure(archivePath, opened.error()));
     closeFile(opened->handle);
-    if (ZipOutcome out = checkDeclared(archivePath, spaceLeft, formats); !out.ok) return out;
+    bool apart = false;
+    if (ZipOutcome out = checkDeclared(archivePath, spaceLeft, formats, apart); !out.ok) return out;
 
     Made made;
     if (std::string missing = firstMissing(folder); !missing.empty()) made.created.push_back(missing);
@@ -266,7 +268,11 @@ ZipOutcome extractWith(const NativePath& archiveFile, const NativePath& destinat
     if (!real) return failed(errorText(folder, real.error()) + made.undo());
     const std::string root = real->text();
 
-    ArchivePtr r = openReader(archivePath, formats);
+    // A compressed tar or cpio is decoded on a thread of its own.
+    auto openBytes = [&archivePath](struct archive* a) {
+        return archive_read_open_filename_w(a, win::systemPath(archivePath).c_str(), 1 << 16);
+    };
+    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(archivePath, formats);
     if (!r) return failed(unreadable(archivePath, formats) + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archiveFile);
