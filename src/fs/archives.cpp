@@ -193,7 +193,7 @@ bool staysBeside(const platform::NativePath& staging, bool wholeFile) {
 // when an item of that name appears meanwhile. "Extract here" of anything but one top folder
 // then moves the items into a new folder named after the archive instead.
 platform::ZipOutcome extractAsked(const std::string& archive, const std::string& destination,
-                                  const PasteDecisions& answers, std::string& chosen) {
+                                  const PasteDecisions& answers, const std::string& password, std::string& chosen) {
     std::string why;
     auto source = existingNative(archive, why);
     if (!source) return {false, why};
@@ -209,7 +209,7 @@ platform::ZipOutcome extractAsked(const std::string& archive, const std::string&
         undoFolder();
         return {false, "No folder for the extraction could be made in '" + chosen + "'."};
     }
-    platform::ZipOutcome out = platform::extractArchive(*source, *staging, spaceLeftFor(*staging));
+    platform::ZipOutcome out = platform::extractArchive(*source, *staging, spaceLeftFor(*staging), password);
     if (!out.ok) {
         removeTree(*staging);
         undoFolder();
@@ -306,8 +306,14 @@ std::string archiveConflicts(const std::string& archive, const std::string& dest
     return extractConflicts(*entries, destination.empty() ? parentFolder(archive) : destination);
 }
 
+bool archiveNeedsPassword(const std::string& archive) {
+    auto native = platform::toNativePath(archive);
+    return extractable(archive) && native && platform::needsPassword(*native);
+}
+
 std::thread extractZipAsked(const std::string& archive, const std::string& destination,
-                            const std::string& answersJson, const util::Emitter& e, Relist relist) {
+                            const std::string& answersJson, const util::Emitter& e, Relist relist,
+                            const std::string& password) {
     if (!extractable(archive)) {
         util::emit(e, util::Signal::ErrorToast, "Not an archive");
         return {};
@@ -315,8 +321,8 @@ std::thread extractZipAsked(const std::string& archive, const std::string& desti
     auto answers = parsePasteDecisions(answersJson);
     if (!answers) return {};
     util::emit(e, util::Signal::ErrorToast, kExtracting);
-    auto work = [archive, destination, answers = *std::move(answers)](std::string& chosen) {
-        return extractAsked(archive, destination, answers, chosen);
+    auto work = [archive, destination, answers = *std::move(answers), password](std::string& chosen) {
+        return extractAsked(archive, destination, answers, password, chosen);
     };
     std::string shown = destination.empty() ? parentFolder(archive) : destination;
     return start({shown, parentFolder(archive), "Extracted to ", "Extract failed: ", work}, e, std::move(relist));

@@ -52,5 +52,11 @@ std::string archiveConflicts(const std::string& archive, const std::string& dest
 // there. Answers that are no such object start nothing. "archive_done" names the folder the items
 // went into; on success the archive's folder is shown again through `relist`. Returns the job's
 // thread (not joinable when no job started).
+// `password` is for encrypted entries (platform::extractArchive says which); it is handed on and
+// nowhere kept.
 std::thread extractZipAsked(const std::string& archive, const std::string& destination,
-                            const std::string& answersJson, const util::Emitter& e, Relist relist);
+                            const std::string& answersJson, const util::Emitter& e, Relist relist,
+                            const std::string& password = "");
+
+// Whether the archive holds entries that only a password opens (platform::needsPassword).
+bool archiveNeedsPassword(const std::string& archive);

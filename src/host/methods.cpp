@@ -106,6 +106,8 @@ constexpr Method kTable[] = {
     method<&opArchiveConflicts>("archive_conflicts"),
     method<&opExtractZipAsked>("extract_zip_asked"),
     method<&opArchiveEndings>("archive_endings"),
+    method<&opArchiveNeedsPassword>("archive_needs_password"),
+    method<&opExtractArchiveAsked>("extract_archive_asked"),
     method<&opRequestVideoThumbnail>("request_video_thumbnail"),
     method<&opCancelVideoThumbnail>("cancel_video_thumbnail"),
 };

@@ -35,3 +35,10 @@ void opExtractZipAsked(App& app, std::string archive, std::string destination, s
 }
 
 std::string opArchiveEndings(App&) { return extractableEndingsJson(); }
+
+bool opArchiveNeedsPassword(App&, std::string archive) { return archiveNeedsPassword(archive); }
+
+void opExtractArchiveAsked(App& app, std::string archive, std::string destination, std::string answersJson,
+                           std::string password) {
+    letRun(extractZipAsked(archive, destination, answersJson, app.signals, relistFrom(app), password));
+}

@@ -61,6 +61,16 @@ ZipOutcome extractZip(const NativePath& archive, const NativePath& folder, uint6
 Result<std::vector<ZipEntry>> listArchive(const NativePath& archive);
 ZipOutcome extractArchive(const NativePath& archive, const NativePath& folder, uint64_t spaceLeft);
 
+// The same with the password for entries encrypted with one (zip's ZipCrypto and AES; libarchive
+// decrypts no 7z or RAR archive, which fail saying so). A wrong password fails the extraction
+// with a message that says so, and what it wrote is taken back. The password goes to libarchive
+// only: it is never kept, written or logged.
+ZipOutcome extractArchive(const NativePath& archive, const NativePath& folder, uint64_t spaceLeft,
+                          const std::string& password);
+// Whether extracting the archive needs a password that extractArchive can use: a zip archive with
+// encrypted entries. False for anything unreadable.
+bool needsPassword(const NativePath& archive);
+
 // The endings of archive names (lower case, ".tar.gz" before ".gz") that extractArchive reads
 // on this system: the compressions whose library is built in.
 std::vector<std::string> extractableEndings();

@@ -73,6 +73,26 @@ void supportFormats(archive* r, Formats which) {
     supportFilters(r);
 }
 
+void givePassword(archive* r, const std::string& password) {
+    if (!password.empty()) archive_read_add_passphrase(r, password.c_str());
+}
+
+bool encryptedEntries(archive* r) {
+    for (bool first = true;; first = false) {
+        archive_entry* e;
+        if (archive_read_next_header(r, &e) != ARCHIVE_OK) return false;
+        if ((archive_format(r) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) return false;
+        if (archive_entry_is_encrypted(e)) return true;
+        if (first && !headersCheap(r)) return false;
+    }
+}
+
+ZipOutcome lockedEntry(archive* r, const std::string& archivePath, bool passwordGiven) {
+    if ((archive_format(r) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP)
+        return failed(toWindows(archivePath) + ": the archive is encrypted, and only zip archives can be decrypted");
+    return failed(toWindows(archivePath) + (passwordGiven ? ": wrong password" : ": the archive needs a password"));
+}
+
 bool decodedApart(archive* r) {
     if (archive_filter_code(r, 0) == ARCHIVE_FILTER_NONE) return false;
     const int base = archive_format(r) & ARCHIVE_FORMAT_BASE_MASK;

@@ -57,6 +57,14 @@ bool decodedApart(archive* r);
 // stream cannot be opened.
 ArchivePtr openDecoded(Formats formats, const std::function<int(archive*)>& open);
 
+// Hands a non-empty password to the reader before it is opened.
+void givePassword(archive* r, const std::string& password);
+// Whether the opened reader's archive has entries it can decrypt with a password (zip).
+bool encryptedEntries(archive* r);
+// The failure of an encrypted entry: no password, a wrong one, or a format libarchive cannot
+// decrypt.
+ZipOutcome lockedEntry(archive* r, const std::string& archivePath, bool passwordGiven);
+
 // Pipes, devices and sockets: never made by an extraction, nor listed.
 bool leftOut(archive_entry* e);
 

@@ -209,3 +209,38 @@ test("archives: a tar.gz made by tar has the three extract entries and extracts 
     await closePage(s);
   }
 });
+
+test("archives: an encrypted zip asks for its password; a wrong one says so and writes nothing", async () => {
+  const root = makeTree({ "src/": { "Secret/": { "plan.txt": "the plan" } } });
+  require("node:child_process").execFileSync("zip", ["-q", "-r", "-P", "open sesame", path.join(root, "secret.zip"), "Secret"], { cwd: path.join(root, "src") });
+  fs.rmSync(path.join(root, "src"), { recursive: true });
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    await logToasts(page);
+    const passwordShown = () => page.waitForFunction(() => document.getElementById("password-modal").style.display === "flex");
+
+    await extractHere(page, "secret.zip");
+    await passwordShown();
+    await page.fill("#password-input", "not it");
+    await page.keyboard.press("Enter");
+    await toastSeen(page, "Extract failed: ");
+    const failure = (await page.evaluate(() => window.__toastLog)).find((t) => t.startsWith("Extract failed: "));
+    assert.ok(failure.includes("wrong password"), failure);
+    assert.ok(!failure.includes("not it"), failure);
+    assert.deepStrictEqual(fs.readdirSync(root), ["secret.zip"]);
+    // The field keeps nothing once the dialog is gone.
+    assert.strictEqual(await page.inputValue("#password-input"), "");
+
+    await page.evaluate(() => { window.__toastLog.length = 0; });
+    await extractHere(page, "secret.zip");
+    await passwordShown();
+    await page.fill("#password-input", "open sesame");
+    await page.click("#password-submit-btn");
+    await toastSeen(page, "Extracted to ");
+    assert.strictEqual(read(root, "Secret/plan.txt"), "the plan");
+  } finally {
+    await closePage(s);
+  }
+});

@@ -297,3 +297,47 @@ TEST(ArchiveFormats, ACompressedStreamBeyondTheSpaceLeftStopsAndLeavesNothing) {
         EXPECT_FALSE(t.exists("dest")) << name;
     }
 }
+
+TEST(ArchiveFormats, EncryptedZipsTakeTheirPasswordAndAWrongOneWritesNothing) {
+    struct Case {
+        const char* archive;
+        const char* command;
+        bool decryptable;
+    };
+    const Case cases[] = {
+        {"crypto.zip", "zip -q -P 'pass word' -r ../crypto.zip Work", true},
+        {"aes.zip", "7z a -tzip '-ppass word' -mem=AES256 ../aes.zip Work", true},
+        {"locked.7z", "7z a '-ppass word' ../locked.7z Work", false},
+    };
+    for (const auto& c : cases) {
+        TempDir t;
+        writeTree(t, "src");
+        shellIn(t.path / "src", c.command);
+        ASSERT_TRUE(t.exists(c.archive)) << c.command;
+        fs::create_directories(t.entry("out"));
+        fs::rename(t.entry(c.archive), t.entry(std::string("out/") + c.archive));
+        const std::string archive = win(t.path / "out" / c.archive);
+        EXPECT_EQ(archiveNeedsPassword(archive), c.decryptable) << c.archive;
+
+        for (const std::string password : {"", "Tr0ub4dor"}) {
+            SignalRecorder rec;
+            std::thread job = extractZipAsked(archive, "", "{}", rec.emitter, nullptr, password);
+            job.join();
+            auto got = rec.snapshot();
+            ASSERT_EQ(got.size(), 3u) << c.archive;
+            const std::string toast = got[1].args[0].get<std::string>();
+            const std::string says = !c.decryptable   ? "only zip archives can be decrypted"
+                                     : password.empty() ? "the archive needs a password"
+                                                        : "wrong password";
+            EXPECT_NE(toast.find(says), std::string::npos) << toast;
+            EXPECT_EQ(toast.find(password.empty() ? "pass word" : password), std::string::npos) << toast;
+            EXPECT_EQ(itemsBelow(t.path / "out"), std::vector<std::string>{c.archive}) << c.archive << " " << password;
+        }
+        Job right;
+        std::thread job = extractZipAsked(archive, "", "{}", right.rec.emitter, nullptr, "pass word");
+        job.join();
+        if (!c.decryptable) continue;
+        EXPECT_EQ(right.last(), "archive_done:" + util::dumpJson(util::Json::array({true, win(t.path / "out")}))) << c.archive;
+        for (const auto& [name, bytes] : kFiles) EXPECT_EQ(t.read("out/" + name), bytes) << c.archive << " " << name;
+    }
+}

@@ -1,13 +1,17 @@
 // Extraction entries of the item menu: "Extract here", "Extract to “name\”" and "Extract…" (a
 // folder typed or chosen in a dialog) for every archive ending the host extracts. Each asks the
 // paste's question about items in the way first; Cancel extracts nothing.
-// State: archiveEndings (from the host, lower case), extractArchive (the dialog's archive).
+// An archive with encrypted entries asks for its password first; the password lives only in the
+// dialog's field until it is handed to the host, and the field is emptied then.
+// State: archiveEndings (from the host, lower case), extractArchive (the dialog's archive),
+// passwordThen (what the password dialog's answer goes to).
 // Others call loadArchiveEndings, extractMenuEntries and wireExtract; selection.js has extractHere.
 "use strict";
 
 // Until the host answers, zip alone (every build extracts it).
 let archiveEndings = [".zip"];
 let extractArchive = null;
+let passwordThen = null;
 
 function loadArchiveEndings() {
   if (!backend || typeof backend.archive_endings !== "function") return;
@@ -40,15 +44,48 @@ function parentOf(path) {
 
 function joinWin(folder, name) { return folder.endsWith("\\") ? folder + name : folder + "\\" + name; }
 
-// Extracts into `destination` ("" for "Extract here") after the paste's question.
+// Extracts into `destination` ("" for "Extract here") after the password, if the archive needs
+// one, and the paste's question.
 function extractInto(archive, destination) {
   if (!backend || conflictOpen()) return;
   hideContextMenu();
+  backend.archive_needs_password(archive, function (needs) {
+    if (needs !== true) { extractAnswered(archive, destination, null); return; }
+    askPassword(archive, function (password) { extractAnswered(archive, destination, password); });
+  });
+}
+
+function extractAnswered(archive, destination, password) {
   backend.archive_conflicts(archive, destination, function (text) {
     askPasteConflicts(parseList(text), function (decisions) {
-      if (decisions) backend.extract_zip_asked(archive, destination, JSON.stringify(decisions));
+      if (!decisions) return;
+      if (password === null) backend.extract_zip_asked(archive, destination, JSON.stringify(decisions));
+      else backend.extract_archive_asked(archive, destination, JSON.stringify(decisions), password);
     }, "conflictFromArchive");
   });
+}
+
+function askPassword(archive, then) {
+  passwordThen = then;
+  $("password-title").textContent = baseName(archive);
+  $("password-input").value = "";
+  openModal("password-modal");
+  $("password-input").focus();
+}
+
+function closePasswordModal() {
+  passwordThen = null;
+  $("password-input").value = "";
+  closeModal("password-modal");
+}
+
+function submitPassword() {
+  const field = $("password-input");
+  const then = passwordThen;
+  const password = field.value;
+  if (!then || password === "") { shakeField(field); return; }
+  closePasswordModal();
+  then(password);
 }
 
 function extractMenuEntries(path) {
@@ -91,6 +128,14 @@ function submitExtract() {
 
 function wireExtract() {
   $("extract-submit-btn").addEventListener("click", submitExtract);
+  $("password-submit-btn").addEventListener("click", submitPassword);
+  document.querySelectorAll("#password-modal .password-cancel").forEach(function (b) {
+    b.addEventListener("click", closePasswordModal);
+  });
+  // A click beside the dialog closes it too (shell.js): the typed password goes with it.
+  $("password-modal").addEventListener("click", function (e) {
+    if (e.target === $("password-modal")) closePasswordModal();
+  });
   document.querySelectorAll("#extract-modal .extract-cancel").forEach(function (b) {
     b.addEventListener("click", closeExtractModal);
   });

@@ -192,9 +192,10 @@ bool placeUnder(archive_entry* e, const std::string& root, const std::string& na
     return true;
 }
 
-ArchivePtr openReader(int fd, Formats formats) {
+ArchivePtr openReader(int fd, Formats formats, const std::string& password = "") {
     ArchivePtr r(archive_read_new(), archive_read_free);
     zip::supportFormats(r.get(), formats);
+    zip::givePassword(r.get(), password);
     if (::lseek(fd, 0, SEEK_SET) != 0 || archive_read_open_fd(r.get(), fd, 1 << 16) != ARCHIVE_OK) return {nullptr, archive_read_free};
     return r;
 }
@@ -283,7 +284,8 @@ ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath
 
 namespace {
 
-ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats) {
+ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats,
+                       const std::string& password) {
     const std::string& archivePath = archive.text();
     const std::string wholeName = zip::wholeFileName(archivePath);
     const std::string& folder = into.text();
@@ -312,7 +314,7 @@ ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64
     auto openBytes = [fd](struct archive* a) {
         return ::lseek(fd, 0, SEEK_SET) == 0 ? archive_read_open_fd(a, fd, 1 << 16) : ARCHIVE_FATAL;
     };
-    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(fd, formats);
+    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(fd, formats, password);
     if (!r) return failed(unreadable(archivePath, formats) + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archive);
@@ -347,7 +349,8 @@ ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64
                 if (!made.reachable(root, target)) return failed(target + ": Cannot extract through symlink");
             }
             if (archive_write_header(w.get(), e) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
-            if (ZipOutcome out = copier.entry(e, name); !out.ok) return out;
+            if (ZipOutcome out = copier.entry(e, name); !out.ok)
+                return archive_entry_is_encrypted(e) ? zip::lockedEntry(r.get(), archivePath, !password.empty()) : out;
             if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
             if (mark && archive_entry_filetype(e) == AE_IFREG)
                 putOriginMark(NativePath::fromSystem(root + "/" + name), *mark);
@@ -384,15 +387,31 @@ Result<std::vector<ZipEntry>> listWith(const NativePath& archive, Formats format
 }  // namespace
 
 ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
-    return extractWith(archive, into, spaceLeft, Formats::Zip);
+    return extractWith(archive, into, spaceLeft, Formats::Zip, "");
 }
 
 ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
-    return extractWith(archive, into, spaceLeft, Formats::Any);
+    return extractWith(archive, into, spaceLeft, Formats::Any, "");
+}
+
+ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uint64_t spaceLeft,
+                          const std::string& password) {
+    return extractWith(archive, into, spaceLeft, Formats::Any, password);
 }
 
 Result<std::vector<ZipEntry>> listZip(const NativePath& archive) { return listWith(archive, Formats::Zip); }
 
 Result<std::vector<ZipEntry>> listArchive(const NativePath& archive) { return listWith(archive, Formats::Any); }
+
+bool needsPassword(const NativePath& archive) {
+    auto opened = openRegularForRead(archive);
+    if (!opened) return false;
+    int fd = static_cast<int>(opened->handle);
+    ArchivePtr r = openReader(fd, Formats::Any);
+    bool out = r && zip::encryptedEntries(r.get());
+    r.reset();
+    ::close(fd);
+    return out;
+}
 
 }  // namespace platform

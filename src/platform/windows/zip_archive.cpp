@@ -162,9 +162,10 @@ bool placeUnder(archive_entry* e, const std::string& root, const std::string& na
     return true;
 }
 
-ArchivePtr openReader(const std::string& archivePath, Formats formats) {
+ArchivePtr openReader(const std::string& archivePath, Formats formats, const std::string& password = "") {
     ArchivePtr r(archive_read_new(), archive_read_free);
     zip::supportFormats(r.get(), formats);
+    zip::givePassword(r.get(), password);
     if (archive_read_open_filename_w(r.get(), win::systemPath(archivePath).c_str(), 1 << 16) != ARCHIVE_OK)
         return {nullptr, archive_read_free};
     return r;
@@ -249,7 +250,8 @@ ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath
 
 namespace {
 
-ZipOutcome extractWith(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft, Formats formats) {
+ZipOutcome extractWith(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft, Formats formats,
+                       const std::string& password) {
     const std::string &archivePath = archiveFile.text(), &folder = destination.text();
     const std::string wholeName = zip::wholeFileName(archivePath);
     auto opened = openRegularForRead(archiveFile);
@@ -272,7 +274,7 @@ ZipOutcome extractWith(const NativePath& archiveFile, const NativePath& destinat
     auto openBytes = [&archivePath](struct archive* a) {
         return archive_read_open_filename_w(a, win::systemPath(archivePath).c_str(), 1 << 16);
     };
-    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(archivePath, formats);
+    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(archivePath, formats, password);
     if (!r) return failed(unreadable(archivePath, formats) + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archiveFile);
@@ -299,7 +301,8 @@ ZipOutcome extractWith(const NativePath& archiveFile, const NativePath& destinat
             // libarchive's own link checks refuse what this answers false for.
             (void)made.before(root, name, archive_entry_filetype(e) == AE_IFDIR);
             if (archive_write_header(w.get(), e) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
-            if (ZipOutcome out = copier.entry(e, name); !out.ok) return out;
+            if (ZipOutcome out = copier.entry(e, name); !out.ok)
+                return archive_entry_is_encrypted(e) ? zip::lockedEntry(r.get(), archivePath, !password.empty()) : out;
             if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
             if (mark && archive_entry_filetype(e) == AE_IFREG)
                 putOriginMark(NativePath::fromSystem(under(root, name)), *mark);
@@ -331,15 +334,28 @@ Result<std::vector<ZipEntry>> listWith(const NativePath& archiveFile, Formats fo
 }  // namespace
 
 ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
-    return extractWith(archive, into, spaceLeft, Formats::Zip);
+    return extractWith(archive, into, spaceLeft, Formats::Zip, "");
 }
 
 ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
-    return extractWith(archive, into, spaceLeft, Formats::Any);
+    return extractWith(archive, into, spaceLeft, Formats::Any, "");
+}
+
+ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uint64_t spaceLeft,
+                          const std::string& password) {
+    return extractWith(archive, into, spaceLeft, Formats::Any, password);
 }
 
 Result<std::vector<ZipEntry>> listZip(const NativePath& archive) { return listWith(archive, Formats::Zip); }
 
 Result<std::vector<ZipEntry>> listArchive(const NativePath& archive) { return listWith(archive, Formats::Any); }
+
+bool needsPassword(const NativePath& archive) {
+    auto opened = openRegularForRead(archive);
+    if (!opened) return false;
+    closeFile(opened->handle);
+    ArchivePtr r = openReader(archive.text(), Formats::Any);
+    return r && zip::encryptedEntries(r.get());
+}
 
 }  // namespace platform
