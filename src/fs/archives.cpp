@@ -39,8 +39,12 @@ bool taken(const std::string& path) {
     return native && platform::itemExists(*native, platform::FollowLinks::No);
 }
 
-std::string freeArchivePath(const std::string& first) {
-    std::string_view ext = extensionOf(first);
+// The first free one of `first`, "stem (2)<ending>", ...; the ending is the extension unless
+// given (".tar.gz").
+std::string freeArchivePath(const std::string& first, std::string_view ending = {}) {
+    const bool given = !ending.empty() && first.size() > ending.size() &&
+                       util::toLowerSimple(first.substr(first.size() - ending.size())) == ending;
+    std::string_view ext = given ? std::string_view(first).substr(first.size() - ending.size()) : extensionOf(first);
     std::string stem = first.substr(0, first.size() - ext.size());
     std::string candidate = first;
     for (int n = 2; taken(candidate); ++n) {
@@ -51,11 +55,11 @@ std::string freeArchivePath(const std::string& first) {
     return candidate;
 }
 
-std::string defaultArchivePath(const std::vector<std::string>& sources) {
-    if (sources.size() > 1) return platform::joinPath(parentFolder(sources[0]), "Archive.zip");
+std::string defaultArchivePath(const std::vector<std::string>& sources, const std::string& ending = ".zip") {
+    if (sources.size() > 1) return platform::joinPath(parentFolder(sources[0]), "Archive" + ending);
     std::string name = lastElement(sources[0]);
     name.resize(name.size() - extensionOf(name).size());
-    return platform::joinPath(parentFolder(sources[0]), name + ".zip");
+    return platform::joinPath(parentFolder(sources[0]), name + ending);
 }
 
 // The native form of an existing item (links followed), or nothing with the failure text set.
@@ -241,16 +245,32 @@ std::string firstLine(std::string_view text) {
     return std::string(text.substr(0, text.find_first_of("\r\n")));
 }
 
-std::thread compressToZip(std::vector<std::string> sources, const std::string& destination, const util::Emitter& e,
-                          Relist relist) {
+namespace {
+
+struct PackChoice {
+    platform::PackFormat format;
+    const char* ending;
+};
+
+std::optional<PackChoice> packChoice(const std::string& name) {
+    if (name == "zip") return PackChoice{platform::PackFormat::Zip, ".zip"};
+    if (name == "7z") return PackChoice{platform::PackFormat::SevenZip, ".7z"};
+    if (name == "tar.gz") return PackChoice{platform::PackFormat::TarGz, ".tar.gz"};
+    if (name == "tar.zst") return PackChoice{platform::PackFormat::TarZst, ".tar.zst"};
+    return std::nullopt;
+}
+
+std::thread compressWith(std::vector<std::string> sources, const std::string& destination, PackChoice choice,
+                         platform::PackLevel level, const util::Emitter& e, Relist relist) {
     if (sources.empty()) {
         util::emit(e, util::Signal::ErrorToast, "Nothing to compress");
         return {};
     }
-    std::string archive = freeArchivePath(destination.empty() ? defaultArchivePath(sources) : destination);
+    std::string archive =
+        freeArchivePath(destination.empty() ? defaultArchivePath(sources, choice.ending) : destination, choice.ending);
 
     util::emit(e, util::Signal::ErrorToast, kCompressing);
-    auto work = [sources, archive](std::string&) -> platform::ZipOutcome {
+    auto work = [sources, archive, choice, level](std::string&) -> platform::ZipOutcome {
         std::vector<platform::NativePath> natives;
         std::string why;
         for (const auto& s : sources) {
@@ -260,10 +280,42 @@ std::thread compressToZip(std::vector<std::string> sources, const std::string& d
         }
         auto target = platform::toNativePath(archive);
         if (!target) return {false, "The path '" + archive + "' is not a valid file system path."};
-        return platform::writeZip(natives, *target);
+        return platform::writeArchive(natives, *target, choice.format, level);
     };
     return start({archive, parentFolder(archive), "Archive created: ", "Compress failed: ", work}, e,
                  std::move(relist));
+}
+
+}  // namespace
+
+std::thread compressToZip(std::vector<std::string> sources, const std::string& destination, const util::Emitter& e,
+                          Relist relist) {
+    return compressWith(std::move(sources), destination, {platform::PackFormat::Zip, ".zip"},
+                        platform::PackLevel::Normal, e, std::move(relist));
+}
+
+std::thread compressToArchive(std::vector<std::string> sources, const std::string& destination,
+                              const std::string& format, const std::string& level, const util::Emitter& e,
+                              Relist relist) {
+    auto choice = packChoice(format);
+    bool offered = false;
+    for (auto f : platform::packFormats()) offered = offered || (choice && f == choice->format);
+    if (!offered) {
+        util::emit(e, util::Signal::ErrorToast, "Archives of this format cannot be made here");
+        return {};
+    }
+    const platform::PackLevel chosen = level == "fast"   ? platform::PackLevel::Fast
+                                       : level == "best" ? platform::PackLevel::Best
+                                                         : platform::PackLevel::Normal;
+    return compressWith(std::move(sources), destination, *choice, chosen, e, std::move(relist));
+}
+
+std::string packFormatsJson() {
+    util::Json out = util::Json::array();
+    for (auto f : platform::packFormats())
+        for (const char* name : {"zip", "7z", "tar.gz", "tar.zst"})
+            if (packChoice(name)->format == f) out.push_back(name);
+    return util::dumpJson(out);
 }
 
 std::thread extractZip(const std::string& archive, const std::string& destination, const util::Emitter& e,

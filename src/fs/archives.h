@@ -21,6 +21,15 @@ std::string firstLine(std::string_view text);
 std::thread compressToZip(std::vector<std::string> sources, const std::string& destination, const util::Emitter& e,
                           Relist relist);
 
+// compressToZip in `format` ("zip", "7z", "tar.gz", "tar.zst", as packFormatsJson offers them)
+// at `level` ("fast", "normal", "best"); the default name and the numbering keep the format's
+// ending ("Archive (2).tar.gz"). A format this build cannot write only toasts.
+std::thread compressToArchive(std::vector<std::string> sources, const std::string& destination,
+                              const std::string& format, const std::string& level, const util::Emitter& e,
+                              Relist relist);
+// JSON text of the formats compressToArchive writes here.
+std::string packFormatsJson();
+
 // Unpacks a ".zip" archive into `destination`, or, when that is empty, into the folder named like
 // the archive without its extension (merged into when it exists). Archives whose contents would
 // not fit in the free space of the destination's volume are refused (platform/zip_archive.h says

@@ -108,6 +108,8 @@ constexpr Method kTable[] = {
     method<&opArchiveEndings>("archive_endings"),
     method<&opArchiveNeedsPassword>("archive_needs_password"),
     method<&opExtractArchiveAsked>("extract_archive_asked"),
+    method<&opCompressToArchive>("compress_to_archive"),
+    method<&opArchivePackFormats>("archive_pack_formats"),
     method<&opRequestVideoThumbnail>("request_video_thumbnail"),
     method<&opCancelVideoThumbnail>("cancel_video_thumbnail"),
 };

@@ -42,3 +42,11 @@ void opExtractArchiveAsked(App& app, std::string archive, std::string destinatio
                            std::string password) {
     letRun(extractZipAsked(archive, destination, answersJson, app.signals, relistFrom(app), password));
 }
+
+void opCompressToArchive(App& app, PathListText sources, std::string destination, std::string format,
+                         std::string level) {
+    letRun(compressToArchive(std::move(sources.paths).value_or(std::vector<std::string>{}), destination, format, level,
+                             app.signals, relistFrom(app)));
+}
+
+std::string opArchivePackFormats(App&) { return packFormatsJson(); }

@@ -39,6 +39,15 @@ Result<std::vector<ZipEntry>> listZip(const NativePath& archive);
 // stored, even when it lies inside a source folder.
 ZipOutcome writeZip(const std::vector<NativePath>& sources, const NativePath& archive);
 
+// The formats an archive can be written in, and how hard it is compressed.
+enum class PackFormat { Zip, SevenZip, TarGz, TarZst };
+enum class PackLevel { Normal, Fast, Best };
+// writeZip in any of the formats, with the same rules.
+ZipOutcome writeArchive(const std::vector<NativePath>& sources, const NativePath& archive, PackFormat format,
+                        PackLevel level);
+// The formats this build writes (a compression whose library is missing is not offered).
+std::vector<PackFormat> packFormats();
+
 // Extracts the archive into `folder` (created when missing), overwriting files of the same name.
 // Entries that are pipes, devices or sockets are never made (a device node made by a program
 // running with rights could open any disk): they are left out and counted in `skipped`.

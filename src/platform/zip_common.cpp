@@ -73,6 +73,39 @@ void supportFormats(archive* r, Formats which) {
     supportFilters(r);
 }
 
+bool setUpWriter(archive* w, PackFormat format, PackLevel level) {
+    // libarchive's own default is the normal level.
+    auto levelOption = [level](const char* module, int fast, int best) {
+        if (level == PackLevel::Normal) return std::string();
+        return std::string(module) + ":compression-level=" + std::to_string(level == PackLevel::Fast ? fast : best);
+    };
+    std::string options;
+    switch (format) {
+    case PackFormat::Zip:
+        if (archive_write_set_format_zip(w) != ARCHIVE_OK) return false;
+        options = "zip:hdrcharset=UTF-8";
+        if (level != PackLevel::Normal) options += "," + levelOption("zip", 1, 9);
+        break;
+    case PackFormat::SevenZip:
+        if (!archive_liblzma_version() || archive_write_set_format_7zip(w) != ARCHIVE_OK) return false;
+        options = levelOption("7zip", 1, 9);
+        break;
+    case PackFormat::TarGz:
+        if (!archive_zlib_version() || archive_write_set_format_pax_restricted(w) != ARCHIVE_OK ||
+            archive_write_add_filter_gzip(w) != ARCHIVE_OK)
+            return false;
+        options = levelOption("gzip", 1, 9);
+        break;
+    case PackFormat::TarZst:
+        if (!archive_libzstd_version() || archive_write_set_format_pax_restricted(w) != ARCHIVE_OK ||
+            archive_write_add_filter_zstd(w) != ARCHIVE_OK)
+            return false;
+        options = levelOption("zstd", 1, 19);
+        break;
+    }
+    return options.empty() || archive_write_set_options(w, options.c_str()) >= ARCHIVE_WARN;
+}
+
 void givePassword(archive* r, const std::string& password) {
     if (!password.empty()) archive_read_add_passphrase(r, password.c_str());
 }
@@ -367,6 +400,14 @@ std::vector<std::string> extractableEndings() {
     if (archive_libzstd_version()) add({".tar.zst", ".tzst", ".zst"});
     if (archive_liblz4_version()) add({".tar.lz4", ".lz4"});
     add({".tar.z", ".z"});
+    return out;
+}
+
+std::vector<PackFormat> packFormats() {
+    std::vector<PackFormat> out{PackFormat::Zip};
+    if (archive_liblzma_version()) out.push_back(PackFormat::SevenZip);
+    if (archive_zlib_version()) out.push_back(PackFormat::TarGz);
+    if (archive_libzstd_version()) out.push_back(PackFormat::TarZst);
     return out;
 }
 

@@ -57,6 +57,9 @@ bool decodedApart(archive* r);
 // stream cannot be opened.
 ArchivePtr openDecoded(Formats formats, const std::function<int(archive*)>& open);
 
+// Sets the writer up for the format and level; false when this build cannot write it.
+bool setUpWriter(archive* w, PackFormat format, PackLevel level);
+
 // Hands a non-empty password to the reader before it is opened.
 void givePassword(archive* r, const std::string& password);
 // Whether the opened reader's archive has entries it can decrypt with a password (zip).

@@ -244,3 +244,33 @@ test("archives: an encrypted zip asks for its password; a wrong one says so and 
     await closePage(s);
   }
 });
+
+test("archives: Compress to… writes the chosen format under the typed name, and tar reads it", async () => {
+  const root = makeTree({ "report.txt": "quarterly figures", "photos/": { "a.txt": "a" } });
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    await logToasts(page);
+    await page.click(entry("report.txt"), { modifiers: ["Control"] });
+    await page.click(entry("photos"), { modifiers: ["Control"] });
+    await rightClick(page, entry("photos"));
+    await chooseMenu(page, "Compress to…");
+    await page.waitForFunction(() => document.getElementById("compress-modal").style.display === "flex");
+    assert.strictEqual(await page.inputValue("#compress-name"), "Archive");
+    const offered = await page.$$eval("#compress-format option", (os) => os.map((o) => o.value));
+    // The Windows build has no xz or zstd library.
+    const windows = process.env.OSKELI_WINE === "1";
+    assert.deepStrictEqual(offered, windows ? ["zip", "tar.gz"] : ["zip", "7z", "tar.gz", "tar.zst"]);
+    const [format, flag] = windows ? ["tar.gz", "-z"] : ["tar.zst", "--zstd"];
+    await page.fill("#compress-name", "year end");
+    await page.selectOption("#compress-format", format);
+    await page.selectOption("#compress-level", "best");
+    await page.click("#compress-submit-btn");
+    await toastSeen(page, "Archive created: year end." + format);
+    const listed = require("node:child_process").execFileSync("tar", [flag, "-tf", path.join(root, "year end." + format)]).toString();
+    assert.deepStrictEqual(listed.trim().split("\n").sort(), ["photos/", "photos/a.txt", "report.txt"]);
+  } finally {
+    await closePage(s);
+  }
+});

@@ -341,3 +341,55 @@ TEST(ArchiveFormats, EncryptedZipsTakeTheirPasswordAndAWrongOneWritesNothing) {
         for (const auto& [name, bytes] : kFiles) EXPECT_EQ(t.read("out/" + name), bytes) << c.archive << " " << name;
     }
 }
+
+TEST(ArchiveFormats, CompressedInEachFormatTheRealToolReadsTheSameTree) {
+    struct Case {
+        const char* format;
+        const char* level;
+        const char* ending;
+        const char* peer;  // extracts ARCHIVE into the current folder
+    };
+    const Case cases[] = {
+        {"zip", "best", ".zip", "unzip -q ARCHIVE"},
+        {"7z", "normal", ".7z", "7z x ARCHIVE"},
+        {"tar.gz", "fast", ".tar.gz", "tar xzf ARCHIVE"},
+        {"tar.zst", "best", ".tar.zst", "tar --zstd -xf ARCHIVE"},
+    };
+    for (const auto& c : cases) {
+        TempDir t;
+        writeTree(t, "src");
+        t.write("src/loose.txt", "loose");
+        const std::vector<std::string> sources{win(t.path / "src" / "Work"), win(t.path / "src" / "loose.txt")};
+        for (const char* name : {"Archive", "Archive (2)"}) {
+            SignalRecorder rec;
+            std::thread job = compressToArchive(sources, "", c.format, c.level, rec.emitter, nullptr);
+            job.join();
+            const std::string archive = std::string(name) + c.ending;
+            EXPECT_EQ(rec.snapshot().back().args.dump(), util::dumpJson(util::Json::array({true, win(t.path / "src" / archive)})))
+                << c.format;
+        }
+        std::string command = c.peer;
+        command.replace(command.find("ARCHIVE"), 7, "'" + (t.path / "src" / (std::string("Archive") + c.ending)).string() + "'");
+        fs::create_directories(t.entry("peer"));
+        shellIn(t.path / "peer", command);
+        for (const auto& [name, bytes] : kFiles) EXPECT_EQ(t.read("peer/" + name), bytes) << c.format << " " << name;
+        EXPECT_EQ(t.read("peer/loose.txt"), "loose") << c.format;
+        EXPECT_TRUE(fs::is_directory(t.entry("peer/Work/empty"))) << c.format;
+    }
+}
+
+TEST(ArchiveFormats, AFailedOrRefusedCompressionLeavesNoArchive) {
+    TempDir t;
+    t.write("a.txt", "a");
+    SignalRecorder missing;
+    std::thread job = compressToArchive({win(t.path / "a.txt"), win(t.path / "gone")}, "", "tar.zst", "normal",
+                                        missing.emitter, nullptr);
+    job.join();
+    EXPECT_EQ(missing.snapshot().back().args.dump(), util::dumpJson(util::Json::array({false, win(t.path / "Archive.tar.zst")})));
+    SignalRecorder unknown;
+    std::thread none = compressToArchive({win(t.path / "a.txt")}, "", "rar", "normal", unknown.emitter, nullptr);
+    EXPECT_FALSE(none.joinable());
+    EXPECT_EQ(unknown.snapshot().size(), 1u);
+    EXPECT_EQ(itemsBelow(t.path), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(util::parseJson(packFormatsJson()), util::parseJson(R"(["zip","7z","tar.gz","tar.zst"])"));
+}

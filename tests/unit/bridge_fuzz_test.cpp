@@ -41,7 +41,7 @@ const std::set<std::string> kNeverDecoded = {
 };
 // Run on background tasks: never given a relative path (the working folder is restored later).
 const std::set<std::string> kBackground = {"search_directory", "compress_to_zip", "extract_zip", "extract_zip_asked",
-                                           "extract_archive_asked", "relist_directory"};
+                                           "extract_archive_asked", "compress_to_archive", "relist_directory"};
 
 std::string nestedArrays(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 

@@ -55,6 +55,7 @@ function onInitFinished() {
   applyLanguage(currentLang);
   backend.get_config(applyConfig);
   loadArchiveEndings();
+  loadPackFormats();
   backend.get_drives(function (list) {
     if (typeof list === "string") { try { list = JSON.parse(list); } catch (e) { list = null; } }
     applyDrives(list);
@@ -118,6 +119,7 @@ function startUp() {
   wireDialogs();
   wirePasteConflicts();
   wireExtract();
+  wireCompress();
   wireSettings();
   wireSearch();
   wireDownloads();

@@ -246,6 +246,11 @@ void zip::removeExtracted(const std::string& nativePath) {
 }
 
 ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archive) {
+    return writeArchive(sourcePaths, archive, PackFormat::Zip, PackLevel::Normal);
+}
+
+ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const NativePath& archive, PackFormat format,
+                        PackLevel level) {
     const std::string& archivePath = archive.text();
     std::vector<std::string> sources;
     sources.reserve(sourcePaths.size());
@@ -253,9 +258,7 @@ ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath
     Utf8Names names;
     keepFreedMemory();
     ArchivePtr a(archive_write_new(), archive_write_free);
-    if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK ||
-        archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8") < ARCHIVE_WARN)
-        return failed(a.get(), "zip format unavailable");
+    if (!zip::setUpWriter(a.get(), format, level)) return failed(a.get(), "archive format unavailable");
     // Every source is a file or a folder before anything is written: a pipe, a device or a socket
     // (also behind a link) fails the job without leaving an archive.
     std::vector<struct stat> kinds(sources.size());

@@ -212,13 +212,16 @@ void zip::removeExtracted(const std::string& nativePath) {
 }
 
 ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archiveFile) {
+    return writeArchive(sourcePaths, archiveFile, PackFormat::Zip, PackLevel::Normal);
+}
+
+ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const NativePath& archiveFile, PackFormat format,
+                        PackLevel level) {
     std::vector<std::string> sources;
     for (const auto& p : sourcePaths) sources.push_back(p.text());
     const std::string& archivePath = archiveFile.text();
     ArchivePtr a(archive_write_new(), archive_write_free);
-    if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK ||
-        archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8") < ARCHIVE_WARN)
-        return failed(a.get(), "zip format unavailable");
+    if (!zip::setUpWriter(a.get(), format, level)) return failed(a.get(), "archive format unavailable");
     // Every source is a file or a folder before anything is written.
     std::vector<ItemStatus> kinds(sources.size());
     for (size_t i = 0; i < sources.size(); ++i) {
