@@ -2,7 +2,9 @@
 # Extraction of each archive format against its own tool, warm cache, interleaved rounds: a tree
 # of FILES files (text-like, so that compression matters) packed by tar, zstd, 7z and zip, then
 # extracted by the host's job ("extract_zip_asked" into a new folder) and by `tar xzf`,
-# `tar --zstd -xf`, `7z x` and `unzip`. RAR has no Debian writer and is not measured.
+# `tar --zstd -xf`, `7z x` and `unzip`; then creation ("compress_to_archive", normal level)
+# against `7z a` and `tar czf` at their default levels. RAR has no Debian writer and is not
+# measured.
 #   bench/archive_formats.sh [ROUNDS=5] [FILES=10000]
 # Whole processes are timed. Fixtures live under $TMPDIR/oskeli-bench and are kept.
 set -euo pipefail
@@ -57,6 +59,25 @@ for ((r = 0; r < ROUNDS; r++)); do
   done
   echo "$line"
 done
+# format | the peer's command line (run in the tree's folder, writing ARCHIVE)
+MAKERS=(
+  "7z|7z a -bd ARCHIVE tree"
+  "tar.gz|tar czf ARCHIVE tree"
+)
+declare -A made_ours made_theirs
+for ((r = 0; r < ROUNDS; r++)); do
+  line="  round $((r + 1)):"
+  for maker in "${MAKERS[@]}"; do
+    fmt=${maker%%|*} cmd=${maker#*|}
+    rm -rf "$OUT" && mkdir -p "$OUT" && sync
+    t0=$(now_ns); "$BENCH" "compress-$fmt" "$BASE/src/tree" "$OUT/ours.$fmt" >/dev/null; t1=$(now_ns)
+    t2=$(now_ns); (cd "$BASE/src" && ${cmd/ARCHIVE/$OUT/theirs.$fmt} >/dev/null); t3=$(now_ns)
+    made_ours[$fmt]+=" $(( (t1 - t0) / 1000000 ))" made_theirs[$fmt]+=" $(( (t3 - t2) / 1000000 ))"
+    line+=" make $fmt $(( (t1 - t0) / 1000000 ))/$(( (t3 - t2) / 1000000 )) ms ($(stat -c %s "$OUT/ours.$fmt")/$(stat -c %s "$OUT/theirs.$fmt") bytes)"
+  done
+  echo "$line"
+done
+
 echo "$FILES files, $ROUNDS rounds, median (min-max) in ms:"
 for peer in "${PEERS[@]}"; do
   fmt=${peer%%|*} cmd=${peer#*|}
@@ -64,4 +85,11 @@ for peer in "${PEERS[@]}"; do
   o=$(median ${ours[$fmt]}) t=$(median ${theirs[$fmt]})
   # shellcheck disable=SC2086
   echo "extract $fmt: ours $(summary ${ours[$fmt]}), ${cmd%% $BASE*} $(summary ${theirs[$fmt]}), ratio $(ratio "$o" "$t")"
+done
+for maker in "${MAKERS[@]}"; do
+  fmt=${maker%%|*} cmd=${maker#*|}
+  # shellcheck disable=SC2086
+  o=$(median ${made_ours[$fmt]}) t=$(median ${made_theirs[$fmt]})
+  # shellcheck disable=SC2086
+  echo "create $fmt: ours $(summary ${made_ours[$fmt]}), ${cmd%% ARCHIVE*} $(summary ${made_theirs[$fmt]}), ratio $(ratio "$o" "$t")"
 done
