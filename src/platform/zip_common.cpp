@@ -403,6 +403,23 @@ std::vector<std::string> extractableEndings() {
     return out;
 }
 
+ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
+    return zip::extractWith(archive, into, spaceLeft, zip::Formats::Zip, "");
+}
+
+ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
+    return zip::extractWith(archive, into, spaceLeft, zip::Formats::Any, "");
+}
+
+ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uint64_t spaceLeft,
+                          const std::string& password) {
+    return zip::extractWith(archive, into, spaceLeft, zip::Formats::Any, password);
+}
+
+Result<std::vector<ZipEntry>> listZip(const NativePath& archive) { return zip::listWith(archive, zip::Formats::Zip); }
+
+Result<std::vector<ZipEntry>> listArchive(const NativePath& archive) { return zip::listWith(archive, zip::Formats::Any); }
+
 std::vector<PackFormat> packFormats() {
     std::vector<PackFormat> out{PackFormat::Zip};
     if (archive_liblzma_version()) out.push_back(PackFormat::SevenZip);

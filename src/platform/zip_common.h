@@ -77,6 +77,11 @@ bool leftOut(archive_entry* e);
 Result<std::vector<ZipEntry>> listEntries(archive* r, const std::function<std::string(archive_entry*)>& nameOf,
                                           const std::string& wholeName = "");
 
+// The extraction and listing behind the zip_archive.h functions (each system's zip_archive.cpp).
+ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats,
+                       const std::string& password);
+Result<std::vector<ZipEntry>> listWith(const NativePath& archive, Formats formats);
+
 // Removes a file or folder tree that an extraction created (each system's zip_archive.cpp).
 void removeExtracted(const std::string& nativePath);
 

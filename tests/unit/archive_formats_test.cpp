@@ -41,6 +41,16 @@ bool hasTool(const std::string& name) {
     return !runProgram({"sh", "-c", "command -v " + name}).empty();
 }
 
+// The tree packed by the tool's command into "out/<archive>", alone in that folder.
+bool packTree(const TempDir& t, const std::string& command, const std::string& archive) {
+    writeTree(t, "src");
+    shellIn(t.path / "src", command);
+    if (!t.exists(archive)) return false;
+    fs::create_directories(t.entry("out"));
+    fs::rename(t.entry(archive), t.entry("out/" + archive));
+    return true;
+}
+
 struct Job {
     SignalRecorder rec;
     std::vector<std::string> relisted;
@@ -133,11 +143,7 @@ TEST(ArchiveFormats, EveryFormatMadeByItsOwnToolExtractsTheSameTree) {
             continue;
         }
         TempDir t;
-        writeTree(t, "src");
-        shellIn(t.path / "src", c.command);
-        ASSERT_TRUE(t.exists(c.archive)) << c.command;
-        fs::create_directories(t.entry("out"));
-        fs::rename(t.entry(c.archive), t.entry(std::string("out/") + c.archive));
+        ASSERT_TRUE(packTree(t, c.command, c.archive)) << c.command;
 
         auto listed = platform::listArchive(t.at(std::string("out/") + c.archive));
         ASSERT_TRUE(listed) << c.archive;
@@ -311,11 +317,7 @@ TEST(ArchiveFormats, EncryptedZipsTakeTheirPasswordAndAWrongOneWritesNothing) {
     };
     for (const auto& c : cases) {
         TempDir t;
-        writeTree(t, "src");
-        shellIn(t.path / "src", c.command);
-        ASSERT_TRUE(t.exists(c.archive)) << c.command;
-        fs::create_directories(t.entry("out"));
-        fs::rename(t.entry(c.archive), t.entry(std::string("out/") + c.archive));
+        ASSERT_TRUE(packTree(t, c.command, c.archive)) << c.command;
         const std::string archive = win(t.path / "out" / c.archive);
         EXPECT_EQ(archiveNeedsPassword(archive), c.decryptable) << c.archive;
 

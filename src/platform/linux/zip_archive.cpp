@@ -285,9 +285,7 @@ ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const Native
     return out;
 }
 
-namespace {
-
-ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats,
+ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats,
                        const std::string& password) {
     const std::string& archivePath = archive.text();
     const std::string wholeName = zip::wholeFileName(archivePath);
@@ -371,7 +369,7 @@ ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64
     return out;
 }
 
-Result<std::vector<ZipEntry>> listWith(const NativePath& archive, Formats formats) {
+Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archive, Formats formats) {
     Utf8Names names;
     auto opened = openRegularForRead(archive);
     if (!opened) return opened.error();
@@ -386,25 +384,6 @@ Result<std::vector<ZipEntry>> listWith(const NativePath& archive, Formats format
     ::close(fd);
     return out;
 }
-
-}  // namespace
-
-ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
-    return extractWith(archive, into, spaceLeft, Formats::Zip, "");
-}
-
-ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
-    return extractWith(archive, into, spaceLeft, Formats::Any, "");
-}
-
-ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uint64_t spaceLeft,
-                          const std::string& password) {
-    return extractWith(archive, into, spaceLeft, Formats::Any, password);
-}
-
-Result<std::vector<ZipEntry>> listZip(const NativePath& archive) { return listWith(archive, Formats::Zip); }
-
-Result<std::vector<ZipEntry>> listArchive(const NativePath& archive) { return listWith(archive, Formats::Any); }
 
 bool needsPassword(const NativePath& archive) {
     auto opened = openRegularForRead(archive);

@@ -251,9 +251,7 @@ ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const Native
     return out;
 }
 
-namespace {
-
-ZipOutcome extractWith(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft, Formats formats,
+ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft, Formats formats,
                        const std::string& password) {
     const std::string &archivePath = archiveFile.text(), &folder = destination.text();
     const std::string wholeName = zip::wholeFileName(archivePath);
@@ -323,7 +321,7 @@ ZipOutcome extractWith(const NativePath& archiveFile, const NativePath& destinat
     return out;
 }
 
-Result<std::vector<ZipEntry>> listWith(const NativePath& archiveFile, Formats formats) {
+Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archiveFile, Formats formats) {
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return opened.error();
     closeFile(opened->handle);
@@ -333,25 +331,6 @@ Result<std::vector<ZipEntry>> listWith(const NativePath& archiveFile, Formats fo
         r.get(), [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); },
         zip::wholeFileName(archiveFile.text()));
 }
-
-}  // namespace
-
-ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
-    return extractWith(archive, into, spaceLeft, Formats::Zip, "");
-}
-
-ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
-    return extractWith(archive, into, spaceLeft, Formats::Any, "");
-}
-
-ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uint64_t spaceLeft,
-                          const std::string& password) {
-    return extractWith(archive, into, spaceLeft, Formats::Any, password);
-}
-
-Result<std::vector<ZipEntry>> listZip(const NativePath& archive) { return listWith(archive, Formats::Zip); }
-
-Result<std::vector<ZipEntry>> listArchive(const NativePath& archive) { return listWith(archive, Formats::Any); }
 
 bool needsPassword(const NativePath& archive) {
     auto opened = openRegularForRead(archive);
