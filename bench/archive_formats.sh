@@ -5,11 +5,12 @@
 # `tar --zstd -xf`, `7z x` and `unzip`; then creation ("compress_to_archive", normal level)
 # against `7z a` and `tar czf` at their default levels. RAR has no Debian writer and is not
 # measured.
-#   bench/archive_formats.sh [ROUNDS=5] [FILES=10000]
+#   [CPUS=0,1] bench/archive_formats.sh [ROUNDS=5] [FILES=10000]   (CPUS pins it and every tool)
 # Whole processes are timed. Fixtures live under $TMPDIR/oskeli-bench and are kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/support/rounds.sh
+pin_this_script "$@"
 ROUNDS=${1:-5}
 FILES=${2:-10000}
 BUILD=${BUILD:-build}
