@@ -259,10 +259,8 @@ test("archives: Compress to… writes the chosen format under the typed name, an
     await page.waitForFunction(() => document.getElementById("compress-modal").style.display === "flex");
     assert.strictEqual(await page.inputValue("#compress-name"), "Archive");
     const offered = await page.$$eval("#compress-format option", (os) => os.map((o) => o.value));
-    // The Windows build has no xz or zstd library.
-    const windows = process.env.OSKELI_WINE === "1";
-    assert.deepStrictEqual(offered, windows ? ["zip", "tar.gz"] : ["zip", "7z", "tar.gz", "tar.zst"]);
-    const [format, flag] = windows ? ["tar.gz", "-z"] : ["tar.zst", "--zstd"];
+    assert.deepStrictEqual(offered, ["zip", "7z", "tar.gz", "tar.zst"]);
+    const [format, flag] = ["tar.zst", "--zstd"];
     await page.fill("#compress-name", "year end");
     await page.selectOption("#compress-format", format);
     await page.selectOption("#compress-level", "best");

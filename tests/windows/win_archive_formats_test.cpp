@@ -1,5 +1,6 @@
-// Archives beyond zip on Windows: tar, tar.gz (decoded on a thread of its own) and cpio written
-// by libarchive here, extracted with the same refusals as zip; what this build extracts.
+// Archives beyond zip on Windows: tar and its compressions (decoded on a thread of its own), 7z
+// and cpio written by libarchive here, extracted with the same refusals as zip; what this build
+// extracts.
 #include <gtest/gtest.h>
 
 #include <archive.h>
@@ -46,6 +47,10 @@ struct Format {
 const Format kFormats[] = {
     {".tar", archive_write_set_format_pax_restricted, nullptr},
     {".tar.gz", archive_write_set_format_pax_restricted, archive_write_add_filter_gzip},
+    {".tar.xz", archive_write_set_format_pax_restricted, archive_write_add_filter_xz},
+    {".tar.bz2", archive_write_set_format_pax_restricted, archive_write_add_filter_bzip2},
+    {".tar.zst", archive_write_set_format_pax_restricted, archive_write_add_filter_zstd},
+    {".7z", archive_write_set_format_7zip, nullptr},
     {".cpio", archive_write_set_format_cpio_newc, nullptr},
 };
 
@@ -81,7 +86,8 @@ TEST(WinArchiveFormats, ExtractsExactlyAndRefusesNamesOutside) {
 
 TEST(WinArchiveFormats, ThisBuildOffersWhatItReads) {
     const std::vector<std::string> endings = extractableEndings();
-    for (const char* e : {".zip", ".tar", ".tar.gz", ".tgz", ".gz", ".cpio", ".iso", ".rar"})
+    for (const char* e : {".zip", ".tar", ".tar.gz", ".tgz", ".gz", ".cpio", ".iso", ".rar", ".7z", ".tar.xz", ".tar.bz2",
+                          ".tar.zst", ".xz", ".bz2", ".zst"})
         EXPECT_NE(std::find(endings.begin(), endings.end(), e), endings.end()) << e;
     // A compressed single file gives its own name without the ending.
     WinTempDir dir;
