@@ -30,6 +30,8 @@ set(UI_JS
   ui/js/dialogs.js
   ui/js/dialogkeys.js
   ui/js/pasteconflicts.js
+  ui/js/extract.js
+  ui/js/compress.js
   ui/js/filejobs.js
   ui/js/dragdrop.js
   ui/js/undo.js

@@ -13,22 +13,22 @@ const BACKGROUND = ["New Folder", "New File", "—", "Open in Terminal", "Refres
 // [case, set-up run in the page, where to right-click, labels]
 const MENUS = [
   ["a file", null, "doc.txt",
-    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", ...FILE_TAIL]],
+    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["a folder", null, "dir",
-    ["Open", "Open in new window", "Pin to Quick access", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", ...FILE_TAIL]],
+    ["Open", "Open in new window", "Pin to Quick access", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["a zip, in any case", null, "pack.ZIP",
-    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Extract here", "Compress to ZIP…", ...FILE_TAIL]],
+    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Extract here", "Extract to \u201cpack\\\u201d", "Extract\u2026", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["a file with the page clipboard filled", "clip", "doc.txt",
-    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Paste", "Compress to ZIP…", ...FILE_TAIL]],
+    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Paste", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["an entry of the select-mode set", "set", "dir",
-    ["Open", "—", "Copy (2)", "Cut (2)", "Compress to ZIP…", "—", "Delete (2)"]],
+    ["Open", "—", "Copy (2)", "Cut (2)", "Compress to ZIP…", "Compress to…", "—", "Delete (2)"]],
   ["the set with the clipboard filled", "set+clip", "doc.txt",
-    ["Open", "—", "Copy (2)", "Cut (2)", "Paste", "Compress to ZIP…", "—", "Delete (2)"]],
+    ["Open", "—", "Copy (2)", "Cut (2)", "Paste", "Compress to ZIP…", "Compress to…", "—", "Delete (2)"]],
   ["the background", null, { x: 1000, y: 690 }, BACKGROUND],
   ["the background with the clipboard filled", "clip", { x: 1000, y: 690 }, ["Paste", ...BACKGROUND]],
   ["a file in Persian", "fa", "doc.txt",
-    ["Open", "Open with…", "—", "تغییر نام", "حذف", "—", "کپی", "برش", "Compress to ZIP…", "—", "Copy as path", "مشخصات"]],
-  ["the set in Persian", "fa+set", "dir", ["Open", "—", "کپی (2)", "برش (2)", "Compress to ZIP…", "—", "حذف (2)"]],
+    ["Open", "Open with…", "—", "تغییر نام", "حذف", "—", "کپی", "برش", "Compress to ZIP…", "Compress to…", "—", "Copy as path", "مشخصات"]],
+  ["the set in Persian", "fa+set", "dir", ["Open", "—", "کپی (2)", "برش (2)", "Compress to ZIP…", "Compress to…", "—", "حذف (2)"]],
 ];
 
 function fixture() {

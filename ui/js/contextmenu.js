@@ -97,6 +97,7 @@ function itemMenuEntries(path) {
     list.push({ label: countLabel("cut", n), action: cutSelected });
     if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
     list.push({ label: "Compress to ZIP…", action: function () { compress(shownOnly(selectedFiles)); } });
+    list.push({ label: "Compress to…", action: function () { openCompressModal(shownOnly(selectedFiles)); } });
     list.push("sep");
     list.push({ label: countLabel("delete", n), action: function () { deleteSelected(false); } });
     return list;
@@ -110,8 +111,9 @@ function itemMenuEntries(path) {
   list.push({ label: t("copy"), action: function () { clipOne(path, "copy"); } });
   if (!root) list.push({ label: t("cut"), action: function () { clipOne(path, "cut"); } });
   if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
-  if (/\.zip$/i.test(path)) list.push({ label: "Extract here", action: function () { extractHere(path); } });
+  extractMenuEntries(path).forEach(function (x) { list.push(x); });
   list.push({ label: "Compress to ZIP…", action: function () { compress([path]); } });
+  list.push({ label: "Compress to…", action: function () { openCompressModal([path]); } });
   list.push("sep");
   list.push({ label: "Copy as path", action: function () {
     if (backend) backend.set_clipboard_text('"' + path + '"');

@@ -326,15 +326,7 @@ function deleteSelected(permanent) {
 
 // "Extract here": the items that would meet existing ones get the paste's question first;
 // Cancel extracts nothing.
-function extractHere(archive) {
-  if (!backend || conflictOpen()) return;
-  hideContextMenu();
-  backend.archive_conflicts(archive, "", function (text) {
-    askPasteConflicts(parseList(text), function (decisions) {
-      if (decisions) backend.extract_zip_asked(archive, "", JSON.stringify(decisions));
-    }, "conflictFromArchive");
-  });
-}
+function extractHere(archive) { extractInto(archive, ""); }
 
 // `leftOut`: entries of an extracted archive that were not made (devices, pipes).
 function onArchiveDone(ok, destination, leftOut) {

@@ -55,6 +55,8 @@ let startupArgs = Array.isArray(window._pendingArgs) ? window._pendingArgs.slice
 function onInitFinished() {
   applyLanguage(currentLang);
   backend.get_config(applyConfig);
+  loadArchiveEndings();
+  loadPackFormats();
   backend.get_drives(function (list) {
     if (typeof list === "string") { try { list = JSON.parse(list); } catch (e) { list = null; } }
     applyDrives(list);
@@ -118,6 +120,8 @@ function startUp() {
   wireListKeys();
   wireDialogs();
   wirePasteConflicts();
+  wireExtract();
+  wireCompress();
   wireSettings();
   wireSearch();
   wireDownloads();
