@@ -67,6 +67,10 @@ void RunContext::complete() {
     end(r);
 }
 
+void RunContext::keepToLimits(int64_t n, const std::function<bool()>& stop) {
+    ::keepToLimits(job->limit, dl.limit, n, stop, dl.tuning.stopPoll);
+}
+
 void RunContext::markFileMade() {
     std::lock_guard lk(dl.dlMu);
     job->madeFile = true;

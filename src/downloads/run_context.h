@@ -58,6 +58,9 @@ struct RunContext {
     void complete();
     // The target file is this job's from now on (see Download::madeFile).
     void markFileMade();
+    // Waits until `n` bytes just received fit the job's and the global speed limit (see
+    // keepToLimits); `stop` ends the wait early.
+    void keepToLimits(int64_t n, const std::function<bool()>& stop);
     // Writes the resume file, unless the job was deleted meanwhile (`durable`: see savePart).
     void saveResume(const partInfo& p, bool durable = true);
     // True when the target's volume has `bytes` free (or cannot tell); otherwise says so in a

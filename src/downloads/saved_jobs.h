@@ -1,7 +1,8 @@
 #pragma once
 // Unfinished jobs kept across runs of the program (".oskelifile_download_jobs.json" in the
 // profile folder): an indented array of {"id","url","path","status","info","total","segments",
-// "resumable","error"}, or null when there are none. Queued, starting, downloading, paused and
+// "resumable","error","speed_limit"} in queue order, or null when there are none ("speed_limit",
+// bytes per second, is left out by older files and reads as none). Queued, starting, downloading, paused and
 // failed jobs are kept; the next start shows them as paused rows (failed ones stay failed) with
 // the progress their resume file records.
 #include <string>
@@ -16,6 +17,7 @@ struct SavedJob {
     int64_t Total = 0, Segments = 0;
     bool Resumable = false;
     std::string Error;
+    int64_t SpeedLimit = 0;  // the job's own limit, bytes per second
 };
 
 std::string encodeJobs(const std::vector<SavedJob>& jobs);

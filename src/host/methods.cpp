@@ -107,6 +107,12 @@ constexpr Method kTable[] = {
     method<&opExtractZipAsked>("extract_zip_asked"),
     method<&opRequestVideoThumbnail>("request_video_thumbnail"),
     method<&opCancelVideoThumbnail>("cancel_video_thumbnail"),
+    method<&opSetDownloadSpeedLimit>("set_download_speed_limit"),
+    method<&opSetMaxActiveDownloads>("set_max_active_downloads"),
+    method<&opSetJobSpeedLimit>("set_job_speed_limit"),
+    method<&opMoveDownload>("move_download"),
+    method<&opStartDownloadNow>("start_download_now"),
+    method<&opSetQueueHeld>("set_queue_held"),
 };
 
 }  // namespace

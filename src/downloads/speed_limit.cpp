@@ -1,0 +1,46 @@
+#include "downloads/speed_limit.h"
+
+#include <algorithm>
+#include <thread>
+
+void SpeedLimit::set(int64_t bytesPerSecond) {
+    std::lock_guard lk(mu_);
+    rate_.store(std::max<int64_t>(0, bytesPerSecond));
+    // Neither the debt nor the credit of the old rate carries over.
+    next_ = Clock::now();
+    changes_.fetch_add(1);
+}
+
+SpeedLimit::Clock::time_point SpeedLimit::book(int64_t n) {
+    int64_t r = rate();
+    if (r <= 0 || n <= 0) return {};
+    std::lock_guard lk(mu_);
+    r = rate_.load();
+    if (r <= 0) return {};
+    auto now = Clock::now();
+    next_ = std::max(next_, now - Clock::duration(kBurst));
+    next_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(static_cast<double>(n) / r));
+    return next_;
+}
+
+void keepToLimits(SpeedLimit& own, SpeedLimit& all, int64_t n, const std::function<bool()>& stop,
+                  std::chrono::milliseconds poll) {
+    if (own.rate() <= 0 && all.rate() <= 0) return;
+    uint64_t ownChanges = own.changes(), allChanges = all.changes();
+    auto until = std::max(own.book(n), all.book(n));
+    for (;;) {
+        auto now = SpeedLimit::Clock::now();
+        if (now >= until) return;
+        if (own.changes() != ownChanges || all.changes() != allChanges) return;
+        if (stop && stop()) return;
+        std::this_thread::sleep_until(std::min(until, now + poll));
+    }
+}
+
+int receiveWindowFor(const SpeedLimit& own, const SpeedLimit& all, size_t connections) {
+    int64_t a = own.rate(), b = all.rate();
+    int64_t rate = a > 0 && b > 0 ? std::min(a, b) : std::max(a, b);
+    if (rate <= 0) return 0;
+    int64_t share = rate / static_cast<int64_t>(std::max<size_t>(connections, 1));
+    return static_cast<int>(std::clamp<int64_t>(share / 10, 16 * 1024, 4 * 1024 * 1024));
+}
