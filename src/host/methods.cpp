@@ -113,6 +113,7 @@ constexpr Method kTable[] = {
     method<&opMoveDownload>("move_download"),
     method<&opStartDownloadNow>("start_download_now"),
     method<&opSetQueueHeld>("set_queue_held"),
+    method<&opIsQueueHeld>("is_queue_held"),
 };
 
 }  // namespace

@@ -51,3 +51,7 @@ bool opMoveDownload(App& app, std::string id, std::string beforeId) {
 }
 bool opStartDownloadNow(App& app, std::string id) { return startDownloadNow(app.dl, app.signals, id); }
 void opSetQueueHeld(App& app, bool held) { setQueueHeld(app.dl, app.signals, held); }
+bool opIsQueueHeld(App& app) {
+    std::lock_guard lk(app.dl.dlMu);
+    return app.dl.queueHeld;
+}

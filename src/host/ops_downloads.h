@@ -25,3 +25,4 @@ bool opSetJobSpeedLimit(App& app, std::string id, int64_t bytesPerSecond);
 bool opMoveDownload(App& app, std::string id, std::string beforeId);
 bool opStartDownloadNow(App& app, std::string id);
 void opSetQueueHeld(App& app, bool held);
+bool opIsQueueHeld(App& app);

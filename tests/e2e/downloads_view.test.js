@@ -69,7 +69,7 @@ const ROWS = [
     "downloading", "r2.bin", ["Cancel/danger"], "5.0 MB", null, ["5%", "5%"]],
   ["starting, resumable, no info", row("r3", "starting", { resumable: true }),
     "starting", "r3.bin", ["Pause", "Cancel/danger"], "starting", null, ["0%", "0%"]],
-  ["queued without info", row("r4", "queued"), "queued", "r4.bin", ["Cancel/danger"], "Waiting in queue…", null, null],
+  ["queued without info", row("r4", "queued"), "queued", "r4.bin", ["Start now", "Cancel/danger"], "Waiting in queue…", null, null],
   ["paused, not resumable", row("r5", "paused", { progress: 62, info: "Paused — 62.0 of 100.0 MB", segments: 4 }),
     "paused", "r5.bin", ["Resume", "Delete/ghost"], "Paused — 62.0 of 100.0 MB", "4 connections", ["62%", "62%"]],
   ["completed from the history", row("r6", "completed", { segments: 8 }),
@@ -109,14 +109,14 @@ const SUMMARIES = [
 const MENUS = [
   ["completed", row("m1", "completed"), ["Open", "Show in folder", "Delete", "Remove from list"]],
   ["completed without a path", row("m2", "completed", { path: "" }), ["Remove from list"]],
-  ["running, resumable, with URL", row("m3", "downloading", { resumable: true, url: "http://h/m3" }), ["Pause", "Cancel", "Copy URL", "Delete"]],
-  ["running, not resumable", row("m4", "downloading"), ["Cancel", "Delete"]],
-  ["starting, resumable", row("m5", "starting", { resumable: true }), ["Cancel", "Delete"]],
-  ["queued without a path", row("m6", "queued", { path: "" }), ["Cancel"]],
-  ["paused", row("m7", "paused"), ["Resume", "Delete", "Remove from list"]],
-  ["cancelled, resumable", row("m8", "cancelled", { resumable: true }), ["Retry", "Remove from list"]],
-  ["cancelled, not resumable", row("m9", "cancelled"), ["Retry", "Remove from list"]],
-  ["failed, empty URL", row("m10", "failed", { url: "" }), ["Retry", "Delete", "Remove from list"]],
+  ["running, resumable, with URL", row("m3", "downloading", { resumable: true, url: "http://h/m3" }), ["Pause", "Speed limit…", "Cancel", "Copy URL", "Delete"]],
+  ["running, not resumable", row("m4", "downloading"), ["Speed limit…", "Cancel", "Delete"]],
+  ["starting, resumable", row("m5", "starting", { resumable: true }), ["Speed limit…", "Cancel", "Delete"]],
+  ["queued without a path", row("m6", "queued", { path: "" }), ["Start now", "Speed limit…", "Cancel"]],
+  ["paused", row("m7", "paused"), ["Resume", "Speed limit…", "Delete", "Remove from list"]],
+  ["cancelled, resumable", row("m8", "cancelled", { resumable: true }), ["Retry", "Speed limit…", "Remove from list"]],
+  ["cancelled, not resumable", row("m9", "cancelled"), ["Retry", "Speed limit…", "Remove from list"]],
+  ["failed, empty URL", row("m10", "failed", { url: "" }), ["Retry", "Speed limit…", "Delete", "Remove from list"]],
 ];
 
 // [case, row, how ("button" label or "menu" label), expected host call]
