@@ -3,7 +3,7 @@
 // downloads with the number that run at once, and one download's own limit.
 // State: what the host said of the queue (held, limit, downloads at once), the limit dialog's job.
 // downloads.js calls queueToolbarHtml, limitChipHtml, queueMenuEntries, queueAction,
-// refreshQueueState and wireDownloadQueue.
+// refreshQueueState, carriesJob and wireDownloadQueue; dragdrop.js calls carriesJobRow.
 "use strict";
 
 const DL_DRAG_TYPE = "application/x-oskeli-download";
@@ -177,6 +177,9 @@ function dragRowOf(e) {
   const row = e.target.closest ? e.target.closest(".dl-row[draggable]") : null;
   return row && $("file-list").contains(row) ? row : null;
 }
+
+// Whether a drag starts on a job's row (dragdrop.js leaves such drags to this file).
+function carriesJobRow(e) { return !!dragRowOf(e); }
 
 function carriesJob(e) {
   return !!(e.dataTransfer && Array.prototype.indexOf.call(e.dataTransfer.types || [], DL_DRAG_TYPE) >= 0);
