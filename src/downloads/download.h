@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "downloads/digests.h"
 #include "downloads/job_status.h"
 #include "downloads/speed_limit.h"
 
@@ -59,6 +60,11 @@ struct Download {
     SpeedLimit limit;
     // Place in the queue: the list is drawn in this order and queued jobs start in it.
     int64_t Order = 0;
+    // The checksum the user gave for the file; the finished file must match it.
+    std::vector<ExpectedDigest> Expected;
+    // A file that did not match its checksum was set aside under a name that says so (Path);
+    // this is the name it was downloaded as, which a retry fetches it to again.
+    std::string MismatchFrom;
 };
 
 // One finished download.

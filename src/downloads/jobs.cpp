@@ -253,7 +253,8 @@ void fillQueue(Downloads& dl, const util::Emitter& e) {
 }
 
 std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, const std::string& url,
-                                      const std::string& name, const std::string& folder) {
+                                      const std::string& name, const std::string& folder,
+                                      const std::vector<ExpectedDigest>& expected) {
     TargetChoice c = chooseTarget(name, folder);
     if (c.toDownloads) util::emit(e, util::Signal::ErrorToast, "Cannot save to drive root, using Downloads folder.");
     if (c.badName) {
@@ -291,6 +292,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     d->URL = url;
     d->Status = JobStatus::queued;
     d->Info = kQueued;
+    d->Expected = expected;
     for (;;) {
         std::string path = freePathFor(dl, c.path, url);
         if (path.empty()) {
@@ -369,6 +371,13 @@ void retryDownload(Downloads& dl, const util::Emitter& e, const std::string& id)
         d.Info = kQueued;
         d.Error.clear();
         d.restored = false;
+        // A file set aside for its checksum stays where it is; the download goes to its own name.
+        if (!d.MismatchFrom.empty()) {
+            d.Path = d.MismatchFrom;
+            d.Name = lastPathElement(d.Path);
+            d.MismatchFrom.clear();
+            d.madeFile = false;
+        }
         ++d.runGen;  // a run still winding down from a pause or cancel leaves the job alone
         changed = true;
     });

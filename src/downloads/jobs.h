@@ -28,8 +28,10 @@ void runStartedJob(Downloads& dl, const util::Emitter& e, const std::shared_ptr<
 // itself, or the next free "name (1).ext", "name (2).ext", ... when a file that is not an
 // unfinished download of this URL is in the way or another job waits to write there. "" when no
 // job was added (the reason goes out as an error toast).
+// `expected`: digests the finished file must match.
 std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, const std::string& url,
-                                      const std::string& name, const std::string& folder);
+                                      const std::string& name, const std::string& folder,
+                                      const std::vector<ExpectedDigest>& expected = {});
 // The file name a download of `url` added now with this name and folder would get; "" when it
 // would be refused for its name.
 std::string getFreeDownloadName(Downloads& dl, const std::string& folder, const std::string& name,

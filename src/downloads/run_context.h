@@ -56,6 +56,10 @@ struct RunContext {
     // (the file stays, the resume file goes, so a retry fetches it anew); otherwise it ends as
     // completed.
     void complete();
+    // Renames a finished file that does not match its checksum to "name (checksum mismatch).ext"
+    // (numbered when that is taken) and makes the job's row name it; a file that cannot be
+    // renamed stays under its own name.
+    void setAsideMismatch();
     // The target file is this job's from now on (see Download::madeFile).
     void markFileMade();
     // Waits until `n` bytes just received fit the job's and the global speed limit (see

@@ -50,6 +50,8 @@ std::string encodeJobs(const std::vector<SavedJob>& jobs) {
         o["resumable"] = j.Resumable;
         o["error"] = j.Error;
         o["speed_limit"] = j.SpeedLimit;
+        o["checksum"] = j.Checksum;
+        o["mismatch_from"] = j.MismatchFrom;
         arr.push_back(std::move(o));
     }
     return util::dumpJson(arr, 4);
@@ -66,7 +68,8 @@ std::vector<SavedJob> decodeJobs(const std::string& text) {
                    util::textMember(e, "path"),    status.value_or(JobStatus::paused),
                    util::textMember(e, "info"),    util::intMember(e, "total"),
                    util::intMember(e, "segments"), util::trueMember(e, "resumable"),
-                   util::textMember(e, "error"),   std::max<int64_t>(0, util::intMember(e, "speed_limit"))};
+                   util::textMember(e, "error"),   std::max<int64_t>(0, util::intMember(e, "speed_limit")),
+                   util::textMember(e, "checksum"), util::textMember(e, "mismatch_from")};
         if (!status || s.ID.empty() || s.URL.empty() || s.Path.empty()) continue;
         out.push_back(std::move(s));
     }
@@ -84,7 +87,8 @@ void saveJobs(Downloads& dl) {
             // A running job's text is its live figures; only a failed job's text says something.
             std::string info = d->Status == JobStatus::failed ? d->Info : "";
             jobs.push_back({d->ID, d->URL, d->Path, d->Status, info, d->Total, d->Segments, d->Resumable, d->Error,
-                            d->limit.rate()});
+                            d->limit.rate(), d->Expected.empty() ? "" : checksumText(d->Expected.front()),
+                            d->MismatchFrom});
         }
         seq = ++dl.jobsSave.made;
     }
@@ -107,6 +111,8 @@ void restoreJobs(Downloads& dl) {
         d->Segments = s.Segments;
         d->Resumable = s.Resumable;
         if (s.SpeedLimit > 0) d->limit.set(s.SpeedLimit);
+        if (TypedChecksum c = parseTypedChecksum(s.Checksum); c.state == TypedChecksum::digest) d->Expected = {c.value};
+        if (!nativeText(s.MismatchFrom).empty()) d->MismatchFrom = s.MismatchFrom;
         readProgress(*d);
         if (d->Status == JobStatus::failed) {
             d->Info = s.Info;

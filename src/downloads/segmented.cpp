@@ -24,7 +24,6 @@ struct SegmentedRun {
     SegmentedRun(RunContext& r, int64_t t) : run(r), total(t) {}
     RunContext& run;
     int64_t total;
-    size_t connections = 1;  // the run's, for the share of a speed limit each one gets
     RangeTable table;
     std::condition_variable changed;  // with table.mu: a range was left or completed
     std::mutex saveMu;  // saves of the resume file never overlap
@@ -157,7 +156,7 @@ struct SegmentedRun {
                 return piece(slot, pos, data, n, write, bytes);
             };
             r.paced = [&](size_t n) { run.keepToLimits(static_cast<int64_t>(n), stop); };
-            r.receiveWindowBytes = receiveWindowFor(run.job->limit, run.dl.limit, connections);
+            r.receiveWindowBytes = receiveWindowFor(run.job->limit, run.dl.limit);
             bool straggler = false;
             auto stopOrRestart = [&] {
                 if (stop()) return true;
@@ -184,6 +183,7 @@ struct SegmentedRun {
     }
 
     void worker() {
+        SpeedLimit::Drawing own(run.job->limit), all(run.dl.limit);
         const TransferTuning& t = run.dl.tuning;
         double rate = 0;  // bytes per second this connection reached on its last range
         for (;;) {
@@ -291,7 +291,6 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
     sr.start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
     size_t connections = connectionCount(segs, total, run.dl.tuning.minSplit);
-    sr.connections = connections;
     for (size_t i = 0; i < connections; ++i) workers.emplace_back([&sr] { sr.worker(); });
     std::thread saver([&sr] { sr.saver(); });
     for (auto& w : workers) w.join();

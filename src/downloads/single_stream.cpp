@@ -83,7 +83,8 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
 
     http::Request req{run.url, "Mozilla/5.0 (Windows NT 10.0; Win64; x64)", {}, false, 0, t.stallSeconds,
                       t.bufferBytes};
-    req.receiveWindowBytes = receiveWindowFor(run.job->limit, run.dl.limit, 1);
+    SpeedLimit::Drawing own(run.job->limit), all(run.dl.limit);
+    req.receiveWindowBytes = receiveWindowFor(run.job->limit, run.dl.limit);
     http::Response resp;
     http::End end = http::perform(req, hooks, resp);
     platform::closeFile(fd);

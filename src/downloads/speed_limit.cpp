@@ -37,10 +37,14 @@ void keepToLimits(SpeedLimit& own, SpeedLimit& all, int64_t n, const std::functi
     }
 }
 
-int receiveWindowFor(const SpeedLimit& own, const SpeedLimit& all, size_t connections) {
-    int64_t a = own.rate(), b = all.rate();
-    int64_t rate = a > 0 && b > 0 ? std::min(a, b) : std::max(a, b);
-    if (rate <= 0) return 0;
-    int64_t share = rate / static_cast<int64_t>(std::max<size_t>(connections, 1));
+int receiveWindowFor(const SpeedLimit& own, const SpeedLimit& all) {
+    int64_t share = 0;
+    for (const SpeedLimit* l : {&own, &all}) {
+        int64_t r = l->rate();
+        if (r <= 0) continue;
+        int64_t s = r / std::max(1, l->connections.load());
+        share = share > 0 ? std::min(share, s) : s;
+    }
+    if (share <= 0) return 0;
     return static_cast<int>(std::clamp<int64_t>(share / 10, 16 * 1024, 4 * 1024 * 1024));
 }

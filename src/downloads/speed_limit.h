@@ -20,6 +20,16 @@ struct SpeedLimit {
     Clock::time_point book(int64_t n);
     uint64_t changes() const { return changes_.load(); }
 
+    // Connections that draw on this limit now (see Drawing): their share sizes their buffers.
+    std::atomic<int> connections{0};
+    struct Drawing {
+        SpeedLimit& l;
+        explicit Drawing(SpeedLimit& limit) : l(limit) { l.connections.fetch_add(1); }
+        ~Drawing() { l.connections.fetch_sub(1); }
+        Drawing(const Drawing&) = delete;
+        Drawing& operator=(const Drawing&) = delete;
+    };
+
     // What an idle bucket may let through at once: a connection's first piece after a pause is
     // not held up, and a burst never adds more than this much to any span of time.
     static constexpr std::chrono::milliseconds kBurst{100};
@@ -37,9 +47,10 @@ private:
 void keepToLimits(SpeedLimit& own, SpeedLimit& all, int64_t n, const std::function<bool()>& stop,
                   std::chrono::milliseconds poll);
 
-// The receive buffer for one of `connections` connections under these limits (0 without any): a
-// tenth of a second of its share of the lower rate, which the system doubles, within
+// The receive buffer for a connection under these limits (0 without any): a tenth of a second of
+// its share (each limit's rate over the connections drawing on it, the smaller), which the
+// system doubles, within
 // [16 KiB, 4 MiB]. A connection then keeps to its share over a path of up to 200 ms, what is
 // taken in past the limit while the connections start stays small, and the server sends in
 // steps of a fifth of a second (a receiver opens a closed window by half its buffer at a time).
-int receiveWindowFor(const SpeedLimit& own, const SpeedLimit& all, size_t connections);
+int receiveWindowFor(const SpeedLimit& own, const SpeedLimit& all);

@@ -114,6 +114,7 @@ constexpr Method kTable[] = {
     method<&opStartDownloadNow>("start_download_now"),
     method<&opSetQueueHeld>("set_queue_held"),
     method<&opIsQueueHeld>("is_queue_held"),
+    method<&opStartCheckedDownload>("start_checked_download"),
 };
 
 }  // namespace

@@ -55,3 +55,14 @@ bool opIsQueueHeld(App& app) {
     std::lock_guard lk(app.dl.dlMu);
     return app.dl.queueHeld;
 }
+std::string opStartCheckedDownload(App& app, std::string url, std::string name, std::string folder,
+                                   std::string checksum) {
+    TypedChecksum c = parseTypedChecksum(checksum);
+    if (c.state == TypedChecksum::invalid) {
+        util::emit(app.signals, util::Signal::ErrorToast, "The checksum is not a SHA-256, SHA-1 or MD5 value");
+        return "";
+    }
+    std::vector<ExpectedDigest> expected;
+    if (c.state == TypedChecksum::digest) expected.push_back(c.value);
+    return startExternalDownloadFast(app.dl, app.signals, url, name, folder, expected);
+}

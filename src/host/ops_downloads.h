@@ -26,3 +26,8 @@ bool opMoveDownload(App& app, std::string id, std::string beforeId);
 bool opStartDownloadNow(App& app, std::string id);
 void opSetQueueHeld(App& app, bool held);
 bool opIsQueueHeld(App& app);
+// Adds a download whose finished file must match `checksum` (see parseTypedChecksum; "" for
+// none); one that is no checksum adds nothing and says so in an error toast. Answers as
+// start_external_download_fast.
+std::string opStartCheckedDownload(App& app, std::string url, std::string name, std::string folder,
+                                   std::string checksum);

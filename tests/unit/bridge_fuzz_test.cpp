@@ -38,7 +38,7 @@ const std::set<std::string> kNeverDecoded = {
     "set_default_explorer", "unset_default_explorer", "check_updates", "download_update",
     "start_external_download_fast", "start_paste_job", "start_delete_job", "start_properties_job",
     "get_video_thumbnail", "request_video_thumbnail", "set_max_active_downloads", "start_download_now",
-    "set_queue_held",
+    "set_queue_held", "start_checked_download",
 };
 // Run on background tasks: never given a relative path (the working folder is restored later).
 const std::set<std::string> kBackground = {"search_directory", "compress_to_zip", "extract_zip", "extract_zip_asked",

@@ -148,6 +148,12 @@ TEST(DownloadQueue, OrderAndOwnLimitsAreKeptAcrossARestart) {
     std::vector<std::string> ids = addHeldJobs(f, hs.srv, 3);
     moveDownload(*f.dl, f.rec.emitter, ids[2], ids[0]);
     setJobSpeedLimit(*f.dl, f.rec.emitter, ids[1], 65536);
+    const ExpectedDigest md5{platform::DigestKind::md5, std::string(16, '\x5a')};
+    {
+        std::lock_guard lk(f.dl->dlMu);
+        f.dl->downloads.at(ids[0])->Expected = {md5};
+    }
+    moveDownload(*f.dl, f.rec.emitter, ids[0], ids[1]);  // a change of the list saves the file
     std::vector<std::string> order = rowOrder(*f.dl);
 
     f.restart();
@@ -156,6 +162,8 @@ TEST(DownloadQueue, OrderAndOwnLimitsAreKeptAcrossARestart) {
     std::lock_guard lk(f.dl->dlMu);
     EXPECT_EQ(f.dl->downloads.at(ids[1])->limit.rate(), 65536);
     EXPECT_EQ(f.dl->downloads.at(ids[0])->limit.rate(), 0);
+    EXPECT_EQ(f.dl->downloads.at(ids[0])->Expected, std::vector<ExpectedDigest>{md5}) << "the checksum to check";
+    EXPECT_TRUE(f.dl->downloads.at(ids[1])->Expected.empty());
 }
 
 TEST(DownloadQueue, AJobsFileOfAnEarlierVersionLoadsInItsOrder) {

@@ -143,7 +143,8 @@ function rowButtons(r) {
 }
 
 // Host texts of a failed job that the page shows in its own language.
-const DL_ERROR_KEYS = { "Checksum mismatch": "dlChecksumMismatch" };
+// (Jobs that failed so before this text was chosen come back from the jobs file with the old one.)
+const DL_ERROR_KEYS = { "Checksum does not match": "dlChecksumMismatch", "Checksum mismatch": "dlChecksumMismatch" };
 
 function mbText(bytes) { return (Math.max(0, Number(bytes) || 0) / 1048576).toFixed(1); }
 
