@@ -28,6 +28,11 @@ void keepToLimits(SpeedLimit& own, SpeedLimit& all, int64_t n, const std::functi
     if (own.rate() <= 0 && all.rate() <= 0) return;
     uint64_t ownChanges = own.changes(), allChanges = all.changes();
     auto until = std::max(own.book(n), all.book(n));
+    // A piece that is only a little ahead of the limit goes on at once: waits of a few
+    // milliseconds at least let the next read take in more, so that a limited download makes no
+    // more reads (and costs no more processor time) than an unlimited one. What is let through so
+    // never runs ahead of the bookings by more than this per connection.
+    if (until - SpeedLimit::Clock::now() < SpeedLimit::kLeastWait) return;
     for (;;) {
         auto now = SpeedLimit::Clock::now();
         if (now >= until) return;

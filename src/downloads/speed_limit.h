@@ -33,6 +33,8 @@ struct SpeedLimit {
     // What an idle bucket may let through at once: a connection's first piece after a pause is
     // not held up, and a burst never adds more than this much to any span of time.
     static constexpr std::chrono::milliseconds kBurst{100};
+    // The shortest wait a connection makes (see keepToLimits).
+    static constexpr std::chrono::milliseconds kLeastWait{20};
 
 private:
     std::atomic<int64_t> rate_{0};

@@ -41,19 +41,12 @@ std::vector<std::string> withStatus(DownloadFixture& f, const std::vector<std::s
     return out;
 }
 
-std::vector<std::string> addHeldJobs(DownloadFixture& f, const TestServer& srv, int n) {
-    setQueueHeld(*f.dl, f.rec.emitter, true);
-    std::vector<std::string> ids;
-    for (int i = 0; i < n; ++i) ids.push_back(f.add(srv.url(), "q" + std::to_string(i) + ".bin"));
-    return ids;
-}
-
 }  // namespace
 
 TEST(DownloadQueue, MovesKeepTheListInQueueOrder) {
     DownloadFixture f;
     HoldingServer hs;
-    std::vector<std::string> ids = addHeldJobs(f, hs.srv, 4);
+    std::vector<std::string> ids = f.addHeld(hs.srv.url(), 4);
     EXPECT_EQ(rowOrder(*f.dl), ids) << "rows come in the order the jobs were added";
 
     struct Move {
@@ -84,7 +77,7 @@ TEST(DownloadQueue, MovesKeepTheListInQueueOrder) {
 TEST(DownloadQueue, StartsInQueueOrderUpToTheSetting) {
     DownloadFixture f;
     HoldingServer hs;
-    std::vector<std::string> ids = addHeldJobs(f, hs.srv, 5);
+    std::vector<std::string> ids = f.addHeld(hs.srv.url(), 5);
     EXPECT_TRUE(withStatus(f, ids, "queued").size() == 5) << "a held queue starts nothing";
 
     setMaxActive(*f.dl, f.rec.emitter, 1);
@@ -145,7 +138,7 @@ TEST(DownloadQueue, OrderAndOwnLimitsAreKeptAcrossARestart) {
     DownloadFixture f;
     HoldingServer hs;
     f.dl->keepJobs = true;
-    std::vector<std::string> ids = addHeldJobs(f, hs.srv, 3);
+    std::vector<std::string> ids = f.addHeld(hs.srv.url(), 3);
     moveDownload(*f.dl, f.rec.emitter, ids[2], ids[0]);
     setJobSpeedLimit(*f.dl, f.rec.emitter, ids[1], 65536);
     const ExpectedDigest md5{platform::DigestKind::md5, std::string(16, '\x5a')};

@@ -46,13 +46,6 @@ Measured serverRate(const TestServer& srv, int64_t from, int64_t window) {
 // server has sent stays close to what the client has taken.
 constexpr NetworkPath kEthernet{1448, 32 * 1024};
 
-// Adds jobs held in the queue, so that their limits are in place before their first byte.
-std::vector<std::string> addHeld(DownloadFixture& f, const TestServer& srv, int jobs) {
-    setQueueHeld(*f.dl, f.rec.emitter, true);
-    std::vector<std::string> ids;
-    for (int i = 0; i < jobs; ++i) ids.push_back(f.add(srv.url(), "f" + std::to_string(i) + ".bin"));
-    return ids;
-}
 }  // namespace
 
 TEST(DownloadSpeedLimit, BookingKeepsToTheRateAndLiftsWithTheLimit) {
@@ -91,7 +84,7 @@ TEST_P(DownloadSpeedLimitCases, ServerSeesTheLimit) {
     const LimitCase& c = GetParam();
     DownloadFixture f;
     TestServer srv(makePayload(static_cast<size_t>(c.size)), kEthernet);
-    std::vector<std::string> ids = addHeld(f, srv, c.jobs);
+    std::vector<std::string> ids = f.addHeld(srv.url(), c.jobs);
     f.dl->limit.set(c.all);
     for (const auto& id : ids) {
         ASSERT_TRUE(setJobSpeedLimit(*f.dl, f.rec.emitter, id, c.own));
@@ -117,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DownloadSpeedLimit, ChangedWhileRunning) {
     DownloadFixture f;
     TestServer srv(makePayload(static_cast<size_t>(40 * MB)), kEthernet);
-    std::vector<std::string> ids = addHeld(f, srv, 1);
+    std::vector<std::string> ids = f.addHeld(srv.url(), 1);
     f.dl->limit.set(1 * MB);
     ASSERT_TRUE(startDownloadNow(*f.dl, f.rec.emitter, ids[0]));
     EXPECT_TRUE(near(serverRate(srv, 2 * MB, 3 * MB), 1.0 * MB));
@@ -139,7 +132,7 @@ TEST(DownloadSpeedLimit, ChangedWhileRunning) {
 TEST(DownloadSpeedLimit, PauseIsNotHeldUpByALowLimit) {
     DownloadFixture f;
     TestServer srv(makePayload(static_cast<size_t>(16 * MB)), kEthernet);
-    std::vector<std::string> ids = addHeld(f, srv, 1);
+    std::vector<std::string> ids = f.addHeld(srv.url(), 1);
     // A piece of a few hundred KiB books seconds at this rate.
     ASSERT_TRUE(setJobSpeedLimit(*f.dl, f.rec.emitter, ids[0], 4 * 1024));
     ASSERT_TRUE(startDownloadNow(*f.dl, f.rec.emitter, ids[0]));
