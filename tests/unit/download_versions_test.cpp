@@ -354,6 +354,16 @@ TEST(Digests, TypedChecksumsAreReadByLengthOrName) {
     }
 }
 
+TEST(Digests, SHA1AndMD5OfKnownText) {
+    for (auto [kind, want] : {std::pair{platform::DigestKind::sha1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+                              std::pair{platform::DigestKind::md5, "900150983cd24fb0d6963f7d28e17f72"}}) {
+        platform::Hasher h(kind);
+        h.update("ab", 2);
+        h.update("c", 1);
+        EXPECT_EQ(h.finish(), rawFromHex(want));
+    }
+}
+
 TEST(Digests, ATypedChecksumIsCheckedWhenTheDownloadEnds) {
     std::string payload = makePayload(3 * MB + 5, 71);
     auto digestOf = [&](platform::DigestKind kind) {
