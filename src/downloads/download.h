@@ -123,6 +123,11 @@ struct Downloads {
     int maxActive = 3;        // under dlMu: jobs starting or downloading at once
     bool queueHeld = false;   // under dlMu: no queued job starts by itself
     int64_t nextOrder = 0;    // under dlMu: the queue place the next job gets
+    // Connections the segmented runs hold to each server (host name), under dlMu; no run takes
+    // one past `mostPerHost` (see HostShare). `hostFreed` (with dlMu): a run gave some back.
+    std::map<std::string, int> hostConnections;
+    int mostPerHost = 16;
+    std::condition_variable hostFreed;
     OrderedSave historySave;
     // Unfinished jobs are kept in their own file, rewritten with every change of the list, so
     // that the next start shows them again. Off unless the program (or a test) asks for it.

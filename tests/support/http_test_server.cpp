@@ -76,6 +76,7 @@ void TestServer::acceptLoop() {
         }
         std::lock_guard lk(mu_);
         fds_.push_back(fd);
+        peak_ = std::max(peak_, fds_.size());
         conns_.emplace_back([this, fd] { serve(fd); });
     }
 }

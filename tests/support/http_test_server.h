@@ -77,6 +77,11 @@ public:
         std::lock_guard lk(mu_);
         return fds_.size();
     }
+    // The most connections that were ever being answered at once.
+    size_t peakConnections() {
+        std::lock_guard lk(mu_);
+        return peak_;
+    }
     // Header bytes sent by endless-header answers so far.
     int64_t fillBytesSent() const { return fill_.load(); }
 
@@ -98,6 +103,7 @@ private:
     std::vector<TestRequest> log_;
     std::vector<std::thread> conns_;
     std::vector<int> fds_;
+    size_t peak_ = 0;  // under mu_
 };
 
 // Deterministic test payload of n bytes.

@@ -172,3 +172,40 @@ TEST(DownloadQueue, AJobsFileOfAnEarlierVersionLoadsInItsOrder) {
     std::lock_guard lk(f.dl->dlMu);
     EXPECT_EQ(f.dl->downloads.at("0000000b")->limit.rate(), 0);
 }
+
+TEST(DownloadQueue, JobsToOneServerShareItsConnections) {
+    DownloadFixture f;
+    f.dl->mostPerHost = 6;
+    f.dl->tuning.stallSeconds = 60;  // held connections are no stalled ones here
+    setMaxActive(*f.dl, f.rec.emitter, 3);
+    TestServer srv(makePayload(static_cast<size_t>(12 * 1048576)));
+    std::atomic<bool> holding{true};
+    // The ranges hold after their first bytes, so that every connection a run opens stays open.
+    srv.setPlan([&](const TestRequest& r) {
+        Plan p;
+        if (r.hasRange && r.to > 0) {
+            p.holdAfter = 1024;
+            p.hold = [&] { return holding.load(); };
+        }
+        return p;
+    });
+    std::vector<std::string> ids = f.addHeld(srv.url(), 3);
+    // One after the other: each run's probe is over before the next one starts.
+    auto rangesOpen = [&](size_t n) { return f.waitFor([&] { return srv.openConnections() == n; }); };
+    startDownloadNow(*f.dl, f.rec.emitter, ids[0]);
+    ASSERT_TRUE(rangesOpen(4)) << "a 12 MiB file takes four connections";
+    startDownloadNow(*f.dl, f.rec.emitter, ids[1]);
+    ASSERT_TRUE(rangesOpen(6)) << "the second job gets what is left of the server's places";
+    startDownloadNow(*f.dl, f.rec.emitter, ids[2]);
+    // The third waits for a place once its probe has found the file's size.
+    ASSERT_TRUE(f.waitFor([&] { return f.job(ids[2]).total > 0; }));
+    EXPECT_TRUE(f.waitFor([&] { return srv.openConnections() == 6; })) << "the probe's connection ends";
+
+    holding = false;
+    for (const auto& id : ids) EXPECT_TRUE(f.waitCompleted(id));
+    EXPECT_EQ(f.home.read("dl/q2.bin"), makePayload(static_cast<size_t>(12 * 1048576)));
+    // Held open until now, more connections of the third job would all have counted at once.
+    EXPECT_LE(srv.peakConnections(), 7u) << "six ranges and at most one probe";
+    std::lock_guard lk(f.dl->dlMu);
+    EXPECT_TRUE(f.dl->hostConnections.empty()) << "every place is given back";
+}
