@@ -28,6 +28,19 @@ struct HoldingServer {
     ~HoldingServer() { holding = false; }
 };
 
+// Past the probe, every range holds after its first bytes while `holding` is true: the jobs run,
+// can pause, and keep their connections open.
+void holdRangesAfterFirstBytes(TestServer& srv, const std::atomic<bool>& holding) {
+    srv.setPlan([&holding](const TestRequest& r) {
+        Plan p;
+        if (r.hasRange && r.to > 0) {
+            p.holdAfter = 1024;
+            p.hold = [&holding] { return holding.load(); };
+        }
+        return p;
+    });
+}
+
 std::vector<std::string> rowOrder(Downloads& dl) {
     std::vector<std::string> ids;
     for (const auto& r : util::parseJson(downloadsJSON(dl))) ids.push_back(r["id"].get<std::string>());
@@ -110,15 +123,7 @@ TEST(DownloadQueue, HoldingPausesWhatRunsAndReleasingQueuesItAgain) {
     DownloadFixture f;
     TestServer srv(makePayload(static_cast<size_t>(12 * 1048576)));
     std::atomic<bool> holding{true};
-    // Past the probe, the ranges hold after their first bytes: the jobs run and can pause.
-    srv.setPlan([&](const TestRequest& r) {
-        Plan p;
-        if (r.hasRange && r.to > 0) {
-            p.holdAfter = 1024;
-            p.hold = [&] { return holding.load(); };
-        }
-        return p;
-    });
+    holdRangesAfterFirstBytes(srv, holding);
     setMaxActive(*f.dl, f.rec.emitter, 2);
     std::vector<std::string> ids{f.add(srv.url(), "a.bin"), f.add(srv.url(), "b.bin"), f.add(srv.url(), "c.bin")};
     ASSERT_TRUE(f.waitFor([&] { return f.job(ids[0]).resumable && f.job(ids[1]).resumable; }));
@@ -180,15 +185,7 @@ TEST(DownloadQueue, JobsToOneServerShareItsConnections) {
     setMaxActive(*f.dl, f.rec.emitter, 3);
     TestServer srv(makePayload(static_cast<size_t>(12 * 1048576)));
     std::atomic<bool> holding{true};
-    // The ranges hold after their first bytes, so that every connection a run opens stays open.
-    srv.setPlan([&](const TestRequest& r) {
-        Plan p;
-        if (r.hasRange && r.to > 0) {
-            p.holdAfter = 1024;
-            p.hold = [&] { return holding.load(); };
-        }
-        return p;
-    });
+    holdRangesAfterFirstBytes(srv, holding);
     std::vector<std::string> ids = f.addHeld(srv.url(), 3);
     // One after the other: each run's probe is over before the next one starts.
     auto rangesOpen = [&](size_t n) { return f.waitFor([&] { return srv.openConnections() == n; }); };
