@@ -38,6 +38,7 @@ set(UI_JS
   ui/js/settings.js
   ui/js/preview.js
   ui/js/downloads.js
+  ui/js/downloadqueue.js
   ui/js/recyclebin.js
   ui/js/adddownload.js
   ui/js/search.js

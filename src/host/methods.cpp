@@ -116,6 +116,14 @@ constexpr Method kTable[] = {
     method<&opCancelVideoThumbnail>("cancel_video_thumbnail"),
     method<&opPathKind>("path_kind"),
     method<&opRequestThumbnails>("request_thumbnails", answersInBackground),
+    method<&opSetDownloadSpeedLimit>("set_download_speed_limit"),
+    method<&opSetMaxActiveDownloads>("set_max_active_downloads", usesNetwork),
+    method<&opSetJobSpeedLimit>("set_job_speed_limit"),
+    method<&opMoveDownload>("move_download"),
+    method<&opStartDownloadNow>("start_download_now", usesNetwork),
+    method<&opSetQueueHeld>("set_queue_held", usesNetwork),
+    method<&opIsQueueHeld>("is_queue_held"),
+    method<&opStartCheckedDownload>("start_checked_download", usesNetwork),
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "downloads/saved_jobs.h"
 #include "fs/paste_staging.h"
 #include "host/app.h"
+#include "host/ops_downloads.h"
 #include "host/embedded.h"
 #include "host/methods.h"
 #include "host/ops_media.h"
@@ -79,6 +80,7 @@ int runApp(const HostOptions& opts) {
         setStagingRecordFolder(*profile);
     }
     loadConfig(app.settings);
+    applyDownloadSettings(app);
     loadHistory(app.dl);
     restoreJobs(app.dl);
     app.dl.keepJobs = true;

@@ -1,6 +1,8 @@
 #include "settings/config.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/env.h"
@@ -37,6 +39,8 @@ util::Json toJson(const Config& c) {
     j["show_hidden"] = c.ShowHidden;
     if (c.QuickAccess) j["quick_access"] = *c.QuickAccess;
     else j["quick_access"] = nullptr;
+    j["download_speed_limit"] = c.DownloadSpeedLimit;
+    j["max_active_downloads"] = c.MaxActiveDownloads;
     return j;
 }
 
@@ -49,6 +53,13 @@ void readBool(const util::Json& j, const char* key, bool& field) {
     auto it = j.find(key);
     if (it != j.end() && it->is_boolean()) field = it->get<bool>();
 }
+
+void readInt(const util::Json& j, const char* key, int64_t& field, int64_t lowest, int64_t highest) {
+    auto it = j.find(key);
+    if (it != j.end() && it->is_number_integer()) field = std::clamp(it->get<int64_t>(), lowest, highest);
+}
+
+constexpr int64_t kMostActive = 16;
 
 void decodeOver(const util::Json& j, Config& c) {
     if (!j.is_object()) return;
@@ -64,6 +75,8 @@ void decodeOver(const util::Json& j, Config& c) {
     readBool(j, "oskeli_migrated", c.OskeliMigrated);
     readText(j, "view_mode", c.ViewMode);
     readBool(j, "show_hidden", c.ShowHidden);
+    readInt(j, "download_speed_limit", c.DownloadSpeedLimit, 0, INT64_MAX);
+    readInt(j, "max_active_downloads", c.MaxActiveDownloads, 1, kMostActive);
     auto it = j.find("quick_access");
     if (it != j.end() && it->is_array()) {
         std::vector<std::string> list;
@@ -208,4 +221,10 @@ void setShowHidden(Settings& s, bool on) {
 }
 void setDownloadDrive(Settings& s, const std::string& path) {
     changeAndSave(s, [&](Config& c) { c.DownloadDrive = path; });
+}
+void setDownloadSpeedLimit(Settings& s, int64_t bytesPerSecond) {
+    changeAndSave(s, [&](Config& c) { c.DownloadSpeedLimit = std::max<int64_t>(0, bytesPerSecond); });
+}
+void setMaxActiveDownloads(Settings& s, int64_t n) {
+    changeAndSave(s, [&](Config& c) { c.MaxActiveDownloads = std::clamp<int64_t>(n, 1, kMostActive); });
 }

@@ -25,6 +25,8 @@ struct Config {
     std::string ViewMode = "icons";
     bool ShowHidden = false;
     std::optional<std::vector<std::string>> QuickAccess;  // null when absent
+    int64_t DownloadSpeedLimit = 0;  // all downloads together, bytes per second; 0: none
+    int64_t MaxActiveDownloads = 3;  // downloads that run at once
 };
 
 // Settings-owned part of the application record: the settings, and the open counts of files.
@@ -70,3 +72,6 @@ void setHideExtensions(Settings& s, bool on);
 void setLimitName(Settings& s, bool on);
 void setShowHidden(Settings& s, bool on);
 void setDownloadDrive(Settings& s, const std::string& path);
+// Negative limits are saved as none; the number running is kept within [1, 16].
+void setDownloadSpeedLimit(Settings& s, int64_t bytesPerSecond);
+void setMaxActiveDownloads(Settings& s, int64_t n);

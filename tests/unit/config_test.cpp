@@ -20,7 +20,7 @@ std::string defaultsFor(const TempHome& h) {
            "\",\n    \"sort_field\": \"date\",\n    \"sort_direction\": \"desc\",\n    \"preview_enabled\": false,\n"
            "    \"hide_extensions\": false,\n    \"limit_name\": false,\n    \"default_explorer\": false,\n"
            "    \"oskeli_migrated\": true,\n    \"view_mode\": \"icons\",\n    \"show_hidden\": false,\n"
-           "    \"quick_access\": null\n}";
+           "    \"quick_access\": null,\n    \"download_speed_limit\": 0,\n    \"max_active_downloads\": 3\n}";
 }
 }  // namespace
 
@@ -44,6 +44,39 @@ TEST(Config, ExactFileBytes) {
     struct stat st {};
     ASSERT_EQ(::stat(h.native(kFile).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST(Config, DownloadLimitsReadWithinBoundsAndOldFilesKeepDefaults) {
+    struct Case {
+        const char* file;
+        int64_t limit, active;
+    } cases[] = {
+        {R"({"oskeli_migrated":true})", 0, 3},
+        {R"({"oskeli_migrated":true,"download_speed_limit":524288,"max_active_downloads":5})", 524288, 5},
+        {R"({"oskeli_migrated":true,"download_speed_limit":-4,"max_active_downloads":0})", 0, 1},
+        {R"({"oskeli_migrated":true,"download_speed_limit":"fast","max_active_downloads":99})", 0, 16},
+        {R"({"oskeli_migrated":true,"download_speed_limit":1.5,"max_active_downloads":true})", 0, 3},
+    };
+    for (const auto& c : cases) {
+        TempHome h;
+        h.write(kFile, c.file);
+        Settings s;
+        loadConfig(s);
+        EXPECT_EQ(s.cfg.DownloadSpeedLimit, c.limit) << c.file;
+        EXPECT_EQ(s.cfg.MaxActiveDownloads, c.active) << c.file;
+    }
+    TempHome h;
+    Settings s;
+    loadConfig(s);
+    setDownloadSpeedLimit(s, -1);
+    setMaxActiveDownloads(s, 40);
+    EXPECT_EQ(s.cfg.DownloadSpeedLimit, 0);
+    EXPECT_EQ(s.cfg.MaxActiveDownloads, 16);
+    setDownloadSpeedLimit(s, 2097152);
+    Settings again;
+    loadConfig(again);
+    EXPECT_EQ(again.cfg.DownloadSpeedLimit, 2097152);
+    EXPECT_EQ(again.cfg.MaxActiveDownloads, 16);
 }
 
 TEST(Config, MigrationResetsThemeOnce) {

@@ -33,6 +33,7 @@ const DIALOG_KEYS = {
     enter: onDlEnter, escape: closerOf("download-overlay"),
   },
   "dl-newfolder-modal": { focus: "dl-newfolder-input", enter: clickOf("dl-newfolder-create-btn"), escape: closerOf("dl-newfolder-modal") },
+  "dl-limit-modal": { focus: function () { return $("dl-limit-value").disabled ? $("dl-limit-on") : $("dl-limit-value"); }, enter: clickOf("dl-limit-apply-btn"), escape: closerOf("dl-limit-modal") },
 };
 
 const openDialogs = [];            // ids of the open dialogs, the latest last

@@ -396,6 +396,7 @@ function wireDialogs() {
     settings: closeSettingsModal,
     download: function () { closeModal("download-overlay"); },
     "dl-newfolder": function () { closeModal("dl-newfolder-modal"); },
+    "dl-limit": function () { closeModal("dl-limit-modal"); },
   };
   document.querySelectorAll("[data-close]").forEach(function (b) {
     b.addEventListener("click", closers[b.getAttribute("data-close")]);

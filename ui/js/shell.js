@@ -49,7 +49,7 @@ const UI = {
     removeFromList: "Remove from list", dlSavedAs: "Will be saved as “{name}”",
     dlStartedAs: "Download started as “{name}”", dlRecycled: "Moved “{name}” to the Recycle Bin",
     navBack: "Back", navForward: "Forward", navUp: "Up",
-    dlVerified: "Verified", dlChecksumMismatch: "Checksum mismatch",
+    dlVerified: "Verified", dlChecksumMismatch: "Checksum does not match",
     dlCancelled: "Cancelled", dlPausedOf: "Paused — {done} of {total} MB",
     partialDownload: "Partial download", partialSize: "Partial",
     recycleBin: "Recycle Bin", trashRestore: "Restore", trashDeleteForGood: "Delete permanently",
