@@ -106,7 +106,11 @@ void opOpenWith(App& app, std::string path) {
     if (app.w && native) app.w->chooseApplication(*native);
 }
 
-void opOpenTerminal(App&, std::string path) { openTerminal(path); }
+void opOpenTerminal(App& app, std::string path) {
+    if (!openTerminal(path))
+        util::emit(app.signals, util::Signal::ErrorToast,
+                   std::string("No terminal program was found to open this folder in"));
+}
 bool opOpenInNewWindow(App& app, std::string path) {
     auto launched = launchWindow(app.windows, path, app.w ? app.w->secondWindowOptions() : std::vector<std::string>{},
                                  app.tempFiles);

@@ -142,11 +142,11 @@ test("delete confirmation: the four texts, files to the trash or gone, emptying 
       [["keep.txt"], "Delete", 'Move "keep.txt" to the Recycle Bin?', "Move to Recycle Bin", false, null,
         ["a.txt", "b.txt", "c.txt", "gone.txt", "keep.txt", "p1.txt", "p2.txt"], []],
       [["a.txt", "b.txt", "c.txt"], "Delete", "Move these 3 items to the Recycle Bin?", "Move to Recycle Bin", true,
-        "Moved 3 item(s) to the Recycle Bin", ["gone.txt", "keep.txt", "p1.txt", "p2.txt"], ["a.txt", "b.txt", "c.txt"]],
+        "Moved 3 items to the Recycle Bin", ["gone.txt", "keep.txt", "p1.txt", "p2.txt"], ["a.txt", "b.txt", "c.txt"]],
       [["gone.txt"], "Shift+Delete", 'Permanently delete "gone.txt"? This cannot be undone.', "Delete permanently", true,
-        "Deleted 1 item(s)", ["keep.txt", "p1.txt", "p2.txt"], ["a.txt", "b.txt", "c.txt"]],
+        "Deleted 1 item", ["keep.txt", "p1.txt", "p2.txt"], ["a.txt", "b.txt", "c.txt"]],
       [["p1.txt", "p2.txt"], "Shift+Delete", "Permanently delete these 2 items? This cannot be undone.", "Delete permanently", true,
-        "Deleted 2 item(s)", ["keep.txt"], ["a.txt", "b.txt", "c.txt"]],
+        "Deleted 2 items", ["keep.txt"], ["a.txt", "b.txt", "c.txt"]],
     ];
     for (const [names, key, text, button, confirm, toast, left, trashed] of cases) {
       await select(names);

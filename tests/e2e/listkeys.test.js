@@ -308,7 +308,7 @@ test("Shift+F10 and the menu key open the menu at the entry; arrows, Enter and E
     for (let i = 0; i < 20 && (await menuFocus(page)) !== "Copy"; i++) await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
     assert.strictEqual(await menuLabels(page), null);
-    assert.deepStrictEqual(await toasts(page), ["Copied 1 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Copied 1 item"]);
     assert.deepStrictEqual(await page.evaluate(() => clipboard.files.map((p) => p.split("\\").pop())), ["c.txt"]);
     // With nothing selected the menu key opens the background menu.
     await fresh(page);

@@ -71,7 +71,7 @@ test("Ctrl+Z brings items back from the Recycle Bin, and refuses when a name is 
     await go(page, winPath(root));
     await recycle(page, ["one.txt", "sub"]);
     assert.deepStrictEqual(fs.readdirSync(root).sort(), ["keep.txt", "two.txt"]);
-    assert.deepStrictEqual(await undo(page), ["Undone: delete of 2 item(s)"]);
+    assert.deepStrictEqual(await undo(page), ["Undone: delete of 2 items"]);
     assert.deepStrictEqual(fs.readdirSync(root).sort(), ["keep.txt", "one.txt", "sub", "two.txt"]);
     assert.strictEqual(fs.readFileSync(path.join(root, "sub", "three.txt"), "utf8"), "333");
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "info")), []);
@@ -112,7 +112,7 @@ test("Ctrl+Z undoes a copy (to the Recycle Bin, also the numbered copies) and a 
     await page.click("#paste-conflict-keep");
     await pasted;
     assert.deepStrictEqual(fs.readdirSync(dst).sort(), ["a.txt", "b (2).txt", "b.txt", "dir"]);
-    assert.ok((await undo(page)).includes("Undone: copy of 3 item(s)"));
+    assert.ok((await undo(page)).includes("Undone: copy of 3 items"));
     assert.deepStrictEqual(fs.readdirSync(dst), ["b.txt"]);
     assert.strictEqual(fs.readFileSync(path.join(dst, "b.txt"), "utf8"), "old");
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "files")).sort(), ["a.txt", "b (2).txt", "dir"]);
@@ -122,7 +122,7 @@ test("Ctrl+Z undoes a copy (to the Recycle Bin, also the numbered copies) and a 
     await go(page, winPath(src));
     await paste(page, ["a.txt", "dir"], "x", dst);
     assert.deepStrictEqual(fs.readdirSync(src), ["b.txt"]);
-    assert.ok((await undo(page)).includes("Undone: move of 2 item(s)"));
+    assert.ok((await undo(page)).includes("Undone: move of 2 items"));
     assert.deepStrictEqual(fs.readdirSync(src).sort(), ["a.txt", "b.txt", "dir"]);
     assert.strictEqual(fs.readFileSync(path.join(src, "dir", "in.txt"), "utf8"), "I");
     assert.deepStrictEqual(fs.readdirSync(dst), ["b.txt"]);

@@ -437,10 +437,17 @@ function wireBrowsing() {
   bin.addEventListener("contextmenu", function (e) {
     e.preventDefault();
     if (isDownloadsView) return;
-    showContextMenu([
-      { label: t("open"), action: function () { setActiveSidebarItem(bin); openRecycleBin(); } },
-      { label: t("trashEmpty"), action: emptyRecycleBinConfirm },
-    ], e);
+    // "Empty Recycle Bin" is offered only when there is something to empty; a host that cannot
+    // list the bin leaves it on.
+    const show = function (list) {
+      const empty = Array.isArray(list) && readTrashItems(list).length === 0;
+      showContextMenu([
+        { label: t("open"), action: function () { setActiveSidebarItem(bin); openRecycleBin(); } },
+        { label: t("trashEmpty"), action: emptyRecycleBinConfirm, disabled: empty },
+      ], e);
+    };
+    if (backend && backend.list_recycle_bin) backend.list_recycle_bin().then(show, function () { show(undefined); });
+    else show(undefined);
   });
 
   $("drive-btn").addEventListener("click", function () {

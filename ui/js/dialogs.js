@@ -393,6 +393,7 @@ function wireDialogs() {
     newfile: function () { closeModal("newfile-modal"); },
     properties: closeProperties,
     sort: function () { closeModal("sort-modal"); },
+    shortcuts: function () { closeModal("shortcuts-modal"); },
     settings: closeSettingsModal,
     download: function () { closeModal("download-overlay"); },
     "dl-newfolder": function () { closeModal("dl-newfolder-modal"); },

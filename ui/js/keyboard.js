@@ -72,6 +72,12 @@ function onKeyDown(e) {
     if (!isDownloadsView && entryCount() > 0) selectAllShown();
     return;
   }
+  // "?" would otherwise start a jump to a name.
+  if ((e.key === "F1" || e.key === "?") && !ctrl && !e.altKey) {
+    e.preventDefault();
+    if (!isDownloadsView && !anyModalOpen()) openShortcutList();
+    return;
+  }
   if (handleListKey(e)) return;
   const row = KEY_ROWS.find(function (r) { return rowMatches(r, e); });
   if (!row) return;
