@@ -25,6 +25,7 @@ set(UI_JS
   ui/js/listkeys.js
   ui/js/menukeys.js
   ui/js/dialogs.js
+  ui/js/renamemany.js
   ui/js/dialogkeys.js
   ui/js/pasteconflicts.js
   ui/js/filejobs.js

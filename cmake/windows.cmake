@@ -117,6 +117,7 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/command_line_test.cpp
   tests/unit/file_methods_test.cpp
   tests/unit/item_edits_test.cpp
+  tests/unit/rename_many_test.cpp
   tests/unit/live_folder_test.cpp
   tests/unit/location_methods_test.cpp
   tests/unit/method_table_test.cpp

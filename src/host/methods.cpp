@@ -108,6 +108,7 @@ constexpr Method kTable[] = {
     method<&opRequestVideoThumbnail>("request_video_thumbnail"),
     method<&opCancelVideoThumbnail>("cancel_video_thumbnail"),
     method<&opPathKind>("path_kind"),
+    method<&opRenameItems>("rename_items"),
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "fs/path_parts.h"
 #include "fs/properties.h"
 #include "fs/recycle_bin.h"
+#include "fs/rename_many.h"
 #include "platform/paths.h"
 
 namespace {
@@ -38,6 +39,10 @@ void opRenameFile(App& app, std::string path, std::string newName) {
 }
 std::string opRenameFileCheck(App& app, std::string path, std::string newName) {
     return renameOutcomeText(renameItem(path, newName, app.signals, relistIn(app)));
+}
+std::string opRenameItems(App& app, PathListText paths, PathListText names) {
+    if (!paths.paths || !names.paths) return manyRenameText({});
+    return manyRenameText(renameItems(*paths.paths, *names.paths, app.signals, relistIn(app)));
 }
 bool opCreateFolderCheck(App& app, std::string parent, std::string name) {
     return createFolderCheck(parent, name, relistIn(app));

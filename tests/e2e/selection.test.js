@@ -161,11 +161,10 @@ test("Copy, Cut, Delete and F2 act on what the status bar counts: the single sel
     await page.click(entry("b.txt"), { modifiers: ["Control"] });
     await page.click(entry("c.txt"), { modifiers: ["Control"] });
     assert.strictEqual(await page.isVisible("#paste-btn"), true);
-    // F2 with several selected renames none of them behind the user's back.
-    await clearToasts(page);
+    // F2 with several selected renames them together (the rename of several is tested on its own).
     await page.keyboard.press("F2");
-    assert.deepStrictEqual(await toasts(page), ["Select one item to rename"]);
-    assert.strictEqual(await page.isVisible("#rename-modal"), false);
+    assert.strictEqual(await page.textContent("#rename-title"), "Rename 3 items");
+    await page.evaluate(() => closeRenameModal());
     await clearToasts(page);
     await page.click("#copy-btn");
     assert.deepStrictEqual(await toasts(page), ["Copied 3 items"]);

@@ -70,6 +70,8 @@ function showRenameModal() {
   $("rename-ext-input").value = ext;
   $("rename-ext-group").style.display = renameExtEnabled ? "" : "none";
   showRenameError("");
+  $("rename-title").textContent = "Rename";
+  renameMany = null;
   renameTarget = target;
   hideContextMenu();
   openModal("rename-modal");
@@ -78,6 +80,7 @@ function showRenameModal() {
 function closeRenameModal() {
   closeModal("rename-modal");
   renameTarget = null;
+  renameMany = null;
 }
 
 // The line under the fields that says why the host refused the name ("" hides it).
@@ -100,6 +103,7 @@ let renameBusy = false;
 
 function submitRename() {
   if (renameBusy) return;
+  if (renameMany !== null) { submitRenameMany(); return; }
   const nameField = $("rename-input");
   const newName = nameField.value.trim();
   if (refuseName(newName, nameField)) return;

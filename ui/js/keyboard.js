@@ -18,11 +18,11 @@ function enterTarget() {
 }
 
 // F2 renames what the status bar counts. In select mode that is the set: one item is renamed
-// (it becomes the single selection), several are not (one of them would be picked unseen).
+// (it becomes the single selection), several together under one numbered name.
 function renameCounted() {
   if (selectMode) {
     const set = countedSelection();
-    if (set.length > 1) { showToast(t("renameOne")); return; }
+    if (set.length > 1) { openRenameManyModal(set); return; }
     if (set.length === 1) { exitSelectMode(); setSingleSelection(set[0]); updateStatusBar(); }
   }
   showRenameModal();

@@ -145,6 +145,7 @@ function pruneSelection() {
     selectedFilePath = follow && follow.from === selectedFilePath && shownEntry(follow.to) ? follow.to : null;
     renamedSelection = null;
   }
+  followRenamedSet();
   if (!selectMode || selectedFiles.length === 0) return;
   const kept = shownOnly(selectedFiles);
   if (kept.length === selectedFiles.length) return;

@@ -30,6 +30,7 @@ function undoLast() {
   else if (step.kind === "copy") undoCopy(step, done);
   else if (step.kind === "move") undoMove(step, done);
   else if (step.kind === "unpin") undoUnpin(step, done);
+  else if (step.kind === "renameMany") undoRenameMany(step, done);
   else undoRecycle(step, done);
 }
 
