@@ -42,6 +42,13 @@ test("several items renamed at once: numbered in the order shown, each keeping i
     assert.deepStrictEqual(await toasts(page), ["Undone: rename of 4 items"]);
     assert.deepStrictEqual(names(root), ["a.txt", "b.txt", "c.md", "keep.log", "sub"]);
     assert.strictEqual(fs.readFileSync(`${root}/a.txt`, "utf8"), "a");
+    // Ctrl+Y renames them all again.
+    await clearToasts(page);
+    await page.keyboard.press("Control+y");
+    await page.waitForSelector("#toast-container .toast", { timeout: 10000 });
+    await settle(page);
+    assert.deepStrictEqual(await toasts(page), ["Redone: rename of 4 items"]);
+    assert.deepStrictEqual(names(root), ["keep.log", "trip (1)", "trip (2).txt", "trip (3).txt", "trip (4).md"]);
   } finally {
     await closePage(s);
   }

@@ -167,3 +167,61 @@ test("Ctrl+Z is left alone while typing in a text field", async () => {
     await closePage(s);
   }
 });
+
+// Presses a redo key and waits for what it did: a toast, or a file job that ended.
+async function redo(page, key = "Control+y") {
+  await clearToasts(page);
+  await page.keyboard.press(key);
+  await page.waitForSelector("#toast-container .toast", { timeout: 10000 });
+  await page.waitForFunction(() => !undoBusy, null, { timeout: 10000 });
+  await settle(page);
+  return page.$$eval("#toast-container .toast", (els) => els.map((e) => e.textContent));
+}
+
+test("Ctrl+Y and Ctrl+Shift+Z do again what Ctrl+Z undid, until something new is done", async () => {
+  const home = makeTempDir("oskeli-home-");
+  const root = makeTree({ "a.txt": "A", "b.txt": "B" });
+  const dst = makeTree({});
+  const s = await openApp({ home });
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    assert.deepStrictEqual(await redo(page), ["Nothing to redo"]);
+    await rename(page, "a.txt", "first");
+    await undo(page);
+    assert.deepStrictEqual(await redo(page), ["Redone: rename of \u201ca.txt\u201d"]);
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["b.txt", "first.txt"]);
+    // What was done again can be undone again, and done once more with the other key.
+    await undo(page);
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["a.txt", "b.txt"]);
+    assert.deepStrictEqual(await redo(page, "Control+Shift+Z"), ["Redone: rename of \u201ca.txt\u201d"]);
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["b.txt", "first.txt"]);
+
+    // Redo never replaces: a name taken meanwhile refuses.
+    await undo(page);
+    fs.writeFileSync(path.join(root, "first.txt"), "new");
+    assert.deepStrictEqual(await redo(page), ["Cannot redo: \u201cfirst.txt\u201d already exists"]);
+    assert.strictEqual(fs.readFileSync(path.join(root, "a.txt"), "utf8"), "A");
+    fs.rmSync(path.join(root, "first.txt"));
+
+    // A move is done again into the folder it went to.
+    await go(page, winPath(root));
+    await paste(page, ["a.txt"], "x", dst);
+    await undo(page);
+    assert.deepStrictEqual([fs.readdirSync(root).sort(), fs.readdirSync(dst)], [["a.txt", "b.txt"], []]);
+    assert.deepStrictEqual(await redo(page), ["Pasted 1 item"]);
+    assert.deepStrictEqual([fs.readdirSync(root), fs.readdirSync(dst)], [["b.txt"], ["a.txt"]]);
+    assert.ok((await undo(page)).includes("Undone: move of 1 item"));
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["a.txt", "b.txt"]);
+
+    // Something new after an undo: there is nothing left to do again.
+    await go(page, winPath(root));
+    await rename(page, "b.txt", "second");
+    await undo(page);
+    await rename(page, "a.txt", "third");
+    assert.deepStrictEqual(await redo(page), ["Nothing to redo"]);
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["b.txt", "third.txt"]);
+  } finally {
+    await closePage(s);
+  }
+});

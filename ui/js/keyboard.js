@@ -36,6 +36,8 @@ const KEY_ROWS = [
   { ctrl: true, letter: "x", run: function () { cutSelected(); } },
   { ctrl: true, letter: "v", run: function () { if (clipboard.files.length > 0) pasteFiles(); } },
   { ctrl: true, letter: "z", run: function () { undoLast(); } },
+  { ctrl: true, letter: "y", run: function () { redoLast(); } },
+  { ctrl: true, shift: true, letter: "z", run: function () { redoLast(); } },
   { ctrl: true, letter: "f", run: function () { $("search-box").focus(); } },
   { ctrl: true, letter: "l", run: function () { openAddressEditor(); } },
   { key: "F4", run: function () { openAddressEditor(); } },
