@@ -32,6 +32,7 @@ set(UI_JS
   ui/js/dragdrop.js
   ui/js/undo.js
   ui/js/settings.js
+  ui/js/startplaces.js
   ui/js/shortcuts.js
   ui/js/preview.js
   ui/js/downloads.js

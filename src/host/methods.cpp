@@ -109,6 +109,9 @@ constexpr Method kTable[] = {
     method<&opCancelVideoThumbnail>("cancel_video_thumbnail"),
     method<&opPathKind>("path_kind"),
     method<&opRenameItems>("rename_items"),
+    method<&opSetOpenAtStart>("set_open_at_start"),
+    method<&opSetLastFolder>("set_last_folder"),
+    method<&opSetShowFrequentFile>("set_show_frequent_file"),
 };
 
 }  // namespace

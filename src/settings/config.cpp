@@ -37,6 +37,10 @@ util::Json toJson(const Config& c) {
     j["show_hidden"] = c.ShowHidden;
     if (c.QuickAccess) j["quick_access"] = *c.QuickAccess;
     else j["quick_access"] = nullptr;
+    const Config defaults;
+    if (c.OpenAtStart != defaults.OpenAtStart) j["open_at_start"] = c.OpenAtStart;
+    if (!c.LastFolder.empty()) j["last_folder"] = c.LastFolder;
+    if (c.ShowFrequentFile != defaults.ShowFrequentFile) j["show_frequent_file"] = c.ShowFrequentFile;
     return j;
 }
 
@@ -64,6 +68,9 @@ void decodeOver(const util::Json& j, Config& c) {
     readBool(j, "oskeli_migrated", c.OskeliMigrated);
     readText(j, "view_mode", c.ViewMode);
     readBool(j, "show_hidden", c.ShowHidden);
+    readText(j, "open_at_start", c.OpenAtStart);
+    readText(j, "last_folder", c.LastFolder);
+    readBool(j, "show_frequent_file", c.ShowFrequentFile);
     auto it = j.find("quick_access");
     if (it != j.end() && it->is_array()) {
         std::vector<std::string> list;
@@ -147,6 +154,7 @@ void loadConfig(Settings& s) {
     if (c.SortDirection.empty()) c.SortDirection = "desc";
     if (isDriveRoot(c.DownloadDrive)) c.DownloadDrive = platform::joinPath(homeDir(), "Downloads");
     if (c.ViewMode != "details") c.ViewMode = "icons";
+    if (c.OpenAtStart != "home" && c.OpenAtStart != "last") c.OpenAtStart = "drive";
     bool migrate = !c.OskeliMigrated;
     if (migrate) {
         c.Theme = "oskeli";
@@ -208,4 +216,21 @@ void setShowHidden(Settings& s, bool on) {
 }
 void setDownloadDrive(Settings& s, const std::string& path) {
     changeAndSave(s, [&](Config& c) { c.DownloadDrive = path; });
+}
+void setOpenAtStart(Settings& s, const std::string& choice) {
+    if (choice != "drive" && choice != "home" && choice != "last") return;
+    changeAndSave(s, [&](Config& c) {
+        c.OpenAtStart = choice;
+        if (choice != "last") c.LastFolder.clear();
+    });
+}
+void setLastFolder(Settings& s, const std::string& path) {
+    {
+        std::lock_guard lk(s.cfgMu);
+        if (s.cfg.OpenAtStart != "last" || s.cfg.LastFolder == path) return;
+    }
+    changeAndSave(s, [&](Config& c) { c.LastFolder = path; });
+}
+void setShowFrequentFile(Settings& s, bool on) {
+    changeAndSave(s, [&](Config& c) { c.ShowFrequentFile = on; });
 }

@@ -25,6 +25,11 @@ struct Config {
     std::string ViewMode = "icons";
     bool ShowHidden = false;
     std::optional<std::vector<std::string>> QuickAccess;  // null when absent
+    // Written to the file only when they differ from these defaults, so that a file of the first
+    // thirteen fields stays as it was.
+    std::string OpenAtStart = "drive";  // "drive" (the first drive), "home" or "last" (LastFolder)
+    std::string LastFolder;             // the folder shown last, kept while OpenAtStart is "last"
+    bool ShowFrequentFile = true;       // the "Frequent File" banner
 };
 
 // Settings-owned part of the application record: the settings, and the open counts of files.
@@ -70,3 +75,8 @@ void setHideExtensions(Settings& s, bool on);
 void setLimitName(Settings& s, bool on);
 void setShowHidden(Settings& s, bool on);
 void setDownloadDrive(Settings& s, const std::string& path);
+// "drive", "home" or "last"; any other value is ignored.
+void setOpenAtStart(Settings& s, const std::string& choice);
+// Kept only while the program opens at the last folder: other choices never write the file for it.
+void setLastFolder(Settings& s, const std::string& path);
+void setShowFrequentFile(Settings& s, bool on);

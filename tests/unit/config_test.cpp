@@ -174,3 +174,60 @@ TEST(Frequent, CountsFilesOnlyAndReportsTheMostOpened) {
     loadFrequent(again);
     EXPECT_EQ(again.frequent[a], 3);
 }
+
+TEST(Frequent, FilesThatAreGoneAreForgottenAndTheNextOneIsShown) {
+    TempHome h;
+    h.write("kept.txt", "k");
+    h.write("gone.txt", "g");
+    Settings s;
+    loadConfig(s);
+    SignalRecorder rec;
+    const std::string kept = platform::toWindows(h.native("kept.txt")), gone = platform::toWindows(h.native("gone.txt"));
+    for (int i = 0; i < 3; ++i) updateFrequent(s, rec.emitter, gone);
+    updateFrequent(s, rec.emitter, kept);
+    std::filesystem::remove(h.entry("gone.txt"));
+    rec.got.clear();
+    emitFrequent(s, rec.emitter);
+    ASSERT_EQ(rec.got.size(), 1u);
+    EXPECT_EQ(rec.got[0].args, util::Json::array({"kept.txt", kept}));
+    Settings again;
+    loadFrequent(again);
+    EXPECT_EQ(again.frequent, (std::map<std::string, int64_t>{{kept, 1}}));
+    // The last one goes too: the banner is told that no file is left; after that nothing is sent.
+    std::filesystem::remove(h.entry("kept.txt"));
+    rec.got.clear();
+    emitFrequent(s, rec.emitter);
+    emitFrequent(s, rec.emitter);
+    ASSERT_EQ(rec.got.size(), 1u);
+    EXPECT_EQ(rec.got[0].args, util::Json::array({"", ""}));
+}
+
+TEST(Config, StartFolderAndBannerSettingsKeepOldFilesAsTheyWere) {
+    TempHome h;
+    Settings s;
+    loadConfig(s);
+    EXPECT_EQ(s.cfg.OpenAtStart, "drive");
+    EXPECT_TRUE(s.cfg.ShowFrequentFile);
+    setLastFolder(s, "C:\\ignored");  // kept only while the program opens at the last folder
+    EXPECT_FALSE(h.exists(kFile));
+    setOpenAtStart(s, "elsewhere");
+    EXPECT_FALSE(h.exists(kFile));
+    setOpenAtStart(s, "last");
+    setLastFolder(s, "C:\\Users\\me\\Work");
+    setShowFrequentFile(s, false);
+    Settings again;
+    loadConfig(again);
+    EXPECT_EQ(again.cfg.OpenAtStart, "last");
+    EXPECT_EQ(again.cfg.LastFolder, "C:\\Users\\me\\Work");
+    EXPECT_FALSE(again.cfg.ShowFrequentFile);
+    // Back to the defaults: the file holds the first thirteen fields only, as before.
+    setOpenAtStart(s, "drive");
+    setShowFrequentFile(s, true);
+    EXPECT_EQ(h.read(kFile), defaultsFor(h));
+    // An unknown stored choice opens the first drive.
+    h.write(kFile, R"({"oskeli_migrated":true,"open_at_start":"somewhere","show_frequent_file":"no"})");
+    Settings odd;
+    loadConfig(odd);
+    EXPECT_EQ(odd.cfg.OpenAtStart, "drive");
+    EXPECT_TRUE(odd.cfg.ShowFrequentFile);
+}

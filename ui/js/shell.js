@@ -216,7 +216,7 @@ function openMenuAt(button, menu, preferTop) {
 
 // The settings dropdowns: each toggled by its own button, opening one closes the others,
 // no closing on outside clicks.
-const SETTINGS_MENUS = [["theme-btn", "theme-menu"], ["lang-btn", "lang-menu"], ["set-drive-btn", "set-drive-menu"]];
+const SETTINGS_MENUS = [["theme-btn", "theme-menu"], ["lang-btn", "lang-menu"], ["set-drive-btn", "set-drive-menu"], ["set-start-btn", "set-start-menu"]];
 function toggleSettingsMenu(menuId) {
   const menu = $(menuId);
   const wasOpen = isMenuOpen(menu);

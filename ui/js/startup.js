@@ -35,6 +35,7 @@ function applyConfig(text) {
   setPreviewEnabled(cfg.preview_enabled === true);
   applyViewSettings(cfg);
   takeSavedDownloadFolder(cfg.download_drive);
+  takeStartSettings(cfg);
 }
 
 function applyDrives(list) {
@@ -43,7 +44,7 @@ function applyDrives(list) {
   buildSetDriveMenu();
   currentDrive = drives[0];
   const args = startupArgs;
-  if (args.length === 0) navigateTo(currentDrive);
+  if (args.length === 0) openStartFolder(currentDrive);
   hideLoadingOverlay();
   startupArgs = [];
   args.forEach(handleArg);
