@@ -26,6 +26,7 @@ set(UI_JS
   ui/js/menukeys.js
   ui/js/dialogs.js
   ui/js/renamemany.js
+  ui/js/newitems.js
   ui/js/dialogkeys.js
   ui/js/pasteconflicts.js
   ui/js/filejobs.js

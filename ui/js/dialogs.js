@@ -161,7 +161,11 @@ function openCreateModal(id, fieldId) {
   field.select();
 }
 
-function openNewFolderModal() { openCreateModal("newfolder-modal", "newfolder-input"); }
+// The name field starts with the free "New folder" name, selected, so typing replaces it.
+function openNewFolderModal() {
+  $("newfolder-input").value = freeNewFolderName();
+  openCreateModal("newfolder-modal", "newfolder-input");
+}
 function openNewFileModal() { openCreateModal("newfile-modal", "newfile-input"); }
 
 // Asks the host to create the named item in the current folder; refusal shakes the field.
@@ -169,11 +173,13 @@ function submitCreate(method, modalId, fieldId, refusedText, emptyOnSuccess) {
   const field = $(fieldId);
   const name = field.value.trim();
   if (refuseName(name, field) || !backend) return;
+  const made = String(currentPath).replace(/\\+$/, "") + "\\" + name;
   backend[method](currentPath, name, function (ok) {
     if (ok === true) {
       if (emptyOnSuccess) field.value = "";
       closeModal(modalId);
       refresh();
+      revealWhenListed([made]);
     } else {
       shakeField(field);
       showToast(refusedText);

@@ -303,6 +303,7 @@ function pasteInto(paths, operation, destination, onStarted) {
           pushUndo({ kind: operation === "cut" ? "move" : "copy", from: result.placedFrom, to: result.placedAs });
         }
         refresh();
+        if (result && pathKey(destination) === pathKey(currentPath)) revealWhenListed(result.placedAs);
       });
       onStarted();
     });
