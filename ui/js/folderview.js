@@ -241,9 +241,13 @@ function entryMarks(path) {
 }
 
 // Re-applies the selection classes to the drawn entries after the selection changed.
+// A new listing may prune the selection before its entries are drawn: tiles of the old one that
+// it has no entry for are left as they are until the drawing replaces them.
 function refreshEntryMarks() {
   fv.drawn.forEach(function (el, i) {
-    const path = entryAtIndex(i).path;
+    const entry = entryAtIndex(i);
+    if (!entry) return;
+    const path = entry.path;
     el.classList.toggle("selected", path === selectedFilePath);
     el.classList.toggle("select-mode-selected", selectMode && inSelectSet(path));
     el.setAttribute("aria-selected", String(isMarked(path)));
