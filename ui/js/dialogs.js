@@ -285,12 +285,14 @@ function propertyRows(p) {
   return rows;
 }
 
-function showPropertyRows(rows) {
-  const body = $("properties-body");
+function showPropertyRows(rows) { fillKeyRows($("properties-body"), rows, "prop-row"); }
+
+// Rows of a key on the start side and its value on the end side, as plain text.
+function fillKeyRows(body, rows, rowClass) {
   body.textContent = "";
   rows.forEach(function (r) {
     const row = document.createElement("div");
-    row.className = "prop-row";
+    row.className = rowClass;
     const k = document.createElement("span");
     k.className = "k";
     k.textContent = r[0];

@@ -25,24 +25,7 @@ const SHORTCUTS = [
 ];
 
 function openShortcutList() {
-  const body = $("shortcuts-body");
-  body.textContent = "";
-  SHORTCUTS.forEach(function (row) {
-    const el = document.createElement("div");
-    el.className = "prop-row shortcut-row";
-    const keys = document.createElement("span");
-    keys.className = "k";
-    const kbd = document.createElement("kbd");
-    kbd.dir = "ltr";
-    kbd.textContent = row[0];
-    keys.appendChild(kbd);
-    const does = document.createElement("span");
-    does.className = "v";
-    does.textContent = row[1];
-    el.appendChild(keys);
-    el.appendChild(does);
-    body.appendChild(el);
-  });
+  fillKeyRows($("shortcuts-body"), SHORTCUTS, "prop-row shortcut-row");
   hideContextMenu();
   openModal("shortcuts-modal");
 }

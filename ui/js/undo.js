@@ -110,14 +110,22 @@ function undoCopy(step, done) {
 
 // Each moved item goes back to the folder it came from, under its old name. The paste is asked
 // to skip any name that is taken: it never replaces.
-function undoMove(step, done) {
+// The step's items as [{ folder, items }], by the folder `folderOf(from, to)` names, in step
+// order; `item(from, to)` is what each group holds.
+function groupByFolder(step, folderOf, item) {
   const groups = [];
   step.from.forEach(function (from, i) {
-    const folder = parentPath(from);
+    const folder = folderOf(from, step.to[i]);
     let g = groups.find(function (x) { return x.folder === folder; });
     if (!g) groups.push(g = { folder: folder, items: [] });
-    g.items.push({ from: from, to: step.to[i] });
+    g.items.push(item(from, step.to[i]));
   });
+  return groups;
+}
+
+function undoMove(step, done) {
+  const groups = groupByFolder(step, function (from) { return parentPath(from); },
+    function (from, to) { return { from: from, to: to }; });
   let moved = 0;
   const next = function () {
     const g = groups.shift();
@@ -218,13 +226,7 @@ function redoRecycle(step, done) {
 // The items are copied or moved again into the folders they went to, a folder at a time. A
 // name that is taken there now refuses: redo never replaces.
 function redoPaste(step, done) {
-  const groups = [];
-  step.from.forEach(function (from, i) {
-    const folder = parentPath(step.to[i]);
-    let g = groups.find(function (x) { return x.folder === folder; });
-    if (!g) groups.push(g = { folder: folder, items: [] });
-    g.items.push(from);
-  });
+  const groups = groupByFolder(step, function (from, to) { return parentPath(to); }, function (from) { return from; });
   const again = { kind: step.kind, from: [], to: [] };
   const finish = function () { done(again.from.length > 0 ? again : null); };
   const next = function () {
