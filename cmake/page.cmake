@@ -27,6 +27,7 @@ set(UI_JS
   ui/js/dialogs.js
   ui/js/renamemany.js
   ui/js/newitems.js
+  ui/js/iconsizes.js
   ui/js/dialogkeys.js
   ui/js/pasteconflicts.js
   ui/js/filejobs.js

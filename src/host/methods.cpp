@@ -112,6 +112,7 @@ constexpr Method kTable[] = {
     method<&opSetOpenAtStart>("set_open_at_start"),
     method<&opSetLastFolder>("set_last_folder"),
     method<&opSetShowFrequentFile>("set_show_frequent_file"),
+    method<&opSetIconSize>("set_icon_size"),
 };
 
 }  // namespace

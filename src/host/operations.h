@@ -28,6 +28,7 @@ void opSetShowHidden(App& app, bool on);
 void opSetOpenAtStart(App& app, std::string choice);
 void opSetLastFolder(App& app, std::string path);
 void opSetShowFrequentFile(App& app, bool on);
+void opSetIconSize(App& app, std::string size);
 std::string opGetConfig(App& app);
 std::string opGetQuickAccess(App& app);
 void opPinFolder(App& app, std::string path);

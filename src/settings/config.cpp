@@ -14,6 +14,8 @@ namespace {
 constexpr std::array<std::string_view, 9> kThemes{"oskeli", "dark",  "light", "purple", "pink",
                                                   "black",  "claude", "ocean", "forest"};
 
+constexpr std::array<std::string_view, 4> kIconSizes{"small", "medium", "large", "xl"};
+
 template <size_t N>
 bool oneOf(const std::array<std::string_view, N>& list, const std::string& v) {
     for (auto s : list)
@@ -41,6 +43,7 @@ util::Json toJson(const Config& c) {
     if (c.OpenAtStart != defaults.OpenAtStart) j["open_at_start"] = c.OpenAtStart;
     if (!c.LastFolder.empty()) j["last_folder"] = c.LastFolder;
     if (c.ShowFrequentFile != defaults.ShowFrequentFile) j["show_frequent_file"] = c.ShowFrequentFile;
+    if (c.IconSize != defaults.IconSize) j["icon_size"] = c.IconSize;
     return j;
 }
 
@@ -71,6 +74,7 @@ void decodeOver(const util::Json& j, Config& c) {
     readText(j, "open_at_start", c.OpenAtStart);
     readText(j, "last_folder", c.LastFolder);
     readBool(j, "show_frequent_file", c.ShowFrequentFile);
+    readText(j, "icon_size", c.IconSize);
     auto it = j.find("quick_access");
     if (it != j.end() && it->is_array()) {
         std::vector<std::string> list;
@@ -155,6 +159,7 @@ void loadConfig(Settings& s) {
     if (isDriveRoot(c.DownloadDrive)) c.DownloadDrive = platform::joinPath(homeDir(), "Downloads");
     if (c.ViewMode != "details") c.ViewMode = "icons";
     if (c.OpenAtStart != "home" && c.OpenAtStart != "last") c.OpenAtStart = "drive";
+    if (!oneOf(kIconSizes, c.IconSize)) c.IconSize = "medium";
     bool migrate = !c.OskeliMigrated;
     if (migrate) {
         c.Theme = "oskeli";
@@ -233,4 +238,8 @@ void setLastFolder(Settings& s, const std::string& path) {
 }
 void setShowFrequentFile(Settings& s, bool on) {
     changeAndSave(s, [&](Config& c) { c.ShowFrequentFile = on; });
+}
+void setIconSize(Settings& s, const std::string& size) {
+    if (!oneOf(kIconSizes, size)) return;
+    changeAndSave(s, [&](Config& c) { c.IconSize = size; });
 }

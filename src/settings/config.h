@@ -30,6 +30,7 @@ struct Config {
     std::string OpenAtStart = "drive";  // "drive" (the first drive), "home" or "last" (LastFolder)
     std::string LastFolder;             // the folder shown last, kept while OpenAtStart is "last"
     bool ShowFrequentFile = true;       // the "Frequent File" banner
+    std::string IconSize = "medium";    // the icon view: "small", "medium", "large" or "xl"
 };
 
 // Settings-owned part of the application record: the settings, and the open counts of files.
@@ -80,3 +81,5 @@ void setOpenAtStart(Settings& s, const std::string& choice);
 // Kept only while the program opens at the last folder: other choices never write the file for it.
 void setLastFolder(Settings& s, const std::string& path);
 void setShowFrequentFile(Settings& s, bool on);
+// "small", "medium", "large" or "xl"; any other value is ignored.
+void setIconSize(Settings& s, const std::string& size);

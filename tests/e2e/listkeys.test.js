@@ -168,7 +168,7 @@ test("a 3,000-entry folder: the entry the keys reach is scrolled into view and d
       const perPage = await page.evaluate(() => {
         const list = document.getElementById("file-list");
         const header = list.querySelector(".details-header");
-        const rowH = viewMode === "details" ? ROW_HEIGHT : TILE_SIZE;
+        const rowH = viewMode === "details" ? ROW_HEIGHT : tileSize;
         const rows = Math.max(1, Math.floor((list.clientHeight - (header ? header.offsetHeight : 0)) / rowH));
         return rows * (viewMode === "details" ? 1 : fv.columns);
       });

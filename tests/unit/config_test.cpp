@@ -202,7 +202,7 @@ TEST(Frequent, FilesThatAreGoneAreForgottenAndTheNextOneIsShown) {
     EXPECT_EQ(rec.got[0].args, util::Json::array({"", ""}));
 }
 
-TEST(Config, StartFolderAndBannerSettingsKeepOldFilesAsTheyWere) {
+TEST(Config, StartFolderBannerAndIconSizeKeepOldFilesAsTheyWere) {
     TempHome h;
     Settings s;
     loadConfig(s);
@@ -215,19 +215,24 @@ TEST(Config, StartFolderAndBannerSettingsKeepOldFilesAsTheyWere) {
     setOpenAtStart(s, "last");
     setLastFolder(s, "C:\\Users\\me\\Work");
     setShowFrequentFile(s, false);
+    setIconSize(s, "huge");
+    setIconSize(s, "xl");
     Settings again;
     loadConfig(again);
     EXPECT_EQ(again.cfg.OpenAtStart, "last");
     EXPECT_EQ(again.cfg.LastFolder, "C:\\Users\\me\\Work");
     EXPECT_FALSE(again.cfg.ShowFrequentFile);
+    EXPECT_EQ(again.cfg.IconSize, "xl");
     // Back to the defaults: the file holds the first thirteen fields only, as before.
     setOpenAtStart(s, "drive");
     setShowFrequentFile(s, true);
+    setIconSize(s, "medium");
     EXPECT_EQ(h.read(kFile), defaultsFor(h));
     // An unknown stored choice opens the first drive.
-    h.write(kFile, R"({"oskeli_migrated":true,"open_at_start":"somewhere","show_frequent_file":"no"})");
+    h.write(kFile, R"({"oskeli_migrated":true,"open_at_start":"somewhere","show_frequent_file":"no","icon_size":"big"})");
     Settings odd;
     loadConfig(odd);
     EXPECT_EQ(odd.cfg.OpenAtStart, "drive");
+    EXPECT_EQ(odd.cfg.IconSize, "medium");
     EXPECT_TRUE(odd.cfg.ShowFrequentFile);
 }

@@ -167,7 +167,7 @@ function getDisplayName(entry) {
 
 // ---- drawing ----
 
-const TILE_SIZE = 112;        // 100 px tile plus a 6 px margin on each side
+let tileSize = 112;           // the tile (100 px at the medium icon size) plus a 6 px margin on each side; iconsizes.js sets it
 const ROW_HEIGHT = 36;        // details row: 22 px content, 5 px padding and 2 px border on each side
 const DRAW_ALL_UP_TO = 400;   // folders up to this size are drawn whole
 const DRAW_MARGIN = 800;      // pixels drawn above and below the visible part
@@ -258,8 +258,8 @@ function placeEntry(el, index) {
   if (viewMode === "details") {
     el.style.top = index * ROW_HEIGHT + "px";
   } else {
-    el.style.top = Math.floor(index / fv.columns) * TILE_SIZE + "px";
-    el.style.insetInlineStart = (index % fv.columns) * TILE_SIZE + "px";
+    el.style.top = Math.floor(index / fv.columns) * tileSize + "px";
+    el.style.insetInlineStart = (index % fv.columns) * tileSize + "px";
   }
 }
 
@@ -287,8 +287,8 @@ function layoutSpace() {
     fv.space.style.height = n * ROW_HEIGHT + "px";
   } else {
     const width = list.clientWidth - 16;
-    fv.columns = Math.max(1, Math.floor(width / TILE_SIZE));
-    fv.space.style.height = Math.ceil(n / fv.columns) * TILE_SIZE + "px";
+    fv.columns = Math.max(1, Math.floor(width / tileSize));
+    fv.space.style.height = Math.ceil(n / fv.columns) * tileSize + "px";
   }
 }
 
@@ -302,7 +302,7 @@ function visibleRange() {
     return [Math.max(0, Math.floor(top / ROW_HEIGHT)), Math.min(n, Math.ceil(bottom / ROW_HEIGHT))];
   }
   const c = fv.columns;
-  return [Math.max(0, Math.floor(top / TILE_SIZE) * c), Math.min(n, Math.ceil(bottom / TILE_SIZE) * c)];
+  return [Math.max(0, Math.floor(top / tileSize) * c), Math.min(n, Math.ceil(bottom / tileSize) * c)];
 }
 
 // Brings the drawn entries to the visible range, keeping them in list order in the document.

@@ -37,6 +37,9 @@ const KEY_ROWS = [
   { ctrl: true, letter: "v", run: function () { if (clipboard.files.length > 0) pasteFiles(); } },
   { ctrl: true, letter: "z", run: function () { undoLast(); } },
   { ctrl: true, letter: "y", run: function () { redoLast(); } },
+  { ctrl: true, key: "=", run: function () { stepIconSize(1); } },
+  { ctrl: true, key: "+", run: function () { stepIconSize(1); } },
+  { ctrl: true, key: "-", run: function () { stepIconSize(-1); } },
   { ctrl: true, shift: true, letter: "z", run: function () { redoLast(); } },
   { ctrl: true, letter: "f", run: function () { $("search-box").focus(); } },
   { ctrl: true, letter: "l", run: function () { openAddressEditor(); } },
@@ -114,4 +117,5 @@ function makeKeyClickable(container, selector) {
 function wireKeyboard() {
   document.addEventListener("keydown", onKeyDown);
   makeKeyClickable($("sidebar"), ".sidebar-item");
+  wireIconSizes();
 }

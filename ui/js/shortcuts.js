@@ -21,6 +21,7 @@ const SHORTCUTS = [
   ["Shift+F10, Menu key", "the context menu of the selection"],
   ["mouse Back/Forward buttons", "back, forward"],
   ["Escape", "close a menu or dialog, leave select mode"],
+  ["Ctrl+=, Ctrl+-, Ctrl+wheel", "larger, smaller icons"],
   ["F1, ?", "this list of shortcuts"],
 ];
 

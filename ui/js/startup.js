@@ -34,6 +34,7 @@ function applyConfig(text) {
   }
   setPreviewEnabled(cfg.preview_enabled === true);
   applyViewSettings(cfg);
+  applyIconSize(cfg.icon_size);
   takeSavedDownloadFolder(cfg.download_drive);
   takeStartSettings(cfg);
 }
