@@ -80,17 +80,38 @@ test("a new folder takes a free name, and new and pasted items are selected and 
   }
 });
 
-test("hidden items are drawn dimmed while they are shown", async () => {
-  const root = makeTree({ ".secret.txt": "s", "plain.txt": "p" });
+test("hidden items are drawn dimmed and links carry an arrow, in small and large folders", async () => {
+  const small = makeTree({ ".secret.txt": "s", "plain.txt": "p", "real/": {} });
+  const large = makeTree(Object.assign(manyFiles(3000), { ".secret.txt": "s", "plain.txt": "p", "real/": {} }));
+  for (const root of [small, large]) {
+    fs.symlinkSync(path.join(root, "plain.txt"), path.join(root, "file link"));
+    fs.symlinkSync(path.join(root, "real"), path.join(root, "folder link"));
+  }
   const s = await openApp();
   try {
     const { page } = s;
-    await page.evaluate(() => backend.set_show_hidden(true));
-    await go(page, winPath(root));
-    await page.waitForSelector(entry(".secret.txt"), { timeout: 10000 });
-    const look = (name) => page.$eval(entry(name), (el) => [el.classList.contains("hidden-item"), getComputedStyle(el.firstElementChild).opacity]);
-    assert.deepStrictEqual(await look(".secret.txt"), [true, "0.55"]);
-    assert.deepStrictEqual(await look("plain.txt"), [false, "1"]);
+    await page.evaluate(() => { backend.set_show_hidden(true); backend.set_sort("name", "asc"); });
+    for (const root of [small, large]) {
+      await go(page, winPath(root));
+      for (const mode of ["icons", "details"]) {
+        await page.evaluate((m) => setViewMode(m), mode);
+        await page.waitForSelector(entry(".secret.txt"), { timeout: 10000 });
+        const look = async (name) => {
+          await page.evaluate((p) => revealIndex(indexOfPath(p)), winPath(root) + "\\" + name);
+          return page.$eval(entry(name), (el) => {
+            const icon = el.querySelector(".file-icon, .details-icon");
+            return [el.classList.contains("hidden-item"), getComputedStyle(el.firstElementChild).opacity,
+              getComputedStyle(icon, "::after").content];
+          });
+        };
+        const where = root === small ? "small " + mode : "large " + mode;
+        assert.deepStrictEqual(await look(".secret.txt"), [true, "0.55", "none"], where);
+        assert.deepStrictEqual(await look("plain.txt"), [false, "1", "none"], where);
+        assert.deepStrictEqual(await look("file link"), [false, "1", '"↗"'], where);
+        assert.deepStrictEqual(await look("folder link"), [false, "1", '"↗"'], where);
+        assert.deepStrictEqual(await look("real"), [false, "1", "none"], where);
+      }
+    }
   } finally {
     await closePage(s);
   }

@@ -209,7 +209,8 @@ function hitLocation(path) {
 function entryHtml(entry, index) {
   // An unfinished download has its final name and full length: it is shown as what it is.
   const partial = entry.partial === true && !entry.is_dir;
-  const marks = entryMarks(entry.path) + (partial ? " partial" : "") + (entry.hidden === true ? " hidden-item" : "");
+  const marks = entryMarks(entry.path) + (partial ? " partial" : "") + (entry.hidden === true ? " hidden-item" : "") +
+    (entry.link === true ? " link-item" : "");
   const chosen = ' role="option" aria-selected="' + isMarked(entry.path) + '"';
   const loc = searchMode ? hitLocation(entry.path) : null;
   if (viewMode === "details") {
