@@ -28,6 +28,7 @@ set(UI_JS
   ui/js/renamemany.js
   ui/js/newitems.js
   ui/js/iconsizes.js
+  ui/js/columnwidths.js
   ui/js/dialogkeys.js
   ui/js/pasteconflicts.js
   ui/js/filejobs.js

@@ -113,6 +113,7 @@ constexpr Method kTable[] = {
     method<&opSetLastFolder>("set_last_folder"),
     method<&opSetShowFrequentFile>("set_show_frequent_file"),
     method<&opSetIconSize>("set_icon_size"),
+    method<&opSetColumnWidths>("set_column_widths"),
 };
 
 }  // namespace

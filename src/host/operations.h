@@ -29,6 +29,7 @@ void opSetOpenAtStart(App& app, std::string choice);
 void opSetLastFolder(App& app, std::string path);
 void opSetShowFrequentFile(App& app, bool on);
 void opSetIconSize(App& app, std::string size);
+void opSetColumnWidths(App& app, std::string widths);
 std::string opGetConfig(App& app);
 std::string opGetQuickAccess(App& app);
 void opPinFolder(App& app, std::string path);

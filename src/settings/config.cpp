@@ -44,6 +44,7 @@ util::Json toJson(const Config& c) {
     if (!c.LastFolder.empty()) j["last_folder"] = c.LastFolder;
     if (c.ShowFrequentFile != defaults.ShowFrequentFile) j["show_frequent_file"] = c.ShowFrequentFile;
     if (c.IconSize != defaults.IconSize) j["icon_size"] = c.IconSize;
+    if (!c.ColumnWidths.empty()) j["column_widths"] = c.ColumnWidths;
     return j;
 }
 
@@ -75,6 +76,7 @@ void decodeOver(const util::Json& j, Config& c) {
     readText(j, "last_folder", c.LastFolder);
     readBool(j, "show_frequent_file", c.ShowFrequentFile);
     readText(j, "icon_size", c.IconSize);
+    readText(j, "column_widths", c.ColumnWidths);
     auto it = j.find("quick_access");
     if (it != j.end() && it->is_array()) {
         std::vector<std::string> list;
@@ -238,6 +240,10 @@ void setLastFolder(Settings& s, const std::string& path) {
 }
 void setShowFrequentFile(Settings& s, bool on) {
     changeAndSave(s, [&](Config& c) { c.ShowFrequentFile = on; });
+}
+void setColumnWidths(Settings& s, const std::string& widths) {
+    if (widths.size() > 1000 || !util::parseJson(widths).is_object()) return;
+    changeAndSave(s, [&](Config& c) { c.ColumnWidths = widths; });
 }
 void setIconSize(Settings& s, const std::string& size) {
     if (!oneOf(kIconSizes, size)) return;

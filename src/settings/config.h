@@ -31,6 +31,7 @@ struct Config {
     std::string LastFolder;             // the folder shown last, kept while OpenAtStart is "last"
     bool ShowFrequentFile = true;       // the "Frequent File" banner
     std::string IconSize = "medium";    // the icon view: "small", "medium", "large" or "xl"
+    std::string ColumnWidths;           // the details columns' widths as the page's JSON text, "" for its defaults
 };
 
 // Settings-owned part of the application record: the settings, and the open counts of files.
@@ -83,3 +84,5 @@ void setLastFolder(Settings& s, const std::string& path);
 void setShowFrequentFile(Settings& s, bool on);
 // "small", "medium", "large" or "xl"; any other value is ignored.
 void setIconSize(Settings& s, const std::string& size);
+// JSON text of an object of column names and widths in px; any other text is ignored.
+void setColumnWidths(Settings& s, const std::string& widths);

@@ -228,6 +228,14 @@ TEST(Config, StartFolderBannerAndIconSizeKeepOldFilesAsTheyWere) {
     setShowFrequentFile(s, true);
     setIconSize(s, "medium");
     EXPECT_EQ(h.read(kFile), defaultsFor(h));
+    // Column widths: an object's JSON text is kept, anything else ignored.
+    setColumnWidths(s, "[1,2]");
+    setColumnWidths(s, "not json");
+    EXPECT_EQ(h.read(kFile), defaultsFor(h));
+    setColumnWidths(s, R"({"date":200})");
+    Settings widths;
+    loadConfig(widths);
+    EXPECT_EQ(widths.cfg.ColumnWidths, R"({"date":200})");
     // An unknown stored choice opens the first drive.
     h.write(kFile, R"({"oskeli_migrated":true,"open_at_start":"somewhere","show_frequent_file":"no","icon_size":"big"})");
     Settings odd;

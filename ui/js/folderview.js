@@ -338,7 +338,7 @@ function detailsHeaderHtml() {
     const mark = sortField === c[0] ? (sortDirection === "asc" ? " ▲" : " ▼") : "";
     // The folder column of search results is not a sort field.
     if (c[0] === "loc") return '<div class="dcol-loc">' + c[1] + "</div>";
-    return '<div class="dcol dcol-' + c[0] + '" data-field="' + c[0] + '">' + c[1] + mark + "</div>";
+    return '<div class="dcol dcol-' + c[0] + '" data-field="' + c[0] + '">' + c[1] + mark + columnGripHtml(c[0]) + "</div>";
   }).join("") + "</div>";
 }
 

@@ -118,4 +118,5 @@ function wireKeyboard() {
   document.addEventListener("keydown", onKeyDown);
   makeKeyClickable($("sidebar"), ".sidebar-item");
   wireIconSizes();
+  wireColumnWidths();
 }

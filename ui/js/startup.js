@@ -35,6 +35,7 @@ function applyConfig(text) {
   setPreviewEnabled(cfg.preview_enabled === true);
   applyViewSettings(cfg);
   applyIconSize(cfg.icon_size);
+  applyColumnWidths(cfg.column_widths);
   takeSavedDownloadFolder(cfg.download_drive);
   takeStartSettings(cfg);
 }
