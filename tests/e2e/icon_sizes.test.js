@@ -47,8 +47,10 @@ test("Ctrl+=, Ctrl+- and Ctrl+wheel change the icon size, which is kept", async 
     assert.deepStrictEqual(await tile(page), [136, "large"], "kept across starts");
     // In the details view a larger size goes back to the icons.
     await page.evaluate(() => setViewMode("details"));
+    await settle(page);   // the host's view_mode_changed has come back
     await page.click("#statusbar");
     await page.keyboard.press("Control+Equal");
+    await settle(page);
     assert.strictEqual(await page.evaluate(() => viewMode), "icons");
     assert.deepStrictEqual(await tile(page), [136, "large"]);
   } finally {
