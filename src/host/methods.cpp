@@ -124,6 +124,12 @@ constexpr Method kTable[] = {
     method<&opSetQueueHeld>("set_queue_held", usesNetwork),
     method<&opIsQueueHeld>("is_queue_held"),
     method<&opStartCheckedDownload>("start_checked_download", usesNetwork),
+    method<&opRenameItems>("rename_items"),
+    method<&opSetOpenAtStart>("set_open_at_start"),
+    method<&opSetLastFolder>("set_last_folder"),
+    method<&opSetShowFrequentFile>("set_show_frequent_file"),
+    method<&opSetIconSize>("set_icon_size"),
+    method<&opSetColumnWidths>("set_column_widths"),
 };
 
 }  // namespace

@@ -26,6 +26,7 @@ const DIALOG_KEYS = {
     },
     enter: null, escape: cancelDelete,
   },
+  "shortcuts-modal": { focus: function () { return document.querySelector("#shortcuts-modal .modal-x"); }, enter: null, escape: closerOf("shortcuts-modal") },
   "sort-modal": { focus: "sort-apply-btn", enter: applySort, escape: closerOf("sort-modal") },
   "settings-modal": { focus: "theme-btn", enter: null, escape: closeSettingsModal },
   "download-overlay": {
