@@ -79,6 +79,9 @@ void setHideExtensions(Settings& s, bool on);
 void setLimitName(Settings& s, bool on);
 void setShowHidden(Settings& s, bool on);
 void setDownloadDrive(Settings& s, const std::string& path);
+// Negative limits are saved as none; the number running is kept within [1, 16].
+void setDownloadSpeedLimit(Settings& s, int64_t bytesPerSecond);
+void setMaxActiveDownloads(Settings& s, int64_t n);
 // "drive", "home" or "last"; any other value is ignored.
 void setOpenAtStart(Settings& s, const std::string& choice);
 // Kept only while the program opens at the last folder: other choices never write the file for it.
