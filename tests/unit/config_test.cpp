@@ -20,7 +20,7 @@ std::string defaultsFor(const TempHome& h) {
            "\",\n    \"sort_field\": \"date\",\n    \"sort_direction\": \"desc\",\n    \"preview_enabled\": false,\n"
            "    \"hide_extensions\": false,\n    \"limit_name\": false,\n    \"default_explorer\": false,\n"
            "    \"oskeli_migrated\": true,\n    \"view_mode\": \"icons\",\n    \"show_hidden\": false,\n"
-           "    \"quick_access\": null,\n    \"download_speed_limit\": 0,\n    \"max_active_downloads\": 3\n}";
+           "    \"quick_access\": null\n}";
 }
 }  // namespace
 
