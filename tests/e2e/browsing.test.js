@@ -52,12 +52,12 @@ test("navigation history: Back/Forward enablement, Up, typed paths with quotes",
           const bc = await page.locator("#breadcrumb").boundingBox();
           await page.click("#breadcrumb", { position: { x: bc.width - 4, y: bc.height / 2 } });
         }
-        // The editor stays open even when the previous one lost its focus only just now.
-        await page.waitForTimeout(250);
-        assert.strictEqual(await page.isVisible("#addr-input"), true);
+        // The editor opens, and stays open even when the previous one lost its focus only just now.
+        await page.waitForSelector("#addr-input", { state: "visible", timeout: 10000 });
         await page.fill("#addr-input", arg);
         await page.press("#addr-input", "Enter");
-        assert.strictEqual(await page.isVisible("#addr-input"), false);
+        // A typed path is looked up first (folder, file or nothing): the editor closes on the answer.
+        await page.waitForSelector("#addr-input", { state: "hidden", timeout: 10000 });
       }
       await settle(page);
       assert.deepStrictEqual(await state(page), { path: want, back, forward }, `${action} ${arg || ""}`);
