@@ -1,4 +1,4 @@
-# The page joined from ui/ in a fixed order, and the page, the bridge script and the icon turned
+# The page joined from ui/ in a fixed order, and the page, the bridge and transport scripts and the icon turned
 # into C++ byte arrays in ${GEN} by the build tool ${OSKELI_EMBED} (tools/embed.cpp, built for the
 # machine that builds). Both the Linux and the Windows build include this.
 set(UI_CSS
@@ -57,6 +57,13 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/src/host/bridge.js
   DEPENDS ${OSKELI_EMBED} ${CMAKE_SOURCE_DIR}/src/host/bridge.js
   COMMENT "Embedding the bridge script")
+add_custom_command(
+  OUTPUT ${GEN}/embedded_transport.cpp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${GEN}
+  COMMAND ${OSKELI_EMBED} file ${GEN}/embedded_transport.cpp embeddedTransportScript
+          ${CMAKE_SOURCE_DIR}/src/host/transport.js
+  DEPENDS ${OSKELI_EMBED} ${CMAKE_SOURCE_DIR}/src/host/transport.js
+  COMMENT "Embedding the transport script")
 set(ICON_FILE ${CMAKE_SOURCE_DIR}/resources/oskeli.ico)
 add_custom_command(
   OUTPUT ${GEN}/embedded_icon.cpp

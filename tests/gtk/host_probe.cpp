@@ -44,7 +44,7 @@ void say(const std::string& line) {
 }
 
 GdkWindow* probeWindow() {
-    return gdk_x11_window_lookup_for_display(gdk_display_get_default(), static_cast<Window>(app.w->nativeHandle()));
+    return gdk_x11_window_lookup_for_display(gdk_display_get_default(), static_cast<Window>(app.w->window()->nativeHandle()));
 }
 
 // Outer rectangle on the root window, and whether the window manager calls it maximised.
