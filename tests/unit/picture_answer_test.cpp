@@ -1,11 +1,15 @@
 // The one picture policy every host answers with: what is served, what is refused, and the
-// headers, which browser mode sends exactly as the policy gives them.
+// headers, which browser mode and the desktop window's picture scheme send as the policy gives them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
+
+#include <libsoup/soup.h>
 
 #include "host/browser/loopback_server.h"
+#include "host/gtk/picture_scheme.h"
 #include "host/picture_answer.h"
 #include "host/web_host.h"
 #include "platform/paths.h"
@@ -70,7 +74,7 @@ TEST(PictureAnswer, ServesRegularFilesWithTheTypeOfTheirExtensionAndRefusesTheRe
     }
 }
 
-TEST(PictureAnswer, BrowserModeSendsThePolicysHeadersAsTheyAre) {
+TEST(PictureAnswer, BothHostsSendThePolicysHeadersAsTheyAre) {
     TempDir d;
     d.write("a.svg", "<svg/>");
     const std::string token(32, 'a');
@@ -90,7 +94,17 @@ TEST(PictureAnswer, BrowserModeSendsThePolicysHeadersAsTheyAre) {
     for (const auto& [name, value] : policy.a.headers) {
         std::string lower = name;
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        EXPECT_EQ(r.header(lower), value) << name;
+        EXPECT_EQ(r.header(lower), value) << "browser mode: " << name;
     }
     EXPECT_EQ(r.body, "<svg/>");
+
+    // The desktop window's scheme: exactly the policy's headers.
+    SoupMessageHeaders* gtk = pictureResponseHeaders(policy.a);
+    std::map<std::string, std::string> sent;
+    soup_message_headers_foreach(
+        gtk, [](const char* n, const char* v, gpointer into) { (*static_cast<std::map<std::string, std::string>*>(into))[n] = v; },
+        &sent);
+    soup_message_headers_unref(gtk);
+    const std::map<std::string, std::string> want(policy.a.headers.begin(), policy.a.headers.end());
+    EXPECT_EQ(sent, want);
 }

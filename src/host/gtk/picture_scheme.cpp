@@ -23,18 +23,21 @@ void servePicture(WebKitURISchemeRequest* request, gpointer) {
     // on the other side can stall it, so the send limit has nothing to watch here.
     GInputStream* stream = g_unix_input_stream_new(static_cast<int>(answer.file), TRUE);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, answer.size);
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [name, value] : answer.headers) {
+    for (const auto& [name, value] : answer.headers)
         if (name == "Content-Type") webkit_uri_scheme_response_set_content_type(response, value.c_str());
-        soup_message_headers_append(headers, name.c_str(), value.c_str());
-    }
-    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_response_set_http_headers(response, pictureResponseHeaders(answer));  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
 }
 
 }  // namespace
+
+SoupMessageHeaders* pictureResponseHeaders(const PictureAnswer& answer) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    return headers;
+}
 
 std::string pictureSchemeBase() { return std::string(kPictureScheme) + "://local/"; }
 
