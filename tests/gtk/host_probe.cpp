@@ -88,6 +88,21 @@ void bindProbe(WebHost& w) {
         for (int k = 0; k < n; ++k) util::emit(app.signals, util::Signal::ThemeChanged, std::to_string(round) + ":" + std::to_string(k));
         return util::jsonString("result " + std::to_string(round));
     });
+    // A text signal, and two texts in parts (one written on another thread, as a listing is, one
+    // on the UI thread), all with text that must arrive as it is; the page checks them at the result.
+    w.bind("b_probe_texts", [](const std::string&) {
+        const std::string odd = "\xC3\xA9 \"q\" \\ \n</script>\xF0\x9F\x98\x80";
+        util::emitText(app.signals, util::Signal::DirectoryListing, "[" + odd + "]");
+        auto write = [&odd](const std::string& tag) {
+            util::TextInParts parts(app.signals, util::Signal::FolderListed);
+            parts.add(tag + "1:" + odd);
+            parts.add(tag + "2:" + odd);
+            parts.end(tag + "3:" + odd);
+        };
+        std::thread(write, "a").join();
+        write("b");
+        return std::string("\"sent\"");
+    });
     w.bind("b_probe_burst", [](const std::string& a) {
         int n = util::parseJson(a).at(0).get<int>();
         for (const char* tag : {"a", "b"}) {

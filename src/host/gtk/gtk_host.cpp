@@ -34,8 +34,10 @@ std::vector<std::string> textsOf(const std::vector<platform::NativePath>& files)
 
 class GtkHost : public WebHost, private DesktopWindow {
 public:
-    GtkHost() : queue_(g_main_context_default()), channel_([this](std::string text, CallOrigin origin) { core().receive(std::move(text), std::move(origin)); },
-                 [this] { runScript(";"); }) {}
+    GtkHost()
+        : queue_(g_main_context_default()),
+          channel_([this](std::string text, CallOrigin origin) { core().receive(std::move(text), std::move(origin)); },
+                   [this] { runScript(";"); }) {}
 
     bool create(const WindowOptions& opts) override {
         // WM_CLASS and the program name come from the application id, to match the desktop entry.
@@ -86,7 +88,8 @@ public:
     // with no script source to escape them into and none to parse.
     void post(std::string head, std::shared_ptr<const std::string> body) override {
         if (!view_) return;
-        const std::string& text = body ? *body : std::string();
+        static const std::string none;
+        const std::string& text = body ? *body : none;
         if (!g_utf8_validate_len(text.data(), text.size(), nullptr) ||
             !g_utf8_validate_len(head.data(), head.size(), nullptr)) {
             // No GVariant string: the message goes as script, its texts escaped.
@@ -101,7 +104,7 @@ public:
         // WebKit reads the arguments without taking over their floating reference: held here and
         // let go after the call, or every text sent would stay in memory for good.
         GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&args));
-        webkit_web_view_call_async_javascript_function(view_, "window.__hostReceive(head, body);", -1, arguments,
+        webkit_web_view_call_async_javascript_function(view_, "window.__hostReceive && window.__hostReceive(head, body);", -1, arguments,
                                                        nullptr, nullptr, nullptr, nullptr, nullptr);
         g_variant_unref(arguments);
     }
