@@ -1,6 +1,9 @@
-// Times one zip job the way the host runs it for "compress_to_zip" and "extract_zip".
+// Times one archive job the way the host runs it for "compress_to_zip", "extract_zip" and, for
+// every format, "extract_zip_asked" into a chosen folder (nothing there to ask about).
 //   archives_bench compress NATIVE_SOURCE NATIVE_ARCHIVE
 //   archives_bench extract NATIVE_ARCHIVE NATIVE_FOLDER
+//   archives_bench extract-asked NATIVE_ARCHIVE NATIVE_FOLDER
+//   archives_bench compress-FORMAT NATIVE_SOURCE NATIVE_ARCHIVE   ("compress_to_archive", normal level)
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -12,8 +15,9 @@
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (argc != 4 || (mode != "compress" && mode != "extract")) {
-        std::fprintf(stderr, "usage: %s compress SOURCE ARCHIVE | extract ARCHIVE FOLDER\n", argv[0]);
+    const bool packAs = mode.rfind("compress-", 0) == 0;
+    if (argc != 4 || (mode != "compress" && mode != "extract" && mode != "extract-asked" && !packAs)) {
+        std::fprintf(stderr, "usage: %s compress SOURCE ARCHIVE | extract[-asked] ARCHIVE FOLDER\n", argv[0]);
         return 2;
     }
     std::string last;
@@ -23,6 +27,11 @@ int main(int argc, char** argv) {
     if (mode == "compress") {
         const std::vector<std::string> list{platform::toWindows(argv[2])};
         job = compressToZip(list, platform::toWindows(argv[3]), e, nullptr);
+    } else if (packAs) {
+        const std::vector<std::string> list{platform::toWindows(argv[2])};
+        job = compressToArchive(list, platform::toWindows(argv[3]), mode.substr(9), "normal", e, nullptr);
+    } else if (mode == "extract-asked") {
+        job = extractZipAsked(platform::toWindows(argv[2]), platform::toWindows(argv[3]), "{}", e, nullptr);
     } else {
         job = extractZip(platform::toWindows(argv[2]), platform::toWindows(argv[3]), e, nullptr);
     }

@@ -2,7 +2,7 @@
 //  - start-up: from this process's start to the first frame that shows a listing (the page's own
 //    start-up folder), by the page's clock set against the process's;
 //  - opening FOLDER, ROUNDS times after a warm-up, from navigateTo to the first frame that shows
-//    it, each round after a timed `LC_ALL=C ls -l FOLDER > /dev/null`, interleaved;
+//    it, each round after a timed `LC_ALL=C ls -l FOLDER > /dev/null` and `find FOLDER -printf`, interleaved;
 //  - then, with the whole listing parsed, the scrolling frame rate: the list scrolled by 90 px a
 //    frame for SCROLL_SECONDS, counting requestAnimationFrame callbacks;
 //  - last, the peak memory (VmHWM) of this process (the UI process) and of each process WebKit
@@ -42,14 +42,16 @@ double msSinceEpoch() {
     return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// `LC_ALL=C ls -l FOLDER > /dev/null`, start to exit, in ms.
-double timeLs(const std::string& folder) {
+// A tool's run on the folder with its output to /dev/null, start to exit, in ms: `LC_ALL=C ls -l
+// FOLDER` or `find FOLDER -printf '%s %T@ %p\n'` (one status call per entry, as the listing).
+double timeTool(const std::string& folder, bool find) {
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         if (!freopen("/dev/null", "w", stdout)) _exit(127);
         setenv("LC_ALL", "C", 1);
-        execlp("ls", "ls", "-l", folder.c_str(), static_cast<char*>(nullptr));
+        if (find) execlp("find", "find", folder.c_str(), "-printf", "%s %T@ %p\n", static_cast<char*>(nullptr));
+        else execlp("ls", "ls", "-l", folder.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -60,11 +62,16 @@ double timeLs(const std::string& folder) {
 // Waits for the page's start-up to show its first listing, notes when its frame is out, then
 // times the rounds. Everything it learns goes out through b_bench_say.
 const char* kDriver = R"JS((function () {
-  var cfg = window.__bench, rounds = [], ls = [];
+  var cfg = window.__bench, rounds = [], firsts = [], ls = [], finds = [];
   function say(s) { return window.b_bench_say(s); }
   function afterFrame(f) { requestAnimationFrame(function () { setTimeout(f, 0); }); }
   var emit = null;
   function hook() {
+    // Connected after the page's own handler: runs once it has drawn the first part's entries.
+    backend.directory_listing.connectFirstPart(function () {
+      if (window.__firstFrameAt || entryCount() === 0) return;
+      afterFrame(function () { window.__firstFrameAt = window.__firstFrameAt || performance.now(); });
+    });
     emit = window.__emit;
     window.__emit = function (name) {
       if (name === "directory_listing") window.__listingAt = performance.now();
@@ -80,9 +87,11 @@ const char* kDriver = R"JS((function () {
   }
   function open(then) {
     var t0 = performance.now();
+    window.__firstFrameAt = 0;
     window.__onFrame = function () {
       var t1 = performance.now();
-      then({ frame: t1 - t0, signal: window.__listingAt - t0, handler: window.__drawnAt - window.__listingAt, toFrame: t1 - window.__drawnAt, n: entryCount() });
+      var first = window.__firstFrameAt && window.__firstFrameAt < t1 ? window.__firstFrameAt : t1;
+      then({ first: first - t0, frame: t1 - t0, signal: window.__listingAt - t0, handler: window.__drawnAt - window.__listingAt, toFrame: t1 - window.__drawnAt, n: entryCount() });
     };
     navigateTo(cfg.folder);
   }
@@ -109,8 +118,10 @@ const char* kDriver = R"JS((function () {
   function median(a) { var b = a.slice().sort(function (x, y) { return x - y; }); return b[Math.floor((b.length - 1) / 2)]; }
   function round(i) {
     if (i > cfg.rounds) {
-      var mo = median(rounds) || 0, ml = median(ls) || 1;
-      say("desktop window, " + cfg.view + ": median call->first frame " + mo.toFixed(0) + " ms, ls -l " + ml.toFixed(0) + " ms, ratio " + (mo / ml).toFixed(2) + "x")
+      var m1 = median(firsts) || 0, mo = median(rounds) || 0, ml = median(ls) || 1, mf = median(finds) || 1;
+      say("desktop window, " + cfg.view + ": median call->first frame " + m1.toFixed(0) + " ms, whole listing " + mo.toFixed(0) +
+          " ms; find -printf " + mf.toFixed(0) + " ms, ls -l " + ml.toFixed(0) + " ms; ratio to find -printf: first frame " +
+          (m1 / mf).toFixed(2) + "x, whole listing " + (mo / mf).toFixed(2) + "x; whole listing to ls -l " + (mo / ml).toFixed(2) + "x")
         .then(function () {
           if (!(cfg.scrollSeconds > 0)) return parsed(window.b_bench_done);
           parsed(function () { scroll(function (f) {
@@ -120,14 +131,15 @@ const char* kDriver = R"JS((function () {
         });
       return;
     }
-    window.b_bench_ls(cfg.native).then(function (lsMs) {
+    window.b_bench_ls(cfg.native).then(function (lsMs) { return window.b_bench_find(cfg.native).then(function (findMs) {
       open(function (t) {
-        if (i > 0) { rounds.push(t.frame); ls.push(lsMs); }
-        say((i ? "round " + i : "warm-up") + ": call->frame " + t.frame.toFixed(0) + " ms (call->signal " + t.signal.toFixed(0) +
-            ", handler " + t.handler.toFixed(0) + ", ->frame " + t.toFrame.toFixed(0) + "; " + t.n + " entries), ls -l " + lsMs.toFixed(0) + " ms")
+        if (i > 0) { rounds.push(t.frame); firsts.push(t.first); ls.push(lsMs); finds.push(findMs); }
+        say((i ? "round " + i : "warm-up") + ": call->first entries " + t.first.toFixed(0) + " ms, call->whole listing " + t.frame.toFixed(0) +
+            " ms (call->signal " + t.signal.toFixed(0) + ", handler " + t.handler.toFixed(0) + ", ->frame " + t.toFrame.toFixed(0) + "; " +
+            t.n + " entries), find -printf " + findMs.toFixed(0) + " ms, ls -l " + lsMs.toFixed(0) + " ms")
           .then(function () { round(i + 1); });
       });
-    });
+    }); });
   }
   function started() {
     var app = document.getElementById("app");
@@ -170,7 +182,7 @@ int main(int argc, char** argv) {
     wo.title = "OskeliFileExplorer v2.0.0";
     wo.appId = "OskeliFileExplorer";
     if (!app.w->create(wo)) return 3;
-    app.hwnd = app.w->nativeHandle();
+    app.hwnd = app.w->window() ? app.w->window()->nativeHandle() : 0;
     connectSignals(app);
     app.live.store(app.w.get());
     // The size of the last listing's text, counted as its parts go by.
@@ -191,7 +203,10 @@ int main(int argc, char** argv) {
         return std::string("null");
     });
     app.w->bind("b_bench_ls", [](const std::string& a) {
-        return std::to_string(timeLs(util::parseJson(a).at(0).get<std::string>()));
+        return std::to_string(timeTool(util::parseJson(a).at(0).get<std::string>(), false));
+    });
+    app.w->bind("b_bench_find", [](const std::string& a) {
+        return std::to_string(timeTool(util::parseJson(a).at(0).get<std::string>(), true));
     });
     static std::vector<ProcessPeak> idle;
     static PrivatePeak privatePeak;

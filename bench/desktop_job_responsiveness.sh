@@ -38,6 +38,7 @@ print(json.dumps(["C:" + p.replace("/", "\\") for p in out]))
 PY
 )
 printf 'window.__sources = %s;\n' "$sources" >"$XTMP/sources.js"
+# Sent as one line: no // comments in it.
 read -r -d '' SAMPLER <<'JS' || true
 window.__bench = function () {
   const sample = (stop) => new Promise((resolve) => {
@@ -51,6 +52,7 @@ window.__bench = function () {
   });
   const summary = (label, t) => {
     const s = t.slice().sort((a, b) => a - b), at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
+    if (s.length === 0) return label + ": 0 calls"; /* a job over before the first call was timed */
     return label + ": " + s.length + " calls, median " + at(0.5).toFixed(1) + " ms, p95 " + at(0.95).toFixed(1) +
       " ms, max " + s[s.length - 1].toFixed(1) + " ms, over 100 ms: " + s.filter((x) => x > 100).length;
   };

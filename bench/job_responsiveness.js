@@ -100,6 +100,8 @@ function summary(label, times) {
   const s = times.slice().sort((a, b) => a - b);
   const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
   const over = s.filter((t) => t > 100).length;
+  // A job over before the first call was timed (a tiny tree): nothing to sum up.
+  if (s.length === 0) { console.log(`${label}: 0 calls`); return; }
   console.log(`${label}: ${s.length} calls, median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, ` +
     `max ${s[s.length - 1].toFixed(1)} ms, over 100 ms: ${over}`);
 }

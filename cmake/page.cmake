@@ -7,6 +7,7 @@ set(UI_CSS
   ui/css/shell.css
   ui/css/browsing.css
   ui/css/folderview.css
+  ui/css/typeicons.css
   ui/css/dialogs.css
   ui/css/preview.css
   ui/css/downloads.css
@@ -19,6 +20,8 @@ set(UI_JS
   ui/js/entrystore.js
   ui/js/listingtext.js
   ui/js/folderview.js
+  ui/js/thumbnails.js
+  ui/js/typeicons.js
   ui/js/selection.js
   ui/js/contextmenu.js
   ui/js/keyboard.js
@@ -27,6 +30,8 @@ set(UI_JS
   ui/js/dialogs.js
   ui/js/dialogkeys.js
   ui/js/pasteconflicts.js
+  ui/js/extract.js
+  ui/js/compress.js
   ui/js/filejobs.js
   ui/js/dragdrop.js
   ui/js/undo.js

@@ -23,12 +23,18 @@ set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 # was found in the old one is looked up again.
 if(NOT "${OSKELI_WINDOWS_DEPS}" STREQUAL "${OSKELI_WINDOWS_DEPS_SEEN}")
   unset(ARCHIVE_STATIC_LIB CACHE)
+  unset(LZMA_STATIC_LIB CACHE)
+  unset(ZSTD_STATIC_LIB CACHE)
+  unset(BZIP2_STATIC_LIB CACHE)
   unset(ARCHIVE_INCLUDE CACHE)
   unset(GTest_DIR CACHE)
   set(OSKELI_WINDOWS_DEPS_SEEN "${OSKELI_WINDOWS_DEPS}" CACHE INTERNAL "")
 endif()
 find_library(ARCHIVE_STATIC_LIB NAMES libarchive.a REQUIRED)
 find_library(ZLIB_STATIC_LIB NAMES libz.a REQUIRED)
+find_library(LZMA_STATIC_LIB NAMES liblzma.a REQUIRED)
+find_library(ZSTD_STATIC_LIB NAMES libzstd.a REQUIRED)
+find_library(BZIP2_STATIC_LIB NAMES libbz2.a REQUIRED)
 find_path(ARCHIVE_INCLUDE archive.h REQUIRED)
 find_package(GTest REQUIRED)
 
@@ -40,7 +46,8 @@ add_library(oskeli_core STATIC ${CORE_SOURCES})
 target_include_directories(oskeli_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(oskeli_core SYSTEM PUBLIC ${HOST_HEADERS} ${ARCHIVE_INCLUDE})
 target_compile_definitions(oskeli_core PUBLIC LIBARCHIVE_STATIC)
-target_link_libraries(oskeli_core PUBLIC ${ARCHIVE_STATIC_LIB} ${ZLIB_STATIC_LIB}
+target_link_libraries(oskeli_core PUBLIC ${ARCHIVE_STATIC_LIB} ${LZMA_STATIC_LIB} ${ZSTD_STATIC_LIB} ${BZIP2_STATIC_LIB}
+  ${ZLIB_STATIC_LIB}
   ws2_32 mswsock bcrypt winhttp shell32 shlwapi ole32 uuid advapi32 user32)
 
 # ---- host: start-up, bridge, browser mode ----
@@ -117,6 +124,7 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/case_rules_test.cpp
   tests/unit/command_line_test.cpp
   tests/unit/file_methods_test.cpp
+  tests/unit/framed_web_host_test.cpp
   tests/unit/item_edits_test.cpp
   tests/unit/live_folder_test.cpp
   tests/unit/location_methods_test.cpp
@@ -175,3 +183,6 @@ add_dependencies(unit_tests oskeli-file-explorer)
 add_test(NAME windows_session_end
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/session_end.sh $<TARGET_FILE:unit_tests>)
 set_tests_properties(windows_session_end PROPERTIES TIMEOUT 300)
+
+# The WebView2 window (cmake/webview2.cmake); without the SDK the page opens in the browser.
+include(cmake/webview2.cmake)

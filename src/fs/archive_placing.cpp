@@ -91,6 +91,7 @@ void placeTree(const NativePath& from, const NativePath& to, const std::string& 
 }  // namespace
 
 bool oneTopFolder(const std::vector<platform::ZipEntry>& entries) {
+    if (entries.size() == 1 && entries[0].whole) return true;
     std::set<std::string> tops;
     bool folder = false;
     for (const auto& e : entries) {

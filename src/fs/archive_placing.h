@@ -10,8 +10,8 @@
 #include "platform/native_path.h"
 #include "platform/zip_archive.h"
 
-// True when every entry lies in one top folder, which "Extract here" then puts beside the
-// archive; any other archive goes into a folder of its own.
+// True when every entry lies in one top folder, or the archive is one compressed file, which
+// "Extract here" then puts beside the archive; any other archive goes into a folder of its own.
 bool oneTopFolder(const std::vector<platform::ZipEntry>& entries);
 
 // The conflict list (pasteConflicts' shape) of extracting the entries into `folder`: each file,

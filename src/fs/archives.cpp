@@ -20,6 +20,7 @@
 #include "platform/tree.h"
 #include "platform/volume_space.h"
 #include "platform/zip_archive.h"
+#include "util/json.h"
 #include "util/unicode.h"
 
 namespace {
@@ -40,8 +41,12 @@ bool taken(const std::string& path) {
     return native && platform::itemExists(*native, platform::FollowLinks::No);
 }
 
-std::string freeArchivePath(const std::string& first) {
-    std::string_view ext = extensionOf(first);
+// The first free one of `first`, "stem (2)<ending>", ...; the ending is the extension unless
+// given (".tar.gz").
+std::string freeArchivePath(const std::string& first, std::string_view ending = {}) {
+    const bool given = !ending.empty() && first.size() > ending.size() &&
+                       util::toLowerSimple(first.substr(first.size() - ending.size())) == ending;
+    std::string_view ext = given ? std::string_view(first).substr(first.size() - ending.size()) : extensionOf(first);
     std::string stem = first.substr(0, first.size() - ext.size());
     std::string candidate = first;
     for (int n = 2; taken(candidate); ++n) {
@@ -52,11 +57,11 @@ std::string freeArchivePath(const std::string& first) {
     return candidate;
 }
 
-std::string defaultArchivePath(const std::vector<std::string>& sources) {
-    if (sources.size() > 1) return platform::joinPath(parentFolder(sources[0]), "Archive.zip");
+std::string defaultArchivePath(const std::vector<std::string>& sources, const std::string& ending = ".zip") {
+    if (sources.size() > 1) return platform::joinPath(parentFolder(sources[0]), "Archive" + ending);
     std::string name = lastElement(sources[0]);
     name.resize(name.size() - extensionOf(name).size());
-    return platform::joinPath(parentFolder(sources[0]), name + ".zip");
+    return platform::joinPath(parentFolder(sources[0]), name + ending);
 }
 
 // The native form of an existing item (links followed), or nothing with the failure text set.
@@ -109,10 +114,22 @@ std::thread start(Job job, const util::Emitter& e, Relist relist) {
 
 bool isZip(std::string_view archive) { return util::toLowerSimple(extensionOf(archive)) == ".zip"; }
 
-// The archive's name without its extension: the folder "Extract here" makes for it.
+// The archive ending of the name ("x.tar.gz" gives ".tar.gz"), "" when it has none that this
+// system extracts.
+std::string archiveEnding(const std::string& name) {
+    static const std::vector<std::string> endings = platform::extractableEndings();
+    const std::string lower = util::toLowerSimple(name);
+    std::string longest;
+    for (const auto& ending : endings)
+        if (ending.size() > longest.size() && lower.size() > ending.size() && lower.ends_with(ending)) longest = ending;
+    return longest;
+}
+
+// The archive's name without its ending: the folder "Extract here" makes for it.
 std::string folderNamedAfter(const std::string& archive) {
     std::string name = lastElement(archive);
-    return name.substr(0, name.size() - extensionOf(name).size());
+    std::string ending = archiveEnding(name);
+    return name.substr(0, name.size() - (ending.empty() ? extensionOf(name).size() : ending.size()));
 }
 
 bool makeFolder(const platform::NativePath& path) { return platform::createFolder(path).ok(); }
@@ -144,19 +161,10 @@ std::optional<platform::NativePath> makeStaging(const platform::NativePath& fold
 // removed now stays until the next start finds it (the folder is recorded as a staging place).
 void removeStaging(const platform::NativePath& path) { (void)platform::removeTree(path); }
 
-// The folder the items go into: `destination` when given; for "Extract here" (empty) the
-// archive's own folder when its entries share one top folder, else a new folder named after it.
-// Creates what is missing; `made` is the folder created for the job, if any.
+// The folder the staging folder goes into: `destination` when given, for "Extract here" (empty)
+// the archive's own folder. Creates a missing destination; `made` is then that folder.
 std::optional<platform::NativePath> extractionFolder(const std::string& archive, const std::string& destination,
-                                                     const std::vector<platform::ZipEntry>& entries,
                                                      std::string& chosen, std::optional<platform::NativePath>& made) {
-    auto parent = platform::toNativePath(parentFolder(archive));
-    if (destination.empty() && !oneTopFolder(entries)) {
-        if (!parent) return std::nullopt;
-        made = makeFreeFolder(*parent, folderNamedAfter(archive));
-        if (made) chosen = platform::toWindows(*made);
-        return made;
-    }
     chosen = destination.empty() ? parentFolder(archive) : destination;
     auto folder = platform::toNativePath(chosen);
     if (!folder) return std::nullopt;
@@ -167,18 +175,30 @@ std::optional<platform::NativePath> extractionFolder(const std::string& archive,
     return folder;
 }
 
+// Whether "Extract here" puts the staged items beside the archive: they are one folder (the
+// archive's entries shared one top folder), or one compressed file. Read from what was
+// extracted, so that a compressed stream is decoded once.
+bool staysBeside(const platform::NativePath& staging, bool wholeFile) {
+    namespace sfs = std::filesystem;
+    std::error_code ec;
+    sfs::directory_iterator it(platform::fsPath(staging.text()), ec), end;
+    if (ec || it == end) return false;
+    const bool folder = it->symlink_status(ec).type() == sfs::file_type::directory;
+    if (++it != end) return false;
+    return folder || wholeFile;
+}
+
 // Extracts into a staging folder inside the destination and then moves each item into place
 // with the answers, so that nothing existing is written over unless its answer says so, also
-// when an item of that name appears meanwhile.
+// when an item of that name appears meanwhile. "Extract here" of anything but one top folder
+// then moves the items into a new folder named after the archive instead.
 platform::ZipOutcome extractAsked(const std::string& archive, const std::string& destination,
-                                  const PasteDecisions& answers, std::string& chosen) {
+                                  const PasteDecisions& answers, const std::string& password, std::string& chosen) {
     std::string why;
     auto source = existingNative(archive, why);
     if (!source) return {false, why};
-    auto entries = platform::listZip(*source);
-    if (!entries) return {false, archive + ": not a readable zip archive"};
     std::optional<platform::NativePath> made;
-    auto folder = extractionFolder(archive, destination, *entries, chosen, made);
+    auto folder = extractionFolder(archive, destination, chosen, made);
     if (!folder) return {false, "The folder '" + chosen + "' could not be created."};
     auto undoFolder = [&] {
         std::error_code ec;
@@ -191,11 +211,20 @@ platform::ZipOutcome extractAsked(const std::string& archive, const std::string&
         undoFolder();
         return {false, "No folder for the extraction could be made in '" + chosen + "'."};
     }
-    platform::ZipOutcome out = platform::extractZip(*source, *staging, spaceLeftFor(*staging));
+    platform::ZipOutcome out = platform::extractArchive(*source, *staging, spaceLeftFor(*staging), password);
     if (!out.ok) {
         removeStaging(*staging);
         undoFolder();
         return out;
+    }
+    if (destination.empty() && !staysBeside(*staging, out.whole)) {
+        made = makeFreeFolder(*folder, folderNamedAfter(archive));
+        if (!made) {
+            removeTree(*staging);
+            return {false, "The folder '" + platform::joinPath(chosen, folderNamedAfter(archive)) + "' could not be created."};
+        }
+        chosen = platform::toWindows(*made);
+        folder = made;
     }
     PlaceCount placed = placeExtracted(*staging, *folder, answers);
     removeStaging(*staging);  // what was skipped
@@ -214,16 +243,32 @@ std::string firstLine(std::string_view text) {
     return std::string(text.substr(0, text.find_first_of("\r\n")));
 }
 
-std::thread compressToZip(std::vector<std::string> sources, const std::string& destination, const util::Emitter& e,
-                          Relist relist) {
+namespace {
+
+struct PackChoice {
+    platform::PackFormat format;
+    const char* ending;
+};
+
+std::optional<PackChoice> packChoice(const std::string& name) {
+    if (name == "zip") return PackChoice{platform::PackFormat::Zip, ".zip"};
+    if (name == "7z") return PackChoice{platform::PackFormat::SevenZip, ".7z"};
+    if (name == "tar.gz") return PackChoice{platform::PackFormat::TarGz, ".tar.gz"};
+    if (name == "tar.zst") return PackChoice{platform::PackFormat::TarZst, ".tar.zst"};
+    return std::nullopt;
+}
+
+std::thread compressWith(std::vector<std::string> sources, const std::string& destination, PackChoice choice,
+                         platform::PackLevel level, const util::Emitter& e, Relist relist) {
     if (sources.empty()) {
         util::emit(e, util::Signal::ErrorToast, "Nothing to compress");
         return {};
     }
-    std::string archive = freeArchivePath(destination.empty() ? defaultArchivePath(sources) : destination);
+    std::string archive =
+        freeArchivePath(destination.empty() ? defaultArchivePath(sources, choice.ending) : destination, choice.ending);
 
     util::emit(e, util::Signal::ErrorToast, kCompressing);
-    auto work = [sources, archive](std::string&) -> platform::ZipOutcome {
+    auto work = [sources, archive, choice, level](std::string&) -> platform::ZipOutcome {
         std::vector<platform::NativePath> natives;
         std::string why;
         for (const auto& s : sources) {
@@ -233,10 +278,42 @@ std::thread compressToZip(std::vector<std::string> sources, const std::string& d
         }
         auto target = platform::toNativePath(archive);
         if (!target) return {false, "The path '" + archive + "' is not a valid file system path."};
-        return platform::writeZip(natives, *target);
+        return platform::writeArchive(natives, *target, choice.format, level);
     };
     return start({archive, parentFolder(archive), "Archive created: ", "Compress failed: ", work}, e,
                  std::move(relist));
+}
+
+}  // namespace
+
+std::thread compressToZip(std::vector<std::string> sources, const std::string& destination, const util::Emitter& e,
+                          Relist relist) {
+    return compressWith(std::move(sources), destination, {platform::PackFormat::Zip, ".zip"},
+                        platform::PackLevel::Normal, e, std::move(relist));
+}
+
+std::thread compressToArchive(std::vector<std::string> sources, const std::string& destination,
+                              const std::string& format, const std::string& level, const util::Emitter& e,
+                              Relist relist) {
+    auto choice = packChoice(format);
+    bool offered = false;
+    for (auto f : platform::packFormats()) offered = offered || (choice && f == choice->format);
+    if (!offered) {
+        util::emit(e, util::Signal::ErrorToast, "Archives of this format cannot be made here");
+        return {};
+    }
+    const platform::PackLevel chosen = level == "fast"   ? platform::PackLevel::Fast
+                                       : level == "best" ? platform::PackLevel::Best
+                                                         : platform::PackLevel::Normal;
+    return compressWith(std::move(sources), destination, *choice, chosen, e, std::move(relist));
+}
+
+std::string packFormatsJson() {
+    util::Json out = util::Json::array();
+    for (auto f : platform::packFormats())
+        for (const char* name : {"zip", "7z", "tar.gz", "tar.zst"})
+            if (packChoice(name)->format == f) out.push_back(name);
+    return util::dumpJson(out);
 }
 
 std::thread extractZip(const std::string& archive, const std::string& destination, const util::Emitter& e,
@@ -259,27 +336,43 @@ std::thread extractZip(const std::string& archive, const std::string& destinatio
     return start({folder, parentFolder(archive), "Extracted to ", "Extract failed: ", work}, e, std::move(relist));
 }
 
+bool extractable(const std::string& archive) { return !archiveEnding(lastElement(archive)).empty(); }
+
+std::string extractableEndingsJson() {
+    util::Json out = util::Json::array();
+    for (const auto& ending : platform::extractableEndings()) out.push_back(ending);
+    return util::dumpJson(out);
+}
+
+std::string extractFolderName(const std::string& archive) { return folderNamedAfter(archive); }
+
 std::string archiveConflicts(const std::string& archive, const std::string& destination) {
     auto native = platform::toNativePath(archive);
-    if (!isZip(archive) || !native) return "[]";
-    auto entries = platform::listZip(*native);
+    if (!extractable(archive) || !native) return "[]";
+    auto entries = platform::listArchive(*native);
     if (!entries) return "[]";
     // "Extract here" of anything but one top folder goes into a new folder: nothing is in the way.
     if (destination.empty() && !oneTopFolder(*entries)) return "[]";
     return extractConflicts(*entries, destination.empty() ? parentFolder(archive) : destination);
 }
 
+bool archiveNeedsPassword(const std::string& archive) {
+    auto native = platform::toNativePath(archive);
+    return extractable(archive) && native && platform::needsPassword(*native);
+}
+
 std::thread extractZipAsked(const std::string& archive, const std::string& destination,
-                            const std::string& answersJson, const util::Emitter& e, Relist relist) {
-    if (!isZip(archive)) {
-        util::emit(e, util::Signal::ErrorToast, "Not a zip file");
+                            const std::string& answersJson, const util::Emitter& e, Relist relist,
+                            const std::string& password) {
+    if (!extractable(archive)) {
+        util::emit(e, util::Signal::ErrorToast, "Not an archive");
         return {};
     }
     auto answers = parsePasteDecisions(answersJson);
     if (!answers) return {};
     util::emit(e, util::Signal::ErrorToast, kExtracting);
-    auto work = [archive, destination, answers = *std::move(answers)](std::string& chosen) {
-        return extractAsked(archive, destination, answers, chosen);
+    auto work = [archive, destination, answers = *std::move(answers), password](std::string& chosen) {
+        return extractAsked(archive, destination, answers, password, chosen);
     };
     std::string shown = destination.empty() ? parentFolder(archive) : destination;
     return start({shown, parentFolder(archive), "Extracted to ", "Extract failed: ", work}, e, std::move(relist));

@@ -21,6 +21,15 @@ std::string firstLine(std::string_view text);
 std::thread compressToZip(std::vector<std::string> sources, const std::string& destination, const util::Emitter& e,
                           Relist relist);
 
+// compressToZip in `format` ("zip", "7z", "tar.gz", "tar.zst", as packFormatsJson offers them)
+// at `level` ("fast", "normal", "best"); the default name and the numbering keep the format's
+// ending ("Archive (2).tar.gz"). A format this build cannot write only toasts.
+std::thread compressToArchive(std::vector<std::string> sources, const std::string& destination,
+                              const std::string& format, const std::string& level, const util::Emitter& e,
+                              Relist relist);
+// JSON text of the formats compressToArchive writes here.
+std::string packFormatsJson();
+
 // Unpacks a ".zip" archive into `destination`, or, when that is empty, into the folder named like
 // the archive without its extension (merged into when it exists). Archives whose contents would
 // not fit in the free space of the destination's volume are refused (platform/zip_archive.h says
@@ -28,14 +37,23 @@ std::thread compressToZip(std::vector<std::string> sources, const std::string& d
 std::thread extractZip(const std::string& archive, const std::string& destination, const util::Emitter& e,
                        Relist relist);
 
+// Whether the name ends in an archive ending this system extracts (platform::extractableEndings).
+bool extractable(const std::string& archive);
+// JSON text of those endings, lower case, for the page's menu.
+std::string extractableEndingsJson();
+// The name of the folder an archive is extracted into by name: its own without the archive
+// ending ("work.tar.gz" gives "work").
+std::string extractFolderName(const std::string& archive);
+
 // JSON text of the conflict list (pasteConflicts' shape) of extracting the archive into
 // `destination`, or, when that is empty, as "Extract here" does (see extractZipAsked): the
 // archive's items whose path is taken there ("source" and "name" are the path inside the
-// archive, "Work\notes.txt"). "[]" for anything that is not a readable ".zip" archive.
+// archive, "Work\notes.txt"). "[]" for anything that is not a readable archive.
 std::string archiveConflicts(const std::string& archive, const std::string& destination);
 
-// Unpacks a ".zip" archive into `destination`, or, when that is empty ("Extract here"), beside
-// the archive when all its entries lie in one top folder, else into a new folder named after
+// Unpacks an archive of any format `extractable` names into `destination`, or, when that is empty
+// ("Extract here"), beside the archive when all its entries lie in one top folder (or it is one
+// compressed file, x.txt.gz giving x.txt), else into a new folder named after
 // the archive ("work", "work (2)", ...). Nothing there is written over unless `answersJson`
 // (a JSON object of archiveConflicts' "source" to "replace", "skip" or "keep_both") says so: an
 // item in the way without an answer is kept beside it as "name (2)". The archive is first
@@ -43,5 +61,11 @@ std::string archiveConflicts(const std::string& archive, const std::string& dest
 // there. Answers that are no such object start nothing. "archive_done" names the folder the items
 // went into; on success the archive's folder is shown again through `relist`. Returns the job's
 // thread (not joinable when no job started).
+// `password` is for encrypted entries (platform::extractArchive says which); it is handed on and
+// nowhere kept.
 std::thread extractZipAsked(const std::string& archive, const std::string& destination,
-                            const std::string& answersJson, const util::Emitter& e, Relist relist);
+                            const std::string& answersJson, const util::Emitter& e, Relist relist,
+                            const std::string& password = "");
+
+// Whether the archive holds entries that only a password opens (platform::needsPassword).
+bool archiveNeedsPassword(const std::string& archive);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/attributes.h"
+#include "platform/item_status.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "platform/volume_space.h"
@@ -38,6 +39,14 @@ std::string shGetFolderPath(int csidl) { return platform::shellFolderPath(csidl)
 std::string normalizePath(const std::string& path) {
     auto native = platform::toNativePath(path);
     return native ? platform::toWindows(*native) : std::string();
+}
+
+std::string pathKind(const std::string& path) {
+    auto native = platform::toNativePath(path);
+    if (!native) return "";
+    auto st = platform::itemStatus(*native, platform::FollowLinks::Yes);
+    if (!st) return "";
+    return st->type == platform::ItemType::Folder ? "folder" : "file";
 }
 
 std::string getSpecialFolder(const std::string& key) {

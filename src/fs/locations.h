@@ -15,7 +15,8 @@ std::vector<std::string> getDrives();
 
 // The folder for "desktop", "downloads", "documents", "pictures", "videos" or "music" (exact
 // keys): the home folder's own sub-folder when it exists, else the shell's location, else (for
-// "downloads") the home folder joined with "Downloads" or the home folder itself.
+// "downloads") the home folder joined with "Downloads" or the home folder itself. Any other key
+// ("home", say) gives the home folder.
 std::string getSpecialFolder(const std::string& key);
 
 // The shell's current location of a folder id (CSIDL), "" when it has none.
@@ -29,6 +30,10 @@ std::string volumeRoot(const std::string& path);
 // C:\tmp, a path inside a mounted volume is on that volume's letter), cleaned, without a trailing
 // separator except on a drive root. "" for what has no drive form (relative and UNC paths).
 std::string normalizePath(const std::string& path);
+
+// What a typed path names: "folder" (a drive root, or a link to a folder, too), "file" (anything
+// else that is there), "" when nothing is there or the path has no native form.
+std::string pathKind(const std::string& path);
 
 driveInfo getDriveInfo(const std::string& path);
 std::string encodeDriveInfo(const driveInfo& d);  // {"total":...,"free":...}

@@ -111,6 +111,7 @@ struct Walk {
                 break;
             }
             if (isSkippedName(item.name)) continue;
+            if (!limits.showHidden && platform::isHidden(item.info.attributes)) continue;
             std::string path = lv.prefix + item.name;
             if (matcher.matches(item.name)) {
                 out.pieces.back().hits.push_back(newFileEntry(path, item.name, item.info));
@@ -220,7 +221,8 @@ void runSearch(SearchState& st, const util::Emitter& e, const std::string& root,
     else util::emit(e, util::Signal::SearchResults, json, root, std::string(cut == SearchCut::HitLimit ? "limit" : "time"));
 }
 
-void searchDirectory(SearchState& st, const util::Emitter& e, std::string root, std::string_view query) {
+void searchDirectory(SearchState& st, const util::Emitter& e, std::string root, std::string_view query,
+                     const SearchLimits& limits) {
     std::string prepared = prepareSearchQuery(query);
     int64_t generation = beginSearch(st);
     {
@@ -228,8 +230,8 @@ void searchDirectory(SearchState& st, const util::Emitter& e, std::string root, 
         ++st.running;
     }
     try {
-        std::thread([&st, &e, root = std::move(root), prepared = std::move(prepared), generation] {
-            runSearch(st, e, root, prepared, generation);
+        std::thread([&st, &e, root = std::move(root), prepared = std::move(prepared), generation, limits] {
+            runSearch(st, e, root, prepared, generation, limits);
             // Notified under the lock: a waiter may destroy the state as soon as it sees zero.
             std::lock_guard lk(st.searchMu);
             --st.running;

@@ -24,9 +24,13 @@ struct SearchState {
     ~SearchState() { waitIdle(); }
 };
 
+// How far a walk goes, and what it takes in.
 struct SearchLimits {
     std::chrono::steady_clock::duration budget = std::chrono::seconds(5);
     size_t maxHits = 3000;
+    // Off: hidden items are left out, hidden folders with everything below them (the root is
+    // searched whatever it is), as listings leave them out while hidden items are not shown.
+    bool showHidden = true;
 };
 
 // Why a walk stopped before the end of the tree.
@@ -55,4 +59,5 @@ void runSearch(SearchState& st, const util::Emitter& e, const std::string& root,
 
 // Prepares the query, takes a generation and starts the walk on a background task; returns at once.
 // `st` and `e` must outlive the task (waitIdle, or state that lives until the process ends).
-void searchDirectory(SearchState& st, const util::Emitter& e, std::string root, std::string_view query);
+void searchDirectory(SearchState& st, const util::Emitter& e, std::string root, std::string_view query,
+                     const SearchLimits& limits = {});

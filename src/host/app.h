@@ -13,6 +13,8 @@
 #include "fs/search.h"
 #include "host/web_host.h"
 #include "host/window_launches.h"
+#include "media/picture_thumbnails.h"
+#include "media/thumbnail_cache.h"
 #include "media/thumbnail_runs.h"
 #include "settings/config.h"
 #include "util/emit.h"
@@ -36,6 +38,12 @@ struct App {
     media::ThumbnailRuns thumbnails{[this](int64_t ticket, const std::string& url) {
         util::emit(signals, util::Signal::VideoThumbnailReady, ticket, url);
     }};
+    // Thumbnails of pictures, made by a pool of workers and delivered as "thumbnail_ready".
+    media::PictureThumbnails pictures{media::thumbnailDataUrl,
+                                      [this](const std::string& path, const std::string& url) {
+                                          util::emit(signals, util::Signal::ThumbnailReady, path, url);
+                                      },
+                                      media::thumbnailWorkers()};
     FileJobs fileJobs;  // last: its threads use the members above until it is gone
 };
 

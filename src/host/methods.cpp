@@ -18,14 +18,16 @@
 namespace {
 
 template <auto F>
-constexpr Method method(std::string_view name) {
-    return {name, bindOp<F>, argKinds<F>};
+constexpr Method method(std::string_view name, unsigned effects = 0) {
+    return {name, bindOp<F>, argKinds<F>, effects};
 }
+
+using namespace effect;
 
 // Rows in page order. A row with a null handler is an operation that is not built yet: it stays
 // unregistered and the page's call resolves undefined.
 constexpr Method kTable[] = {
-    method<&opOpenFile>("open_file"),
+    method<&opOpenFile>("open_file", startsProgram),
     method<&opGetSpecialFolder>("get_special_folder"),
     method<&opListDirectory>("list_directory"),
     method<&opListDlDirectory>("list_dl_directory"),
@@ -33,7 +35,7 @@ constexpr Method kTable[] = {
     method<&opSetLanguage>("set_language"),
     method<&opSetDownloadDrive>("set_download_drive"),
     method<&opGetVideoServerPort>("get_video_server_port"),
-    method<&opGetVideoThumbnail>("get_video_thumbnail"),
+    method<&opGetVideoThumbnail>("get_video_thumbnail", startsProgram),
     method<&opReadTextFile>("read_text_file"),
     method<&opSetClipboard>("set_clipboard"),
     method<&opOfferDraggedFiles>("offer_dragged_files"),
@@ -46,7 +48,7 @@ constexpr Method kTable[] = {
     method<&opRenameFile>("rename_file"),
     method<&opDeleteFile>("delete_file"),
     method<&opDeleteFiles>("delete_files"),
-    method<&opEmptyRecycleBin>("empty_recycle_bin"),
+    method<&opEmptyRecycleBin>("empty_recycle_bin", changesSystem),
     method<&opSetSort>("set_sort"),
     method<&opSetPreviewEnabled>("set_preview_enabled"),
     method<&opSetHideExtensions>("set_hide_extensions"),
@@ -60,9 +62,9 @@ constexpr Method kTable[] = {
     method<&opPauseDownload>("pause_download"),
     method<&opRetryDownload>("retry_download"),
     method<&opClearCompletedDownloads>("clear_completed_downloads"),
-    method<&opStartExternalDownloadFast>("start_external_download_fast"),
-    method<&opSetDefaultExplorer>("set_default_explorer"),
-    method<&opUnsetDefaultExplorer>("unset_default_explorer"),
+    method<&opStartExternalDownloadFast>("start_external_download_fast", usesNetwork | answersInBackground),
+    method<&opSetDefaultExplorer>("set_default_explorer", changesSystem),
+    method<&opUnsetDefaultExplorer>("unset_default_explorer", changesSystem),
     method<&opIsDefaultExplorer>("is_default_explorer"),
     method<&winMinimize>("win_minimize"),
     method<&winMaximize>("win_maximize"),
@@ -71,19 +73,19 @@ constexpr Method kTable[] = {
     method<&winResize>("win_resize"),
     method<&initialize>("initialize"),
     method<&getVersion>("get_version"),
-    method<&opCheckUpdates>("check_updates"),
-    method<&opDownloadUpdate>("download_update"),
-    method<&opSearchDirectory>("search_directory"),
+    method<&opCheckUpdates>("check_updates", usesNetwork),
+    method<&opDownloadUpdate>("download_update", usesNetwork | answersInBackground),
+    method<&opSearchDirectory>("search_directory", answersInBackground),
     method<&opGetDriveInfo>("get_drive_info"),
     method<&opGetQuickAccess>("get_quick_access"),
     method<&opPinFolder>("pin_folder"),
     method<&opUnpinFolder>("unpin_folder"),
-    method<&opOpenWith>("open_with"),
-    method<&opOpenTerminal>("open_terminal"),
-    method<&opOpenInNewWindow>("open_in_new_window"),
-    method<&opShellOpen>("shell_open"),
-    method<&opCompressToZip>("compress_to_zip"),
-    method<&opExtractZip>("extract_zip"),
+    method<&opOpenWith>("open_with", startsProgram),
+    method<&opOpenTerminal>("open_terminal", startsProgram),
+    method<&opOpenInNewWindow>("open_in_new_window", startsProgram),
+    method<&opShellOpen>("shell_open", startsProgram),
+    method<&opCompressToZip>("compress_to_zip", answersInBackground),
+    method<&opExtractZip>("extract_zip", answersInBackground),
     method<&opPasteConflicts>("paste_conflicts"),
     method<&opPasteFilesResolved>("paste_files_resolved"),
     method<&opRenameFileCheck>("rename_file_check"),
@@ -91,22 +93,29 @@ constexpr Method kTable[] = {
     method<&opDeleteDownload>("delete_download"),
     method<&opRemoveDownload>("remove_download"),
     method<&opWatchFolder>("watch_folder"),
-    method<&opRelistDirectory>("relist_directory"),
+    method<&opRelistDirectory>("relist_directory", answersInBackground),
     method<&opListRecycleBin>("list_recycle_bin"),
     method<&opWatchRecycleBin>("watch_recycle_bin"),
     method<&opRestoreConflicts>("restore_conflicts"),
     method<&opRestoreFromRecycleBin>("restore_from_recycle_bin"),
     method<&opDeleteFromRecycleBin>("delete_from_recycle_bin"),
     method<&opNormalizePath>("normalize_path"),
-    method<&opStartPasteJob>("start_paste_job"),
-    method<&opStartDeleteJob>("start_delete_job"),
+    method<&opStartPasteJob>("start_paste_job", startsFileJob | answersInBackground),
+    method<&opStartDeleteJob>("start_delete_job", startsFileJob | answersInBackground),
     method<&opCancelFileJob>("cancel_file_job"),
-    method<&opStartPropertiesJob>("start_properties_job"),
+    method<&opStartPropertiesJob>("start_properties_job", startsFileJob | answersInBackground),
     method<&opCutToClipboard>("cut_to_clipboard"),
     method<&opArchiveConflicts>("archive_conflicts"),
-    method<&opExtractZipAsked>("extract_zip_asked"),
-    method<&opRequestVideoThumbnail>("request_video_thumbnail"),
+    method<&opExtractZipAsked>("extract_zip_asked", answersInBackground),
+    method<&opArchiveEndings>("archive_endings"),
+    method<&opArchiveNeedsPassword>("archive_needs_password"),
+    method<&opExtractArchiveAsked>("extract_archive_asked", answersInBackground),
+    method<&opCompressToArchive>("compress_to_archive", answersInBackground),
+    method<&opArchivePackFormats>("archive_pack_formats"),
+    method<&opRequestVideoThumbnail>("request_video_thumbnail", startsProgram | answersInBackground),
     method<&opCancelVideoThumbnail>("cancel_video_thumbnail"),
+    method<&opPathKind>("path_kind"),
+    method<&opRequestThumbnails>("request_thumbnails", answersInBackground),
 };
 
 }  // namespace

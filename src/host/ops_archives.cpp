@@ -33,3 +33,20 @@ std::string opArchiveConflicts(App&, std::string archive, std::string destinatio
 void opExtractZipAsked(App& app, std::string archive, std::string destination, std::string answersJson) {
     letRun(extractZipAsked(archive, destination, answersJson, app.signals, relistFrom(app)));
 }
+
+std::string opArchiveEndings(App&) { return extractableEndingsJson(); }
+
+bool opArchiveNeedsPassword(App&, std::string archive) { return archiveNeedsPassword(archive); }
+
+void opExtractArchiveAsked(App& app, std::string archive, std::string destination, std::string answersJson,
+                           std::string password) {
+    letRun(extractZipAsked(archive, destination, answersJson, app.signals, relistFrom(app), password));
+}
+
+void opCompressToArchive(App& app, PathListText sources, std::string destination, std::string format,
+                         std::string level) {
+    letRun(compressToArchive(std::move(sources.paths).value_or(std::vector<std::string>{}), destination, format, level,
+                             app.signals, relistFrom(app)));
+}
+
+std::string opArchivePackFormats(App&) { return packFormatsJson(); }

@@ -10,3 +10,11 @@ void opCompressToZip(App& app, PathListText sources, std::string destination);
 void opExtractZip(App& app, std::string archive, std::string destination);
 std::string opArchiveConflicts(App& app, std::string archive, std::string destination);
 void opExtractZipAsked(App& app, std::string archive, std::string destination, std::string answersJson);
+bool opArchiveNeedsPassword(App& app, std::string archive);
+void opExtractArchiveAsked(App& app, std::string archive, std::string destination, std::string answersJson,
+                           std::string password);
+void opCompressToArchive(App& app, PathListText sources, std::string destination, std::string format,
+                         std::string level);
+std::string opArchivePackFormats(App& app);
+// JSON text of the archive endings this build extracts, for the page's menu.
+std::string opArchiveEndings(App& app);

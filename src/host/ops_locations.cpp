@@ -15,4 +15,5 @@ void opListDlDirectory(App& app, std::string folder) { listDlDirectory(app.setti
 std::vector<std::string> opGetDrives(App&) { return getDrives(); }
 std::string opGetSpecialFolder(App&, std::string key) { return getSpecialFolder(key); }
 std::string opNormalizePath(App&, std::string path) { return normalizePath(path); }
+std::string opPathKind(App&, std::string path) { return pathKind(path); }
 RawJson opGetDriveInfo(App&, std::string path) { return {encodeDriveInfo(getDriveInfo(path))}; }

@@ -14,4 +14,5 @@ void opListDlDirectory(App& app, std::string folder);
 std::vector<std::string> opGetDrives(App& app);
 std::string opGetSpecialFolder(App& app, std::string key);
 std::string opNormalizePath(App& app, std::string path);
+std::string opPathKind(App& app, std::string path);
 RawJson opGetDriveInfo(App& app, std::string path);

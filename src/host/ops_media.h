@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/bind.h"
+
 struct App;
 
 // Starts the media server for the whole run with the per-run token; returns its port, 0 when
@@ -18,3 +20,8 @@ std::string opGetVideoThumbnail(App& app, std::string path);
 // cancel kills the run in flight, which then sends nothing.
 int64_t opRequestVideoThumbnail(App& app, std::string path);
 void opCancelVideoThumbnail(App& app);
+// Asks for the thumbnails of pictures shown at `pixels` device pixels, replacing the requests
+// still waiting (entries no longer in view), and answers at once how many were queued;
+// "thumbnail_ready"(path, picture) follows for each ("" when none could be made). -1 where the
+// host makes no thumbnails (the page then shows pictures its own way).
+int64_t opRequestThumbnails(App& app, PathListText paths, int64_t pixels);

@@ -40,6 +40,8 @@ HostOptions parseCommandLine(int argc, const char* const* argv) {
             o.windowMark = a.substr(std::char_traits<char>::length(kWindowMarkOption));
         } else if (a == "--serve") {
             o.serve = true;
+        } else if (a == "--serve-framed") {
+            o.serve = o.framed = true;
         } else if (a.rfind("--serve=", 0) == 0 && a.size() > 8 &&
                    a.find_first_not_of("0123456789", 8) == std::string::npos && a.size() <= 13) {
             o.serve = true;
@@ -90,7 +92,7 @@ int runApp(const HostOptions& opts) {
     wo.appId = kAppId;
     std::unique_ptr<WebHost> host;
     if (!opts.serve && platform::hasDisplay()) host = makeDesktopHost();
-    if (!host) host = makeBrowserHost(opts.port, opts.endWithPage);
+    if (!host) host = opts.framed ? makeFramedBrowserHost(opts.port) : makeBrowserHost(opts.port, opts.endWithPage);
     if (!host->create(wo)) return 0;  // no window could be made: end quietly
 
     app.w = std::move(host);

@@ -19,7 +19,9 @@
   var names = /*NAMES*/[];
   var limit = /*LIMIT*/0;
   var adapter = /*ADAPTER*/null;
-  var pending = {}, next = 1;
+  // Ids start at a random place in each document: a reply still on its way to the document
+  // before a reload never settles a call of the new one.
+  var pending = {}, next = 1 + Math.floor(Math.random() * 2147483647) * 4096;
 
   function rejectAll(reason) {
     Object.keys(pending).forEach(function (id) {

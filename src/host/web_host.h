@@ -70,8 +70,9 @@ public:
     WebHost& operator=(const WebHost&) = delete;
 
     void bind(const std::string& name, Binding fn) { core_.bind(name, std::move(fn)); }
-    // Runs at the creation of every document, before its own scripts, in the order added.
-    void addPageLoadScript(const std::string& js) { core_.addPageLoadScript(js); }
+    // Runs at the creation of every document, before its own scripts, in the order added. A
+    // backend whose web view takes its scripts once adds the later ones to it too.
+    virtual void addPageLoadScript(const std::string& js) { core_.addPageLoadScript(js); }
     // UI thread only.
     void evaluate(const std::string& js) { core_.evaluate(js); }
     // UI thread only: calls window.__emit(name, text) in the page with the text as it is.
@@ -132,4 +133,7 @@ private:
 // `endWithPage`: it also ends when no first page connects within a minute (a host started for a
 // second window). `openPage`: the page is also opened in the user's web browser.
 std::unique_ptr<WebHost> makeBrowserHost(int port, bool endWithPage = false, bool openPage = false);
+// Browser mode over the WebView2 window's message frames (host/framed_web_host.h), its web view
+// a window.chrome.webview stand-in over the page's socket: the page as the WebView2 window runs it.
+std::unique_ptr<WebHost> makeFramedBrowserHost(int port);
 std::unique_ptr<WebHost> makeDesktopHost();               // nullptr when no display can be opened

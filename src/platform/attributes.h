@@ -25,6 +25,9 @@ struct FileInfo {
     uint32_t attributes = 0; // FileAttribute bits
 };
 
+// Hidden as listings and searches count it: the attribute bit (on Linux a name starting with ".").
+inline bool isHidden(uint32_t attributes) { return (attributes & kAttrHidden) != 0; }
+
 // The entry at a native path: a link described as itself, or with FollowLinks::Yes what it points
 // to. A link to a folder described as itself is what Windows reports for a directory link or
 // junction: a folder (directory bit, no length) that is also a reparse point, with the link's

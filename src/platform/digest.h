@@ -6,7 +6,8 @@
 
 namespace platform {
 
-enum class DigestKind { sha256, sha512 };
+// md5 only names files (the shared thumbnail cache's), never checks content.
+enum class DigestKind { sha256, sha512, md5 };
 
 struct DigestContext;  // the hash library's running state
 

@@ -26,7 +26,7 @@ struct FolderRow {
     uint32_t attributes = 0;  // FileAttribute bits
     bool isDir = false;
     bool partial = false;     // the listing's mark of an unfinished download (a resume file beside it)
-    bool hidden() const { return (attributes & kAttrHidden) != 0; }
+    bool hidden() const { return isHidden(attributes); }
     void describe(const FileInfo& f) {
         size = f.size;
         mtime = f.mtime;
@@ -56,7 +56,8 @@ Result<FolderTable> scanFolderTable(const NativePath& folder);
 
 // As scanFolder, but only the entries whose name `wanted` accepts are described in full (and left
 // out when their status can no longer be read); the others carry only `isDir`, taken from the
-// folder entry's type where the file system reports it (false for every link). For walks that
+// folder entry's type where the file system reports it (false for every link), and the hidden
+// attribute where the name alone gives it (Windows reports every attribute with the name). For walks that
 // need the status of few entries: most are then never queried.
 Result<std::vector<FolderItem>> scanFolderFor(const NativePath& folder,
                                               const std::function<bool(std::string_view name)>& wanted);

@@ -14,6 +14,7 @@ struct ZipOutcome {
     bool ok = false;
     std::string message;  // what went wrong, one line, paths in Windows form; empty on success
     int64_t skipped = 0;  // entries an extraction left out: pipes, devices and sockets
+    bool whole = false;   // the archive was one compressed file (x.txt.gz), extracted as x.txt
 };
 
 // One entry of an archive as its header gives it.
@@ -22,6 +23,7 @@ struct ZipEntry {
     bool folder = false;  // a folder entry (other kinds that are no file are left out)
     int64_t size = 0;     // declared size in bytes, 0 for a folder
     int64_t mtime = 0;    // seconds since 1970
+    bool whole = false;   // the archive is this one file compressed (x.txt.gz holds x.txt)
 };
 
 // The archive's files and folders in stored order, from their headers; `io_error` when it cannot
@@ -37,6 +39,15 @@ Result<std::vector<ZipEntry>> listZip(const NativePath& archive);
 // stored, even when it lies inside a source folder.
 ZipOutcome writeZip(const std::vector<NativePath>& sources, const NativePath& archive);
 
+// The formats an archive can be written in, and how hard it is compressed.
+enum class PackFormat { Zip, SevenZip, TarGz, TarZst };
+enum class PackLevel { Normal, Fast, Best };
+// writeZip in any of the formats, with the same rules.
+ZipOutcome writeArchive(const std::vector<NativePath>& sources, const NativePath& archive, PackFormat format,
+                        PackLevel level);
+// The formats this build writes (a compression whose library is missing is not offered).
+std::vector<PackFormat> packFormats();
+
 // Extracts the archive into `folder` (created when missing), overwriting files of the same name.
 // Entries that are pipes, devices or sockets are never made (a device node made by a program
 // running with rights could open any disk): they are left out and counted in `skipped`.
@@ -50,5 +61,27 @@ ZipOutcome writeZip(const std::vector<NativePath>& sources, const NativePath& ar
 // "(what the extraction had written was removed)"; files it had already overwritten keep their
 // new content, and the message says how many.
 ZipOutcome extractZip(const NativePath& archive, const NativePath& folder, uint64_t spaceLeft);
+
+// The same for every archive format libarchive reads here: zip, 7z, tar and its compressions, a
+// single file compressed (gz, bz2, xz, zst: its one entry is named like the archive without that
+// ending), RAR, ISO 9660, cpio, cab, lha, xar. A file that is none of these is `io_error`, and an
+// extraction of it fails. Compressed streams are not read twice: their sizes are checked while
+// writing only.
+Result<std::vector<ZipEntry>> listArchive(const NativePath& archive);
+ZipOutcome extractArchive(const NativePath& archive, const NativePath& folder, uint64_t spaceLeft);
+
+// The same with the password for entries encrypted with one (zip's ZipCrypto and AES; libarchive
+// decrypts no 7z or RAR archive, which fail saying so). A wrong password fails the extraction
+// with a message that says so, and what it wrote is taken back. The password goes to libarchive
+// only: it is never kept, written or logged.
+ZipOutcome extractArchive(const NativePath& archive, const NativePath& folder, uint64_t spaceLeft,
+                          const std::string& password);
+// Whether extracting the archive needs a password that extractArchive can use: a zip archive with
+// encrypted entries. False for anything unreadable.
+bool needsPassword(const NativePath& archive);
+
+// The endings of archive names (lower case, ".tar.gz" before ".gz") that extractArchive reads
+// on this system: the compressions whose library is built in.
+std::vector<std::string> extractableEndings();
 
 }  // namespace platform

@@ -28,12 +28,59 @@ std::string megabytes(uint64_t bytes);
 // The archive's contents do not fit in `spaceLeft`.
 std::string noRoom(const std::string& archivePath, uint64_t spaceLeft);
 
+// What a reader takes: zip only (the zip methods), or every format extractArchive reads.
+enum class Formats { Zip, Any };
+// Enables the formats on `r`; for `Any` also the compressions whose library is built in, never
+// one that libarchive would run as an outside program.
+void supportFormats(archive* r, Formats which);
+// After the first header: the reader took a file that is no archive (a stream without any
+// compression read as one raw entry).
+bool notAnArchive(archive* r);
+// Whether the first header came from a compressed single file (x.txt.gz), whose one entry has
+// no name of its own.
+bool wholeFile(archive* r);
+// The name of that entry: the archive's own name without its last ending ("x.txt.gz" gives
+// "x.txt").
+std::string wholeFileName(const std::string& archivePath);
+// The name without leading "./" (tar archives made of "." store every name so).
+std::string cleanName(std::string name);
+// Whether reading every header costs little more than reading the archive's directory: no
+// compression around it and a format whose entries can be skipped without decoding them.
+bool headersCheap(archive* r);
+
+// Whether the archive is a stream format (tar, cpio) inside a compression, which
+// `openDecoded` reads faster.
+bool decodedApart(archive* r);
+// A reader of the archive whose compression is decoded on a thread of its own, so that decoding
+// and writing the files use two cores, as `tar xzf` does with its gzip process. `open` opens a
+// reader on the archive's bytes (it is given one with the compressions enabled). Null when the
+// stream cannot be opened.
+ArchivePtr openDecoded(Formats formats, const std::function<int(archive*)>& open);
+
+// Sets the writer up for the format and level; false when this build cannot write it.
+bool setUpWriter(archive* w, PackFormat format, PackLevel level);
+
+// Hands a non-empty password to the reader before it is opened.
+void givePassword(archive* r, const std::string& password);
+// Whether the opened reader's archive has entries it can decrypt with a password (zip).
+bool encryptedEntries(archive* r);
+// The failure of an encrypted entry: no password, a wrong one, or a format libarchive cannot
+// decrypt.
+ZipOutcome lockedEntry(archive* r, const std::string& archivePath, bool passwordGiven);
+
 // Pipes, devices and sockets: never made by an extraction, nor listed.
 bool leftOut(archive_entry* e);
 
 // The files and folders of the opened archive, each name as `nameOf` reads it; `io_error` when
 // a header cannot be read.
-Result<std::vector<ZipEntry>> listEntries(archive* r, const std::function<std::string(archive_entry*)>& nameOf);
+// A compressed single file is listed as one file named by `wholeName`.
+Result<std::vector<ZipEntry>> listEntries(archive* r, const std::function<std::string(archive_entry*)>& nameOf,
+                                          const std::string& wholeName = "");
+
+// The extraction and listing behind the zip_archive.h functions (each system's zip_archive.cpp).
+ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats,
+                       const std::string& password);
+Result<std::vector<ZipEntry>> listWith(const NativePath& archive, Formats formats);
 
 // Removes a file or folder tree that an extraction created (each system's zip_archive.cpp).
 void removeExtracted(const std::string& nativePath);

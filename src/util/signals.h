@@ -30,7 +30,8 @@
     X(PropertiesReady, "properties_ready")              \
     X(FilesDropped, "files_dropped")                    \
     X(FolderListed, "folder_listed")                    \
-    X(VideoThumbnailReady, "video_thumbnail_ready")
+    X(VideoThumbnailReady, "video_thumbnail_ready")     \
+    X(ThumbnailReady, "thumbnail_ready")
 
 namespace util {
 

@@ -319,7 +319,7 @@ test("a typed POSIX path is shown and kept in drive form", async () => {
       ['"' + root + '"', winPath(root)],
     ];
     for (const [typed, shown] of CASES) {
-      await page.click("#breadcrumb");
+      await page.keyboard.press("Control+l");
       await page.fill("#addr-input", typed);
       await page.press("#addr-input", "Enter");
       await page.waitForFunction((w) => currentPath === w, shown, { timeout: 5000 }).catch(() => {});
@@ -330,7 +330,7 @@ test("a typed POSIX path is shown and kept in drive form", async () => {
     }
     // Up, Back and a breadcrumb segment work on it as on any path.
     const photos2024 = winPath(path.join(root, "photos", "2024"));
-    await page.click("#breadcrumb");
+    await page.keyboard.press("Control+l");
     await page.fill("#addr-input", path.join(root, "photos", "2024"));
     await page.press("#addr-input", "Enter");
     await page.waitForFunction((w) => currentPath === w, photos2024);

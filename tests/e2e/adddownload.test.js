@@ -78,7 +78,8 @@ test("add-download dialog: proposed names, forced extensions and the refusal of 
       assert.strictEqual(await isOpen(page, "download-overlay"), true, name);
       assert.strictEqual(await page.inputValue("#dl-url"), url || "  ", name);
       if (proposed !== null) assert.strictEqual(await page.inputValue("#dl-filename"), proposed, name);
-      assert.strictEqual(await page.textContent("#dl-drive-btn"), "C:\\ ▾", name);
+      // Nothing chosen before: the user's Downloads folder is offered.
+      await page.waitForFunction((want) => document.getElementById("dl-drive-btn").textContent === want, downloads + " ▾");
       if (typed !== null) await page.fill("#dl-filename", typed);
       await page.click("#dl-confirm-btn");
       await settle(page);
@@ -88,9 +89,8 @@ test("add-download dialog: proposed names, forced extensions and the refusal of 
           [[], ["Please fill URL and filename"], true], name);
         await page.click('#download-overlay button:text-is("Cancel")');
       } else {
-        // Nothing chosen: the current drive's root, which leads to the Downloads folder.
         assert.deepStrictEqual([started, await toasts(page), await isOpen(page, "download-overlay")],
-          [[[url, sent, downloads]], [ROOT_TOAST, "Download started"], false], name);
+          [[[url, sent, downloads]], ["Download started"], false], name);
       }
     }
     // Every opening proposes the name from its own URL: without a URL the name field starts
@@ -215,6 +215,66 @@ test("add-download dialog: the folder chooser, Back, folder creation and the sav
       [[["https://h.test/three.bin", "three.bin", downloads]], [ROOT_TOAST, "Download started"]]);
   } finally {
     await closePage(s);
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+});
+
+test("add-download dialog: the Downloads folder by default, the folder used last, shortcuts, a typed path and type-to-find", async () => {
+  const root = makeTree({ "alpha/": {}, "beta/": { "deep/": {} }, "bravo/": {} });
+  const rootWin = winPath(root);
+  const first = await openApp();
+  const home = first.host.home;
+  const label = (page) => page.textContent("#dl-current-folder");
+  try {
+    const { page } = first;
+    const downloads = await recordStarts(page);
+    await page.evaluate((p) => backend.pin_folder(p), rootWin + "\\beta");
+    await page.evaluate(() => openDownloadOverlay("https://h.test/a.bin"));
+    await page.waitForFunction((want) => document.getElementById("dl-drive-btn").textContent === want, downloads + " ▾");
+    await page.click("#dl-drive-btn");
+    const places = await page.$$eval("#dl-folder-places .dl-place", (els) => els.map((e) => e.textContent));
+    assert.deepStrictEqual(places, ["Downloads", "Desktop", "Documents", "Home", "📌 beta"]);
+    await page.click('#dl-folder-places .dl-place:text-is("Home")');
+    await page.waitForFunction((want) => document.getElementById("dl-current-folder").textContent === want, winPath(home));
+    await page.click('#dl-folder-places .dl-place:text-is("📌 beta")');
+    await page.waitForFunction(() => document.getElementById("dl-current-folder").textContent.endsWith("beta"));
+    assert.deepStrictEqual(await chooserRows(page), ["deep"]);
+
+    // A typed or pasted path: a folder is browsed to, anything else refused with the reason.
+    await clearToasts(page);
+    await page.fill("#dl-folder-path", rootWin + "\\nope");
+    await page.press("#dl-folder-path", "Enter");
+    await page.waitForSelector("#toast-container .toast");
+    assert.deepStrictEqual(await toasts(page), [`Cannot find '${rootWin}\\nope'. Check the spelling and try again.`]);
+    assert.strictEqual(await isOpen(page, "download-overlay"), true, "Enter in the path field starts no download");
+    await page.fill("#dl-folder-path", `"${rootWin}"`);
+    await page.press("#dl-folder-path", "Enter");
+    await page.waitForFunction((want) => document.getElementById("dl-current-folder").textContent === want, rootWin);
+    assert.deepStrictEqual(await chooserRows(page), ["alpha", "beta", "bravo"]);
+    assert.deepStrictEqual(await page.evaluate(() => window.__started), []);
+
+    // Type-to-find in the list, Enter opens the folder found.
+    await page.focus("#dl-folder-list");
+    await page.keyboard.type("br");
+    assert.strictEqual(await page.textContent("#dl-folder-list .dl-folder-row.keyed"), "bravo");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.getElementById("dl-current-folder").textContent.endsWith("bravo"));
+    const bravo = await label(page);
+    await page.click("#dl-confirm-btn");
+    await settle(page);
+    assert.deepStrictEqual(await page.evaluate(() => window.__started.splice(0)), [["https://h.test/a.bin", "a.bin", bravo]]);
+  } finally {
+    await closePage(first);
+  }
+  // The folder used last is offered after a restart.
+  const again = await openApp({ home });
+  try {
+    const { page } = again;
+    await enterDownloads(page);
+    await page.evaluate(() => openDownloadOverlay("https://h.test/b.bin"));
+    assert.strictEqual(await page.textContent("#dl-drive-btn"), rootWin + "\\bravo ▾");
+  } finally {
+    await closePage(again);
     fs.rmSync(root, { recursive: true, force: true });
   }
 });

@@ -4,7 +4,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { closePage, closeBrowser } = require("./support/harness");
-const { winPath, makeTree, openApp, go, settle, entry, rightClick, openMenu, chooseMenu } = require("./support/page");
+const { winPath, makeTree, openApp, go, settle, entry, rightClick, openMenu, menuLabels, chooseMenu } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -151,6 +151,123 @@ test("archives: an archive of several top items goes into a new folder named aft
     }
     assert.notStrictEqual(await page.evaluate(() => document.getElementById("paste-conflict-modal").style.display), "flex");
     assert.deepStrictEqual(fs.readdirSync(root).sort(), ["Archive", "Archive (2)", "Archive.zip", "a.txt", "b"]);
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("archives: a tar.gz made by tar has the three extract entries and extracts here, to its folder and to a typed one", async () => {
+  const root = makeTree({ "src/": { "Work/": { "notes.txt": "from tar", "sub/": { "deep.txt": "deep" } }, "loose.txt": "loose" }, "plain.txt": "text" });
+  require("node:child_process").execFileSync("tar", ["czf", path.join(root, "work.tar.gz"), "-C", path.join(root, "src"), "Work", "loose.txt"]);
+  fs.rmSync(path.join(root, "src"), { recursive: true });
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    await logToasts(page);
+    // Only archives get the entries; the menu names the folder "Extract to" makes.
+    await openMenu(page, entry("plain.txt"));
+    assert.ok(!(await menuLabels(page)).some((l) => l.startsWith("Extract")), (await menuLabels(page)).join(" | "));
+    const list = await page.locator("#file-list").boundingBox();
+    await page.mouse.click(list.x + list.width - 10, list.y + list.height - 10);  // closes the menu
+    await page.waitForFunction(() => !document.getElementById("context-menu").classList.contains("visible"));
+    await openMenu(page, entry("work.tar.gz"));
+    const labels = await menuLabels(page);
+    for (const l of ["Extract here", "Extract to \u201cwork\\\u201d", "Extract\u2026"]) assert.ok(labels.includes(l), labels.join(" | "));
+
+    // Two top items: "Extract here" makes a folder named without ".tar.gz".
+    await chooseMenu(page, "Extract here");
+    await toastSeen(page, "Extracted to work");
+    assert.strictEqual(read(root, "work/Work/notes.txt"), "from tar");
+    assert.strictEqual(read(root, "work/loose.txt"), "loose");
+
+    // "Extract to" goes into that folder again: the paste's question about what is there.
+    await page.evaluate(() => { window.__toastLog.length = 0; });
+    fs.writeFileSync(path.join(root, "work", "loose.txt"), "edited");
+    fs.rmSync(path.join(root, "work", "Work"), { recursive: true });
+    await openMenu(page, entry("work.tar.gz"));
+    // (a backslash in chooseMenu's selector would be read as an escape)
+    await page.locator("#context-menu .ctx-item").filter({ hasText: "Extract to \u201cwork\\\u201d" }).click();
+    await askedAbout(page, "loose.txt");
+    await page.click("#paste-conflict-skip");
+    await toastSeen(page, "Extracted to work");
+    assert.strictEqual(read(root, "work/loose.txt"), "edited");
+    assert.strictEqual(read(root, "work/Work/notes.txt"), "from tar");
+
+    // "Extract…" into a typed folder that does not exist yet.
+    await page.evaluate(() => { window.__toastLog.length = 0; });
+    await openMenu(page, entry("work.tar.gz"));
+    await chooseMenu(page, "Extract\u2026");
+    await page.waitForFunction(() => document.getElementById("extract-modal").style.display === "flex");
+    const into = winPath(path.join(root, "chosen", "place"));
+    await page.fill("#extract-input", into);
+    await page.keyboard.press("Enter");
+    await toastSeen(page, "Extracted to place");
+    assert.strictEqual(read(root, "chosen/place/Work/sub/deep.txt"), "deep");
+    assert.strictEqual(read(root, "chosen/place/loose.txt"), "loose");
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("archives: an encrypted zip asks for its password; a wrong one says so and writes nothing", async () => {
+  const root = makeTree({ "src/": { "Secret/": { "plan.txt": "the plan" } } });
+  require("node:child_process").execFileSync("zip", ["-q", "-r", "-P", "open sesame", path.join(root, "secret.zip"), "Secret"], { cwd: path.join(root, "src") });
+  fs.rmSync(path.join(root, "src"), { recursive: true });
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    await logToasts(page);
+    const passwordShown = () => page.waitForFunction(() => document.getElementById("password-modal").style.display === "flex");
+
+    await extractHere(page, "secret.zip");
+    await passwordShown();
+    await page.fill("#password-input", "not it");
+    await page.keyboard.press("Enter");
+    await toastSeen(page, "Extract failed: ");
+    const failure = (await page.evaluate(() => window.__toastLog)).find((t) => t.startsWith("Extract failed: "));
+    assert.ok(failure.includes("wrong password"), failure);
+    assert.ok(!failure.includes("not it"), failure);
+    assert.deepStrictEqual(fs.readdirSync(root), ["secret.zip"]);
+    // The field keeps nothing once the dialog is gone.
+    assert.strictEqual(await page.inputValue("#password-input"), "");
+
+    await page.evaluate(() => { window.__toastLog.length = 0; });
+    await extractHere(page, "secret.zip");
+    await passwordShown();
+    await page.fill("#password-input", "open sesame");
+    await page.click("#password-submit-btn");
+    await toastSeen(page, "Extracted to ");
+    assert.strictEqual(read(root, "Secret/plan.txt"), "the plan");
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("archives: Compress to… writes the chosen format under the typed name, and tar reads it", async () => {
+  const root = makeTree({ "report.txt": "quarterly figures", "photos/": { "a.txt": "a" } });
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    await logToasts(page);
+    await page.click(entry("report.txt"), { modifiers: ["Control"] });
+    await page.click(entry("photos"), { modifiers: ["Control"] });
+    await rightClick(page, entry("photos"));
+    await chooseMenu(page, "Compress to…");
+    await page.waitForFunction(() => document.getElementById("compress-modal").style.display === "flex");
+    assert.strictEqual(await page.inputValue("#compress-name"), "Archive");
+    const offered = await page.$$eval("#compress-format option", (os) => os.map((o) => o.value));
+    assert.deepStrictEqual(offered, ["zip", "7z", "tar.gz", "tar.zst"]);
+    const [format, flag] = ["tar.zst", "--zstd"];
+    await page.fill("#compress-name", "year end");
+    await page.selectOption("#compress-format", format);
+    await page.selectOption("#compress-level", "best");
+    await page.click("#compress-submit-btn");
+    await toastSeen(page, "Archive created: year end." + format);
+    const listed = require("node:child_process").execFileSync("tar", [flag, "-tf", path.join(root, "year end." + format)]).toString();
+    assert.deepStrictEqual(listed.trim().split("\n").sort(), ["photos/", "photos/a.txt", "report.txt"]);
   } finally {
     await closePage(s);
   }

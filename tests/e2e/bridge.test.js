@@ -115,7 +115,8 @@ test("start-up arguments reach the page in order, empty ones included", async ()
   }
 });
 
-test("the program ends a few seconds after its last page went away, as with a closed window", async () => {
+test("the program ends a few seconds after its last page went away, as with a closed window",
+  { skip: process.env.OSKELI_FRAMED && "over the window's frames the program ends with its window, not with a page" }, async () => {
   const s = await openPage();
   const second = await s.context.newPage();
   await second.goto(s.host.url);

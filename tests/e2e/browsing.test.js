@@ -86,7 +86,7 @@ test("breadcrumb segments lead to their targets", async () => {
     let acc = "C:\\";
     rootSegs.forEach((seg) => { acc += seg + "\\"; prefix.push([seg, acc], "›"); });
     const cases = [
-      ["C:\\", [["C:", "C:\\"], "›", "›"]],
+      ["C:\\", [["C:", "C:\\"]]],
       [R + "\\Users\\Bob", [...prefix, ["Users", R + "\\Users\\"], "›", ["Bob", R + "\\Users\\Bob"]]],
       [R + "\\Users\\", [...prefix, ["Users", R + "\\Users"]]],
       // A network path: the share's root is one segment.
@@ -98,14 +98,99 @@ test("breadcrumb segments lead to their targets", async () => {
       await go(page, p);
       assert.deepStrictEqual(await crumbs(), want, p);
     }
-    // A click on a segment opens its target, then the editor with the new path.
+    // A click on a segment only opens its target: the focus stays out of the address editor.
     await go(page, R + "\\Users\\Bob");
     await page.click('#breadcrumb .crumb-seg:text-is("Users")');
     await settle(page);
     assert.strictEqual(await page.evaluate(() => currentPath), R + "\\Users\\");
-    assert.strictEqual(await page.inputValue("#addr-input"), R + "\\Users\\");
+    assert.strictEqual(await page.isVisible("#addr-input"), false);
+    assert.notStrictEqual(await page.evaluate(() => document.activeElement.id), "addr-input");
+    // The empty part of the bar, Ctrl+L and F4 open the editor with the path.
+    const bc = await page.locator("#breadcrumb").boundingBox();
+    for (const how of ["click", "Control+l", "F4"]) {
+      await page.mouse.click(bc.x + bc.width / 2, bc.y + bc.height + 200);
+      if (how === "click") await page.click("#breadcrumb", { position: { x: bc.width - 4, y: bc.height / 2 } });
+      else await page.keyboard.press(how);
+      assert.strictEqual(await page.isVisible("#addr-input"), true, how);
+      assert.strictEqual(await page.inputValue("#addr-input"), R + "\\Users\\", how);
+      await page.press("#addr-input", "Escape");
+      assert.strictEqual(await page.isVisible("#breadcrumb"), true, how);
+    }
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("a narrow window folds the start of a long path and keeps the folder shown in view", async () => {
+  const deep = ["Projects-with-a-long-name", "Customer-Accounts-2026", "Quarterly-Reports-Archive", "Final-Versions", "Approved"];
+  let tree = {};
+  for (const name of deep.slice().reverse()) tree = { [name + "/"]: tree };
+  const R = winPath(makeTree(tree));
+  const s = await openApp({ viewport: { width: 820, height: 560 } });
+  try {
+    const { page } = s;
+    const shown = R + "\\" + deep.join("\\");
+    await go(page, shown);
+    const bar = await page.evaluate(() => {
+      const bc = document.getElementById("breadcrumb");
+      const box = bc.getBoundingClientRect();
+      const segs = Array.from(bc.querySelectorAll(".crumb-seg"));
+      const last = segs[segs.length - 1].getBoundingClientRect();
+      return { first: segs[0].textContent, fold: segs[0].getAttribute("data-target"), last: segs[segs.length - 1].textContent,
+        lastInside: last.left >= box.left && last.right <= box.right + 0.5, fits: bc.scrollWidth <= bc.clientWidth };
+    });
+    assert.deepStrictEqual({ first: bar.first, last: bar.last, lastInside: bar.lastInside, fits: bar.fits },
+      { first: "«…", last: "Approved", lastInside: true, fits: true });
+    // The fold leads to the deepest folder it holds.
+    assert.ok(shown.startsWith(bar.fold.replace(/\\$/, "")), bar.fold);
+    await page.click("#breadcrumb .crumb-fold");
+    await settle(page);
+    assert.strictEqual(await page.evaluate(() => currentPath), bar.fold);
+    // Wide enough again, the whole path shows.
+    await page.setViewportSize({ width: 1800, height: 820 });
+    await go(page, shown);
+    assert.strictEqual(await page.locator("#breadcrumb .crumb-fold").count(), 0);
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("typed addresses: a folder opens, a file opens with its program, a path that names nothing is refused", async () => {
+  const root = makeTree({ "docs/": { "note.txt": "n" } });
+  const R = winPath(root);
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, R);
+    await page.evaluate(() => {
+      window.__opened = [];
+      backend.open_file = (p) => { window.__opened.push(p); return Promise.resolve(); };
+    });
+    const type = async (text) => {
+      await page.keyboard.press("Control+l");
+      await page.fill("#addr-input", text);
+      await page.press("#addr-input", "Enter");
+      await settle(page);
+    };
+    const missing = R + "\\Nope";
+    await type(missing);
+    await page.waitForSelector("#toast-container .toast");
+    assert.deepStrictEqual(await page.$$eval("#toast-container .toast", (els) => els.map((e) => e.textContent)),
+      [`Cannot find '${missing}'. Check the spelling and try again.`]);
+    assert.strictEqual(await page.evaluate(() => currentPath), R, "the view stays");
+    assert.strictEqual(await page.isVisible("#addr-input"), true, "the editor stays open for correcting");
+    assert.strictEqual(await page.inputValue("#addr-input"), missing);
     await page.press("#addr-input", "Escape");
-    assert.strictEqual(await page.isVisible("#breadcrumb"), true);
+
+    await type(R + "\\docs\\note.txt");
+    await page.waitForFunction(() => window.__opened.length > 0, null, { timeout: 10000 });
+    assert.deepStrictEqual(await page.evaluate(() => window.__opened), [R + "\\docs\\note.txt"]);
+    assert.strictEqual(await page.evaluate(() => currentPath), R);
+    assert.strictEqual(await page.isVisible("#addr-input"), false);
+
+    await type(R + "\\docs");
+    await page.waitForFunction((want) => currentPath === want, R + "\\docs", { timeout: 10000 });
+    assert.strictEqual(await page.isVisible("#addr-input"), false);
   } finally {
     await closePage(s);
   }

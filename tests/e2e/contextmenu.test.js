@@ -2,7 +2,8 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const { closePage, closeBrowser } = require("./support/harness");
-const { winPath, makeTree, openApp, go, settle, entry, rightClick, untilAtRest, menuLabels, chooseMenu, toasts, clearToasts } = require("./support/page");
+const { winPath, makeTree, openApp, go, settle, entry, rightClick, menuLabels, chooseMenu, toasts, clearToasts } = require("./support/page");
+const { until } = require("./support/until");
 
 test.after(closeBrowser);
 
@@ -12,22 +13,22 @@ const BACKGROUND = ["New Folder", "New File", "—", "Open in Terminal", "Refres
 // [case, set-up run in the page, where to right-click, labels]
 const MENUS = [
   ["a file", null, "doc.txt",
-    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", ...FILE_TAIL]],
+    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["a folder", null, "dir",
-    ["Open", "Open in new window", "Pin to Quick access", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", ...FILE_TAIL]],
+    ["Open", "Open in new window", "Pin to Quick access", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["a zip, in any case", null, "pack.ZIP",
-    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Extract here", "Compress to ZIP…", ...FILE_TAIL]],
+    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Extract here", "Extract to \u201cpack\\\u201d", "Extract\u2026", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["a file with the page clipboard filled", "clip", "doc.txt",
-    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Paste", "Compress to ZIP…", ...FILE_TAIL]],
+    ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Paste", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["an entry of the select-mode set", "set", "dir",
-    ["Open", "—", "Copy (2)", "Cut (2)", "Compress to ZIP…", "—", "Delete (2)"]],
+    ["Open", "—", "Copy (2)", "Cut (2)", "Compress to ZIP…", "Compress to…", "—", "Delete (2)"]],
   ["the set with the clipboard filled", "set+clip", "doc.txt",
-    ["Open", "—", "Copy (2)", "Cut (2)", "Paste", "Compress to ZIP…", "—", "Delete (2)"]],
+    ["Open", "—", "Copy (2)", "Cut (2)", "Paste", "Compress to ZIP…", "Compress to…", "—", "Delete (2)"]],
   ["the background", null, { x: 1000, y: 690 }, BACKGROUND],
   ["the background with the clipboard filled", "clip", { x: 1000, y: 690 }, ["Paste", ...BACKGROUND]],
   ["a file in Persian", "fa", "doc.txt",
-    ["Open", "Open with…", "—", "تغییر نام", "حذف", "—", "کپی", "برش", "Compress to ZIP…", "—", "Copy as path", "مشخصات"]],
-  ["the set in Persian", "fa+set", "dir", ["Open", "—", "کپی (2)", "برش (2)", "Compress to ZIP…", "—", "حذف (2)"]],
+    ["Open", "Open with…", "—", "تغییر نام", "حذف", "—", "کپی", "برش", "Compress to ZIP…", "Compress to…", "—", "Copy as path", "مشخصات"]],
+  ["the set in Persian", "fa+set", "dir", ["Open", "—", "کپی (2)", "برش (2)", "Compress to ZIP…", "Compress to…", "—", "حذف (2)"]],
 ];
 
 function fixture() {
@@ -59,7 +60,7 @@ test("context menus: entries for a file, a folder, a zip, select mode and the ba
   }
 });
 
-test("context menus: the selection follows the right-click, the guard, clamping and the browser menu", async () => {
+test("context menus: the selection follows the right-click, a moving pointer and the browser menu", async () => {
   const R = fixture();
   const s = await openApp();
   try {
@@ -83,23 +84,16 @@ test("context menus: the selection follows the right-click, the guard, clamping 
     assert.strictEqual(await menuLabels(page), null, "Escape closes the menu");
     assert.deepStrictEqual(await state(), { mode: false, single: "pack.ZIP", marked: ["pack.ZIP"], target: "pack.ZIP" }, "and keeps the selection");
 
-    // A right-click made while the mouse is moving opens no menu; one made at rest does.
-    await page.mouse.click(1000, 690);
+    // A right-click right after the mouse moved opens the menu every time.
     const box = await page.locator(entry("doc.txt")).boundingBox();
-    await page.mouse.move(box.x + 10, box.y + 10);
-    await page.mouse.move(box.x + 40, box.y + 40, { steps: 4 });
-    await page.mouse.down({ button: "right" });
-    await page.mouse.up({ button: "right" });
-    assert.strictEqual(await menuLabels(page), null, "moving");
-    await untilAtRest(page);
-    await page.mouse.down({ button: "right" });
-    await page.mouse.up({ button: "right" });
-    assert.strictEqual((await menuLabels(page))[0], "Open", "at rest");
-
-    // Near the bottom-right corner the menu keeps 230 px and 320 px of room.
-    await rightClick(page, { x: 1250, y: 700 });
-    const pos = await page.$eval("#context-menu", (m) => [m.style.left, m.style.top, getComputedStyle(m).opacity === "1" || m.classList.contains("visible")]);
-    assert.deepStrictEqual(pos, [1280 - 230 + "px", 820 - 320 + "px", true]);
+    for (let i = 0; i < 3; i++) {
+      await page.mouse.click(1000, 690);
+      await page.mouse.move(box.x + 10, box.y + 10);
+      await page.mouse.move(box.x + 30 + i, box.y + 30, { steps: 4 });
+      await page.mouse.down({ button: "right" });
+      await page.mouse.up({ button: "right" });
+      assert.strictEqual((await menuLabels(page) || [])[0], "Open", "right-click " + (i + 1) + " while moving");
+    }
 
     // The browser's menu is suppressed everywhere; outside the file list and fields nothing opens.
     await page.evaluate(() => { window.addEventListener("contextmenu", (e) => { window.__prevented = e.defaultPrevented; }); });
@@ -112,6 +106,71 @@ test("context menus: the selection follows the right-click, the guard, clamping 
     }
   } finally {
     await closePage(s);
+  }
+});
+
+// The rectangle of an element once it has faded in, and whether it lies inside the window and
+// needs no scrolling.
+function placement(page, selector) {
+  return page.$eval(selector, async (el) => {
+    await Promise.all(el.getAnimations().map((a) => a.finished));
+    const r = el.getBoundingClientRect();
+    return {
+      inside: r.left >= 0 && r.top >= 0 && r.right <= window.innerWidth && r.bottom <= window.innerHeight,
+      scrolls: el.scrollHeight > el.clientHeight + 1, top: r.top, bottom: r.bottom, left: r.left, right: r.right,
+    };
+  });
+}
+
+test("menus and dropdowns stay inside the window at both window sizes, flipped at the edges", async () => {
+  const names = {};
+  for (let i = 0; i < 40; i++) names["f" + String(i).padStart(2, "0") + ".txt"] = "x";
+  const R = winPath(makeTree(names));
+  for (const viewport of [{ width: 1280, height: 820 }, { width: 820, height: 560 }]) {
+    const s = await openApp({ viewport });
+    try {
+      const { page } = s;
+      await page.evaluate(() => backend.set_sort("name", "asc"));
+      await go(page, R);
+      const W = viewport.width, H = viewport.height;
+      // [where, point]: entries near each edge and corner, the first entry of the second row.
+      const second = await page.$$eval("#file-list [data-path]", (els) => {
+        const top = els[0].getBoundingClientRect().top;
+        const r = els.find((e) => e.getBoundingClientRect().top > top + 5).getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      });
+      const list = await page.$eval("#file-list", (el) => { const r = el.getBoundingClientRect(); return { l: r.left, r: r.right, t: r.top, b: r.bottom }; });
+      const points = [["second row", second], ["bottom right", { x: list.r - 12, y: list.b - 12 }],
+        ["bottom left", { x: list.l + 12, y: list.b - 12 }], ["right edge", { x: list.r - 12, y: (list.t + list.b) / 2 }]];
+      for (const [where, at] of points) {
+        await rightClick(page, at);
+        await page.waitForSelector("#context-menu.visible");
+        const m = await placement(page, "#context-menu");
+        assert.strictEqual(m.inside, true, `${W}x${H} ${where}: ${JSON.stringify(m)}`);
+        assert.strictEqual(m.scrolls, false, `${W}x${H} ${where}: the menu fits, so it does not scroll`);
+        if (at.y > H - 150) assert.ok(m.bottom <= at.y + 1, `${W}x${H} ${where}: opens above the pointer`);
+        if (at.x > W - 150) assert.ok(m.right <= at.x + 1, `${W}x${H} ${where}: opens left of the pointer`);
+        await page.keyboard.press("Escape");
+        await page.mouse.click(W / 2, 40);
+      }
+      // The item menu of an entry in the second row shows its last entries.
+      await rightClick(page, second);
+      for (const label of ["Copy as path", "Properties"]) {
+        const r = await page.locator(`#context-menu .ctx-item:text-is("${label}")`).boundingBox();
+        assert.ok(r.y >= 0 && r.y + r.height <= H, `${W}x${H}: ${label} on screen`);
+      }
+      await page.mouse.click(W / 2, 40);
+      // The More menu and the drive picker open whole, inside the window.
+      for (const [button, menu] of [["#more-btn", "#more-menu"], ["#drive-btn", "#drive-menu"]]) {
+        await page.click(button);
+        const m = await placement(page, menu);
+        assert.strictEqual(m.inside, true, `${W}x${H} ${menu}: ${JSON.stringify(m)}`);
+        assert.strictEqual(m.scrolls, false, `${W}x${H} ${menu} fits the window, so it does not scroll`);
+        await page.evaluate((menu) => closeMenu(document.querySelector(menu)), menu);
+      }
+    } finally {
+      await closePage(s);
+    }
   }
 });
 
@@ -220,8 +279,8 @@ test("text-field menu: copy, cut and paste through the host clipboard", async ()
     const addr = await page.inputValue("#addr-input");
     await chooseMenu(page, "Copy", "input-context-menu");
     await settle(page);
-    await page.waitForTimeout(200);
-    assert.strictEqual(await page.evaluate(() => backend.get_clipboard_text()), addr);
+    // The clipboard may take the text after the call has been answered.
+    await until(async () => (await page.evaluate(() => backend.get_clipboard_text())) === addr, "the address is on the clipboard");
     assert.strictEqual(await page.isVisible("#addr-input"), true);
     assert.strictEqual(await page.inputValue("#addr-input"), addr);
   } finally {

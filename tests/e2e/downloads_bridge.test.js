@@ -10,6 +10,7 @@ const path = require('node:path');
 const { spawn } = require('node:child_process');
 const { chromium } = require('playwright-core');
 const { startRangeServer } = require('./support/range_server');
+const { until } = require('./support/until');
 
 const BIN = process.env.OSKELI_BIN;
 
@@ -97,9 +98,15 @@ test('a paused download resumes after a restart', { skip: !BIN }, async () => {
       const lists = window.__got.filter((s) => s[0] === 'downloads_list_updated');
       return lists.length && JSON.parse(lists.pop()[1]).some((r) => r.status === 'paused');
     });
-    await new Promise((r) => setTimeout(r, 1500));  // the run saves the resume file as it stops
+    // The run saves the resume file as it stops: then it records at least the bytes last reported.
+    const reported = await app.page.evaluate(() => Math.max(...window.__got.filter((s) => s[0] === 'download_progress').map((s) => s[7])));
+    const partFile = path.join(home, 'dl', 'b.bin.oskdl');
+    const recorded = () => {
+      try { return JSON.parse(fs.readFileSync(partFile, 'utf8')).segs.reduce((n, g) => n + g.done, 0); } catch (e) { return 0; }
+    };
+    await until(() => recorded() >= reported, 'the resume file records the bytes reported before the pause');
     await app.stop();
-    const part = JSON.parse(fs.readFileSync(path.join(home, 'dl', 'b.bin.oskdl'), 'utf8'));
+    const part = JSON.parse(fs.readFileSync(partFile, 'utf8'));
     assert.strictEqual(part.url, url);
     assert.strictEqual(part.total, payload.length);
     assert.strictEqual(part.segs.length, 4);

@@ -126,8 +126,13 @@ test("thumbnails: pictures load through the host, a failing one is dropped", asy
       const img = document.querySelector('#file-list [data-path$="good.png"] img.file-thumb');
       return img && img.complete && img.naturalWidth === 2;
     });
+    // A host that makes thumbnails leaves a picture it cannot decode its type icon; a page that
+    // loads the files itself drops the picture and shows neither.
+    const hostMade = await page.waitForFunction(() => thumbs.host !== undefined && { made: thumbs.host })
+      .then((h) => h.jsonValue()).then((v) => v.made);
+    if (hostMade) await page.waitForFunction(() => thumbs.none.size === 1);
     const bad = await page.$eval('#file-list [data-path$="bad.png"]', (e) => Array.from(e.children).map((c) => c.className));
-    assert.deepStrictEqual(bad, ["file-name"], "neither picture nor icon");
+    assert.deepStrictEqual(bad, hostMade ? ["file-icon kind-picture", "file-name"] : ["file-name"]);
     const doc = await page.$eval('#file-list [data-path$="doc.txt"]', (e) => e.querySelector(".file-icon").textContent);
     assert.strictEqual(doc, "📄");
   } finally {

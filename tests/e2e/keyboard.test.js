@@ -4,7 +4,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { closePage, closeBrowser } = require("./support/harness");
-const { winPath, makeTree, openApp, go, settle, entry, toasts, clearToasts, untilAtRest } = require("./support/page");
+const { winPath, makeTree, openApp, go, settle, entry, toasts, clearToasts } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -38,7 +38,8 @@ const KEYS = [
   ["Escape ends select mode", "ab", ["Escape"], { mode: false, set: 0 }],
   ["Escape ends select mode while typing", "ab+search", ["Escape"], { mode: false }],
   ["Ctrl+C copies the set", "ab", ["Control+c"], { clip: "copy:a.txt,b.txt", toasts: ["Copied 2 item(s)"] }],
-  ["Ctrl+C without a set", "a", ["Control+c"], { clip: "null:", toasts: ["No files selected"] }],
+  ["Ctrl+C copies the single selection outside select mode", "a", ["Control+c"], { clip: "copy:a.txt", toasts: ["Copied 1 item(s)"] }],
+  ["Ctrl+C with nothing selected", null, ["Control+c"], { clip: "null:", toasts: ["No files selected"] }],
   ["Ctrl+X cuts the set (letters in either case)", "ab", ["Control+Shift+X", "Control+X"], { clip: "cut:a.txt,b.txt", toasts: ["Cut 2 item(s)"] }],
   ["Ctrl+C with a dialog open does nothing", "ab+sort", ["Control+c"], { clip: "null:", toasts: [] }],
   ["Ctrl+V pastes the page clipboard", "clip", ["Control+v"], { folder: "dst", toasts: ["Pasted 1 item(s)"] }],
@@ -144,7 +145,6 @@ test("copy and cut, then paste: the files on disk", async () => {
     const { page } = s;
     const pasteOffered = async () => {
       await page.mouse.move(1000, 690);
-      await untilAtRest(page);
       await page.mouse.down({ button: "right" });
       await page.mouse.up({ button: "right" });
       const labels = await page.$$eval("#context-menu .ctx-item", (els) => els.map((e) => e.textContent));
@@ -180,7 +180,6 @@ test("copy and cut, then paste: the files on disk", async () => {
     await page.mouse.move(10, 10);
     const box = await page.locator(entry("b.txt")).boundingBox();
     await page.mouse.move(box.x + 20, box.y + 20);
-    await untilAtRest(page);
     await page.mouse.down({ button: "right" });
     await page.mouse.up({ button: "right" });
     await clearToasts(page);
@@ -188,7 +187,6 @@ test("copy and cut, then paste: the files on disk", async () => {
     assert.deepStrictEqual(await toasts(page), ["Cut 1 item(s)"]);
     await go(page, W("dst1"));
     await page.mouse.move(1000, 690);
-    await untilAtRest(page);
     await page.mouse.down({ button: "right" });
     await page.mouse.up({ button: "right" });
     await page.click('#context-menu .ctx-item:text-is("Paste")');

@@ -3,7 +3,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const path = require("node:path");
 const { closePage, closeBrowser } = require("./support/harness");
-const { winPath, makeTree, openApp, go, settle, entry, menuLabels, toasts, clearToasts } = require("./support/page");
+const { winPath, makeTree, openApp, go, settle, entry, menuLabels, toasts, clearToasts, contrast } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -368,20 +368,6 @@ test("the mouse's Back and Forward buttons move through the history", async () =
     await closePage(s);
   }
 });
-
-// Relative luminance contrast of two computed colours ("rgb(r, g, b)" or "color(srgb r g b)").
-function contrast(a, b) {
-  const lum = (c) => {
-    const scale = c.startsWith("color(srgb") ? 1 : 255;
-    const [r, g, bl] = c.replace("color(srgb", "").match(/[\d.]+/g).slice(0, 3).map((v) => {
-      const s = Number(v) / scale;
-      return s <= 0.03928 ? s / 12.92 : Math.pow((s + 0.055) / 1.055, 2.4);
-    });
-    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
-  };
-  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
-  return (hi + 0.05) / (lo + 0.05);
-}
 
 test("keyboard focus shows a ring that stands out in every theme", async () => {
   const root = makeTree({ "a.txt": "a" });

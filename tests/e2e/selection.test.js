@@ -4,7 +4,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { closePage, closeBrowser } = require("./support/harness");
-const { winPath, makeTree, openApp, go, settle, entry, toasts, clearToasts } = require("./support/page");
+const { winPath, makeTree, openApp, go, settle, entry, toasts, clearToasts, rightClick } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -34,6 +34,8 @@ async function act(page, step) {
   if (kind === "click") await page.click(entry(target), { modifiers: mods || [] });
   else if (kind === "background") await page.mouse.click(1000, 690);
   else if (kind === "button") await page.click("#" + target);
+  else if (kind === "key") await page.keyboard.press(target);
+  else if (kind === "menu") { await rightClick(page, entry(target)); await page.keyboard.press("Escape"); }
   else if (kind === "press") {
     // A long press: the button held without moving for `mods` milliseconds.
     const box = await page.locator(entry(target)).boundingBox();
@@ -50,14 +52,25 @@ const TOOLBAR_SELECT = ["cancel-select-btn", "copy-btn", "cut-btn"];
 
 const CASES = [
   {
-    name: "a plain click, then a Ctrl-click on another file: only the Ctrl-clicked one is in the set",
+    name: "a plain click, then Ctrl-clicks: the set starts with the entry that was selected",
     steps: [
       [["click", "e1.txt"], { mode: false, set: [], single: "e1.txt", sel: ["e1.txt"], warn: [], buttons: TOOLBAR_PLAIN, status: "1 selected (1 B)" }],
-      [["click", "e2.txt", ["Control"]], { mode: true, set: ["e2.txt"], single: "e1.txt", sel: ["e1.txt"], warn: ["e2.txt"], buttons: TOOLBAR_SELECT, status: "1 selected (2 B)" }],
-      [["click", "e4.txt", ["Control"]], { mode: true, set: ["e2.txt", "e4.txt"], single: "e1.txt", warn: ["e2.txt", "e4.txt"], status: "2 selected (6 B)" }],
-      [["click", "e2.txt", ["Control"]], { mode: true, set: ["e4.txt"], warn: ["e4.txt"] }],
+      [["click", "e2.txt", ["Control"]], { mode: true, set: ["e1.txt", "e2.txt"], single: "e1.txt", sel: ["e1.txt"], warn: ["e1.txt", "e2.txt"], buttons: TOOLBAR_SELECT, status: "2 selected (3 B)" }],
+      [["click", "e4.txt", ["Control"]], { mode: true, set: ["e1.txt", "e2.txt", "e4.txt"], warn: ["e1.txt", "e2.txt", "e4.txt"], status: "3 selected (7 B)" }],
+      [["click", "e2.txt", ["Control"]], { mode: true, set: ["e1.txt", "e4.txt"], warn: ["e1.txt", "e4.txt"] }],
+      [["click", "e4.txt", ["Control"]], { mode: true, set: ["e1.txt"], warn: ["e1.txt"] }],
       // Ctrl-clicking the only entry of the set again ends select mode.
-      [["click", "e4.txt", ["Control"]], { mode: false, set: [], single: "e1.txt", sel: ["e1.txt"], warn: [], buttons: TOOLBAR_PLAIN }],
+      [["click", "e1.txt", ["Control"]], { mode: false, set: [], single: "e1.txt", sel: ["e1.txt"], warn: [], buttons: TOOLBAR_PLAIN }],
+    ],
+  },
+  {
+    name: "after Ctrl+A a plain click selects only that entry; a set changed since toggles again",
+    steps: [
+      [["key", "Control+a"], { mode: true, set: NAMES, status: "7 selected (28 B)" }],
+      [["click", "e3.txt"], { mode: false, set: [], single: "e3.txt", sel: ["e3.txt"], warn: [], status: "1 selected (3 B)" }],
+      [["key", "Control+a"], { mode: true, set: NAMES }],
+      [["click", "e2.txt", ["Control"]], { mode: true, set: NAMES.filter((n) => n !== "e2.txt") }],
+      [["click", "e5.txt"], { mode: true, set: ["e1.txt", "e3.txt", "e4.txt", "e6.txt", "e7.txt"] }],
     ],
   },
   {
@@ -73,6 +86,13 @@ const CASES = [
       [["background"], { mode: false, set: [], single: "e3.txt", warn: [], buttons: TOOLBAR_PLAIN }],
       // Outside select mode it clears the single selection.
       [["background"], { mode: false, single: null, sel: [], status: "" }],
+    ],
+  },
+  {
+    name: "a Shift-click after a right-click runs from the entry the right-click selected",
+    steps: [
+      [["menu", "e2.txt"], { mode: false, single: "e2.txt" }],
+      [["click", "e4.txt", ["Shift"]], { mode: true, set: ["e2.txt", "e3.txt", "e4.txt"], status: "3 selected (9 B)" }],
     ],
   },
   {
@@ -111,8 +131,10 @@ test("selection semantics: plain, Ctrl, Shift, long press, background and Cancel
     const box = await page.locator(entry("e2.txt")).boundingBox();
     await page.mouse.move(box.x + 50, box.y + 50);
     await page.mouse.down();
+    await page.waitForFunction(() => longPress.timer !== null);
     await page.mouse.move(box.x + 52, box.y + 52);
-    await page.waitForTimeout(950);
+    // The press's timer ends either way: cleared by the move, or run out as a long press.
+    await page.waitForFunction(() => longPress.timer === null, null, { timeout: 10000 });
     await page.mouse.up();
     assert.strictEqual(await page.evaluate(() => selectMode), false, "moved press");
   } finally {
@@ -120,28 +142,44 @@ test("selection semantics: plain, Ctrl, Shift, long press, background and Cancel
   }
 });
 
-test("toolbar Copy copies the set and ends select mode; the single selection is not part of it", async () => {
+test("Copy, Cut, Delete and F2 act on what the status bar counts: the single selection, or the set", async () => {
   const R = winPath(makeTree({ "a.txt": "a", "b.txt": "b", "c.txt": "c" }));
   const s = await openApp();
   try {
     const { page } = s;
+    const clip = () => page.evaluate(() => ({ mode: selectMode, clip: clipboard.files.map((p) => p.split("\\").pop()), op: clipboard.operation }));
     await go(page, R);
     await page.click(entry("a.txt"));
-    await clearToasts(page);
-    await page.keyboard.press("Control+c");
-    assert.deepStrictEqual(await toasts(page), ["No files selected"], "a single selection does not count");
+    for (const [key, toast, op] of [["Control+c", "Copied 1 item(s)", "copy"], ["Control+x", "Cut 1 item(s)", "cut"]]) {
+      await clearToasts(page);
+      await page.keyboard.press(key);
+      assert.deepStrictEqual(await toasts(page), [toast], key);
+      assert.deepStrictEqual(await clip(), { mode: false, clip: ["a.txt"], op: op }, key);
+    }
+    await page.keyboard.press("Delete");
+    assert.strictEqual(await page.textContent("#delete-confirm-text"), 'Move "a.txt" to the Recycle Bin?');
+    await page.click("#delete-confirm-modal .ghost");
+
     await page.click(entry("b.txt"), { modifiers: ["Control"] });
     await page.click(entry("c.txt"), { modifiers: ["Control"] });
-    assert.strictEqual(await page.isVisible("#paste-btn"), false);
+    assert.strictEqual(await page.isVisible("#paste-btn"), true);
+    // F2 with several selected renames none of them behind the user's back.
+    await clearToasts(page);
+    await page.keyboard.press("F2");
+    assert.deepStrictEqual(await toasts(page), ["Select one item to rename"]);
+    assert.strictEqual(await page.isVisible("#rename-modal"), false);
     await clearToasts(page);
     await page.click("#copy-btn");
-    assert.deepStrictEqual(await toasts(page), ["Copied 2 item(s)"]);
-    const st = await page.evaluate(() => ({ mode: selectMode, clip: clipboard.files.map((p) => p.split("\\").pop()), op: clipboard.operation }));
-    assert.deepStrictEqual(st, { mode: false, clip: ["b.txt", "c.txt"], op: "copy" });
+    assert.deepStrictEqual(await toasts(page), ["Copied 3 item(s)"]);
+    assert.deepStrictEqual(await clip(), { mode: false, clip: ["a.txt", "b.txt", "c.txt"], op: "copy" });
     // Back in select mode, Paste is offered while the page clipboard holds files.
-    await page.click(entry("a.txt"), { modifiers: ["Control"] });
+    await page.click(entry("b.txt"), { modifiers: ["Control"] });
     assert.strictEqual(await page.isVisible("#paste-btn"), true);
     assert.strictEqual(await page.isVisible("#rename-btn"), false);
+    // F2 with one item in the set renames that one.
+    await page.click(entry("a.txt"), { modifiers: ["Control"] });
+    await page.keyboard.press("F2");
+    assert.strictEqual(await page.inputValue("#rename-input"), "b");
   } finally {
     await closePage(s);
   }

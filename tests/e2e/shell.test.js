@@ -2,7 +2,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const { openPage, closePage, closeBrowser, makeTempDir } = require("./support/harness");
-const { openApp, settle } = require("./support/page");
+const { openApp, settle, contrast } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -36,7 +36,7 @@ const SIGNAL_ORDER = ["download_progress", "download_complete", "theme_changed",
   "view_mode_changed", "show_hidden_changed", "quick_access_changed", "search_results", "archive_done",
   "init_finished", "frequent_file_updated", "directory_listing", "dl_directory_listing",
   "downloads_list_updated", "error_toast", "folder_changed", "file_job_progress", "file_job_done",
-  "properties_ready", "files_dropped", "folder_listed", "video_thumbnail_ready"];
+  "properties_ready", "files_dropped", "folder_listed", "video_thumbnail_ready", "thumbnail_ready"];
 
 test("start-up runs the handshake in order; without a host the fallback shows the page", async () => {
   const s = await openPage({ args: [] });
@@ -70,13 +70,18 @@ test("start-up runs the handshake in order; without a host the fallback shows th
     await s.page.addInitScript(() => {
       Object.defineProperty(window, "backend", { configurable: true, get() { return undefined; }, set() {} });
     });
+    // The page's timers run on a paused clock that only the test moves: a busy machine cannot
+    // stretch or shrink the 6 s.
+    const start = Date.now();
+    await s.page.clock.install({ time: start });
+    await s.page.clock.pauseAt(start + 1000);
     await s.page.reload();
-    const t0 = Date.now();
-    await s.page.waitForTimeout(4000);
+    await s.page.waitForSelector("#loading-overlay", { state: "visible" });
+    await s.page.clock.runFor(5999);
     assert.strictEqual(await s.page.isVisible("#loading-overlay"), true);
     assert.strictEqual(await s.page.isVisible("#app"), false);
+    await s.page.clock.runFor(1);
     await s.page.waitForSelector("#app", { state: "visible", timeout: 5000 });
-    assert.ok(Date.now() - t0 >= 5500, "not before 6 s");
     assert.strictEqual(await s.page.textContent("#toast-container .toast"),
       "Backend connection timed out \u2013 some features may not work.");
     assert.strictEqual(await s.page.isVisible("#loading-overlay"), false);
@@ -104,6 +109,15 @@ test("themes: exact colours, menu choice persists across a restart, light fields
   try {
     const { page } = s;
     const got = await page.evaluate((vars) => {
+      // A theme variable as the computed colour of an element that uses it.
+      const colourOf = (v) => {
+        const probe = document.createElement("div");
+        probe.style.color = "var(" + v + ")";
+        document.body.appendChild(probe);
+        const c = getComputedStyle(probe).color;
+        probe.remove();
+        return c;
+      };
       const out = {};
       for (const id of THEMES) {
         applyTheme(id);
@@ -111,7 +125,9 @@ test("themes: exact colours, menu choice persists across a restart, light fields
         out[id] = {
           vars: vars.map((v) => cs.getPropertyValue(v).trim().replace(/\s+/g, "")),
           field: getComputedStyle(document.getElementById("search-box")).backgroundColor,
-          glyph: getComputedStyle(document.getElementById("wf-min")).color,
+          glyphs: ["wf-min", "wf-max", "wf-close"].map((id) => getComputedStyle(document.getElementById(id)).color),
+          text: colourOf("--text"),
+          bg: colourOf("--bg"),
           html: document.documentElement.getAttribute("data-theme"),
         };
       }
@@ -119,7 +135,9 @@ test("themes: exact colours, menu choice persists across a restart, light fields
     }, VARS);
     for (const [id, colours] of Object.entries(THEME_COLOURS)) {
       assert.deepStrictEqual(got[id].vars, colours.map((c) => c.replace(/\s+/g, "")), id);
-      assert.strictEqual(got[id].glyph, "rgb(230, 230, 230)", id);
+      // The caption glyphs take the theme's text colour and stand out from the page behind them.
+      assert.deepStrictEqual(got[id].glyphs, [got[id].text, got[id].text, got[id].text], id);
+      assert.ok(contrast(got[id].glyphs[0], got[id].bg) >= 3, `${id}: glyphs ${got[id].glyphs[0]} on ${got[id].bg}`);
       assert.strictEqual(got[id].html, id);
       assert.strictEqual(got[id].field, id === "light" ? "rgba(255, 255, 255, 0.85)" : "rgba(255, 255, 255, 0.06)", id);
     }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Drag and drop between the desktop window and another program, with a real pointer (XTEST) and
 # the X drag-and-drop protocol: files dropped from another program are copied into the folder
-# shown or onto the folder entry under the pointer (moved with Shift), through the paste's
-# conflict question; an entry dragged out hands the other program its file URI; the page never
-# navigates away.
+# shown or onto the folder entry under the pointer (moved with Shift, also when Shift goes up with
+# the button), through the paste's conflict question; an entry dragged out hands the other
+# program its file URI; the page never navigates away.
 set -uo pipefail
 source "$(dirname "$0")/xsession.sh"
 
@@ -66,11 +66,13 @@ seen_more() { [ "$(value "window.$1")" -gt "$2" ]; }
 
 # Presses at ($1,$2), moves in steps to ($3,$4) and releases there, with Shift held when $5 is
 # "shift". The release waits until the page has seen the drag arrive ($6: counter, "overs" for a
-# drag into the window) or leave by the drag start ("starts").
+# drag into the window) or leave by the drag start ("starts"). With $5 "shift-up-at-drop" Shift
+# goes up after the button but before the window handles the drop, as when a person lets go of
+# both at once: the window is stopped over the release and continued once Shift is up.
 drag() {
   local before; before=$(value "window.__$6")
   xdotool mousemove "$1" "$2"; sleep 0.3
-  [ "$5" = shift ] && xdotool keydown shift
+  [ "$5" != none ] && xdotool keydown shift
   xdotool mousedown 1
   local i
   for i in 1 2 3 4 5 6 7 8 9 10; do
@@ -78,8 +80,10 @@ drag() {
   done
   wait_until 20 seen_more "__$6" "$before" || echo "  the page did not see the drag"
   xdotool mousemove $(($3 + 2)) $(($4 + 2)); sleep 0.3
+  [ "$5" = shift-up-at-drop ] && kill -STOP "$PROBE_PID_SAVED"
   xdotool mouseup 1
-  [ "$5" = shift ] && xdotool keyup shift
+  [ "$5" != none ] && xdotool keyup shift
+  [ "$5" = shift-up-at-drop ] && kill -CONT "$PROBE_PID_SAVED"
   return 0
 }
 
@@ -101,6 +105,16 @@ drag "$fx" "$fy" "$sx" "$sy" shift overs
 check "a file dropped onto a folder entry with Shift is moved into it" wait_until 30 test -f "$shown/sub/two é.txt"
 check "and is gone from where it was" wait_until 10 test ! -e "$outside/two é.txt"
 check "not into the folder shown" test ! -e "$shown/two é.txt"
+kill "$PEER_PID" 2>/dev/null
+
+# 2b. Shift let go with the button still makes it a move: the keys held at the last motion count.
+echo three >"$outside/three.txt"
+peer source 0 0 "$outside/three.txt" || { echo "not ok - the drag source appears"; finish; exit 1; }
+read -r fx fy < <(centre_of "$PEER_WID")
+read -r sx sy < <(entry_point sub)
+drag "$fx" "$fy" "$sx" "$sy" shift-up-at-drop overs
+check "a file dropped with Shift let go at the release lands in the folder entry" wait_until 30 test -f "$shown/sub/three.txt"
+check "and is moved, not copied" wait_until 10 test ! -e "$outside/three.txt"
 kill "$PEER_PID" 2>/dev/null
 
 # 3. A name already taken asks the paste's question; "Keep both" keeps both.

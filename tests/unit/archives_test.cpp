@@ -599,8 +599,8 @@ TEST(ArchiveConflicts, ExtractHereKeepsOneTopFolderAndGivesLooseItemsAFolderOfTh
     bad.extractAsked(win(t.path / "Work.zip"), "", "[\"not answers\"]");
     EXPECT_EQ(bad.seen(), std::vector<std::string>{});
     ArchiveRun rar;
-    rar.extractAsked(win(t.path / "x.rar"), "", "{}");
-    EXPECT_EQ(rar.seen(), std::vector<std::string>{"error_toast:Not a zip file"});
+    rar.extractAsked(win(t.path / "x.txt"), "", "{}");
+    EXPECT_EQ(rar.seen(), std::vector<std::string>{"error_toast:Not an archive"});
 }
 
 TEST(ArchiveConflicts, AFailedExtractionLeavesTheDestinationAsItWas) {

@@ -6,12 +6,11 @@
 // Safety of the generator: the process's working folder, USERPROFILE and HOME are a temporary
 // folder for the run (XDG folders are the test binary's private ones), every absolute path it
 // makes lies inside that folder, relative paths hold no "..", and it never writes a drive root,
-// "/" or "\". Methods that start other programs, reach the network or empty trash folders beyond
-// the temporary home (open_file, shell_open, open_with, open_terminal, open_in_new_window,
-// get_video_thumbnail, request_video_thumbnail, empty_recycle_bin, set/unset_default_explorer, check_updates, download_update,
-// start_external_download_fast) and the file jobs (start_paste_job, start_delete_job,
-// start_properties_job) only ever get argument lists that do not decode. Background jobs
-// (search, archives) get absolute paths only and are waited for before the folder goes away.
+// "/" or "\". Methods whose row in the method table says they start other programs, reach the
+// network, start file jobs or change the system beyond the temporary home (the folder handler,
+// every Recycle Bin) only ever get argument lists that do not decode. Methods that answer in the
+// background get absolute paths only, and the search and archive tasks are waited for before the
+// folder goes away.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,15 +32,13 @@ using util::Json;
 
 namespace {
 
-const std::set<std::string> kNeverDecoded = {
-    "open_file", "shell_open", "open_with", "open_terminal", "open_in_new_window", "empty_recycle_bin",
-    "set_default_explorer", "unset_default_explorer", "check_updates", "download_update",
-    "start_external_download_fast", "start_paste_job", "start_delete_job", "start_properties_job",
-    "get_video_thumbnail", "request_video_thumbnail",
-};
+// Methods that reach outside the program (see effect:: in host/methods.h) only ever get
+// argument lists that do not decode.
+bool neverDecoded(const Method& m) {
+    return (m.effects & (effect::startsProgram | effect::usesNetwork | effect::startsFileJob | effect::changesSystem)) != 0;
+}
 // Run on background tasks: never given a relative path (the working folder is restored later).
-const std::set<std::string> kBackground = {"search_directory", "compress_to_zip", "extract_zip", "extract_zip_asked",
-                                           "relist_directory"};
+bool inBackground(const Method& m) { return (m.effects & effect::answersInBackground) != 0; }
 
 std::string nestedArrays(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
@@ -99,9 +96,10 @@ public:
     }
 
     // One argument list for `name`: a wrong count, wrong types, or (for most methods) well typed.
-    Json arguments(const std::string& name, const std::string& sig) {
-        const bool mayDecode = !kNeverDecoded.count(name);
-        const bool background = kBackground.count(name) > 0;
+    Json arguments(const Method& m) {
+        const std::string sig(m.args);
+        const bool mayDecode = !neverDecoded(m);
+        const bool background = inBackground(m);
         int shape = pick(mayDecode ? 3 : 2);
         Json args = Json::array();
         if (shape == 0) {  // wrong count
@@ -224,11 +222,6 @@ size_t countSignals(SignalRecorder& rec, const std::string& name, const std::str
 }  // namespace
 
 TEST(BridgeFuzz, EveryMethodAnswersHostileCallsAndTheHostKeepsServing) {
-    std::set<std::string> tableNames;
-    for (const auto& m : kMethods) tableNames.insert(std::string(m.name));
-    for (const auto& name : kNeverDecoded) ASSERT_TRUE(tableNames.count(name)) << name;
-    for (const auto& name : kBackground) ASSERT_TRUE(tableNames.count(name)) << name;
-
     Sandbox box;
     // The App outlives the test like the program's own: background tasks keep plain references,
     // and its signals are wired once, to a recorder that lives as long, as the program's are.
@@ -267,7 +260,7 @@ TEST(BridgeFuzz, EveryMethodAnswersHostileCallsAndTheHostKeepsServing) {
         std::shuffle(methods.begin(), methods.end(), order);
         for (const Method* m : methods) {
             const std::string name(m->name);
-            Json args = gen.arguments(name, std::string(m->args));
+            Json args = gen.arguments(*m);
             SCOPED_TRACE(name + " " + util::dumpJson(args).substr(0, 300) + " seed " + std::to_string(seed));
             ASSERT_NE(m->handler, nullptr);
             try {

@@ -37,3 +37,14 @@ TEST(CommandLine, HostOptionsAndPageArguments) {
         EXPECT_EQ(o.pageArgs, c.page);
     }
 }
+
+TEST(CommandLine, FramedBrowserModeIsBrowserModeOverTheWindowsFrames) {
+    HostOptions framed = parse({"--serve-framed", "C:\\a"});
+    EXPECT_TRUE(framed.serve);
+    EXPECT_TRUE(framed.framed);
+    EXPECT_EQ(framed.pageArgs, (std::vector<std::string>{"C:\\a"}));
+    EXPECT_FALSE(parse({"--serve"}).framed);
+    HostOptions after = parse({"--", "--serve-framed"});
+    EXPECT_FALSE(after.serve);
+    EXPECT_FALSE(after.framed);
+}

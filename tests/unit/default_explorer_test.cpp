@@ -49,16 +49,17 @@ std::string userChoice(const std::string& group, const std::string& key) {
     return "";
 }
 
-// A stand-in for the program: a script that appends each argument it gets to "<its path>.log".
+// A stand-in for the program: a script that writes each argument it gets on a line of
+// "<its path>.log". The log appears whole (renamed into place once written).
 std::string fakeProgram(const TempDir& dir, const std::string& rel) {
-    dir.write(rel, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.log\"; done\n");
+    dir.write(rel, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.part\"; done\n"
+                   "mv \"$0.part\" \"$0.log\"\n");
     fs::permissions(dir.path / rel, fs::perms::owner_all);
     return dir.native(rel);
 }
 
 std::string waitForLog(const std::string& program) {
-    for (int i = 0; i < 250 && !fs::exists(program + ".log"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the script finish its line
+    for (int i = 0; i < 1000 && !fs::exists(program + ".log"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return readAll(program + ".log");
 }
 

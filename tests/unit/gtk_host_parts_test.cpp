@@ -9,7 +9,7 @@
 #include "host/content_type.h"
 #include "host/gtk/file_clipboard.h"
 #include "host/gtk/picture_scheme.h"
-#include "host/gtk/resize_edge.h"
+#include "host/resize_edge.h"
 #include "host/gtk/start_size.h"
 
 TEST(ResizeEdge, TakesExactlyTheEightNames) {

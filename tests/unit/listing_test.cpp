@@ -49,8 +49,10 @@ TEST(Listing, PathsAreJoinedAndCleanedWhateverTheFolderForm) {
     std::replace(slashes.begin(), slashes.end(), '\\', '/');
     for (const std::string& form : {f.win(), f.win() + "\\", slashes + "/", f.win() + "\\.\\sub\\.."}) {
         Listed l = list(listDirectory, form);
-        ASSERT_EQ(l.json.size(), 1u) << form;
-        EXPECT_EQ(l.json[0]["path"], expected) << form;
+        EXPECT_EQ(l.json.size(), 1u) << form;  // and the other forms are still tried
+        if (!l.json.empty()) {
+            EXPECT_EQ(l.json[0]["path"], expected) << form;
+        }
     }
     // A rooted folder without a drive is listed from C: and joined as given.
     Listed rooted = list(listDirectory, posix);

@@ -97,6 +97,20 @@ TEST(Locations, NormalizedPathsTakeTheDriveForm) {
     for (const auto& [typed, want] : cases) EXPECT_EQ(normalizePath(typed), want) << typed;
 }
 
+TEST(Locations, PathKindTellsFoldersFilesAndNothing) {
+    TempDir t;
+    auto win = [&](const std::string& rel) { return platform::toWindows(t.native(rel)); };
+    t.write("dir/a.txt", "a");
+    std::filesystem::create_directory_symlink(t.entry("dir"), t.entry("to-dir"));
+    std::filesystem::create_symlink(t.entry("gone"), t.entry("dangling"));
+    const std::pair<std::string, const char*> cases[] = {
+        {win("dir"), "folder"},   {win("dir/a.txt"), "file"}, {win("to-dir"), "folder"},
+        {win("dir/nope"), ""},    {win("dangling"), ""},      {"C:\\", "folder"},
+        {"relative\\dir", ""},     {"", ""},
+    };
+    for (const auto& [path, want] : cases) EXPECT_EQ(pathKind(path), want) << path;
+}
+
 TEST(Locations, VolumeRoots) {
     struct Case {
         const char *path, *root;

@@ -26,7 +26,19 @@ TEST(Search, HitsCarryTheEntryRecord) {
     EXPECT_EQ(hits[0].Path, t.win() + "\\sub\\.Hidden_Note.txt");
     EXPECT_FALSE(hits[0].IsDir);
     EXPECT_EQ(hits[0].Size, 1);
-    EXPECT_TRUE(hits[0].Hidden);  // hidden items are found whatever the listing shows
+    EXPECT_TRUE(hits[0].Hidden);  // found while hidden items are shown (the default)
+}
+
+// A hidden folder whose own name does not match is left out with everything below it; a search
+// rooted inside one still searches it.
+TEST(Search, LeavesOutHiddenItemsWhileTheyAreNotShown) {
+    Tree t;
+    t.files({".git/notes/note_a", "docs/.note_b", "docs/note_c", ".config/app/note_d"});
+    SearchLimits hiddenOff;
+    hiddenOff.showHidden = false;
+    EXPECT_EQ(find(t, "note", "", hiddenOff), (V{"docs/note_c"}));
+    EXPECT_EQ(find(t, "note", ".git", hiddenOff), (V{".git/notes", ".git/notes/note_a"}));
+    EXPECT_EQ(find(t, "note"), (V{".config/app/note_d", ".git/notes", ".git/notes/note_a", "docs/.note_b", "docs/note_c"}));
 }
 
 TEST(Search, StopsAtTheHitLimitInWalkOrder) {

@@ -2,13 +2,13 @@
 // in the order they came, listings in parts, calls that cannot be made, and the start-up scripts.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/web_core.h"
 #include "host/web_host.h"
+#include "support/manual_queue.h"
 
 namespace {
 
@@ -16,10 +16,7 @@ namespace {
 // page would get them.
 class FakePort : public WebPort {
 public:
-    void dispatch(std::function<void()> action) override {
-        std::lock_guard lk(mu_);
-        queue_.push_back(std::move(action));
-    }
+    void dispatch(std::function<void()> action) override { queue_.push(std::move(action)); }
     void post(std::string head, std::shared_ptr<const std::string> body) override {
         log.push_back(head + (body ? *body : ""));
     }
@@ -27,24 +24,12 @@ public:
     std::string transportAdapter() const override { return "function (receive, lost) { return null; }"; }
 
     // Runs the queued actions, and those they queue, in order.
-    void runAll() {
-        for (;;) {
-            std::function<void()> next;
-            {
-                std::lock_guard lk(mu_);
-                if (queue_.empty()) return;
-                next = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            next();
-        }
-    }
+    void runAll() { queue_.runAll(); }
 
     std::vector<std::string> log;
 
 private:
-    std::mutex mu_;
-    std::deque<std::function<void()>> queue_;
+    ManualQueue queue_;
 };
 
 std::string call(int id, const std::string& name, const std::string& args = "[]") {

@@ -2,6 +2,7 @@
 # Started without --serve on a desktop, the Windows executable opens its page in the default web
 # browser and ends a few seconds after the last page went away. Under wine the default browser is
 # winebrowser: pointed here at a stand-in that notes the address, which Chromium then opens.
+# PROGRAM_OUT, when set, names the file that keeps what the program wrote.
 set -euo pipefail
 exe="$1"
 if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a "$0" "$@"; fi
@@ -11,7 +12,7 @@ pid=
 printf '#!/bin/sh\nprintf "%%s" "$1" > "%s/url"\n' "$work" > "$work/browser"
 chmod +x "$work/browser"
 wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$work/browser" /f </dev/null >/dev/null 2>&1
-wine "$exe" </dev/null >"$work/out" 2>&1 &
+wine "$exe" </dev/null >"${PROGRAM_OUT:-$work/out}" 2>&1 &
 pid=$!
 for _ in $(seq 1 600); do
   [[ -s "$work/url" ]] && break

@@ -1,7 +1,9 @@
 // Add-download dialog: the URL, a file name proposed from it, a save folder chosen by browsing
-// drives and folders, and the hand-over to the host's download manager.
-// State: the folder being browsed, the chosen save folder, the proposed name.
-// Others call openDownloadOverlay and autoDownload; startup.js connects dl_directory_listing here.
+// drives and folders (with shortcuts to the user's folders and pins, a typed or pasted path and
+// type-to-find), and the hand-over to the host's download manager.
+// State: the folder being browsed, the chosen save folder (the one used last), the proposed name.
+// Others call openDownloadOverlay, autoDownload, takeSavedDownloadFolder and onDlEnter;
+// startup.js connects dl_directory_listing here.
 "use strict";
 
 const AUTO_CONFIRM_MS = 500;
@@ -41,6 +43,29 @@ function setLocationButton(text) { setDropdownButton($("dl-drive-btn"), text); }
 function chooserOpen() { return $("dl-folder-select").style.display !== "none"; }
 function showChooser(on) { $("dl-folder-select").style.display = on ? "" : "none"; }
 
+// The save folder kept in the settings becomes the one offered, unless it is a drive root (the
+// settings' download drive), where downloads are not saved.
+function takeSavedDownloadFolder(saved) {
+  if (typeof saved === "string" && saved !== "" && !isDriveRoot(saved)) dlSaveFolder = saved;
+}
+
+function offerDlFolder(folder) {
+  dlCurrentFolder = folder;
+  setLocationButton(folder);
+  refreshDlNameHint();
+}
+
+// Without a folder used before, a new download is offered the user's Downloads folder.
+function offerDefaultDlFolder() {
+  dlCurrentFolder = "";
+  setLocationButton(currentDrive);
+  if (!backend) return;
+  backend.get_special_folder("downloads", function (folder) {
+    if (typeof folder !== "string" || folder === "") return;
+    if (dlCurrentFolder === "" && !dlSaveFolder && dialogShown("download-overlay")) offerDlFolder(folder);
+  });
+}
+
 function openDownloadOverlay(url, referer) {
   hideContextMenu();
   hideInputMenu();
@@ -48,15 +73,10 @@ function openDownloadOverlay(url, referer) {
   $("dl-url").value = link;
   // Every opening starts from the URL given: a name typed for an earlier download never stays.
   proposeDlName(link);
-  if (dlSaveFolder) {
-    dlCurrentFolder = dlSaveFolder;
-    setLocationButton(dlSaveFolder);
-  } else {
-    dlCurrentFolder = "";
-    setLocationButton(currentDrive);
-  }
   showChooser(false);
   openModal("download-overlay");
+  if (dlSaveFolder) offerDlFolder(dlSaveFolder);
+  else offerDefaultDlFolder();
   refreshDlNameHint();
   if (!link) $("dl-url").focus();
 }
@@ -68,6 +88,7 @@ function closeDownloadOverlay() { closeModal("download-overlay"); }
 function fillFolderList(rows) {
   const list = $("dl-folder-list");
   list.textContent = "";
+  dlKeyedRow = -1;
   rows.forEach(function (r) {
     const el = document.createElement("div");
     el.className = "dl-folder-row";
@@ -83,6 +104,8 @@ function listDlFolder(folder) { if (backend) backend.list_dl_directory(folder); 
 function toggleFolderChooser() {
   if (chooserOpen()) { showChooser(false); return; }
   showChooser(true);
+  fillFolderPlaces();
+  $("dl-folder-path").placeholder = t("dlFolderPath");
   $("dl-current-folder").textContent = "Select Drive";
   fillFolderList(drives.map(function (d) { return { label: d, path: d, kind: "drive" }; }));
 }
@@ -100,9 +123,99 @@ function onDlDirectoryListing(json) {
 function chooseFolderRow(row) {
   const path = row.getAttribute("data-path");
   if (row.getAttribute("data-kind") === "drive") setLocationButton(path);
+  browseDlFolder(path);
+}
+
+function browseDlFolder(path) {
   dlCurrentFolder = path;
   listDlFolder(path);
   refreshDlNameHint();
+}
+
+// Shortcuts above the list: the user's Downloads, Desktop, Documents and home folders (keys the
+// host resolves; any other key is the home folder), then the pinned folders.
+const DL_PLACES = [["downloads", "Downloads"], ["desktop", "Desktop"], ["documents", "Documents"], ["home", "Home"]];
+
+function fillFolderPlaces() {
+  const box = $("dl-folder-places");
+  box.textContent = "";
+  const add = function (label, attr, value) {
+    const b = document.createElement("button");
+    b.className = "ghost dl-place";
+    b.textContent = label;
+    b.title = attr === "data-path" ? value : label;
+    b.setAttribute(attr, value);
+    box.appendChild(b);
+  };
+  DL_PLACES.forEach(function (p) { add(p[1], "data-key", p[0]); });
+  quickAccess.forEach(function (path) { add("📌 " + pinLabel(path), "data-path", path); });
+}
+
+function choosePlace(button) {
+  const path = button.getAttribute("data-path");
+  if (path) { browseDlFolder(path); return; }
+  if (!backend) return;
+  backend.get_special_folder(button.getAttribute("data-key"), function (folder) {
+    if (typeof folder === "string" && folder !== "") browseDlFolder(folder);
+  });
+}
+
+// A typed or pasted folder path is browsed to; one that names no folder is refused.
+function openTypedDlFolder() {
+  const field = $("dl-folder-path");
+  const typed = cleanTypedPath(field.value);
+  if (!typed) return;
+  resolveTypedPath(typed, function (at, kind) {
+    if (kind !== "folder") { shakeField(field); showToast(t("pathNotFound").replace("{path}", typed)); return; }
+    field.value = "";
+    browseDlFolder(at);
+  });
+}
+
+// Enter in the dialog: in the path field it browses to the path, elsewhere it starts the download.
+function onDlEnter() {
+  if (document.activeElement === $("dl-folder-path")) openTypedDlFolder();
+  else $("dl-confirm-btn").click();
+}
+
+// ---- keys of the folder list: type-to-find, arrows, Enter ----
+
+let dlKeyedRow = -1;
+
+function dlRows() { return Array.from(document.querySelectorAll("#dl-folder-list .dl-folder-row")); }
+
+function markDlRow(i) {
+  const rows = dlRows();
+  rows.forEach(function (r, k) {
+    r.classList.toggle("keyed", k === i);
+    r.setAttribute("aria-selected", k === i ? "true" : "false");
+  });
+  dlKeyedRow = i;
+  if (rows[i]) rows[i].scrollIntoView({ block: "nearest" });
+}
+
+function onDlListKey(e) {
+  const rows = dlRows();
+  if (rows.length === 0) return;
+  if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+    e.preventDefault();
+    e.stopPropagation();
+    const step = e.key === "ArrowDown" ? 1 : -1;
+    markDlRow(Math.max(0, Math.min(rows.length - 1, dlKeyedRow + step)));
+    return;
+  }
+  if (e.key === "Enter" && rows[dlKeyedRow]) {
+    e.preventDefault();
+    e.stopPropagation();
+    chooseFolderRow(rows[dlKeyedRow]);
+    return;
+  }
+  const ch = typedChar(e);
+  if (ch === null) return;
+  e.preventDefault();
+  e.stopPropagation();
+  const i = typeAheadIndex(ch, dlKeyedRow, rows.length, function (k) { return rows[k].textContent; });
+  if (i >= 0) markDlRow(i);
 }
 
 function dlFolderBack() {
@@ -197,9 +310,17 @@ function refreshDlNameHint() {
   });
 }
 
+// The folder a download went to is offered to the next one, also after a restart.
+function rememberDlFolder(folder) {
+  if (!folder || isDriveRoot(folder) || folder === dlSaveFolder) return;
+  dlSaveFolder = folder;
+  if (backend) backend.set_download_drive(folder);
+}
+
 // The host answers the name it used ("" when it refused, with its own toast).
 function startDownload(url, name, folder) {
   closeDownloadOverlay();
+  rememberDlFolder(folder);
   if (!backend) { showToast("Download started"); return; }
   Promise.resolve(backend.start_external_download_fast(url, name, folder)).then(function (used) {
     if (used === "") return;
@@ -237,6 +358,11 @@ function wireAddDownload() {
   $("dl-folder-list").addEventListener("click", function (e) {
     const row = e.target.closest(".dl-folder-row");
     if (row) chooseFolderRow(row);
+  });
+  $("dl-folder-list").addEventListener("keydown", onDlListKey);
+  $("dl-folder-places").addEventListener("click", function (e) {
+    const b = e.target.closest(".dl-place");
+    if (b) choosePlace(b);
   });
   $("dl-create-folder-btn").addEventListener("click", openDlNewFolder);
   $("dl-newfolder-create-btn").addEventListener("click", createDlFolder);

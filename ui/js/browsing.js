@@ -135,14 +135,19 @@ function refresh() {
   hideContextMenu();
 }
 
+function crumbSeg(target, text) {
+  return '<span class="crumb-seg" data-target="' + escapeHtml(target).replace(/"/g, "&quot;") + '">' + escapeHtml(text) + "</span>";
+}
+
 function renderCrumbs() {
   const bc = $("breadcrumb");
   if (searchMode) {
     bc.innerHTML = "Search results in <b>" + escapeHtml(currentPath) + "</b>";
     return;
   }
-  let p = String(currentPath).replace(/\\+$/, "");
-  if (isBareDrive(p)) p += "\\";
+  const p = String(currentPath).replace(/\\+$/, "");
+  // A drive root is its one segment, leading to the root itself.
+  if (isBareDrive(p)) { bc.innerHTML = crumbSeg(p + "\\", p); return; }
   // A share's root is one segment, as a drive is.
   const share = shareRoot(p);
   const segs = share === null ? p.split("\\") : [share].concat(p === share ? [] : p.slice(share.length + 1).split("\\"));
@@ -153,10 +158,27 @@ function renderCrumbs() {
     if (i === 0) target = seg + (segs.length > 1 ? "\\" : "");
     else target = target + seg + (last ? "" : "\\");
     if (seg === "") { html += '<span class="crumb-sep">›</span>'; return; }
-    html += '<span class="crumb-seg" data-target="' + escapeHtml(target).replace(/"/g, "&quot;") + '">' + escapeHtml(seg) + "</span>";
+    html += crumbSeg(target, seg);
     if (!last) html += '<span class="crumb-sep">›</span>';
   });
   bc.innerHTML = html;
+  foldCrumbStart(bc);
+}
+
+// In a bar too narrow for the whole path the start gives way: the leading segments fold into
+// one "«…" segment leading to the deepest folder folded, so that the folder shown stays in view.
+function foldCrumbStart(bc) {
+  if (bc.scrollWidth <= bc.clientWidth) return;
+  const segs = Array.from(bc.querySelectorAll(".crumb-seg"));
+  bc.insertAdjacentHTML("afterbegin", crumbSeg("", "«…") + '<span class="crumb-sep">›</span>');
+  const fold = bc.firstChild;
+  fold.classList.add("crumb-fold");
+  for (let i = 0; i < segs.length - 1 && bc.scrollWidth > bc.clientWidth; i++) {
+    fold.setAttribute("data-target", segs[i].getAttribute("data-target"));
+    fold.title = segs[i].getAttribute("data-target");
+    // The segment goes with the separators that follow it.
+    for (let n = segs[i]; n !== segs[i + 1];) { const next = n.nextSibling; n.remove(); n = next; }
+  }
 }
 
 function openAddressEditor() {
@@ -170,18 +192,36 @@ function openAddressEditor() {
 }
 
 function closeAddressEditor() {
-  $("addr-input").style.display = "none";
+  const input = $("addr-input");
+  // A hidden field keeps the focus until the browser notices: the keys go back to the page now.
+  if (document.activeElement === input) input.blur();
+  input.style.display = "none";
   $("breadcrumb").style.display = "";
 }
 
-// A typed path is opened in the drive form that every listing uses ("/tmp" as C:\tmp), so that
-// the breadcrumb, Up and Back work on it as on any other path. The host knows the drives; a text
-// it has no drive form for is opened as typed and answered as the host answers any path.
-function openTypedPath(path) {
-  if (!backend || typeof backend.normalize_path !== "function") { navigateTo(path); return; }
+// Calls back with the drive form of a typed path, the one every listing uses ("/tmp" as
+// C:\tmp), and what it names: "folder", "file" or "" (nothing there). The host knows the
+// drives; a text it has no drive form for is taken as typed. Without the host's answers the
+// path counts as a folder, to be answered as the host answers any path.
+function resolveTypedPath(path, callback) {
+  if (!backend || typeof backend.normalize_path !== "function") { callback(path, "folder"); return; }
   Promise.resolve(backend.normalize_path(path)).then(function (normal) {
-    navigateTo(typeof normal === "string" && normal !== "" ? normal : path);
-  }, function () { navigateTo(path); });
+    const at = typeof normal === "string" && normal !== "" ? normal : path;
+    if (typeof backend.path_kind !== "function") { callback(at, "folder"); return; }
+    return Promise.resolve(backend.path_kind(at)).then(function (kind) { callback(at, kind); });
+  }, function () { callback(path, "folder"); });
+}
+
+// Opens a typed address: a folder in the view, a file with its program (the editor then
+// closes). A path that names nothing is refused with a message and the editor stays open with
+// the text for correcting.
+function openTypedPath(path) {
+  resolveTypedPath(path, function (at, kind) {
+    if (kind === "folder") navigateTo(at);
+    else if (kind === "file") backend.open_file(at);
+    else { showToast(t("pathNotFound").replace("{path}", path)); $("addr-input").select(); return; }
+    closeAddressEditor();
+  });
 }
 
 // Typed addresses may come pasted with one pair of surrounding double quotes.
@@ -300,7 +340,7 @@ function renderQuickAccess(json) {
     item.addEventListener("contextmenu", function (e) {
       e.preventDefault();
       if (isDownloadsView) return;
-      showContextMenu(pinMenuEntries(item, path), e, 160);
+      showContextMenu(pinMenuEntries(item, path), e);
     });
     box.appendChild(item);
   });
@@ -355,17 +395,21 @@ function wireBrowsing() {
   $("up-btn").addEventListener("click", navigateUp);
   $("refresh-btn").addEventListener("click", refresh);
 
+  // A segment only opens its folder; the rest of the bar opens the address editor.
   $("breadcrumb").addEventListener("click", function (e) {
     const seg = e.target.closest(".crumb-seg");
     if (seg) navigateTo(seg.getAttribute("data-target"));
-    openAddressEditor();
+    else openAddressEditor();
+  });
+  window.addEventListener("resize", function () {
+    if (currentPath && !isTrashView && !isDownloadsView) renderCrumbs();
   });
   const input = $("addr-input");
   input.addEventListener("keydown", function (e) {
     if (e.key === "Enter") {
       const path = cleanTypedPath(input.value);
       if (path) openTypedPath(path);
-      closeAddressEditor();
+      else closeAddressEditor();
     } else if (e.key === "Escape") {
       closeAddressEditor();
     }
@@ -396,7 +440,7 @@ function wireBrowsing() {
     showContextMenu([
       { label: t("open"), action: function () { setActiveSidebarItem(bin); openRecycleBin(); } },
       { label: t("trashEmpty"), action: emptyRecycleBinConfirm },
-    ], e, 160);
+    ], e);
   });
 
   $("drive-btn").addEventListener("click", function () {

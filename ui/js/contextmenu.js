@@ -5,13 +5,9 @@
 // (listkeys.js) and isTextField; startup.js calls wireContextMenus.
 "use strict";
 
-const MOUSE_REST_MS = 100;
-const MENU_ROOM_RIGHT = 230;
-const MENU_ROOM_BOTTOM = 320;
+const MENU_MARGIN = 8;
 
 let contextTarget = null;
-let mouseMoved = false;
-let mouseMovedTimer = null;
 let activeInput = null;
 
 // A menu is a list of entries { label, action } and the text "sep" for a separator. Labels are
@@ -39,20 +35,31 @@ function fillMenu(menu, entries) {
   };
 }
 
-// Shows a menu at (x, y), kept at least roomRight and roomBottom pixels from the window's right
-// and bottom edges when those are given.
-function showMenuAt(menu, x, y, roomRight, roomBottom) {
-  if (roomRight !== undefined) x = Math.max(0, Math.min(x, window.innerWidth - roomRight));
-  if (roomBottom !== undefined) y = Math.max(0, Math.min(y, window.innerHeight - roomBottom));
-  menu.style.left = x + "px";
-  menu.style.top = y + "px";
+// Where a menu of `size` opens from the pointer at `at` along one axis of `room` pixels: on the
+// preferred side when it fits there, else on the other side when it fits there, else shifted
+// to stay inside the margins (the style sheet keeps a menu no taller than the window).
+function menuStart(at, size, room, before) {
+  const m = MENU_MARGIN;
+  const fitsAfter = at + size <= room - m, fitsBefore = at - size >= m;
+  let start = before ? (fitsBefore || !fitsAfter ? at - size : at) : (fitsAfter || !fitsBefore ? at : at - size);
+  return Math.max(m, Math.min(start, room - m - size));
+}
+
+// Shows a menu at the pointer (x, y): below it and on its reading side (to the right, to the
+// left in a right-to-left page), flipped or shifted to stay inside the window.
+function showMenuAt(menu, x, y) {
+  const rtl = document.documentElement.getAttribute("dir") === "rtl";
+  const w = menu.offsetWidth, h = menu.offsetHeight;
+  menu.style.left = menuStart(x, w, window.innerWidth, rtl) + "px";
+  menu.style.top = menuStart(y, h, window.innerHeight, false) + "px";
+  menu.scrollTop = 0;
   menu.classList.add("visible");
 }
 
-function showContextMenu(entries, e, roomBottom) {
+function showContextMenu(entries, e) {
   const menu = $("context-menu");
   fillMenu(menu, entries);
-  showMenuAt(menu, e.clientX, e.clientY, MENU_ROOM_RIGHT, roomBottom === undefined ? MENU_ROOM_BOTTOM : roomBottom);
+  showMenuAt(menu, e.clientX, e.clientY);
 }
 
 function hideContextMenu() { $("context-menu").classList.remove("visible"); }
@@ -90,6 +97,7 @@ function itemMenuEntries(path) {
     list.push({ label: countLabel("cut", n), action: cutSelected });
     if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
     list.push({ label: "Compress to ZIP…", action: function () { compress(shownOnly(selectedFiles)); } });
+    list.push({ label: "Compress to…", action: function () { openCompressModal(shownOnly(selectedFiles)); } });
     list.push("sep");
     list.push({ label: countLabel("delete", n), action: function () { deleteSelected(false); } });
     return list;
@@ -103,8 +111,9 @@ function itemMenuEntries(path) {
   list.push({ label: t("copy"), action: function () { clipOne(path, "copy"); } });
   if (!root) list.push({ label: t("cut"), action: function () { clipOne(path, "cut"); } });
   if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
-  if (/\.zip$/i.test(path)) list.push({ label: "Extract here", action: function () { extractHere(path); } });
+  extractMenuEntries(path).forEach(function (x) { list.push(x); });
   list.push({ label: "Compress to ZIP…", action: function () { compress([path]); } });
+  list.push({ label: "Compress to…", action: function () { openCompressModal([path]); } });
   list.push("sep");
   list.push({ label: "Copy as path", action: function () {
     if (backend) backend.set_clipboard_text('"' + path + '"');
@@ -138,7 +147,6 @@ function selectForMenu(path) {
 }
 
 function fileListMenu(e) {
-  if (mouseMoved) { mouseMoved = false; return; }
   const hit = entryAt(e.target);
   contextTarget = hit ? hit.entry.path : null;
   if (hit && !isDownloadsView) selectForMenu(contextTarget);
@@ -211,15 +219,8 @@ function onContextMenu(e) {
   hideContextMenu();
 }
 
-function noteMouseMoved() {
-  mouseMoved = true;
-  if (mouseMovedTimer !== null) clearTimeout(mouseMovedTimer);
-  mouseMovedTimer = setTimeout(function () { mouseMoved = false; mouseMovedTimer = null; }, MOUSE_REST_MS);
-}
-
 function wireContextMenus() {
   document.addEventListener("contextmenu", onContextMenu);
-  document.addEventListener("mousemove", noteMouseMoved, { passive: true });
   // Pressing an entry of the text-field menu must not take the focus (and the selection) away
   // from the field.
   $("input-context-menu").addEventListener("mousedown", function (e) { e.preventDefault(); });

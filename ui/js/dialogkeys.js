@@ -14,6 +14,9 @@ const DIALOG_KEYS = {
   "rename-modal": { focus: "rename-input", enter: submitRename, escape: closeRenameModal },
   "newfolder-modal": { focus: "newfolder-input", enter: clickOf("newfolder-create-btn"), escape: closerOf("newfolder-modal") },
   "newfile-modal": { focus: "newfile-input", enter: clickOf("newfile-create-btn"), escape: closerOf("newfile-modal") },
+  "extract-modal": { focus: "extract-input", enter: clickOf("extract-submit-btn"), escape: function () { closeExtractModal(); } },
+  "compress-modal": { focus: "compress-name", enter: clickOf("compress-submit-btn"), escape: function () { closeCompressModal(); } },
+  "password-modal": { focus: "password-input", enter: clickOf("password-submit-btn"), escape: function () { closePasswordModal(); } },
   "properties-modal": { focus: function () { return document.querySelector("#properties-modal .modal-x"); }, enter: null, escape: closerOf("properties-modal") },
   // A deletion that cannot be undone starts on Cancel, so Enter alone never destroys anything.
   "delete-confirm-modal": {
@@ -27,7 +30,7 @@ const DIALOG_KEYS = {
   "settings-modal": { focus: "theme-btn", enter: null, escape: closeSettingsModal },
   "download-overlay": {
     focus: function () { return $("dl-url").value ? $("dl-filename") : $("dl-url"); },
-    enter: clickOf("dl-confirm-btn"), escape: closerOf("download-overlay"),
+    enter: onDlEnter, escape: closerOf("download-overlay"),
   },
   "dl-newfolder-modal": { focus: "dl-newfolder-input", enter: clickOf("dl-newfolder-create-btn"), escape: closerOf("dl-newfolder-modal") },
 };

@@ -184,14 +184,20 @@ const fv = {
 function attr(text) { return escapeHtml(text).replace(/"/g, "&quot;"); }
 
 function entryPicture(entry, details) {
-  if (entry.is_dir) return details ? '<span class="details-icon" aria-hidden="true">📁</span>' : '<span class="file-icon" aria-hidden="true">📁</span>';
+  const kind = fileKind(entry), kindClass = kind ? " kind-" + kind : "";
+  if (entry.is_dir) return details ? '<span class="details-icon' + kindClass + '" aria-hidden="true">📁</span>' : '<span class="file-icon' + kindClass + '" aria-hidden="true">📁</span>';
   if (isImage(entry.name)) {
-    if (fv.failedThumbs.has(entry.path)) return "";
-    return '<img class="' + (details ? "details-thumb" : "file-thumb") + '" loading="lazy" decoding="async" draggable="false" alt="" src="' +
-      attr(localFileUrl(entry.path)) + '">';
+    // The host's small picture when it makes them (the icon until it comes), else the file itself.
+    const made = hostThumbnail(entry);
+    if (made) return '<img class="' + (details ? "details-thumb" : "file-thumb") + '" decoding="async" draggable="false" alt="" src="' + attr(made) + '">';
+    if (made === null) {
+      if (fv.failedThumbs.has(entry.path)) return "";
+      return '<img class="' + (details ? "details-thumb" : "file-thumb") + '" loading="lazy" decoding="async" draggable="false" alt="" src="' +
+        attr(localFileUrl(entry.path)) + '">';
+    }
   }
   const icon = fileEmoji(entry.name);
-  return details ? '<span class="details-icon" aria-hidden="true">' + icon + "</span>" : '<span class="file-icon" aria-hidden="true">' + icon + "</span>";
+  return details ? '<span class="details-icon' + kindClass + '" aria-hidden="true">' + icon + "</span>" : '<span class="file-icon' + kindClass + '" aria-hidden="true">' + icon + "</span>";
 }
 
 // The folder that holds a search hit: its full path, and a short form relative to the searched
@@ -304,6 +310,7 @@ function visibleRange() {
 // Brings the drawn entries to the visible range, keeping them in list order in the document.
 function drawVisible() {
   if (!fv.space) return;
+  wantThumbnails();
   const range = visibleRange(), first = range[0], end = range[1];
   let keepFirst = Infinity, keepEnd = -Infinity;
   fv.drawn.forEach(function (el, i) {
@@ -503,7 +510,9 @@ function toggleShowHidden() {
   syncCheck("show-hidden-check", showHidden);
   if (!backend) return;
   backend.set_show_hidden(showHidden);
-  relistAfterOption();
+  // The host reads the setting when it searches: results on screen are searched for again.
+  if (searchMode) repeatSearch();
+  else relistAfterOption();
 }
 
 // The saved settings at start-up, shown without calling the host back.

@@ -17,6 +17,17 @@ function enterTarget() {
   return selectedFilePath === null ? null : shownEntry(selectedFilePath);
 }
 
+// F2 renames what the status bar counts. In select mode that is the set: one item is renamed
+// (it becomes the single selection), several are not (one of them would be picked unseen).
+function renameCounted() {
+  if (selectMode) {
+    const set = countedSelection();
+    if (set.length > 1) { showToast(t("renameOne")); return; }
+    if (set.length === 1) { exitSelectMode(); setSingleSelection(set[0]); updateStatusBar(); }
+  }
+  showRenameModal();
+}
+
 // Each row: does the event match, and what it does. `always` rows act whenever the page is not
 // in a text field; the others need the file view with no dialog open. A row with `when` acts
 // (and cancels the browser's default) only when that test passes.
@@ -27,10 +38,11 @@ const KEY_ROWS = [
   { ctrl: true, letter: "z", run: function () { undoLast(); } },
   { ctrl: true, letter: "f", run: function () { $("search-box").focus(); } },
   { ctrl: true, letter: "l", run: function () { openAddressEditor(); } },
+  { key: "F4", run: function () { openAddressEditor(); } },
   { ctrl: true, shift: true, letter: "n", run: function () { openNewFolderModal(); } },
   { key: "Delete", shift: false, run: function () { deleteSelected(false); } },
   { key: "Delete", shift: true, run: function () { deleteSelected(true); } },
-  { key: "F2", run: function () { showRenameModal(); } },
+  { key: "F2", run: function () { renameCounted(); } },
   { key: "F5", run: function () { refresh(); } },
   { key: "Backspace", run: function () { navigateUp(); } },
   { key: "Enter", when: function () { return !focusOnControl() && enterTarget() !== null; }, run: function () { openEntry(enterTarget()); } },

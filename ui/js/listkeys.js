@@ -113,26 +113,30 @@ function moveSelectionTo(index, extend) {
 }
 
 // Typing the start of a name: letters typed within a second of each other make one prefix. The
-// search starts after the current entry for a first letter (so repeating it walks through the
-// names with that letter) and at the current entry for a longer prefix.
-function typeToSelect(ch) {
+// search starts after the current index `from` for a first letter (so repeating it walks through
+// the names with that letter) and at the current one for a longer prefix. Gives the index found
+// among `count` names (nameAt(i)), or -1. The file list and the download folder chooser use it.
+function typeAheadIndex(ch, from, count, nameAt) {
   const now = Date.now();
   typeAhead.text = now - typeAhead.at > TYPE_AHEAD_MS ? ch : typeAhead.text + ch;
   typeAhead.at = now;
   const text = typeAhead.text.toLocaleLowerCase();
-  const from = cursorIndex();
   const chars = Array.from(text);
-  let i = findByPrefix(text, chars.length > 1 ? from : from + 1);
-  if (i < 0 && chars.every(function (c) { return c === chars[0]; })) i = findByPrefix(chars[0], from + 1);
+  let i = findByPrefix(text, chars.length > 1 ? from : from + 1, count, nameAt);
+  if (i < 0 && chars.every(function (c) { return c === chars[0]; })) i = findByPrefix(chars[0], from + 1, count, nameAt);
+  return i;
+}
+
+function typeToSelect(ch) {
+  const i = typeAheadIndex(ch, cursorIndex(), entryCount(), nameAtIndex);
   if (i >= 0) moveSelectionTo(i, false);
 }
 
-function findByPrefix(prefix, start) {
-  const n = entryCount();
+function findByPrefix(prefix, start, n, nameAt) {
   const first = start < 0 ? 0 : start;
   for (let k = 0; k < n; k++) {
     const i = (first + k) % n;
-    if (String(nameAtIndex(i) || "").toLocaleLowerCase().startsWith(prefix)) return i;
+    if (String(nameAt(i) || "").toLocaleLowerCase().startsWith(prefix)) return i;
   }
   return -1;
 }

@@ -212,7 +212,7 @@ function wireRecycleBin() {
     showContextMenu([
       { label: t("trashRestore"), action: restoreTrashSelection },
       { label: t("trashDeleteForGood"), action: deleteTrashSelection },
-    ], e, 160);
+    ], e);
   });
   $("trash-restore-btn").addEventListener("click", restoreTrashSelection);
   $("trash-delete-btn").addEventListener("click", deleteTrashSelection);

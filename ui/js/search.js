@@ -69,6 +69,17 @@ function handleArg(text) {
   }
 }
 
+function searchNow(query) {
+  searchMode = true;
+  if (backend) backend.search_directory(currentPath, query);
+}
+
+// Searches again for what the search box holds (a setting the host searches by changed).
+function repeatSearch() {
+  const query = $("search-box").value.trim();
+  if (searchMode && query !== "") { cancelDelayedSearch(); searchNow(query); }
+}
+
 function wireSearch() {
   const box = $("search-box");
   box.addEventListener("input", function () {
@@ -80,8 +91,7 @@ function wireSearch() {
     }
     searchTimer = setTimeout(function () {
       searchTimer = null;
-      searchMode = true;
-      if (backend) backend.search_directory(currentPath, query);
+      searchNow(query);
     }, 350);
   });
   box.addEventListener("keydown", function (e) {

@@ -16,6 +16,7 @@ let selectionBytes = null;           // { listing, bytes }: what the selected fi
 let shiftAnchor = null;
 let clipboard = { files: [], operation: null };
 let renamedSelection = null;         // { from, to }: the selected item is being renamed
+let setIsAllShown = false;           // the set was made by Ctrl+A and not changed since
 
 const longPress = { timer: null, fired: false };
 
@@ -23,12 +24,14 @@ function inSelectSet(path) { return selectedLookup.has(path); }
 
 // `bytes`, when known, is what the files among `paths` hold in the listing shown.
 function setSelectSet(paths, bytes) {
+  setIsAllShown = false;
   selectedFiles = paths;
   selectedLookup = new Set(paths);
   selectionBytes = bytes === undefined ? null : { listing: shownListing, bytes: bytes };
 }
 
 function toggleInSelectSet(path) {
+  setIsAllShown = false;
   const had = selectedLookup.has(path);
   if (had) {
     selectedLookup.delete(path);
@@ -92,6 +95,7 @@ function exitSelectMode() {
 function selectAllShown() {
   selectMode = true;
   selectIndexRange(0, entryCount());
+  setIsAllShown = true;
   updateSelectUI();
 }
 
@@ -169,11 +173,21 @@ function itemClick(event, entry, index) {
   if (isDownloadsView) return;
   if (event.ctrlKey || event.metaKey) {
     shiftAnchor = index;
-    if (!selectMode) { selectMode = true; setSelectSet([]); }
+    // The item selected before is the first of the set: Ctrl adds to what is selected.
+    if (!selectMode) {
+      const before = shownSelection();
+      selectMode = true;
+      setSelectSet(before !== null ? [before] : []);
+    }
     toggleInSelectSet(entry.path);
     if (selectedFiles.length === 0) exitSelectMode();
     else updateSelectUI();
     return;
+  }
+  // A range starts at the anchor, else at the item selected (by a right-click, say).
+  if (event.shiftKey && shiftAnchor === null && !selectMode && shownSelection() !== null) {
+    const at = indexOfPath(shownSelection());
+    if (at >= 0) shiftAnchor = at;
   }
   if (event.shiftKey && shiftAnchor !== null) {
     selectRangeTo(index);
@@ -186,6 +200,13 @@ function itemClick(event, entry, index) {
   updateStatusBar();
 }
 
+function pickOnly(path) {
+  exitSelectMode();
+  setSingleSelection(path);
+  if (previewEnabled) showPreview(path);
+  updateStatusBar();
+}
+
 // Runs after the clicked element's own handlers (it listens on the document).
 function pageClick(e) {
   const hit = e.target.closest ? entryAt(e.target) : null;
@@ -194,6 +215,8 @@ function pageClick(e) {
     if (!hit || !inList) { exitSelectMode(); return; }
     if (e.ctrlKey || e.metaKey || e.shiftKey) return;
     if (longPress.fired) { longPress.fired = false; return; }
+    // After Ctrl+A a plain click picks that one item, as it does outside select mode.
+    if (setIsAllShown) { pickOnly(hit.entry.path); return; }
     toggleInSelectSet(hit.entry.path);
     updateSelectUI();
     return;
@@ -230,8 +253,15 @@ function placeOnClipboard(paths, operation) {
   showToast(t(operation === "copy" ? "copySuccess" : "cutSuccess").replace("{count}", paths.length));
 }
 
+// What the status bar counts: select mode's set, else the single selection.
+function countedSelection() {
+  if (selectMode) return shownOnly(selectedFiles);
+  const single = shownSelection();
+  return single !== null ? [single] : [];
+}
+
 function clipSelected(operation) {
-  let paths = selectMode ? shownOnly(selectedFiles) : [];
+  let paths = countedSelection();
   if (operation === "cut") paths = paths.filter(function (p) { return !isDriveRoot(p); });
   if (paths.length === 0) { showToast(t("noFiles")); return; }
   placeOnClipboard(paths, operation);
@@ -289,23 +319,14 @@ function pasteFiles() {
 }
 
 function deleteSelected(permanent) {
-  const chosen = selectMode ? selectedFiles : (selectedFilePath ? [selectedFilePath] : []);
-  const paths = shownOnly(chosen).filter(function (p) { return !isDriveRoot(p); });
+  const paths = countedSelection().filter(function (p) { return !isDriveRoot(p); });
   if (paths.length === 0) return;
   openDeleteConfirmModal(paths, permanent);
 }
 
 // "Extract here": the items that would meet existing ones get the paste's question first;
 // Cancel extracts nothing.
-function extractHere(archive) {
-  if (!backend || conflictOpen()) return;
-  hideContextMenu();
-  backend.archive_conflicts(archive, "", function (text) {
-    askPasteConflicts(parseList(text), function (decisions) {
-      if (decisions) backend.extract_zip_asked(archive, "", JSON.stringify(decisions));
-    }, "conflictFromArchive");
-  });
-}
+function extractHere(archive) { extractInto(archive, ""); }
 
 // `leftOut`: entries of an extracted archive that were not made (devices, pipes).
 function onArchiveDone(ok, destination, leftOut) {

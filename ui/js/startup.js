@@ -34,6 +34,7 @@ function applyConfig(text) {
   }
   setPreviewEnabled(cfg.preview_enabled === true);
   applyViewSettings(cfg);
+  takeSavedDownloadFolder(cfg.download_drive);
 }
 
 function applyDrives(list) {
@@ -54,6 +55,8 @@ let startupArgs = Array.isArray(window._pendingArgs) ? window._pendingArgs.slice
 function onInitFinished() {
   applyLanguage(currentLang);
   backend.get_config(applyConfig);
+  loadArchiveEndings();
+  loadPackFormats();
   backend.get_drives(function (list) {
     if (typeof list === "string") { try { list = JSON.parse(list); } catch (e) { list = null; } }
     applyDrives(list);
@@ -84,6 +87,7 @@ function connectSignals() {
   backend.files_dropped.connect(optional("onFilesDropped"));
   backend.folder_listed.connect(onFolderListed);
   backend.video_thumbnail_ready.connect(onVideoThumbnailReady);
+  backend.thumbnail_ready.connect(onThumbnailReady);
 }
 
 function findBackend() {
@@ -116,6 +120,8 @@ function startUp() {
   wireListKeys();
   wireDialogs();
   wirePasteConflicts();
+  wireExtract();
+  wireCompress();
   wireSettings();
   wireSearch();
   wireDownloads();

@@ -5,7 +5,7 @@
 
 #include <gtk/gtk.h>
 
-#include "host/gtk/resize_edge.h"
+#include "host/resize_edge.h"
 
 class WindowFrame {
 public:

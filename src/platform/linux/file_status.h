@@ -8,11 +8,15 @@
 
 namespace platform {
 
-// Hidden when the name starts with "." (the Linux convention), read-only when the owner may not
-// write, archive for regular files, directory for folders, never system.
+// The attributes a name alone gives: hidden when it starts with "." (the Linux convention).
+inline uint32_t nameAttributes(std::string_view name) {
+    return !name.empty() && name.front() == '.' ? uint32_t{kAttrHidden} : 0u;
+}
+
+// Hidden as the name says, read-only when the owner may not write, archive for regular files,
+// directory for folders, never system.
 inline uint32_t attributesOf(std::string_view name, const struct stat& st) {
-    uint32_t a = 0;
-    if (!name.empty() && name.front() == '.') a |= kAttrHidden;
+    uint32_t a = nameAttributes(name);
     if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
     if (S_ISDIR(st.st_mode)) a |= kAttrDirectory;
     if (S_ISREG(st.st_mode)) a |= kAttrArchive;

@@ -116,7 +116,10 @@ Result<FolderTable> scan(const NativePath& folder, const std::function<bool(std:
             out.names.append(nv);
             out.names.push_back('\0');
             const bool brief = wanted && !(*wanted)(nv) && d->d_type != DT_UNKNOWN;
-            if (brief) row.isDir = d->d_type == DT_DIR;
+            if (brief) {
+                row.isDir = d->d_type == DT_DIR;
+                row.attributes = nameAttributes(nv);
+            }
             out.rows.push_back(row);
             pending.push_back(brief ? 0 : 1);
         }

@@ -34,6 +34,7 @@ namespace {
 using zip::ArchivePtr;
 using zip::Copier;
 using zip::failed;
+using zip::Formats;
 using zip::Made;
 using zip::noRoom;
 using zip::oneLine;
@@ -161,9 +162,20 @@ std::string entryName(archive_entry* e, const char* (*utf8)(archive_entry*), con
     return name;
 }
 
+// The entry's name as the extraction writes it: "./" left out, a compressed single file named
+// `whole`.
+std::string nameIn(archive* r, archive_entry* e, const std::string& whole) {
+    if (zip::wholeFile(r)) return whole;
+    return zip::cleanName(entryName(e, archive_entry_pathname_utf8, archive_entry_pathname));
+}
+
+// What the failures call the archive.
+std::string unreadable(const std::string& archivePath, Formats formats) {
+    return toWindows(archivePath) + (formats == Formats::Zip ? ": not a readable zip archive" : ": not a readable archive");
+}
+
 // Points the entry (and its hard-link target, if any) into `root`; false when a name is absolute.
-bool placeUnder(archive_entry* e, const std::string& root, std::string& why) {
-    std::string name = entryName(e, archive_entry_pathname_utf8, archive_entry_pathname);
+bool placeUnder(archive_entry* e, const std::string& root, const std::string& name, std::string& why) {
     if (absoluteName(name)) {
         why = name + ": Path is absolute";
         return false;
@@ -180,25 +192,30 @@ bool placeUnder(archive_entry* e, const std::string& root, std::string& why) {
     return true;
 }
 
-ArchivePtr openReader(int fd) {
+ArchivePtr openReader(int fd, Formats formats, const std::string& password = "") {
     ArchivePtr r(archive_read_new(), archive_read_free);
-    archive_read_support_format_zip(r.get());
+    zip::supportFormats(r.get(), formats);
+    zip::givePassword(r.get(), password);
     if (::lseek(fd, 0, SEEK_SET) != 0 || archive_read_open_fd(r.get(), fd, 1 << 16) != ARCHIVE_OK) return {nullptr, archive_read_free};
     return r;
 }
 
 // The first pass: every name acceptable and the declared sizes, each in whole blocks, within the
-// space left. Reads only the headers.
-ZipOutcome checkDeclared(int fd, const std::string& archivePath, uint64_t spaceLeft) {
+// space left. Reads only the headers, and only where that is cheap: a compressed stream would be
+// decoded twice, so its sizes are checked while writing.
+ZipOutcome checkDeclared(int fd, const std::string& archivePath, uint64_t spaceLeft, Formats formats, bool& apart) {
     constexpr uint64_t kBlock = 4096;
-    ArchivePtr r = openReader(fd);
-    if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive");
+    ArchivePtr r = openReader(fd, formats);
+    if (!r) return failed(unreadable(archivePath, formats));
     uint64_t need = 0;
-    for (;;) {
+    for (bool first = true;; first = false) {
         archive_entry* e;
         int rc = archive_read_next_header(r.get(), &e);
         if (rc == ARCHIVE_EOF) break;
-        if (rc < ARCHIVE_WARN) return failed(r.get(), toWindows(archivePath) + ": not a readable zip archive");
+        if (rc < ARCHIVE_WARN || zip::notAnArchive(r.get()))
+            return failed(r.get(), unreadable(archivePath, formats));
+        if (first) apart = zip::decodedApart(r.get());
+        if (first && !zip::headersCheap(r.get())) break;
         std::string name = entryName(e, archive_entry_pathname_utf8, archive_entry_pathname);
         if (absoluteName(name)) return failed(name + ": Path is absolute");
         uint64_t size = archive_entry_size_is_set(e) && archive_entry_size(e) > 0 ? archive_entry_size(e) : 0;
@@ -229,6 +246,11 @@ void zip::removeExtracted(const std::string& nativePath) {
 }
 
 ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archive) {
+    return writeArchive(sourcePaths, archive, PackFormat::Zip, PackLevel::Normal);
+}
+
+ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const NativePath& archive, PackFormat format,
+                        PackLevel level) {
     const std::string& archivePath = archive.text();
     std::vector<std::string> sources;
     sources.reserve(sourcePaths.size());
@@ -236,9 +258,7 @@ ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath
     Utf8Names names;
     keepFreedMemory();
     ArchivePtr a(archive_write_new(), archive_write_free);
-    if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK ||
-        archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8") < ARCHIVE_WARN)
-        return failed(a.get(), "zip format unavailable");
+    if (!zip::setUpWriter(a.get(), format, level)) return failed(a.get(), "archive format unavailable");
     // Every source is a file or a folder before anything is written: a pipe, a device or a socket
     // (also behind a link) fails the job without leaving an archive.
     std::vector<struct stat> kinds(sources.size());
@@ -265,8 +285,10 @@ ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath
     return out;
 }
 
-ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_t spaceLeft) {
+ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats,
+                       const std::string& password) {
     const std::string& archivePath = archive.text();
+    const std::string wholeName = zip::wholeFileName(archivePath);
     const std::string& folder = into.text();
     Utf8Names names;
     auto opened = openRegularForRead(archive);
@@ -276,7 +298,8 @@ ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_
         int fd;
         ~CloseFd() { ::close(fd); }
     } closeFd{fd};
-    if (ZipOutcome out = checkDeclared(fd, archivePath, spaceLeft); !out.ok) return out;
+    bool apart = false;
+    if (ZipOutcome out = checkDeclared(fd, archivePath, spaceLeft, formats, apart); !out.ok) return out;
 
     Made made;
     if (std::string missing = firstMissing(folder); !missing.empty()) made.created.push_back(missing);
@@ -288,8 +311,12 @@ ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_
     if (!real) return failed(errnoText(folder, errno) + made.undo());
     const std::string root = real.get();
 
-    ArchivePtr r = openReader(fd);
-    if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive" + made.undo());
+    // A compressed tar or cpio is decoded on a thread of its own.
+    auto openBytes = [fd](struct archive* a) {
+        return ::lseek(fd, 0, SEEK_SET) == 0 ? archive_read_open_fd(a, fd, 1 << 16) : ARCHIVE_FATAL;
+    };
+    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(fd, formats, password);
+    if (!r) return failed(unreadable(archivePath, formats) + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archive);
     // Links on the way are refused here (`made`), once per folder: libarchive's own check opens
@@ -304,14 +331,16 @@ ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_
             archive_entry* e;
             int rc = archive_read_next_header(r.get(), &e);
             if (rc == ARCHIVE_EOF) break;
-            if (rc < ARCHIVE_WARN) return failed(r.get(), toWindows(archivePath) + ": not a readable zip archive");
+            if (rc < ARCHIVE_WARN || zip::notAnArchive(r.get()))
+                return failed(r.get(), unreadable(archivePath, formats));
             if (zip::leftOut(e)) {
                 ++skipped;
                 continue;
             }
-            std::string name = entryName(e, archive_entry_pathname_utf8, archive_entry_pathname);
+            std::string name = nameIn(r.get(), e, wholeName);
+            if (name.empty()) continue;  // the top folder itself (".")
             std::string why;
-            if (!placeUnder(e, root, why)) return failed(why);
+            if (!placeUnder(e, root, name, why)) return failed(why);
             if (!made.before(root, name, archive_entry_filetype(e) == AE_IFDIR))
                 return failed(name + ": Cannot extract through symlink");
             if (archive_entry_hardlink(e)) {
@@ -321,7 +350,8 @@ ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_
                 if (!made.reachable(root, target)) return failed(target + ": Cannot extract through symlink");
             }
             if (archive_write_header(w.get(), e) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
-            if (ZipOutcome out = copier.entry(e, name); !out.ok) return out;
+            if (ZipOutcome out = copier.entry(e, name); !out.ok)
+                return archive_entry_is_encrypted(e) ? zip::lockedEntry(r.get(), archivePath, !password.empty()) : out;
             if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
             if (mark && archive_entry_filetype(e) == AE_IFREG)
                 putOriginMark(NativePath::fromSystem(root + "/" + name), *mark);
@@ -335,20 +365,32 @@ ZipOutcome extractZip(const NativePath& archive, const NativePath& into, uint64_
         out.message = oneLine(out.message) + made.undo();
     }
     out.skipped = skipped;
+    out.whole = zip::wholeFile(r.get());
     return out;
 }
 
-Result<std::vector<ZipEntry>> listZip(const NativePath& archive) {
+Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archive, Formats formats) {
     Utf8Names names;
     auto opened = openRegularForRead(archive);
     if (!opened) return opened.error();
     int fd = static_cast<int>(opened->handle);
-    ArchivePtr r = openReader(fd);
-    auto out = r ? zip::listEntries(r.get(),
-                                    [](archive_entry* e) {
-                                        return entryName(e, archive_entry_pathname_utf8, archive_entry_pathname);
-                                    })
+    ArchivePtr r = openReader(fd, formats);
+    auto out = r ? zip::listEntries(
+                       r.get(),
+                       [](archive_entry* e) { return entryName(e, archive_entry_pathname_utf8, archive_entry_pathname); },
+                       zip::wholeFileName(archive.text()))
                  : Result<std::vector<ZipEntry>>(std::errc::io_error);
+    r.reset();
+    ::close(fd);
+    return out;
+}
+
+bool needsPassword(const NativePath& archive) {
+    auto opened = openRegularForRead(archive);
+    if (!opened) return false;
+    int fd = static_cast<int>(opened->handle);
+    ArchivePtr r = openReader(fd, Formats::Any);
+    bool out = r && zip::encryptedEntries(r.get());
     r.reset();
     ::close(fd);
     return out;

@@ -27,6 +27,7 @@ namespace {
 using zip::ArchivePtr;
 using zip::Copier;
 using zip::failed;
+using zip::Formats;
 using zip::Made;
 using zip::noRoom;
 using zip::oneLine;
@@ -131,9 +132,20 @@ std::string under(const std::string& root, std::string name) {
     return joinNative(root, name);
 }
 
+// The entry's name as the extraction writes it: "./" left out, a compressed single file named
+// `whole`.
+std::string nameIn(archive* r, archive_entry* e, const std::string& whole) {
+    if (zip::wholeFile(r)) return whole;
+    return zip::cleanName(entryName(archive_entry_pathname_w(e)));
+}
+
+// What the failures call the archive.
+std::string unreadable(const std::string& archivePath, Formats formats) {
+    return toWindows(archivePath) + (formats == Formats::Zip ? ": not a readable zip archive" : ": not a readable archive");
+}
+
 // Points the entry (and its hard-link target, if any) into `root`; false when a name is absolute.
-bool placeUnder(archive_entry* e, const std::string& root, std::string& why) {
-    std::string name = entryName(archive_entry_pathname_w(e));
+bool placeUnder(archive_entry* e, const std::string& root, const std::string& name, std::string& why) {
     if (absoluteName(name)) {
         why = name + ": Path is absolute";
         return false;
@@ -150,26 +162,30 @@ bool placeUnder(archive_entry* e, const std::string& root, std::string& why) {
     return true;
 }
 
-ArchivePtr openReader(const std::string& archivePath) {
+ArchivePtr openReader(const std::string& archivePath, Formats formats, const std::string& password = "") {
     ArchivePtr r(archive_read_new(), archive_read_free);
-    archive_read_support_format_zip(r.get());
+    zip::supportFormats(r.get(), formats);
+    zip::givePassword(r.get(), password);
     if (archive_read_open_filename_w(r.get(), win::systemPath(archivePath).c_str(), 1 << 16) != ARCHIVE_OK)
         return {nullptr, archive_read_free};
     return r;
 }
 
 // The first pass: every name acceptable and the declared sizes, each in whole blocks, within the
-// space left. Reads only the headers.
-ZipOutcome checkDeclared(const std::string& archivePath, uint64_t spaceLeft) {
+// space left. Reads only the headers, and only where that is cheap: a compressed stream would be
+// decoded twice, so its sizes are checked while writing.
+ZipOutcome checkDeclared(const std::string& archivePath, uint64_t spaceLeft, Formats formats, bool& apart) {
     constexpr uint64_t kBlock = 4096;
-    ArchivePtr r = openReader(archivePath);
-    if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive");
+    ArchivePtr r = openReader(archivePath, formats);
+    if (!r) return failed(unreadable(archivePath, formats));
     uint64_t need = 0;
-    for (;;) {
+    for (bool first = true;; first = false) {
         archive_entry* e;
         int rc = archive_read_next_header(r.get(), &e);
         if (rc == ARCHIVE_EOF) break;
-        if (rc < ARCHIVE_WARN) return failed(r.get(), toWindows(archivePath) + ": not a readable zip archive");
+        if (rc < ARCHIVE_WARN || zip::notAnArchive(r.get())) return failed(r.get(), unreadable(archivePath, formats));
+        if (first) apart = zip::decodedApart(r.get());
+        if (first && !zip::headersCheap(r.get())) break;
         std::string name = entryName(archive_entry_pathname_w(e));
         if (absoluteName(name)) return failed(name + ": Path is absolute");
         uint64_t size = archive_entry_size_is_set(e) && archive_entry_size(e) > 0 ? archive_entry_size(e) : 0;
@@ -196,13 +212,16 @@ void zip::removeExtracted(const std::string& nativePath) {
 }
 
 ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archiveFile) {
+    return writeArchive(sourcePaths, archiveFile, PackFormat::Zip, PackLevel::Normal);
+}
+
+ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const NativePath& archiveFile, PackFormat format,
+                        PackLevel level) {
     std::vector<std::string> sources;
     for (const auto& p : sourcePaths) sources.push_back(p.text());
     const std::string& archivePath = archiveFile.text();
     ArchivePtr a(archive_write_new(), archive_write_free);
-    if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK ||
-        archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8") < ARCHIVE_WARN)
-        return failed(a.get(), "zip format unavailable");
+    if (!zip::setUpWriter(a.get(), format, level)) return failed(a.get(), "archive format unavailable");
     // Every source is a file or a folder before anything is written.
     std::vector<ItemStatus> kinds(sources.size());
     for (size_t i = 0; i < sources.size(); ++i) {
@@ -232,12 +251,15 @@ ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath
     return out;
 }
 
-ZipOutcome extractZip(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft) {
+ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft, Formats formats,
+                       const std::string& password) {
     const std::string &archivePath = archiveFile.text(), &folder = destination.text();
+    const std::string wholeName = zip::wholeFileName(archivePath);
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return failed(openFailure(archivePath, opened.error()));
     closeFile(opened->handle);
-    if (ZipOutcome out = checkDeclared(archivePath, spaceLeft); !out.ok) return out;
+    bool apart = false;
+    if (ZipOutcome out = checkDeclared(archivePath, spaceLeft, formats, apart); !out.ok) return out;
 
     Made made;
     if (std::string missing = firstMissing(folder); !missing.empty()) made.created.push_back(missing);
@@ -249,8 +271,12 @@ ZipOutcome extractZip(const NativePath& archiveFile, const NativePath& destinati
     if (!real) return failed(errorText(folder, real.error()) + made.undo());
     const std::string root = real->text();
 
-    ArchivePtr r = openReader(archivePath);
-    if (!r) return failed(toWindows(archivePath) + ": not a readable zip archive" + made.undo());
+    // A compressed tar or cpio is decoded on a thread of its own.
+    auto openBytes = [&archivePath](struct archive* a) {
+        return archive_read_open_filename_w(a, win::systemPath(archivePath).c_str(), 1 << 16);
+    };
+    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(archivePath, formats, password);
+    if (!r) return failed(unreadable(archivePath, formats) + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archiveFile);
     ArchivePtr w(archive_write_disk_new(), archive_write_free);
@@ -263,18 +289,21 @@ ZipOutcome extractZip(const NativePath& archiveFile, const NativePath& destinati
             archive_entry* e;
             int rc = archive_read_next_header(r.get(), &e);
             if (rc == ARCHIVE_EOF) break;
-            if (rc < ARCHIVE_WARN) return failed(r.get(), toWindows(archivePath) + ": not a readable zip archive");
+            if (rc < ARCHIVE_WARN || zip::notAnArchive(r.get()))
+                return failed(r.get(), unreadable(archivePath, formats));
             if (zip::leftOut(e)) {
                 ++skipped;
                 continue;
             }
-            std::string name = entryName(archive_entry_pathname_w(e));
+            std::string name = nameIn(r.get(), e, wholeName);
+            if (name.empty()) continue;  // the top folder itself (".")
             std::string why;
-            if (!placeUnder(e, root, why)) return failed(why);
+            if (!placeUnder(e, root, name, why)) return failed(why);
             // libarchive's own link checks refuse what this answers false for.
             (void)made.before(root, name, archive_entry_filetype(e) == AE_IFDIR);
             if (archive_write_header(w.get(), e) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
-            if (ZipOutcome out = copier.entry(e, name); !out.ok) return out;
+            if (ZipOutcome out = copier.entry(e, name); !out.ok)
+                return archive_entry_is_encrypted(e) ? zip::lockedEntry(r.get(), archivePath, !password.empty()) : out;
             if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
             if (mark && archive_entry_filetype(e) == AE_IFREG)
                 putOriginMark(NativePath::fromSystem(under(root, name)), *mark);
@@ -288,16 +317,27 @@ ZipOutcome extractZip(const NativePath& archiveFile, const NativePath& destinati
         out.message = oneLine(out.message) + made.undo();
     }
     out.skipped = skipped;
+    out.whole = zip::wholeFile(r.get());
     return out;
 }
 
-Result<std::vector<ZipEntry>> listZip(const NativePath& archiveFile) {
+Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archiveFile, Formats formats) {
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return opened.error();
     closeFile(opened->handle);
-    ArchivePtr r = openReader(archiveFile.text());
+    ArchivePtr r = openReader(archiveFile.text(), formats);
     if (!r) return std::errc::io_error;
-    return zip::listEntries(r.get(), [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); });
+    return zip::listEntries(
+        r.get(), [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); },
+        zip::wholeFileName(archiveFile.text()));
+}
+
+bool needsPassword(const NativePath& archive) {
+    auto opened = openRegularForRead(archive);
+    if (!opened) return false;
+    closeFile(opened->handle);
+    ArchivePtr r = openReader(archive.text(), Formats::Any);
+    return r && zip::encryptedEntries(r.get());
 }
 
 }  // namespace platform

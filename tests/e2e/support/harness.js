@@ -34,6 +34,7 @@ function startHost(opts = {}) {
   const env = Object.assign({}, process.env, {
     USERPROFILE: home, HOME: home, TMPDIR: tmp,
     XDG_CONFIG_HOME: path.join(home, ".config"), XDG_DATA_HOME: path.join(home, ".local/share"),
+    XDG_CACHE_HOME: path.join(home, ".cache"),
     // The update check never leaves the machine: a loopback port where nothing listens.
     OSKELI_UPDATE_URL: "http://127.0.0.1:9/app/oskeli-file-explorer",
   }, WINE ? { OSKELI_PROFILE: driveForm(home) } : {}, opts.env || {});
@@ -45,8 +46,10 @@ function startHost(opts = {}) {
   if (WINE) for (const d of ["files", "info"]) fs.mkdirSync(path.join(env.XDG_DATA_HOME, "Trash", d), { recursive: true });
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
-  const argv = ["--serve", ...(opts.args || [])];
-  if (WINE && opts.commandLine !== undefined) env.OSKELI_COMMAND_LINE = `"${driveForm(BIN)}" --serve ${opts.commandLine}`;
+  // OSKELI_FRAMED set: browser mode over the WebView2 window's message frames.
+  const serve = process.env.OSKELI_FRAMED ? "--serve-framed" : "--serve";
+  const argv = [serve, ...(opts.args || [])];
+  if (WINE && opts.commandLine !== undefined) env.OSKELI_COMMAND_LINE = `"${driveForm(BIN)}" ${serve} ${opts.commandLine}`;
   const proc = !WINE ? spawn(BIN, argv, { env, stdio: ["ignore", "pipe", "pipe"] })
     : opts.commandLine !== undefined ? spawn("wine", [path.join(path.dirname(BIN), "raw_launch.exe")], { env, stdio: ["ignore", "pipe", "pipe"] })
     : spawn("wine", [BIN, ...argv], { env, stdio: ["ignore", "pipe", "pipe"] });

@@ -60,15 +60,7 @@ function entry(name) {
   return `#file-list [data-path$="\\\\${name}"]`;
 }
 
-// Waits until the page counts the pointer as at rest again (its timer may run late on a busy
-// machine, so a fixed pause is not enough).
-async function untilAtRest(page) {
-  await page.waitForTimeout(120);
-  await page.waitForFunction(() => !mouseMoved, null, { timeout: 10000 });
-}
-
-// A right-click with the mouse at rest: the page ignores right-clicks made while the pointer
-// is still moving. `at` is a selector or a { x, y } point.
+// A right-click. `at` is a selector or a { x, y } point.
 async function rightClick(page, at) {
   let x, y;
   if (typeof at === "string") {
@@ -85,7 +77,6 @@ async function rightClick(page, at) {
     ({ x, y } = at);
   }
   await page.mouse.move(x, y);
-  await untilAtRest(page);
   await page.mouse.down({ button: "right" });
   await page.mouse.up({ button: "right" });
 }
@@ -99,12 +90,10 @@ function menuLabels(page, id = "context-menu") {
   }, id);
 }
 
-// Right-clicks until the item menu shows: a busy page may still count the pointer as moving.
+// Right-clicks and waits for the menu to show.
 async function openMenu(page, at) {
-  for (let i = 0; i < 3; i++) {
-    await rightClick(page, at);
-    if (await menuLabels(page)) return;
-  }
+  await rightClick(page, at);
+  await page.waitForSelector("#context-menu.visible", { timeout: 10000 });
 }
 
 async function chooseMenu(page, label, id = "context-menu") {
@@ -128,6 +117,20 @@ async function turnPreview(page) {
   await settle(page);
 }
 
+// Relative luminance contrast of two computed colours ("rgb(r, g, b)" or "color(srgb r g b)").
+function contrast(a, b) {
+  const lum = (c) => {
+    const scale = c.startsWith("color(srgb") ? 1 : 255;
+    const [r, g, bl] = c.replace("color(srgb", "").match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const s = Number(v) / scale;
+      return s <= 0.03928 ? s / 12.92 : Math.pow((s + 0.055) / 1.055, 2.4);
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
 module.exports = {
-  winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, untilAtRest, openMenu, menuLabels, chooseMenu, toasts, clearToasts, turnPreview,
+  winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, openMenu, menuLabels, chooseMenu, toasts, clearToasts, turnPreview, contrast,
 };

@@ -1,4 +1,4 @@
-#include "host/gtk/resize_edge.h"
+#include "host/resize_edge.h"
 
 #include <utility>
 

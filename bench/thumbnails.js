@@ -1,0 +1,120 @@
+// Times thumbnails of a folder of camera pictures in the icon view, through browser mode in
+// Chromium: from navigateTo to every picture tile of the first screen drawn with its host
+// thumbnail, from a cold thumbnail cache (emptied before the round) and a warm one, in
+// interleaved rounds. Peers for the decoding cost: gdk-pixbuf-thumbnailer and vipsthumbnail on
+// the first screen's pictures, one process per picture, as many at once as the host has workers.
+// The pictures are hard links to one JPEG made by ImageMagick: each has its own path (and so its
+// own thumbnail), and the disk cache holds the bytes for every round alike.
+// Run by hand after a build:  node bench/thumbnails.js [pictures] [WxH] [rounds]
+"use strict";
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { execFileSync, spawn } = require("node:child_process");
+const { openPage, closePage, closeBrowser, makeTempDir } = require("../tests/e2e/support/harness");
+const { winPath, settle } = require("../tests/e2e/support/page");
+const { median, span } = require("./support/side_by_side");
+
+const N = Number(process.argv[2] || 1000);
+const SIZE = process.argv[3] || "6000x4000";
+const ROUNDS = Number(process.argv[4] || 5);
+const WORKERS = Math.min(4, os.availableParallelism ? os.availableParallelism() : os.cpus().length);
+
+function makePictures() {
+  const root = makeTempDir("oskeli-thumbs-");
+  const folder = path.join(root, "photos");
+  fs.mkdirSync(folder);
+  const first = path.join(root, "camera.jpg");
+  // Noise blurred a little compresses like a photograph, unlike a smooth gradient.
+  execFileSync("convert", ["-size", SIZE, "xc:", "+noise", "Random", "-blur", "0x2", "-quality", "90", first]);
+  for (let i = 0; i < N; i++) fs.linkSync(first, path.join(folder, "IMG_" + String(i).padStart(5, "0") + ".jpg"));
+  return { root, folder };
+}
+
+// Runs `cmd(file)` for each file, `WORKERS` processes at once; the wall time in ms.
+async function peer(files, cmd) {
+  const t0 = process.hrtime.bigint();
+  let next = 0;
+  async function lane() {
+    while (next < files.length) {
+      const [prog, ...args] = cmd(files[next++]);
+      await new Promise((resolve, reject) => spawn(prog, args, { stdio: "ignore" }).on("exit", (c) => (c === 0 ? resolve() : reject(new Error(prog + " failed")))));
+    }
+  }
+  await Promise.all(Array.from({ length: WORKERS }, lane));
+  return Number(process.hrtime.bigint() - t0) / 1e6;
+}
+
+// Waits until the host has stopped writing thumbnails (the pictures it was making when the
+// page moved on are finished, not dropped).
+async function hostIdle(cache) {
+  const count = () => (fs.existsSync(path.join(cache, "normal")) ? fs.readdirSync(path.join(cache, "normal")).length : 0);
+  for (let last = -1, now = count(); now !== last; last = now, now = count()) await new Promise((r) => setTimeout(r, 500));
+}
+
+// From navigateTo to every picture tile on screen showing its host thumbnail; resolves the ms
+// and the count of tiles on screen.
+function timeFirstScreen(page, folder) {
+  return page.evaluate((folder) => new Promise((resolve) => {
+    const t0 = performance.now();
+    navigateTo(folder);
+    function check() {
+      const view = $("file-list").getBoundingClientRect();
+      const tiles = Array.from(document.querySelectorAll("#file-list .file-item")).filter((el) => {
+        const b = el.getBoundingClientRect();
+        return b.bottom > view.top && b.top < view.bottom;
+      });
+      const done = tiles.length > 0 && tiles.every((el) => {
+        const img = el.querySelector("img.file-thumb");
+        return img && img.src.startsWith("data:") && img.complete && img.naturalWidth > 0;
+      });
+      if (done) resolve({ ms: performance.now() - t0, tiles: tiles.length });
+      else requestAnimationFrame(check);
+    }
+    requestAnimationFrame(check);
+  }), folder);
+}
+
+(async () => {
+  const { root, folder } = makePictures();
+  const s = await openPage();
+  const cache = path.join(s.host.home, ".cache", "thumbnails");
+  const out = makeTempDir("oskeli-thumbs-peer-");
+  const cold = [], warm = [], gdk = [], vips = [];
+  let tiles = 0;
+  try {
+    const { page } = s;
+    await page.waitForFunction(() => document.getElementById("app").style.display === "grid");
+    await page.evaluate(() => { backend.set_sort("name", "asc"); setViewMode("icons"); });
+    await settle(page);
+    // Between timings the page shows an empty folder, so the host has nothing left to make.
+    const empty = path.join(root, "empty");
+    fs.mkdirSync(empty);
+    const elsewhere = winPath(empty);
+    const firstScreen = () => fs.readdirSync(folder).sort().slice(0, tiles).map((n) => path.join(folder, n));
+    for (let r = 0; r < ROUNDS; r++) {
+      for (const list of [cold, warm]) {
+        await page.evaluate((p) => navigateTo(p), elsewhere);
+        await settle(page);
+        await hostIdle(cache);
+        if (list === cold) fs.rmSync(cache, { recursive: true, force: true });
+        const t = await timeFirstScreen(page, winPath(folder));
+        list.push(t.ms);
+        tiles = t.tiles;
+      }
+      gdk.push(await peer(firstScreen(), (f) => ["gdk-pixbuf-thumbnailer", "-s", "128", f, path.join(out, path.basename(f) + ".png")]));
+      vips.push(await peer(firstScreen(), (f) => ["vipsthumbnail", f, "-s", "128", "-o", path.join(out, "%s.png")]));
+    }
+  } finally {
+    await closePage(s);
+    await closeBrowser();
+    fs.rmSync(root, { recursive: true, force: true });
+    fs.rmSync(out, { recursive: true, force: true });
+  }
+  const line = (label, v) => console.log(`${label}: median ${median(v).toFixed(1)} ms (${span(v)}), ${(median(v) / tiles).toFixed(1)} ms per picture`);
+  console.log(`${N} pictures of ${SIZE}, ${tiles} on the first screen, ${WORKERS} at once, ${ROUNDS} rounds`);
+  line("first screen, cold cache", cold);
+  line("first screen, warm cache", warm);
+  line("peer gdk-pixbuf-thumbnailer", gdk);
+  line("peer vipsthumbnail", vips);
+})();
