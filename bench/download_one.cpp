@@ -1,7 +1,7 @@
 // Downloads one URL with the program's engine, as "start_external_download_fast" would, and waits
-// for the end. Usage: download_one URL FOLDER NAME [SAVE_MS SAVE_BYTES]. Prints the final status;
-// exit 0 when completed. SAVE_MS and SAVE_BYTES replace the resume file's save schedule (to
-// measure what the saves cost).
+// for the end. Usage: download_one URL FOLDER NAME [SAVE_MS SAVE_BYTES [LIMIT]]. Prints the final
+// status; exit 0 when completed. SAVE_MS and SAVE_BYTES replace the resume file's save schedule (to
+// measure what the saves cost); LIMIT is a speed limit for all downloads, bytes per second.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -13,12 +13,13 @@
 #include "util/emit.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 6) {
-        std::fprintf(stderr, "usage: %s URL FOLDER NAME [SAVE_MS SAVE_BYTES]\n", argv[0]);
+    if (argc != 4 && argc != 6 && argc != 7) {
+        std::fprintf(stderr, "usage: %s URL FOLDER NAME [SAVE_MS SAVE_BYTES [LIMIT]]\n", argv[0]);
         return 2;
     }
     static Downloads dl;  // never destroyed: the process ends when the job does
-    if (argc == 6) {
+    if (argc == 7) dl.limit.set(std::stoll(argv[6]));
+    if (argc >= 6) {
         dl.tuning.saveInterval = std::chrono::milliseconds(std::stoll(argv[4]));
         dl.tuning.saveBytes = std::stoll(argv[5]);
     }

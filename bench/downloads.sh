@@ -12,22 +12,8 @@ cd "$(dirname "$0")/.."
 pin_this_script "$@"
 SIZE_MB=${1:-1024}
 ROUNDS=${2:-5}
-BUILD=${BUILD:-build}
-[ -n "${BENCH_PREBUILT:-}" ] || cmake --build "$BUILD" --target download_one >/dev/null
-ENGINE=$(realpath "$BUILD/download_one")
-
-WORK=$(mktemp -d /tmp/oskeli-bench-XXXXXX)
-chmod 755 "$WORK"  # nginx workers read the file as another user
+. bench/support/engine_blob.sh
 PORT=${PORT:-18093}
-cleanup() {
-  [ -f "$WORK/nginx.pid" ] && kill "$(cat "$WORK/nginx.pid")" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-mkdir -p "$WORK/www" "$WORK/out" "$WORK/home" "$WORK/logs"
-head -c $((SIZE_MB * 1048576)) /dev/urandom > "$WORK/www/blob.bin"
-WANT=$(sha256sum "$WORK/www/blob.bin" | cut -d' ' -f1)
 
 start_nginx "$WORK" "$PORT" "root $WORK/www;
     location /slow/ { alias $WORK/www/; limit_rate 10m; }

@@ -28,6 +28,10 @@ set(UI_JS
   ui/js/listkeys.js
   ui/js/menukeys.js
   ui/js/dialogs.js
+  ui/js/renamemany.js
+  ui/js/newitems.js
+  ui/js/iconsizes.js
+  ui/js/columnwidths.js
   ui/js/dialogkeys.js
   ui/js/pasteconflicts.js
   ui/js/extract.js
@@ -36,8 +40,11 @@ set(UI_JS
   ui/js/dragdrop.js
   ui/js/undo.js
   ui/js/settings.js
+  ui/js/startplaces.js
+  ui/js/shortcuts.js
   ui/js/preview.js
   ui/js/downloads.js
+  ui/js/downloadqueue.js
   ui/js/recyclebin.js
   ui/js/adddownload.js
   ui/js/search.js

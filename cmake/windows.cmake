@@ -95,7 +95,7 @@ set_tests_properties(windows_opens_browser PROPERTIES TIMEOUT 300
 find_program(NODE node)
 if(NODE)
   set(WINE_E2E_TESTS bridge listing search archives dialogs file_jobs paste_conflicts undo folderview
-    item_names live_folder adddownload downloads_view download_restore media)
+    item_names live_folder adddownload downloads_view download_restore media rename_many)
   foreach(n ${WINE_E2E_TESTS})
     add_test(NAME wine_e2e_${n} COMMAND ${NODE} --test --test-concurrency=1 ${CMAKE_SOURCE_DIR}/tests/e2e/${n}.test.js)
     set_tests_properties(wine_e2e_${n} PROPERTIES TIMEOUT 600
@@ -126,6 +126,7 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/file_methods_test.cpp
   tests/unit/framed_web_host_test.cpp
   tests/unit/item_edits_test.cpp
+  tests/unit/rename_many_test.cpp
   tests/unit/live_folder_test.cpp
   tests/unit/location_methods_test.cpp
   tests/unit/method_table_test.cpp

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <optional>
 #include <memory>
 #include <sstream>
 
@@ -28,7 +30,7 @@ std::vector<std::string> split(const std::string& s, char sep) {
     return parts;
 }
 
-size_t digestLength(platform::DigestKind kind) { return kind == platform::DigestKind::sha256 ? 32 : 64; }
+size_t digestLength(platform::DigestKind kind) { return platform::digestSize(kind); }
 
 std::string fromHex(const std::string& hex) {
     auto nibble = [](char c) {
@@ -99,7 +101,8 @@ void addDigests(std::vector<ExpectedDigest>& list, const std::vector<ExpectedDig
 
 DigestCheck checkFileDigests(const std::string& nativePath, const std::vector<ExpectedDigest>& expected) {
     std::vector<std::unique_ptr<platform::Hasher>> hashers;
-    for (auto kind : {platform::DigestKind::sha256, platform::DigestKind::sha512})
+    for (auto kind : {platform::DigestKind::sha256, platform::DigestKind::sha512, platform::DigestKind::sha1,
+                      platform::DigestKind::md5})
         if (std::any_of(expected.begin(), expected.end(), [&](const ExpectedDigest& d) { return d.kind == kind; }))
             hashers.push_back(std::make_unique<platform::Hasher>(kind));
 
@@ -125,4 +128,54 @@ DigestCheck checkFileDigests(const std::string& nativePath, const std::vector<Ex
     for (const auto& d : expected)
         if (got[d.kind] != d.bytes) return DigestCheck::mismatch;
     return DigestCheck::verified;
+}
+
+TypedChecksum parseTypedChecksum(const std::string& text) {
+    TypedChecksum out;
+    size_t a = text.find_first_not_of(" \t\r\n"), b = text.find_last_not_of(" \t\r\n");
+    if (a == std::string::npos) return out;
+    std::string s = lower(text.substr(a, b - a + 1));
+    // An algorithm may lead ("sha256:…", "SHA-1 …", "md5=…"); without one the length says which.
+    struct Named {
+        const char* name;
+        platform::DigestKind kind;
+    } names[] = {{"sha-256", platform::DigestKind::sha256}, {"sha256", platform::DigestKind::sha256},
+                 {"sha-512", platform::DigestKind::sha512}, {"sha512", platform::DigestKind::sha512},
+                 {"sha-1", platform::DigestKind::sha1},     {"sha1", platform::DigestKind::sha1},
+                 {"md5", platform::DigestKind::md5}};
+    std::optional<platform::DigestKind> named;
+    for (const auto& n : names) {
+        std::string p = n.name;
+        if (s.rfind(p, 0) == 0 && s.size() > p.size() && std::strchr(":= ", s[p.size()])) {
+            named = n.kind;
+            s = s.substr(p.size() + 1);
+            s.erase(0, s.find_first_not_of(' '));
+            break;
+        }
+    }
+    std::string bytes = s.size() % 2 == 0 ? fromHex(s) : "";
+    out.state = TypedChecksum::invalid;
+    if (bytes.empty() || bytes.size() * 2 != s.size()) return out;
+    for (auto kind : {platform::DigestKind::sha256, platform::DigestKind::sha1, platform::DigestKind::md5,
+                      platform::DigestKind::sha512}) {
+        if (platform::digestSize(kind) != bytes.size() || (named && *named != kind)) continue;
+        out.state = TypedChecksum::digest;
+        out.value = {kind, bytes};
+        return out;
+    }
+    return out;
+}
+
+std::string checksumText(const ExpectedDigest& d) {
+    static const char* hex = "0123456789abcdef";
+    std::string name = d.kind == platform::DigestKind::sha256   ? "sha256"
+                       : d.kind == platform::DigestKind::sha512 ? "sha512"
+                       : d.kind == platform::DigestKind::sha1   ? "sha1"
+                                                                : "md5";
+    std::string out = name + ":";
+    for (unsigned char c : d.bytes) {
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
 }

@@ -22,6 +22,18 @@ std::vector<ExpectedDigest> headerDigests(const std::map<std::string, std::strin
 // Adds the digests of `more` that `list` does not hold yet.
 void addDigests(std::vector<ExpectedDigest>& list, const std::vector<ExpectedDigest>& more);
 
+// A checksum the user typed: hex digits of a SHA-256, SHA-1, MD5 or SHA-512 digest, told apart by
+// their number, or led by the algorithm's name ("sha256:", "SHA-1 ", "md5="); blanks around it
+// do not count.
+struct TypedChecksum {
+    enum State { none, digest, invalid };
+    State state = none;  // none: the text is empty
+    ExpectedDigest value{platform::DigestKind::sha256, ""};
+};
+TypedChecksum parseTypedChecksum(const std::string& text);
+// "sha256:<hex>": the form the jobs file keeps, read back by parseTypedChecksum.
+std::string checksumText(const ExpectedDigest& d);
+
 enum class DigestCheck { verified, mismatch, unreadable };
 // Reads the file once, feeding one hasher per kind named in `expected` (not empty).
 DigestCheck checkFileDigests(const std::string& nativePath, const std::vector<ExpectedDigest>& expected);

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "downloads/digests.h"
 #include "downloads/job_status.h"
+#include "downloads/speed_limit.h"
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
@@ -54,6 +56,15 @@ struct Download {
     bool restored = false;
     // Why the job failed, when the page should say more than the figures (a checksum mismatch).
     std::string Error;
+    // This job's own speed limit (bytes per second, 0: none); its connections share it.
+    SpeedLimit limit;
+    // Place in the queue: the list is drawn in this order and queued jobs start in it.
+    int64_t Order = 0;
+    // The checksum the user gave for the file; the finished file must match it.
+    std::vector<ExpectedDigest> Expected;
+    // A file that did not match its checksum was set aside under a name that says so (Path);
+    // this is the name it was downloaded as, which a retry fetches it to again.
+    std::string MismatchFrom;
 };
 
 // One finished download.
@@ -107,6 +118,16 @@ struct Downloads {
     int runs = 0;                      // runs in progress, under dlMu
     bool closing = false;              // under dlMu: the record is going away, runs stop and start none
     TransferTuning tuning;
+    // The limit every download's connections share together (bytes per second, 0: none).
+    SpeedLimit limit;
+    int maxActive = 3;        // under dlMu: jobs starting or downloading at once
+    bool queueHeld = false;   // under dlMu: no queued job starts by itself
+    int64_t nextOrder = 0;    // under dlMu: the queue place the next job gets
+    // Connections the segmented runs hold to each server (host name), under dlMu; no run takes
+    // one past `mostPerHost` (see HostShare). `hostFreed` (with dlMu): a run gave some back.
+    std::map<std::string, int> hostConnections;
+    int mostPerHost = 16;
+    std::condition_variable hostFreed;
     OrderedSave historySave;
     // Unfinished jobs are kept in their own file, rewritten with every change of the list, so
     // that the next start shows them again. Off unless the program (or a test) asks for it.

@@ -32,9 +32,11 @@ size_t extensionStart(const std::string& name) {
 
 }  // namespace
 
-std::string numberedName(const std::string& name, int n) {
+std::string numberedName(const std::string& name, int n) { return notedName(name, std::to_string(n)); }
+
+std::string notedName(const std::string& name, const std::string& note) {
     size_t at = extensionStart(name);
-    return name.substr(0, at) + " (" + std::to_string(n) + ")" + name.substr(at);
+    return name.substr(0, at) + " (" + note + ")" + name.substr(at);
 }
 
 bool isUnfinishedDownloadOf(const std::string& nativeTarget, const std::string& url) {

@@ -7,6 +7,8 @@
 // extension (from the last dot that is not the first character; ".tar.gz" and the other
 // compressed tar endings count as one extension), or at the end of a name without one.
 std::string numberedName(const std::string& name, int n);
+// The same with a note in place of the number: "name (note).ext".
+std::string notedName(const std::string& name, const std::string& note);
 
 // True when the file at the native path is an unfinished download of `url`: its resume file
 // names that URL and a size, and the file is a regular file at least that long.

@@ -7,6 +7,8 @@
 
 // The row's text of a cancelled job (the page shows it in its own language).
 inline constexpr const char* kCancelledInfo = "Cancelled";
+// A finished file that does not match the checksum it should have.
+inline constexpr const char* kChecksumMismatch = "Checksum does not match";
 // "Paused — 1.5 of 10.0 MB" from the job's figures.
 std::string pausedInfo(const Download& d);
 // "Failed — 1.5 of 10.0 MB downloaded": `done` of `size` bytes.

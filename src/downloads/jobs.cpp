@@ -35,7 +35,7 @@ bool isRunning(const Download& d) { return ::isRunning(d.Status); }
 void writeRow(util::JsonWriter& w, const std::string& id, const std::string& name, const std::string& status,
               int64_t progress, const std::string& info, const std::string& path, int64_t total, int64_t done,
               double speed, const std::string& eta, int64_t segments, bool resumable, const std::string& url,
-              bool verified, const std::string& error) {
+              bool verified, const std::string& error, int64_t speedLimit) {
     w.beginObject()
         .member("id", id)
         .member("name", name)
@@ -52,6 +52,7 @@ void writeRow(util::JsonWriter& w, const std::string& id, const std::string& nam
         .member("url", url)
         .member("verified", verified)
         .member("error", error)
+        .member("speed_limit", speedLimit)
         .endObject();
 }
 
@@ -183,14 +184,14 @@ std::string downloadsJSON(Downloads& dl) {
     w.beginArray();
     {
         std::lock_guard lk(dl.dlMu);
-        for (const auto& [id, p] : dl.downloads) {
+        for (const auto& p : jobsInQueueOrderLocked(dl)) {
             const Download& d = *p;
             writeRow(w, d.ID, d.Name, statusText(d.Status), d.Progress, d.Info, d.Path, d.Total, d.Done, d.Speed,
-                     d.ETA, d.Segments, d.Resumable, d.URL, false, d.Error);
+                     d.ETA, d.Segments, d.Resumable, d.URL, false, d.Error, d.limit.rate());
         }
         for (const auto& h : dl.history)
             writeRow(w, h.ID, h.Name, statusText(JobStatus::completed), 0, "", h.Path, 0, 0, 0.0, "", 0, false, "",
-                     h.Verified, "");
+                     h.Verified, "", 0);
     }
     w.endArray();
     return out;
@@ -202,37 +203,59 @@ void emitDownloads(Downloads& dl, const util::Emitter& e) {
     util::emit(e, util::Signal::DownloadsListUpdated, downloadsJSON(dl));
 }
 
-void startNextQueued(Downloads& dl, const util::Emitter& e) {
-    std::shared_ptr<Download> picked;
-    {
-        std::lock_guard lk(dl.dlMu);
-        if (dl.closing) return;
-        int running = 0;
-        for (const auto& [id, d] : dl.downloads)
-            if (isRunning(*d)) ++running;
-        if (running >= 3) return;
-        for (const auto& [id, d] : dl.downloads)
-            if (d->Status == JobStatus::queued) {
-                picked = d;
-                break;
-            }
-        if (!picked) return;
-        picked->Status = JobStatus::starting;
-        ++dl.runs;
-    }
-    std::string id = picked->ID, url = picked->URL, path = picked->Path;
+std::vector<std::shared_ptr<Download>> jobsInQueueOrderLocked(const Downloads& dl) {
+    std::vector<std::shared_ptr<Download>> jobs;
+    jobs.reserve(dl.downloads.size());
+    for (const auto& [id, d] : dl.downloads) jobs.push_back(d);
+    // The map is in id order, so jobs with the same place keep one order too.
+    std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a->Order < b->Order; });
+    return jobs;
+}
+
+bool startJobLocked(Downloads& dl, const std::shared_ptr<Download>& job) {
+    if (dl.closing || job->Status != JobStatus::queued) return false;
+    job->Status = JobStatus::starting;
+    ++dl.runs;
+    return true;
+}
+
+void runStartedJob(Downloads& dl, const util::Emitter& e, const std::shared_ptr<Download>& job) {
+    std::string id = job->ID, url = job->URL, path = job->Path;
     try {
         std::thread([&dl, &e, id, url, path] { fastDownload(dl, e, tableHooks(dl, e), id, url, path); }).detach();
     } catch (const std::system_error&) {
         std::lock_guard lk(dl.dlMu);
-        picked->Status = JobStatus::failed;
+        job->Status = JobStatus::failed;
         --dl.runs;
         dl.runEnded.notify_all();
     }
 }
 
+bool startNextQueued(Downloads& dl, const util::Emitter& e) {
+    std::shared_ptr<Download> picked;
+    {
+        std::lock_guard lk(dl.dlMu);
+        if (dl.closing || dl.queueHeld) return false;
+        int running = 0;
+        for (const auto& [id, d] : dl.downloads)
+            if (isRunning(*d)) ++running;
+        if (running >= dl.maxActive) return false;
+        for (const auto& [id, d] : dl.downloads)
+            if (d->Status == JobStatus::queued && (!picked || d->Order < picked->Order)) picked = d;
+        if (!picked || !startJobLocked(dl, picked)) return false;
+    }
+    runStartedJob(dl, e, picked);
+    return true;
+}
+
+void fillQueue(Downloads& dl, const util::Emitter& e) {
+    while (startNextQueued(dl, e)) {
+    }
+}
+
 std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, const std::string& url,
-                                      const std::string& name, const std::string& folder) {
+                                      const std::string& name, const std::string& folder,
+                                      const std::vector<ExpectedDigest>& expected) {
     TargetChoice c = chooseTarget(name, folder);
     if (c.toDownloads) util::emit(e, util::Signal::ErrorToast, "Cannot save to drive root, using Downloads folder.");
     if (c.badName) {
@@ -270,6 +293,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     d->URL = url;
     d->Status = JobStatus::queued;
     d->Info = kQueued;
+    d->Expected = expected;
     for (;;) {
         std::string path = freePathFor(dl, c.path, url);
         if (path.empty()) {
@@ -281,6 +305,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
         d->Path = path;
         d->Name = lastPathElement(path);
         while (dl.downloads.count(d->ID)) d->ID = randID();
+        d->Order = dl.nextOrder++;
         dl.downloads[d->ID] = d;
         break;
     }
@@ -347,6 +372,13 @@ void retryDownload(Downloads& dl, const util::Emitter& e, const std::string& id)
         d.Info = kQueued;
         d.Error.clear();
         d.restored = false;
+        // A file set aside for its checksum stays where it is; the download goes to its own name.
+        if (!d.MismatchFrom.empty()) {
+            d.Path = d.MismatchFrom;
+            d.Name = lastPathElement(d.Path);
+            d.MismatchFrom.clear();
+            d.madeFile = false;
+        }
         ++d.runGen;  // a run still winding down from a pause or cancel leaves the job alone
         changed = true;
     });

@@ -1,6 +1,8 @@
 #pragma once
 // The job table: adding, the queue rule, the page's commands, and the list the page draws.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "downloads/download.h"
 #include "downloads/job_text.h"
@@ -10,15 +12,26 @@
 std::string downloadsJSON(Downloads& dl);
 // Sends the list as "downloads_list_updated".
 void emitDownloads(Downloads& dl, const util::Emitter& e);
-// Starts one queued job when fewer than three are starting or downloading.
-void startNextQueued(Downloads& dl, const util::Emitter& e);
+// Starts the first queued job (in queue order) when the queue is not held and fewer than
+// `maxActive` jobs are starting or downloading; false when it started none.
+bool startNextQueued(Downloads& dl, const util::Emitter& e);
+// Starts queued jobs until every free place is taken.
+void fillQueue(Downloads& dl, const util::Emitter& e);
+// The jobs of the table in queue order. The caller holds dlMu.
+std::vector<std::shared_ptr<Download>> jobsInQueueOrderLocked(const Downloads& dl);
+// Marks a queued job as starting and counts its run; false (nothing changed) when the job is not
+// queued or the table is closing. The caller holds dlMu and then calls runStartedJob without it.
+bool startJobLocked(Downloads& dl, const std::shared_ptr<Download>& job);
+void runStartedJob(Downloads& dl, const util::Emitter& e, const std::shared_ptr<Download>& job);
 
 // Adds a job for `url` saved as `name` in `folder`, and answers the file name it got: the name
 // itself, or the next free "name (1).ext", "name (2).ext", ... when a file that is not an
 // unfinished download of this URL is in the way or another job waits to write there. "" when no
 // job was added (the reason goes out as an error toast).
+// `expected`: digests the finished file must match.
 std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, const std::string& url,
-                                      const std::string& name, const std::string& folder);
+                                      const std::string& name, const std::string& folder,
+                                      const std::vector<ExpectedDigest>& expected = {});
 // The file name a download of `url` added now with this name and folder would get; "" when it
 // would be refused for its name.
 std::string getFreeDownloadName(Downloads& dl, const std::string& folder, const std::string& name,

@@ -67,6 +67,7 @@ bool downloadRange(const RangeRequest& r, const TransferTuning& t, const PieceSi
         PieceEnd end = wanted > 0 ? sink(pos, data, wanted, write) : PieceEnd::RangeDone;
         pos += static_cast<int64_t>(wanted);
         if (end == PieceEnd::Failed) return !(failed = true);
+        if (r.paced) r.paced(n);
         if (end == PieceEnd::RangeDone || pos > r.to) return !(done = true);
         return true;
     };
@@ -76,6 +77,7 @@ bool downloadRange(const RangeRequest& r, const TransferTuning& t, const PieceSi
                       {"Range: bytes=" + std::to_string(r.from) + "-" + std::to_string(r.to)},
                       false, 0, t.stallSeconds, t.bufferBytes};
     if (!r.validator.empty()) req.headers.push_back("If-Range: " + r.validator);
+    req.receiveWindowBytes = r.receiveWindowBytes;
     http::Response resp;
     http::perform(req, hooks, resp);
     platform::closeFile(fd);

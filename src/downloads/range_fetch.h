@@ -32,6 +32,10 @@ struct RangeRequest {
     std::string validator;
     std::atomic<bool>* changed = nullptr;
     RangeRefusal* refusal = nullptr;  // set when the answer was not taken for what it is
+    // Called with the size of every piece as it arrives, before the next is read; may wait (the
+    // speed limits), so that the connection reads no faster than it lets it.
+    std::function<void(size_t)> paced{};
+    int receiveWindowBytes = 0;  // see http::Request
 };
 
 // How a range goes on after one piece of its answer.

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "downloads/free_name.h"
 #include "downloads/job_text.h"
+#include "downloads/native_text.h"
+#include "platform/copy.h"
 #include "platform/origin_mark.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -57,14 +60,44 @@ void RunContext::complete() {
             // The bytes on disk are not the file the link or the server named; a retry must not
             // take them for finished ranges.
             platform::removeFile(platform::NativePath::fromSystem(partPath(native)));
-            if (check == DigestCheck::mismatch) fail(0, "Checksum mismatch", "Checksum mismatch");
-            else fail(0, "The downloaded file could not be read to check its checksum");
+            if (check == DigestCheck::mismatch) {
+                setAsideMismatch();
+                fail(0, kChecksumMismatch, kChecksumMismatch);
+            } else {
+                fail(0, "The downloaded file could not be read to check its checksum");
+            }
             return;
         }
         r.verified = true;
     }
     platform::removeFile(platform::NativePath::fromSystem(partPath(native)));
     end(r);
+}
+
+void RunContext::keepToLimits(int64_t n, const std::function<bool()>& stop) {
+    ::keepToLimits(job->limit, dl.limit, n, stop, dl.tuning.stopPoll);
+}
+
+void RunContext::setAsideMismatch() {
+    std::string folder = path.substr(0, path.find_last_of('\\') + 1);
+    std::string name = lastPathElement(path);
+    for (int n = 0; n <= 99; ++n) {
+        std::string aside = notedName(name, n == 0 ? "checksum mismatch" : "checksum mismatch " + std::to_string(n + 1));
+        std::string target = folder + aside;
+        std::string nativeTarget = nativeText(target);
+        if (nativeTarget.empty()) return;
+        platform::Status moved = platform::renameNoReplace(platform::NativePath::fromSystem(native),
+                                                           platform::NativePath::fromSystem(nativeTarget));
+        if (moved.ok()) {
+            std::lock_guard lk(dl.dlMu);
+            if (!ownsJobLocked()) return;
+            job->MismatchFrom = job->Path;
+            job->Path = target;
+            job->Name = aside;
+            return;
+        }
+        if (moved.error() != std::errc::file_exists) return;  // the file stays under its own name
+    }
 }
 
 void RunContext::markFileMade() {

@@ -56,8 +56,15 @@ struct RunContext {
     // (the file stays, the resume file goes, so a retry fetches it anew); otherwise it ends as
     // completed.
     void complete();
+    // Renames a finished file that does not match its checksum to "name (checksum mismatch).ext"
+    // (numbered when that is taken) and makes the job's row name it; a file that cannot be
+    // renamed stays under its own name.
+    void setAsideMismatch();
     // The target file is this job's from now on (see Download::madeFile).
     void markFileMade();
+    // Waits until `n` bytes just received fit the job's and the global speed limit (see
+    // keepToLimits); `stop` ends the wait early.
+    void keepToLimits(int64_t n, const std::function<bool()>& stop);
     // Writes the resume file, unless the job was deleted meanwhile (`durable`: see savePart).
     void saveResume(const partInfo& p, bool durable = true);
     // True when the target's volume has `bytes` free (or cannot tell); otherwise says so in a

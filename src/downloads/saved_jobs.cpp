@@ -4,6 +4,7 @@
 
 #include "downloads/history.h"
 #include "downloads/job_text.h"
+#include "downloads/jobs.h"
 #include "downloads/native_text.h"
 #include "downloads/part_file.h"
 #include "platform/file_io.h"
@@ -48,6 +49,9 @@ std::string encodeJobs(const std::vector<SavedJob>& jobs) {
         o["segments"] = j.Segments;
         o["resumable"] = j.Resumable;
         o["error"] = j.Error;
+        o["speed_limit"] = j.SpeedLimit;
+        o["checksum"] = j.Checksum;
+        o["mismatch_from"] = j.MismatchFrom;
         arr.push_back(std::move(o));
     }
     return util::dumpJson(arr, 4);
@@ -64,7 +68,8 @@ std::vector<SavedJob> decodeJobs(const std::string& text) {
                    util::textMember(e, "path"),    status.value_or(JobStatus::paused),
                    util::textMember(e, "info"),    util::intMember(e, "total"),
                    util::intMember(e, "segments"), util::trueMember(e, "resumable"),
-                   util::textMember(e, "error")};
+                   util::textMember(e, "error"),   std::max<int64_t>(0, util::intMember(e, "speed_limit")),
+                   util::textMember(e, "checksum"), util::textMember(e, "mismatch_from")};
         if (!status || s.ID.empty() || s.URL.empty() || s.Path.empty()) continue;
         out.push_back(std::move(s));
     }
@@ -76,16 +81,17 @@ void saveJobs(Downloads& dl) {
     uint64_t seq;
     {
         std::lock_guard lk(dl.dlMu);
-        for (const auto& [id, d] : dl.downloads) {
+        // In queue order, which the next start takes back from the file's order.
+        for (const auto& d : jobsInQueueOrderLocked(dl)) {
             if (!kept(d->Status)) continue;
             // A running job's text is its live figures; only a failed job's text says something.
             std::string info = d->Status == JobStatus::failed ? d->Info : "";
-            jobs.push_back({d->ID, d->URL, d->Path, d->Status, info, d->Total, d->Segments, d->Resumable, d->Error});
+            jobs.push_back({d->ID, d->URL, d->Path, d->Status, info, d->Total, d->Segments, d->Resumable, d->Error,
+                            d->limit.rate(), d->Expected.empty() ? "" : checksumText(d->Expected.front()),
+                            d->MismatchFrom});
         }
         seq = ++dl.jobsSave.made;
     }
-    // The table keeps no order; the file does, so that an unchanged list is not written again.
-    std::sort(jobs.begin(), jobs.end(), [](const SavedJob& a, const SavedJob& b) { return a.ID < b.ID; });
     writeInOrder(dl.jobsSave, seq, downloadJobsPath(), encodeJobs(jobs), true);
 }
 
@@ -104,6 +110,9 @@ void restoreJobs(Downloads& dl) {
         d->Total = s.Total;
         d->Segments = s.Segments;
         d->Resumable = s.Resumable;
+        if (s.SpeedLimit > 0) d->limit.set(s.SpeedLimit);
+        if (TypedChecksum c = parseTypedChecksum(s.Checksum); c.state == TypedChecksum::digest) d->Expected = {c.value};
+        if (!nativeText(s.MismatchFrom).empty()) d->MismatchFrom = s.MismatchFrom;
         readProgress(*d);
         if (d->Status == JobStatus::failed) {
             d->Info = s.Info;
@@ -114,6 +123,8 @@ void restoreJobs(Downloads& dl) {
         std::lock_guard lk(dl.dlMu);
         bool listed = dl.downloads.count(d->ID) > 0 ||
                       std::any_of(dl.history.begin(), dl.history.end(), [&](const HistItem& h) { return h.ID == d->ID; });
-        if (!listed) dl.downloads[d->ID] = d;
+        if (listed) continue;
+        d->Order = dl.nextOrder++;
+        dl.downloads[d->ID] = d;
     }
 }

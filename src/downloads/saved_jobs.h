@@ -1,7 +1,9 @@
 #pragma once
 // Unfinished jobs kept across runs of the program (".oskelifile_download_jobs.json" in the
 // profile folder): an indented array of {"id","url","path","status","info","total","segments",
-// "resumable","error"}, or null when there are none. Queued, starting, downloading, paused and
+// "resumable","error","speed_limit","checksum","mismatch_from"} in queue order, or null when there
+// are none. Older files leave out the last three: "speed_limit" (bytes per second) reads as none,
+// "checksum" (checksumText) as none, "mismatch_from" (see Download::MismatchFrom) as "". Queued, starting, downloading, paused and
 // failed jobs are kept; the next start shows them as paused rows (failed ones stay failed) with
 // the progress their resume file records.
 #include <string>
@@ -16,6 +18,9 @@ struct SavedJob {
     int64_t Total = 0, Segments = 0;
     bool Resumable = false;
     std::string Error;
+    int64_t SpeedLimit = 0;  // the job's own limit, bytes per second
+    std::string Checksum;    // checksumText of the job's expected digest, "" when none
+    std::string MismatchFrom;
 };
 
 std::string encodeJobs(const std::vector<SavedJob>& jobs);

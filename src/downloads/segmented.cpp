@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "downloads/host_share.h"
+#include "platform/http_client.h"
 #include "downloads/http_status.h"
 #include "downloads/progress.h"
 #include "downloads/range_fetch.h"
@@ -155,6 +157,8 @@ struct SegmentedRun {
             auto sink = [&](int64_t pos, const char* data, size_t n, const PieceWrite& write) {
                 return piece(slot, pos, data, n, write, bytes);
             };
+            r.paced = [&](size_t n) { run.keepToLimits(static_cast<int64_t>(n), stop); };
+            r.receiveWindowBytes = receiveWindowFor(run.job->limit, run.dl.limit);
             bool straggler = false;
             auto stopOrRestart = [&] {
                 if (stop()) return true;
@@ -181,6 +185,7 @@ struct SegmentedRun {
     }
 
     void worker() {
+        SpeedLimit::Drawing own(run.job->limit), all(run.dl.limit);
         const TransferTuning& t = run.dl.tuning;
         double rate = 0;  // bytes per second this connection reached on its last range
         for (;;) {
@@ -287,7 +292,11 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
 
     sr.start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
-    size_t connections = connectionCount(segs, total, run.dl.tuning.minSplit);
+    // Other jobs to the same server may hold most of its places: this run takes what is left
+    // (the ranges then wait for a connection of their own), or waits until one is free.
+    HostShare share(run.dl, http::hostOf(run.url), connectionCount(segs, total, run.dl.tuning.minSplit),
+                    [&run] { return run.stopRequested(); });
+    size_t connections = share.granted;
     for (size_t i = 0; i < connections; ++i) workers.emplace_back([&sr] { sr.worker(); });
     std::thread saver([&sr] { sr.saver(); });
     for (auto& w : workers) w.join();

@@ -76,12 +76,15 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
         if (!platform::writeAt(fd, data, n, written)) return !(fileFailed = true);
         written += static_cast<int64_t>(n);
         reportProgress(run.dl, run.e, run.id, written, size, written, start);
+        run.keepToLimits(static_cast<int64_t>(n), [&] { return polled(); });
         return true;
     };
     hooks.stop = [&] { return stopped = stopped || polled(); };
 
     http::Request req{run.url, "Mozilla/5.0 (Windows NT 10.0; Win64; x64)", {}, false, 0, t.stallSeconds,
                       t.bufferBytes};
+    SpeedLimit::Drawing own(run.job->limit), all(run.dl.limit);
+    req.receiveWindowBytes = receiveWindowFor(run.job->limit, run.dl.limit);
     http::Response resp;
     http::End end = http::perform(req, hooks, resp);
     platform::closeFile(fd);

@@ -104,6 +104,10 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
         if (probe.refusal != 0) return run.fail(0, refusedInfo(probe.refusal, probe.reason));
         run.validator = validatorOf(probe.headers);
         run.digests = linkDigests(url);
+        {
+            std::lock_guard lk(dl.dlMu);
+            addDigests(run.digests, run.job->Expected);
+        }
         addDigests(run.digests, headerDigests(probe.headers));
         if (!(probe.size > 0 && probe.ranges)) return singleStream(run, probe.size);
         SegmentedEnd seg = segmentedTransfer(run, probe.size);

@@ -8,6 +8,7 @@ fileEntry newFileEntry(std::string path, std::string name, const platform::FileI
     e.Size = info.isDir ? 0 : info.size;
     e.MTime = static_cast<double>(info.mtime);
     e.Hidden = (info.attributes & platform::kAttrHidden) != 0;
+    e.Link = (info.attributes & platform::kAttrReparsePoint) != 0;
     return e;
 }
 
@@ -20,6 +21,7 @@ void writeFileEntry(util::JsonWriter& w, const fileEntry& e) {
         .member("mtime", e.MTime)
         .member("hidden", e.Hidden);
     if (e.Partial) w.member("partial", true);
+    if (e.Link) w.member("link", true);
     w.endObject();
 }
 

@@ -18,6 +18,7 @@ struct fileEntry {
     double MTime = 0;    // whole seconds since 1970-01-01 UTC, negative before
     bool Hidden = false; // the hidden attribute bit, nothing else
     bool Partial = false; // an unfinished download: its resume file lies beside it (written only when true)
+    bool Link = false;    // a symbolic link or junction (a reparse point), written only when true
 };
 
 fileEntry newFileEntry(std::string path, std::string name, const platform::FileInfo& info);

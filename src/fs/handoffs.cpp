@@ -5,11 +5,11 @@
 #include "platform/paths.h"
 #include "platform/shell.h"
 
-void openTerminal(const std::string& path) {
+bool openTerminal(const std::string& path) {
     auto native = platform::toNativePath(path);
     if (!native || !platform::isFolderAt(*native, platform::FollowLinks::Yes))
         native = platform::toNativePath(parentFolder(path));
-    if (native) platform::openTerminalIn(*native);
+    return native && platform::openTerminalIn(*native);
 }
 
 std::vector<std::string> newWindowCommand(const std::string& path, const std::vector<std::string>& hostOptions) {

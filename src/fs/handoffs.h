@@ -4,8 +4,9 @@
 #include <vector>
 
 // The user's terminal emulator in the folder: the path itself when it is a folder, otherwise (a
-// file, or a path that cannot be read) its parent folder.
-void openTerminal(const std::string& path);
+// file, or a path that cannot be read) its parent folder. False when no terminal program could
+// be started there.
+bool openTerminal(const std::string& path);
 
 // A second process of this program, given the host options and then the folder as the only page
 // argument (after "--", so that a folder named like an option stays a folder).

@@ -45,6 +45,7 @@ std::vector<fileEntry> listDir(const std::string& folder, bool showHidden) {
         e.MTime = static_cast<double>(r.mtime);
         e.Hidden = r.hidden();
         e.Partial = r.partial;
+        e.Link = r.link();
         out.push_back(std::move(e));
     }
     return out;

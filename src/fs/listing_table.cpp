@@ -91,7 +91,8 @@ void appendSeconds(std::string& out, int64_t v) {
 
 // Members and punctuation of one entry, with the longest numbers and booleans.
 constexpr size_t kEntryFrame =
-    sizeof("{\"name\":\"\",\"path\":\"\",\"is_dir\":false,\"size\":,\"mtime\":,\"hidden\":false,\"partial\":true},") + 2 * 24;
+    sizeof("{\"name\":\"\",\"path\":\"\",\"is_dir\":false,\"size\":,\"mtime\":,\"hidden\":false,\"partial\":true,\"link\":true},") +
+    2 * 24;
 
 }  // namespace
 
@@ -130,7 +131,8 @@ void encodeListingInParts(const ListingTable& t, std::span<const uint32_t> order
         out += ",\"mtime\":";
         appendSeconds(out, r.mtime);
         out += r.hidden() ? ",\"hidden\":true" : ",\"hidden\":false";
-        out += r.partial ? ",\"partial\":true}" : "}";
+        if (r.partial) out += ",\"partial\":true";
+        out += r.link() ? ",\"link\":true}" : "}";
     }
     out += ']';
     sink(std::move(out), true);

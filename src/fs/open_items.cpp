@@ -31,6 +31,7 @@ void openFile(Settings& s, const util::Emitter& e, const std::string& path) {
     auto native = platform::toNativePath(path);
     if (!native || !platform::itemExists(*native, platform::FollowLinks::Yes)) {
         util::emit(e, util::Signal::ErrorToast, "File not found");
+        emitFrequent(s, e);  // the banner may have offered it: it moves on to a file that is there
         return;
     }
     shellOpen(path);

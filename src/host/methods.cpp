@@ -116,6 +116,20 @@ constexpr Method kTable[] = {
     method<&opCancelVideoThumbnail>("cancel_video_thumbnail"),
     method<&opPathKind>("path_kind"),
     method<&opRequestThumbnails>("request_thumbnails", answersInBackground),
+    method<&opSetDownloadSpeedLimit>("set_download_speed_limit"),
+    method<&opSetMaxActiveDownloads>("set_max_active_downloads", usesNetwork),
+    method<&opSetJobSpeedLimit>("set_job_speed_limit"),
+    method<&opMoveDownload>("move_download"),
+    method<&opStartDownloadNow>("start_download_now", usesNetwork),
+    method<&opSetQueueHeld>("set_queue_held", usesNetwork),
+    method<&opIsQueueHeld>("is_queue_held"),
+    method<&opStartCheckedDownload>("start_checked_download", usesNetwork),
+    method<&opRenameItems>("rename_items"),
+    method<&opSetOpenAtStart>("set_open_at_start"),
+    method<&opSetLastFolder>("set_last_folder"),
+    method<&opSetShowFrequentFile>("set_show_frequent_file"),
+    method<&opSetIconSize>("set_icon_size"),
+    method<&opSetColumnWidths>("set_column_widths"),
 };
 
 }  // namespace

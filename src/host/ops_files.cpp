@@ -11,6 +11,7 @@
 #include "fs/path_parts.h"
 #include "fs/properties.h"
 #include "fs/recycle_bin.h"
+#include "fs/rename_many.h"
 #include "platform/paths.h"
 
 namespace {
@@ -38,6 +39,10 @@ void opRenameFile(App& app, std::string path, std::string newName) {
 }
 std::string opRenameFileCheck(App& app, std::string path, std::string newName) {
     return renameOutcomeText(renameItem(path, newName, app.signals, relistIn(app)));
+}
+std::string opRenameItems(App& app, PathListText paths, PathListText names) {
+    if (!paths.paths || !names.paths) return manyRenameText({});
+    return manyRenameText(renameItems(*paths.paths, *names.paths, app.signals, relistIn(app)));
 }
 bool opCreateFolderCheck(App& app, std::string parent, std::string name) {
     return createFolderCheck(parent, name, relistIn(app));
@@ -106,7 +111,11 @@ void opOpenWith(App& app, std::string path) {
     if (app.w && native) app.w->chooseApplication(*native);
 }
 
-void opOpenTerminal(App&, std::string path) { openTerminal(path); }
+void opOpenTerminal(App& app, std::string path) {
+    if (!openTerminal(path))
+        util::emit(app.signals, util::Signal::ErrorToast,
+                   std::string("No terminal program was found to open this folder in"));
+}
 bool opOpenInNewWindow(App& app, std::string path) {
     auto launched = launchWindow(app.windows, path, app.w ? app.w->secondWindowOptions() : std::vector<std::string>{},
                                  app.tempFiles);

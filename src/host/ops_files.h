@@ -12,6 +12,7 @@ void opOpenFile(App& app, std::string path);
 void opShellOpen(App& app, std::string path);
 void opRenameFile(App& app, std::string path, std::string newName);
 std::string opRenameFileCheck(App& app, std::string path, std::string newName);
+std::string opRenameItems(App& app, PathListText paths, PathListText names);
 bool opCreateFolderCheck(App& app, std::string parent, std::string name);
 bool opCreateFileCheck(App& app, std::string parent, std::string name);
 std::string opReadTextFile(App& app, std::string path);

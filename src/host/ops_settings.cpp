@@ -12,6 +12,11 @@ void opSetHideExtensions(App& app, bool on) { setHideExtensions(app.settings, on
 void opSetLimitName(App& app, bool on) { setLimitName(app.settings, on); }
 void opSetViewMode(App& app, std::string mode) { setViewMode(app.settings, app.signals, mode); }
 void opSetShowHidden(App& app, bool on) { setShowHidden(app.settings, on); }
+void opSetOpenAtStart(App& app, std::string choice) { setOpenAtStart(app.settings, choice); }
+void opSetLastFolder(App& app, std::string path) { setLastFolder(app.settings, path); }
+void opSetShowFrequentFile(App& app, bool on) { setShowFrequentFile(app.settings, on); }
+void opSetIconSize(App& app, std::string size) { setIconSize(app.settings, size); }
+void opSetColumnWidths(App& app, std::string widths) { setColumnWidths(app.settings, widths); }
 std::string opGetConfig(App& app) { return getConfig(app.settings); }
 std::string opGetQuickAccess(App& app) { return getQuickAccess(app.settings); }
 void opPinFolder(App& app, std::string path) { pinFolder(app.settings, app.signals, path); }

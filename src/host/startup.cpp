@@ -7,6 +7,7 @@
 #include "downloads/saved_jobs.h"
 #include "fs/paste_staging.h"
 #include "host/app.h"
+#include "host/ops_downloads.h"
 #include "host/embedded.h"
 #include "host/methods.h"
 #include "host/ops_media.h"
@@ -34,6 +35,8 @@ HostOptions parseCommandLine(int argc, const char* const* argv) {
             o.pageArgs.push_back(a);
         } else if (a == "--") {
             hostOptions = false;
+        } else if (a == "--help" || a == "-h" || a == "/?") {
+            o.help = true;
         } else if (a == "--end-with-page") {
             o.endWithPage = true;
         } else if (a.rfind(kWindowMarkOption, 0) == 0) {
@@ -52,6 +55,21 @@ HostOptions parseCommandLine(int argc, const char* const* argv) {
         }
     }
     return o;
+}
+
+std::string helpText() {
+    return "Usage: oskeli-file-explorer [options] [--] [folder | oskeli:// link]...\n"
+           "\n"
+           "Opens each folder or drive named, in order, and starts a download for each\n"
+           "oskeli:// link (oskeli://add?url=...&name=...). With none, the first drive opens.\n"
+           "\n"
+           "Options:\n"
+           "  --serve          browser mode: serve the window's page on 127.0.0.1 and print\n"
+           "                   its address instead of opening a window\n"
+           "  --serve=PORT     browser mode on the given port\n"
+           "  --end-with-page  browser mode: end once no page has been connected for a while\n"
+           "  -h, --help, /?   print this help and end\n"
+           "  --               what follows is a folder or link, even when it starts with -\n";
 }
 
 std::string pendingArgsScript(const std::vector<std::string>& args) {
@@ -79,6 +97,7 @@ int runApp(const HostOptions& opts) {
         setStagingRecordFolder(*profile);
     }
     loadConfig(app.settings);
+    applyDownloadSettings(app);
     loadHistory(app.dl);
     restoreJobs(app.dl);
     app.dl.keepJobs = true;

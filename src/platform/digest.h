@@ -6,8 +6,17 @@
 
 namespace platform {
 
-// md5 only names files (the shared thumbnail cache's), never checks content.
-enum class DigestKind { sha256, sha512, md5 };
+enum class DigestKind { sha256, sha512, sha1, md5 };
+// Bytes of a digest of this kind.
+inline size_t digestSize(DigestKind k) {
+    switch (k) {
+        case DigestKind::sha256: return 32;
+        case DigestKind::sha512: return 64;
+        case DigestKind::sha1: return 20;
+        case DigestKind::md5: return 16;
+    }
+    return 0;
+}
 
 struct DigestContext;  // the hash library's running state
 

@@ -27,6 +27,7 @@ struct FolderRow {
     bool isDir = false;
     bool partial = false;     // the listing's mark of an unfinished download (a resume file beside it)
     bool hidden() const { return isHidden(attributes); }
+    bool link() const { return (attributes & kAttrReparsePoint) != 0; }
     void describe(const FileInfo& f) {
         size = f.size;
         mtime = f.mtime;

@@ -21,6 +21,11 @@ struct Request {
     long stallSeconds = 0;    // fail when nothing arrives for this long (connection included); 0 = never
     size_t bufferBytes = 0;   // receive buffer; 0 = the library's default
     bool followRedirects = true;  // false: a redirect answer is the answer
+    // The connection's receive buffer, fixed; 0: the system's, which grows with the rate the
+    // program reads at. A reader that keeps to a speed limit fixes it small, else the system
+    // takes in megabytes beyond the limit while the buffer grows. Linux only: WinHTTP has no
+    // such setting and Windows sizes its receive window by itself.
+    int receiveWindowBytes = 0;
 };
 
 struct Response {

@@ -1,6 +1,8 @@
 #include "settings/config.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/env.h"
@@ -13,6 +15,8 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kThemes{"oskeli", "dark",  "light", "purple", "pink",
                                                   "black",  "claude", "ocean", "forest"};
+
+constexpr std::array<std::string_view, 4> kIconSizes{"small", "medium", "large", "xl"};
 
 template <size_t N>
 bool oneOf(const std::array<std::string_view, N>& list, const std::string& v) {
@@ -37,6 +41,14 @@ util::Json toJson(const Config& c) {
     j["show_hidden"] = c.ShowHidden;
     if (c.QuickAccess) j["quick_access"] = *c.QuickAccess;
     else j["quick_access"] = nullptr;
+    const Config defaults;
+    if (c.DownloadSpeedLimit != defaults.DownloadSpeedLimit) j["download_speed_limit"] = c.DownloadSpeedLimit;
+    if (c.MaxActiveDownloads != defaults.MaxActiveDownloads) j["max_active_downloads"] = c.MaxActiveDownloads;
+    if (c.OpenAtStart != defaults.OpenAtStart) j["open_at_start"] = c.OpenAtStart;
+    if (!c.LastFolder.empty()) j["last_folder"] = c.LastFolder;
+    if (c.ShowFrequentFile != defaults.ShowFrequentFile) j["show_frequent_file"] = c.ShowFrequentFile;
+    if (c.IconSize != defaults.IconSize) j["icon_size"] = c.IconSize;
+    if (!c.ColumnWidths.empty()) j["column_widths"] = c.ColumnWidths;
     return j;
 }
 
@@ -49,6 +61,13 @@ void readBool(const util::Json& j, const char* key, bool& field) {
     auto it = j.find(key);
     if (it != j.end() && it->is_boolean()) field = it->get<bool>();
 }
+
+void readInt(const util::Json& j, const char* key, int64_t& field, int64_t lowest, int64_t highest) {
+    auto it = j.find(key);
+    if (it != j.end() && it->is_number_integer()) field = std::clamp(it->get<int64_t>(), lowest, highest);
+}
+
+constexpr int64_t kMostActive = 16;
 
 void decodeOver(const util::Json& j, Config& c) {
     if (!j.is_object()) return;
@@ -64,6 +83,13 @@ void decodeOver(const util::Json& j, Config& c) {
     readBool(j, "oskeli_migrated", c.OskeliMigrated);
     readText(j, "view_mode", c.ViewMode);
     readBool(j, "show_hidden", c.ShowHidden);
+    readInt(j, "download_speed_limit", c.DownloadSpeedLimit, 0, INT64_MAX);
+    readInt(j, "max_active_downloads", c.MaxActiveDownloads, 1, kMostActive);
+    readText(j, "open_at_start", c.OpenAtStart);
+    readText(j, "last_folder", c.LastFolder);
+    readBool(j, "show_frequent_file", c.ShowFrequentFile);
+    readText(j, "icon_size", c.IconSize);
+    readText(j, "column_widths", c.ColumnWidths);
     auto it = j.find("quick_access");
     if (it != j.end() && it->is_array()) {
         std::vector<std::string> list;
@@ -147,6 +173,8 @@ void loadConfig(Settings& s) {
     if (c.SortDirection.empty()) c.SortDirection = "desc";
     if (isDriveRoot(c.DownloadDrive)) c.DownloadDrive = platform::joinPath(homeDir(), "Downloads");
     if (c.ViewMode != "details") c.ViewMode = "icons";
+    if (c.OpenAtStart != "home" && c.OpenAtStart != "last") c.OpenAtStart = "drive";
+    if (!oneOf(kIconSizes, c.IconSize)) c.IconSize = "medium";
     bool migrate = !c.OskeliMigrated;
     if (migrate) {
         c.Theme = "oskeli";
@@ -208,4 +236,35 @@ void setShowHidden(Settings& s, bool on) {
 }
 void setDownloadDrive(Settings& s, const std::string& path) {
     changeAndSave(s, [&](Config& c) { c.DownloadDrive = path; });
+}
+void setDownloadSpeedLimit(Settings& s, int64_t bytesPerSecond) {
+    changeAndSave(s, [&](Config& c) { c.DownloadSpeedLimit = std::max<int64_t>(0, bytesPerSecond); });
+}
+void setMaxActiveDownloads(Settings& s, int64_t n) {
+    changeAndSave(s, [&](Config& c) { c.MaxActiveDownloads = std::clamp<int64_t>(n, 1, kMostActive); });
+}
+void setOpenAtStart(Settings& s, const std::string& choice) {
+    if (choice != "drive" && choice != "home" && choice != "last") return;
+    changeAndSave(s, [&](Config& c) {
+        c.OpenAtStart = choice;
+        if (choice != "last") c.LastFolder.clear();
+    });
+}
+void setLastFolder(Settings& s, const std::string& path) {
+    {
+        std::lock_guard lk(s.cfgMu);
+        if (s.cfg.OpenAtStart != "last" || s.cfg.LastFolder == path) return;
+    }
+    changeAndSave(s, [&](Config& c) { c.LastFolder = path; });
+}
+void setShowFrequentFile(Settings& s, bool on) {
+    changeAndSave(s, [&](Config& c) { c.ShowFrequentFile = on; });
+}
+void setColumnWidths(Settings& s, const std::string& widths) {
+    if (widths.size() > 1000 || !util::parseJson(widths).is_object()) return;
+    changeAndSave(s, [&](Config& c) { c.ColumnWidths = widths; });
+}
+void setIconSize(Settings& s, const std::string& size) {
+    if (!oneOf(kIconSizes, size)) return;
+    changeAndSave(s, [&](Config& c) { c.IconSize = size; });
 }

@@ -25,6 +25,15 @@ struct Config {
     std::string ViewMode = "icons";
     bool ShowHidden = false;
     std::optional<std::vector<std::string>> QuickAccess;  // null when absent
+    // Written to the file only when they differ from these defaults, so that a file of the first
+    // thirteen fields stays as it was.
+    int64_t DownloadSpeedLimit = 0;  // all downloads together, bytes per second; 0: none
+    int64_t MaxActiveDownloads = 3;  // downloads that run at once
+    std::string OpenAtStart = "drive";  // "drive" (the first drive), "home" or "last" (LastFolder)
+    std::string LastFolder;             // the folder shown last, kept while OpenAtStart is "last"
+    bool ShowFrequentFile = true;       // the "Frequent File" banner
+    std::string IconSize = "medium";    // the icon view: "small", "medium", "large" or "xl"
+    std::string ColumnWidths;           // the details columns' widths as the page's JSON text, "" for its defaults
 };
 
 // Settings-owned part of the application record: the settings, and the open counts of files.
@@ -70,3 +79,15 @@ void setHideExtensions(Settings& s, bool on);
 void setLimitName(Settings& s, bool on);
 void setShowHidden(Settings& s, bool on);
 void setDownloadDrive(Settings& s, const std::string& path);
+// Negative limits are saved as none; the number running is kept within [1, 16].
+void setDownloadSpeedLimit(Settings& s, int64_t bytesPerSecond);
+void setMaxActiveDownloads(Settings& s, int64_t n);
+// "drive", "home" or "last"; any other value is ignored.
+void setOpenAtStart(Settings& s, const std::string& choice);
+// Kept only while the program opens at the last folder: other choices never write the file for it.
+void setLastFolder(Settings& s, const std::string& path);
+void setShowFrequentFile(Settings& s, bool on);
+// "small", "medium", "large" or "xl"; any other value is ignored.
+void setIconSize(Settings& s, const std::string& size);
+// JSON text of an object of column names and widths in px; any other text is ignored.
+void setColumnWidths(Settings& s, const std::string& widths);

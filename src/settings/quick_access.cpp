@@ -76,7 +76,9 @@ void updateFrequent(Settings& s, const util::Emitter& e, const std::string& path
     emitFrequent(s, e);
 }
 
-void emitFrequent(Settings& s, const util::Emitter& e) {
+namespace {
+
+std::string mostOpened(Settings& s) {
     std::lock_guard lk(s.freqMu);
     int64_t best = -1;
     std::string bestPath;
@@ -85,7 +87,31 @@ void emitFrequent(Settings& s, const util::Emitter& e) {
             best = count;
             bestPath = path;
         }
-    if (bestPath.empty()) return;
+    return bestPath;
+}
+
+bool fileIsThere(const std::string& path) {
+    auto native = platform::toNativePath(path);
+    return native && platform::itemExists(*native, platform::FollowLinks::Yes);
+}
+
+}  // namespace
+
+void emitFrequent(Settings& s, const util::Emitter& e) {
+    // A file that is gone is forgotten, and the next one takes its place.
+    std::string bestPath;
+    bool forgot = false;
+    while (!(bestPath = mostOpened(s)).empty() && !fileIsThere(bestPath)) {
+        std::lock_guard lk(s.freqMu);
+        s.frequent.erase(bestPath);
+        forgot = true;
+    }
+    if (forgot) saveFrequent(s);
+    if (bestPath.empty()) {
+        // The banner showed a file that is gone and none is left: it goes back to its title.
+        if (forgot) util::emit(e, util::Signal::FrequentFileUpdated, std::string(), std::string());
+        return;
+    }
     std::string trimmed = bestPath;
     while (!trimmed.empty() && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
     auto cut = trimmed.find_last_of("\\/");

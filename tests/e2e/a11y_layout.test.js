@@ -195,11 +195,11 @@ test("the sidebar marks the place that holds the folder shown", async () => {
       [H + "\\Documents", ["Documents"]],
       [H + "\\Documents\\inner", ["Documents"]],
       [H + "\\DOCUMENTS\\inner", ["Documents"]],
-      [H + "\\Documents2", []],
+      [H + "\\Documents2", ["Home"]],
       [winPath(path.join(R, "pinned", "deeper")), ["pinned"]],
       [winPath(R) + "\\other", []],
       [H + "\\Music", ["Music"]],
-      [H, []],
+      [H, ["Home"]],
     ];
     for (const [folder, want] of CASES) {
       await go(page, folder);

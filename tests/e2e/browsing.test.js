@@ -220,6 +220,7 @@ test("sidebar: special folders open the home's folders, the active mark moves", 
     assert.strictEqual(await page.evaluate(() => currentPath), winPath(home) + "\\Music");
     assert.deepStrictEqual(await page.$$eval("#sidebar .active", (els) => els.map((e) => e.id)), ["recycle-bin-item"]);
     await page.click("#recycle-bin-item", { button: "right" });
+    await page.waitForSelector("#context-menu.visible", { timeout: 10000 });
     assert.deepStrictEqual(await page.$$eval("#context-menu .ctx-item", (els) => els.map((e) => e.textContent)), ["Open", "Empty Recycle Bin"]);
     // Pinned folders come from the host's list; a drive root is labelled by itself.
     await page.evaluate(() => window.__emit("quick_access_changed", JSON.stringify(["D:\\", "C:\\Users\\Bob\\"])));

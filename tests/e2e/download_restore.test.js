@@ -66,12 +66,14 @@ test("a link's sha256 is checked: a match shows Verified, a mismatch a failed ro
     const folder = winPath(s.host.home) + "\\dl";
     const wrong = crypto.createHash("sha256").update("another file").digest("hex");
     await page.evaluate(([u, f]) => backend.start_external_download_fast(u, "bad.bin", f), [url + "#sha256=" + wrong, folder]);
-    await waitRow(page, "bad.bin", "failed");
-    const bad = await rowState(page, "bad.bin");
-    assert.strictEqual(bad.detail, "Checksum mismatch");
+    // The file stays, under a name that says what is wrong with it.
+    await waitRow(page, "bad (checksum mismatch).bin", "failed");
+    const bad = await rowState(page, "bad (checksum mismatch).bin");
+    assert.strictEqual(bad.detail, "Checksum does not match");
     assert.deepStrictEqual(bad.chips, []);
     assert.deepStrictEqual(bad.buttons, ["Retry", "Delete"]);
-    assert.strictEqual(fs.statSync(path.join(s.host.home, "dl", "bad.bin")).size, payload.length, "the file stays");
+    assert.strictEqual(fs.statSync(path.join(s.host.home, "dl", "bad (checksum mismatch).bin")).size, payload.length);
+    assert.ok(!fs.existsSync(path.join(s.host.home, "dl", "bad.bin")));
   } finally {
     await closePage(s);
     server.close();
@@ -124,6 +126,43 @@ test("a paused download comes back after a restart with its progress and resumes
       reach = Math.max(reach, to);
     }
     assert.ok(asked > 0 && asked < payload.length, "bytes asked for after the restart: " + asked);
+  } finally {
+    await closePage(s);
+    server.close();
+  }
+});
+
+test("a checksum typed into the add-download dialog is checked when the download ends", async () => {
+  const payload = crypto.randomBytes(2 * 1048576 + 3);
+  const sha1 = crypto.createHash("sha1").update(payload).digest("hex");
+  const server = await startRangeServer(payload);
+  const url = `http://127.0.0.1:${server.address().port}/file.bin`;
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await enterDownloads(page);
+    const fill = async (name, sum) => {
+      await page.click('.dl-tb-btn[data-act="add"]');
+      await page.waitForSelector("#download-overlay", { state: "visible" });
+      assert.strictEqual(await page.inputValue("#dl-checksum"), "", "every opening starts without a checksum");
+      await page.fill("#dl-url", url);
+      await page.fill("#dl-filename", name);
+      await page.fill("#dl-checksum", sum);
+      await page.click("#dl-confirm-btn");
+    };
+    // Not a checksum: the dialog stays open and says so.
+    await fill("x.bin", "12345");
+    assert.strictEqual(await page.textContent("#dl-checksum-error"), "Not a SHA-256, SHA-1 or MD5 checksum (hex digits)");
+    assert.ok(await page.isVisible("#download-overlay"));
+    await page.click('#download-overlay [data-close="download"]');
+
+    await fill("sha1.bin", "SHA-1: " + sha1.toUpperCase());
+    await waitRow(page, "sha1.bin", "completed");
+    assert.deepStrictEqual((await rowState(page, "sha1.bin")).chips, ["Verified"]);
+
+    await fill("md5.bin", crypto.createHash("md5").update("another file").digest("hex"));
+    await waitRow(page, "md5 (checksum mismatch).bin", "failed");
+    assert.strictEqual((await rowState(page, "md5 (checksum mismatch).bin")).detail, "Checksum does not match");
   } finally {
     await closePage(s);
     server.close();

@@ -45,7 +45,7 @@ test("a large copy shows its progress and is cancelled: sources intact, no parti
     await page.click(row + " .file-job-cancel");
     await page.waitForSelector(row, { state: "detached", timeout: 10000 });
     await settle(page);
-    assert.deepStrictEqual(await toasts(page), ["Cancelled: 0 item(s) copied"]);
+    assert.deepStrictEqual(await toasts(page), ["Cancelled: 0 items copied"]);
     assert.deepStrictEqual(fs.readdirSync(path.join(root, "dst")), [], "nothing half-written, under any name");
     assert.strictEqual(fs.statSync(big).size, size);
     assert.deepStrictEqual(fs.readdirSync(path.join(root, "src")).sort(), ["big.bin", "small.txt"]);
@@ -70,7 +70,7 @@ test("a delete job empties the folder and ends with one toast; a failed item is 
     await page.click("#delete-confirm-btn");
     await settle(page);
     assert.deepStrictEqual(fs.readdirSync(path.join(root, "d")), []);
-    assert.deepStrictEqual(await toasts(page), ["Deleted 2 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Deleted 2 items"]);
     await page.waitForFunction(() => document.querySelectorAll("#file-list .file-item").length === 0, null, { timeout: 10000 });
 
     // One item goes, one cannot: a single toast names it.
@@ -81,7 +81,7 @@ test("a delete job empties the folder and ends with one toast; a failed item is 
     await page.click("#delete-confirm-btn");
     await settle(page);
     assert.deepStrictEqual(await toasts(page),
-      ["Moved 1 item(s) to the Recycle Bin. 1 item could not be moved to the Recycle Bin: missing.txt"]);
+      ["Moved 1 item to the Recycle Bin. 1 item could not be moved to the Recycle Bin: missing.txt"]);
     assert.ok(fs.existsSync(path.join(home, ".local/share/Trash/files/x.txt")));
   } finally {
     await closePage(s);
@@ -108,7 +108,7 @@ test("a paste that meets a taken name asks first, and starts its job only with t
     await settle(page);
     assert.strictEqual(await page.evaluate(() => window.__jobsStarted), 1);
     assert.strictEqual(fs.readFileSync(path.join(root, "dst", "a.txt"), "utf8"), "new");
-    assert.deepStrictEqual(await toasts(page), ["Pasted 1 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Pasted 1 item"]);
   } finally {
     await closePage(s);
   }

@@ -37,12 +37,12 @@ const KEYS = [
   ["Ctrl+A in the search field selects its text", "search", ["Control+a"], { mode: false, set: 0, focus: "search-box" }],
   ["Escape ends select mode", "ab", ["Escape"], { mode: false, set: 0 }],
   ["Escape ends select mode while typing", "ab+search", ["Escape"], { mode: false }],
-  ["Ctrl+C copies the set", "ab", ["Control+c"], { clip: "copy:a.txt,b.txt", toasts: ["Copied 2 item(s)"] }],
-  ["Ctrl+C copies the single selection outside select mode", "a", ["Control+c"], { clip: "copy:a.txt", toasts: ["Copied 1 item(s)"] }],
+  ["Ctrl+C copies the set", "ab", ["Control+c"], { clip: "copy:a.txt,b.txt", toasts: ["Copied 2 items"] }],
+  ["Ctrl+C copies the single selection outside select mode", "a", ["Control+c"], { clip: "copy:a.txt", toasts: ["Copied 1 item"] }],
   ["Ctrl+C with nothing selected", null, ["Control+c"], { clip: "null:", toasts: ["No files selected"] }],
-  ["Ctrl+X cuts the set (letters in either case)", "ab", ["Control+Shift+X", "Control+X"], { clip: "cut:a.txt,b.txt", toasts: ["Cut 2 item(s)"] }],
+  ["Ctrl+X cuts the set (letters in either case)", "ab", ["Control+Shift+X", "Control+X"], { clip: "cut:a.txt,b.txt", toasts: ["Cut 2 items"] }],
   ["Ctrl+C with a dialog open does nothing", "ab+sort", ["Control+c"], { clip: "null:", toasts: [] }],
-  ["Ctrl+V pastes the page clipboard", "clip", ["Control+v"], { folder: "dst", toasts: ["Pasted 1 item(s)"] }],
+  ["Ctrl+V pastes the page clipboard", "clip", ["Control+v"], { folder: "dst", toasts: ["Pasted 1 item"] }],
   ["Ctrl+V with an empty clipboard does nothing", null, ["Control+v"], { toasts: [] }],
   ["Ctrl+F focuses the search field", null, ["Control+f"], { focus: "search-box" }],
   ["Ctrl+L opens the address editor", null, ["Control+l"], { addr: true, focus: "addr-input" }],
@@ -161,7 +161,7 @@ test("copy and cut, then paste: the files on disk", async () => {
     await clearToasts(page);
     await page.keyboard.press("Control+v");
     await settle(page);
-    assert.deepStrictEqual(await toasts(page), ["Pasted 2 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Pasted 2 items"]);
     assert.deepStrictEqual(ls("dst1"), ["a.txt", "c"]);
     assert.strictEqual(fs.readFileSync(path.join(root, "dst1", "c", "deep.txt"), "utf8"), "deep");
     // The paste lists the folder, and the page then refreshes it once more: wait for the drawing.
@@ -184,7 +184,7 @@ test("copy and cut, then paste: the files on disk", async () => {
     await page.mouse.up({ button: "right" });
     await clearToasts(page);
     await page.click('#context-menu .ctx-item:text-is("Cut")');
-    assert.deepStrictEqual(await toasts(page), ["Cut 1 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Cut 1 item"]);
     await go(page, W("dst1"));
     await page.mouse.move(1000, 690);
     await page.mouse.down({ button: "right" });

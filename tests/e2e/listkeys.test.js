@@ -168,7 +168,7 @@ test("a 3,000-entry folder: the entry the keys reach is scrolled into view and d
       const perPage = await page.evaluate(() => {
         const list = document.getElementById("file-list");
         const header = list.querySelector(".details-header");
-        const rowH = viewMode === "details" ? ROW_HEIGHT : TILE_SIZE;
+        const rowH = viewMode === "details" ? ROW_HEIGHT : tileSize;
         const rows = Math.max(1, Math.floor((list.clientHeight - (header ? header.offsetHeight : 0)) / rowH));
         return rows * (viewMode === "details" ? 1 : fv.columns);
       });
@@ -308,7 +308,7 @@ test("Shift+F10 and the menu key open the menu at the entry; arrows, Enter and E
     for (let i = 0; i < 20 && (await menuFocus(page)) !== "Copy"; i++) await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
     assert.strictEqual(await menuLabels(page), null);
-    assert.deepStrictEqual(await toasts(page), ["Copied 1 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Copied 1 item"]);
     assert.deepStrictEqual(await page.evaluate(() => clipboard.files.map((p) => p.split("\\").pop())), ["c.txt"]);
     // With nothing selected the menu key opens the background menu.
     await fresh(page);
@@ -445,7 +445,7 @@ test("Tab follows the layout; sidebar entries act on Enter; a clicked button lea
       if (stops[stops.length - 1] === "drive-btn") break;
     }
     assert.deepStrictEqual(stops.filter((x) => !/^(qa|BODY)/.test(x)), [
-      "🖥️Desktop", "⬇️Downloads", "📄Documents", "🖼️Pictures", "🎬Videos", "🎵Music", "recycle-bin-item",
+      "home-item", "🖥️Desktop", "⬇️Downloads", "📄Documents", "🖼️Pictures", "🎬Videos", "🎵Music", "recycle-bin-item",
       "back-btn", "up-btn", "refresh-btn", "search-box", "rename-btn", "more-btn", "file-list", "drive-btn",
     ]);
     // Enter on a sidebar entry opens it as a click does.

@@ -47,6 +47,12 @@ test("media: the preview plays a video from the media server, which serves range
     }, null, { timeout: 15000 });
     const shown = await playing.jsonValue();
     assert.deepStrictEqual([shown.width, shown.height], [64, 48]);
+    // The clip plays without sound, and its button pauses and resumes it.
+    assert.strictEqual(await page.evaluate(() => document.querySelector("#preview-pane video").muted), true);
+    await page.click("#preview-pane .preview-play:text-is('❚❚ Pause')");
+    await page.waitForFunction(() => document.querySelector("#preview-pane video").paused, null, { timeout: 15000 });
+    await page.click("#preview-pane .preview-play:text-is('▶ Play')");
+    await page.waitForFunction(() => !document.querySelector("#preview-pane video").paused, null, { timeout: 15000 });
     const port = await page.evaluate(() => backend.get_video_server_port());
     assert.ok(port >= 19800 && port <= 19899, String(port));
     assert.ok(shown.src.startsWith(`http://127.0.0.1:${port}/file?path=${encodeURIComponent(webm)}&token=`), shown.src);

@@ -85,7 +85,7 @@ test("paste conflicts: one question per item, nothing written before the last an
     await settle(page);
 
     assert.strictEqual(await dialogOpen(page), false);
-    assert.deepStrictEqual(await toasts(page), ["Pasted 4 item(s)"], "replaced, kept both and plain items count; skipped ones do not");
+    assert.deepStrictEqual(await toasts(page), ["Pasted 4 items"], "replaced, kept both and plain items count; skipped ones do not");
     assert.deepStrictEqual(onDisk(dst), {
       "F": "dir", "F/in.txt": "new", "F/old.txt": "old", "a.txt": "new a", "b.txt": "old b", "c (2).txt": "new c", "c.txt": "old c", "d.txt": "new d",
     });
@@ -113,7 +113,7 @@ test("paste conflicts: do this for all remaining conflicts, numbering and Enter"
     await page.click("#paste-conflict-keep");
     await settle(page);
     assert.strictEqual(await dialogOpen(page), false, "no further questions");
-    assert.deepStrictEqual(await toasts(page), ["Pasted 3 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Pasted 3 items"]);
     // The same paste again: the checkbox starts unticked; Enter answers Keep both and the
     // next free number is taken; then Skip for the rest.
     await paste(page);
@@ -124,7 +124,7 @@ test("paste conflicts: do this for all remaining conflicts, numbering and Enter"
     await page.check("#paste-conflict-all");
     await page.click("#paste-conflict-skip");
     await settle(page);
-    assert.deepStrictEqual(await toasts(page), ["Pasted 1 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Pasted 1 item"]);
     assert.deepStrictEqual(onDisk(dst), {
       "x (2).txt": "1", "x (3).txt": "1", "x.txt": "old", "y (2).txt": "2", "y.txt": "old", "z (2).txt": "3", "z.txt": "old",
     });
@@ -134,7 +134,7 @@ test("paste conflicts: do this for all remaining conflicts, numbering and Enter"
     await page.check("#paste-conflict-all");
     await page.click("#paste-conflict-replace");
     await settle(page);
-    assert.deepStrictEqual(await toasts(page), ["Pasted 3 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Pasted 3 items"]);
     assert.deepStrictEqual([onDisk(dst)["x.txt"], onDisk(dst)["y.txt"], onDisk(dst)["z.txt"]], ["1", "2", "3"]);
   } finally {
     await closePage(s);
@@ -165,7 +165,7 @@ test("paste conflicts: Cancel and Escape write nothing and keep the cut list", a
     await askedAbout(page, "a.txt");
     await page.click("#paste-conflict-keep");
     await settle(page);
-    assert.deepStrictEqual(await toasts(page), ["Pasted 2 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Pasted 2 items"]);
     assert.deepStrictEqual(onDisk(root), { "dst": "dir", "dst/a (2).txt": "new", "dst/a.txt": "old", "dst/free.txt": "free", "src": "dir" });
   } finally {
     await closePage(s);
@@ -183,7 +183,7 @@ test("paste into the items' own folder makes copies named as Windows names them"
       await paste(page);
       await settle(page);
       assert.strictEqual(await dialogOpen(page), false, "no question for a copy beside its original");
-      assert.deepStrictEqual(await toasts(page), ["Pasted 3 item(s)"]);
+      assert.deepStrictEqual(await toasts(page), ["Pasted 3 items"]);
     }
     assert.deepStrictEqual(onDisk(src), {
       "F": "dir", "F/in.txt": "x", "F - Copy": "dir", "F - Copy/in.txt": "x", "F - Copy (2)": "dir", "F - Copy (2)/in.txt": "x",
@@ -195,7 +195,7 @@ test("paste into the items' own folder makes copies named as Windows names them"
     const before = onDisk(src);
     await paste(page);
     await settle(page);
-    assert.deepStrictEqual(await toasts(page), ["Pasted 0 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Pasted 0 items"]);
     assert.deepStrictEqual(onDisk(src), before);
   } finally {
     await closePage(s);

@@ -227,12 +227,24 @@ test("music and video: record view and excerpt, failures, missing server and sti
     for (const [name, start] of [["long song.wav", 15], ["short.wav", 0]]) {
       await click(name);
       await expectPane(page, "record:" + name, name);
+      // The excerpt waits at its start for Play; Pause stops it again.
+      await page.waitForSelector("#preview-pane .preview-play:text-is('▶ Play')", { timeout: 15000 });
+      assert.deepStrictEqual(await page.evaluate(() => {
+        const a = window._previewAudio;
+        return [a.paused, document.querySelector("#preview-pane .vinyl").classList.contains("playing")];
+      }), [true, false], name + " does not start by itself");
+      await page.click("#preview-pane .preview-play");
       await page.waitForFunction((start) => {
         const a = window._previewAudio;
         const time = document.querySelector("#preview-pane .vinyl-time").textContent;
         return a && !a.paused && a.currentTime >= start && a.currentTime < start + 10 && /^\d\.\ds \/ 10s preview$/.test(time) &&
           document.querySelector("#preview-pane .vinyl").classList.contains("playing");
       }, start, { timeout: 15000 });
+      assert.strictEqual(await page.textContent("#preview-pane .preview-play"), "❚❚ Pause");
+      await page.click("#preview-pane .preview-play");
+      await page.waitForFunction(() => window._previewAudio.paused &&
+        !document.querySelector("#preview-pane .vinyl").classList.contains("playing") &&
+        document.querySelector("#preview-pane .preview-play").textContent === "▶ Play", null, { timeout: 15000 });
       const token = await page.evaluate(() => window.__mediaToken);
       assert.ok(media.requests.includes("/file?path=" + encodeURIComponent(W + "\\" + name) + "&token=" + token), name);
     }

@@ -60,7 +60,7 @@ test("recycle bin view: lists deleted items, restores one through the conflict q
     assert.strictEqual(fs.readFileSync(path.join(root, "letter (2).txt"), "utf8"), "dear reader");
     assert.strictEqual(fs.readFileSync(path.join(root, "letter.txt"), "utf8"), "newer");
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "info")), ["old.log.trashinfo"]);
-    assert.deepStrictEqual(await toasts(page), ["Restored 1 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Restored 1 item"]);
 
     // Delete permanently, after the confirmation.
     await page.click(await rowOf(page, path.join(root, "old.log")));
@@ -71,7 +71,7 @@ test("recycle bin view: lists deleted items, restores one through the conflict q
     await page.waitForFunction((p) => !trashItems.some((i) => i.original_path === p), winPath(path.join(root, "old.log")), { timeout: 10000 });
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "files")), []);
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "info")), []);
-    assert.deepStrictEqual(await toasts(page), ["Deleted 1 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Deleted 1 item"]);
     assert.deepStrictEqual(await rowsFrom(page, root), []);
     assert.deepStrictEqual(fs.readdirSync(root).sort(), ["keep.txt", "letter (2).txt", "letter.txt"]);
 

@@ -150,7 +150,7 @@ test("Copy, Cut, Delete and F2 act on what the status bar counts: the single sel
     const clip = () => page.evaluate(() => ({ mode: selectMode, clip: clipboard.files.map((p) => p.split("\\").pop()), op: clipboard.operation }));
     await go(page, R);
     await page.click(entry("a.txt"));
-    for (const [key, toast, op] of [["Control+c", "Copied 1 item(s)", "copy"], ["Control+x", "Cut 1 item(s)", "cut"]]) {
+    for (const [key, toast, op] of [["Control+c", "Copied 1 item", "copy"], ["Control+x", "Cut 1 item", "cut"]]) {
       await clearToasts(page);
       await page.keyboard.press(key);
       assert.deepStrictEqual(await toasts(page), [toast], key);
@@ -163,14 +163,13 @@ test("Copy, Cut, Delete and F2 act on what the status bar counts: the single sel
     await page.click(entry("b.txt"), { modifiers: ["Control"] });
     await page.click(entry("c.txt"), { modifiers: ["Control"] });
     assert.strictEqual(await page.isVisible("#paste-btn"), true);
-    // F2 with several selected renames none of them behind the user's back.
-    await clearToasts(page);
+    // F2 with several selected renames them together (the rename of several is tested on its own).
     await page.keyboard.press("F2");
-    assert.deepStrictEqual(await toasts(page), ["Select one item to rename"]);
-    assert.strictEqual(await page.isVisible("#rename-modal"), false);
+    assert.strictEqual(await page.textContent("#rename-title"), "Rename 3 items");
+    await page.evaluate(() => closeRenameModal());
     await clearToasts(page);
     await page.click("#copy-btn");
-    assert.deepStrictEqual(await toasts(page), ["Copied 3 item(s)"]);
+    assert.deepStrictEqual(await toasts(page), ["Copied 3 items"]);
     assert.deepStrictEqual(await clip(), { mode: false, clip: ["a.txt", "b.txt", "c.txt"], op: "copy" });
     // Back in select mode, Paste is offered while the page clipboard holds files.
     await page.click(entry("b.txt"), { modifiers: ["Control"] });

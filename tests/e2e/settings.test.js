@@ -96,10 +96,16 @@ test("settings: the update row checks the publisher's page and downloads the ins
     assert.deepStrictEqual(await row(), ["Update available: v2.1.0 — Bug fixes", "var(--success)", "Download v2.1.0"]);
 
     await clearToasts(page);
+    // Every toast shown is noted: at most two stand at once, and the installer's own may push one out.
+    await page.evaluate(() => {
+      window.__toastsShown = [];
+      new MutationObserver((changes) => changes.forEach((c) => c.addedNodes.forEach((n) => window.__toastsShown.push(n.textContent))))
+        .observe(document.getElementById("toast-container"), { childList: true });
+    });
     await page.click("#dl-update-btn");
     await settle(page);
     // The small installer may already be complete, with its own toast: that one is not asked for here.
-    const started = (await toasts(page)).filter((text) => !text.startsWith("Download completed: ")).sort();
+    const started = (await page.evaluate(() => window.__toastsShown)).filter((text) => !text.startsWith("Download completed: ")).sort();
     assert.deepStrictEqual(started, [
       "Update download started — open it from the Downloads view when finished.",
       "Update download started — see the Downloads view.",

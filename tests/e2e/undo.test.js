@@ -71,7 +71,7 @@ test("Ctrl+Z brings items back from the Recycle Bin, and refuses when a name is 
     await go(page, winPath(root));
     await recycle(page, ["one.txt", "sub"]);
     assert.deepStrictEqual(fs.readdirSync(root).sort(), ["keep.txt", "two.txt"]);
-    assert.deepStrictEqual(await undo(page), ["Undone: delete of 2 item(s)"]);
+    assert.deepStrictEqual(await undo(page), ["Undone: delete of 2 items"]);
     assert.deepStrictEqual(fs.readdirSync(root).sort(), ["keep.txt", "one.txt", "sub", "two.txt"]);
     assert.strictEqual(fs.readFileSync(path.join(root, "sub", "three.txt"), "utf8"), "333");
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "info")), []);
@@ -112,7 +112,7 @@ test("Ctrl+Z undoes a copy (to the Recycle Bin, also the numbered copies) and a 
     await page.click("#paste-conflict-keep");
     await pasted;
     assert.deepStrictEqual(fs.readdirSync(dst).sort(), ["a.txt", "b (2).txt", "b.txt", "dir"]);
-    assert.ok((await undo(page)).includes("Undone: copy of 3 item(s)"));
+    assert.ok((await undo(page)).includes("Undone: copy of 3 items"));
     assert.deepStrictEqual(fs.readdirSync(dst), ["b.txt"]);
     assert.strictEqual(fs.readFileSync(path.join(dst, "b.txt"), "utf8"), "old");
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "files")).sort(), ["a.txt", "b (2).txt", "dir"]);
@@ -122,7 +122,7 @@ test("Ctrl+Z undoes a copy (to the Recycle Bin, also the numbered copies) and a 
     await go(page, winPath(src));
     await paste(page, ["a.txt", "dir"], "x", dst);
     assert.deepStrictEqual(fs.readdirSync(src), ["b.txt"]);
-    assert.ok((await undo(page)).includes("Undone: move of 2 item(s)"));
+    assert.ok((await undo(page)).includes("Undone: move of 2 items"));
     assert.deepStrictEqual(fs.readdirSync(src).sort(), ["a.txt", "b.txt", "dir"]);
     assert.strictEqual(fs.readFileSync(path.join(src, "dir", "in.txt"), "utf8"), "I");
     assert.deepStrictEqual(fs.readdirSync(dst), ["b.txt"]);
@@ -163,6 +163,64 @@ test("Ctrl+Z is left alone while typing in a text field", async () => {
     await page.evaluate(() => backend.get_version());
     assert.strictEqual(await page.evaluate(() => undoStack.length), 1);
     assert.deepStrictEqual(fs.readdirSync(root), ["moved.txt"]);
+  } finally {
+    await closePage(s);
+  }
+});
+
+// Presses a redo key and waits for what it did: a toast, or a file job that ended.
+async function redo(page, key = "Control+y") {
+  await clearToasts(page);
+  await page.keyboard.press(key);
+  await page.waitForSelector("#toast-container .toast", { timeout: 10000 });
+  await page.waitForFunction(() => !undoBusy, null, { timeout: 10000 });
+  await settle(page);
+  return page.$$eval("#toast-container .toast", (els) => els.map((e) => e.textContent));
+}
+
+test("Ctrl+Y and Ctrl+Shift+Z do again what Ctrl+Z undid, until something new is done", async () => {
+  const home = makeTempDir("oskeli-home-");
+  const root = makeTree({ "a.txt": "A", "b.txt": "B" });
+  const dst = makeTree({});
+  const s = await openApp({ home });
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    assert.deepStrictEqual(await redo(page), ["Nothing to redo"]);
+    await rename(page, "a.txt", "first");
+    await undo(page);
+    assert.deepStrictEqual(await redo(page), ["Redone: rename of \u201ca.txt\u201d"]);
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["b.txt", "first.txt"]);
+    // What was done again can be undone again, and done once more with the other key.
+    await undo(page);
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["a.txt", "b.txt"]);
+    assert.deepStrictEqual(await redo(page, "Control+Shift+Z"), ["Redone: rename of \u201ca.txt\u201d"]);
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["b.txt", "first.txt"]);
+
+    // Redo never replaces: a name taken meanwhile refuses.
+    await undo(page);
+    fs.writeFileSync(path.join(root, "first.txt"), "new");
+    assert.deepStrictEqual(await redo(page), ["Cannot redo: \u201cfirst.txt\u201d already exists"]);
+    assert.strictEqual(fs.readFileSync(path.join(root, "a.txt"), "utf8"), "A");
+    fs.rmSync(path.join(root, "first.txt"));
+
+    // A move is done again into the folder it went to.
+    await go(page, winPath(root));
+    await paste(page, ["a.txt"], "x", dst);
+    await undo(page);
+    assert.deepStrictEqual([fs.readdirSync(root).sort(), fs.readdirSync(dst)], [["a.txt", "b.txt"], []]);
+    assert.deepStrictEqual(await redo(page), ["Pasted 1 item"]);
+    assert.deepStrictEqual([fs.readdirSync(root), fs.readdirSync(dst)], [["b.txt"], ["a.txt"]]);
+    assert.ok((await undo(page)).includes("Undone: move of 1 item"));
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["a.txt", "b.txt"]);
+
+    // Something new after an undo: there is nothing left to do again.
+    await go(page, winPath(root));
+    await rename(page, "b.txt", "second");
+    await undo(page);
+    await rename(page, "a.txt", "third");
+    assert.deepStrictEqual(await redo(page), ["Nothing to redo"]);
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["b.txt", "third.txt"]);
   } finally {
     await closePage(s);
   }

@@ -145,7 +145,8 @@ check "the page stays" page_kept
 rm -f "$got"
 read -r ax ay < <(entry_point inside.txt)
 read -r bx by < <(entry_point one.txt)
-xdotool keydown ctrl; xdotool mousemove "$ax" "$ay" click 1; xdotool mousemove "$bx" "$by" click 1; xdotool keyup ctrl
+# A plain click selects the first alone (Ctrl+click would add to what is selected now), Ctrl+click adds the second.
+xdotool mousemove "$ax" "$ay" click 1; xdotool keydown ctrl; xdotool mousemove "$bx" "$by" click 1; xdotool keyup ctrl
 check "two entries are selected" wait_until 10 value_is "selectedFiles.length" 2
 drag "$bx" "$by" "$tx" "$ty" none starts
 check "the other program receives both file URIs" wait_until 30 test -s "$got"

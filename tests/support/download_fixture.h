@@ -12,6 +12,7 @@
 
 #include "downloads/download.h"
 #include "downloads/jobs.h"
+#include "downloads/queue_control.h"
 #include "platform/paths.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
@@ -62,6 +63,14 @@ struct DownloadFixture {
         for (const auto& id : rowIds())
             if (std::find(before.begin(), before.end(), id) == before.end()) return id;
         return "";
+    }
+    // Holds the queue and adds `n` downloads of `url` ("q0.bin", "q1.bin", ...): nothing starts
+    // until the test says, so their limits and places are set before their first byte.
+    std::vector<std::string> addHeld(const std::string& url, int n) {
+        setQueueHeld(*dl, rec.emitter, true);
+        std::vector<std::string> added;
+        for (int i = 0; i < n; ++i) added.push_back(add(url, "q" + std::to_string(i) + ".bin"));
+        return added;
     }
     // Puts a job into the table without starting it.
     std::shared_ptr<Download> put(const std::string& id, JobStatus status, const std::string& path,

@@ -13,10 +13,15 @@
 #include <cstring>
 #include <sstream>
 
-TestServer::TestServer(std::string payload) : payload_(std::make_shared<const std::string>(std::move(payload))) {
+TestServer::TestServer(std::string payload, NetworkPath path)
+    : payload_(std::make_shared<const std::string>(std::move(payload))) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // Both are taken over by the accepted connections.
+    if (path.segmentBytes > 0) ::setsockopt(listenFd_, IPPROTO_TCP, TCP_MAXSEG, &path.segmentBytes, sizeof(int));
+    if (path.sendBufferBytes > 0)
+        ::setsockopt(listenFd_, SOL_SOCKET, SO_SNDBUF, &path.sendBufferBytes, sizeof(int));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -71,6 +76,7 @@ void TestServer::acceptLoop() {
         }
         std::lock_guard lk(mu_);
         fds_.push_back(fd);
+        peak_ = std::max(peak_, fds_.size());
         conns_.emplace_back([this, fd] { serve(fd); });
     }
 }

@@ -51,9 +51,17 @@ struct Plan {
     std::vector<std::string> headers; // further "Name: value" lines of the answer
 };
 
+// How the server's connections behave on the wire; the defaults are loopback's own. Loopback's
+// 64 KiB segments and growing send buffers make what the server has sent run in bursts ahead of
+// what the client took; a path like a real network's keeps the two close.
+struct NetworkPath {
+    int segmentBytes = 0;     // TCP segment size (MSS)
+    int sendBufferBytes = 0;  // the connections' send buffer
+};
+
 class TestServer {
 public:
-    explicit TestServer(std::string payload);
+    explicit TestServer(std::string payload, NetworkPath path = {});
     ~TestServer();
     TestServer(const TestServer&) = delete;
 
@@ -68,6 +76,11 @@ public:
     size_t openConnections() {
         std::lock_guard lk(mu_);
         return fds_.size();
+    }
+    // The most connections that were ever being answered at once.
+    size_t peakConnections() {
+        std::lock_guard lk(mu_);
+        return peak_;
     }
     // Header bytes sent by endless-header answers so far.
     int64_t fillBytesSent() const { return fill_.load(); }
@@ -90,6 +103,7 @@ private:
     std::vector<TestRequest> log_;
     std::vector<std::thread> conns_;
     std::vector<int> fds_;
+    size_t peak_ = 0;  // under mu_
 };
 
 // Deterministic test payload of n bytes.

@@ -29,10 +29,11 @@ TEST(Attributes, LinuxStandIns) {
         {"plain", kAttrArchive, false},
         {"locked", kAttrReadOnly | kAttrArchive, false},
         {"folder", kAttrDirectory, true},
-        {"link", 0, false},  // the link itself: neither a regular file nor a folder
+        // The link itself: neither a regular file nor a folder, a reparse point as on Windows.
+        {"link", kAttrReparsePoint, false},
         // A link to a folder: a Windows directory link (directory and reparse point, no length).
         {"folderlink", kAttrDirectory | kAttrReparsePoint, true},
-        {"dangling", 0, false},
+        {"dangling", kAttrReparsePoint, false},
     };
     auto scanned = scanFolder(d.at());
     ASSERT_TRUE(scanned);

@@ -48,3 +48,15 @@ TEST(CommandLine, FramedBrowserModeIsBrowserModeOverTheWindowsFrames) {
     EXPECT_FALSE(after.serve);
     EXPECT_FALSE(after.framed);
 }
+
+TEST(CommandLine, HelpIsAHostOptionBeforeTheEndOfOptions) {
+    for (const char* a : {"--help", "-h", "/?"}) {
+        HostOptions o = parse({"C:\\x", a});
+        EXPECT_TRUE(o.help) << a;
+        EXPECT_EQ(o.pageArgs, std::vector<std::string>{"C:\\x"});
+        HostOptions after = parse({"--", a});
+        EXPECT_FALSE(after.help) << a;
+        EXPECT_EQ(after.pageArgs, std::vector<std::string>{a});
+    }
+    EXPECT_NE(helpText().find("--serve=PORT"), std::string::npos);
+}

@@ -46,6 +46,39 @@ TEST(Config, ExactFileBytes) {
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+TEST(Config, DownloadLimitsReadWithinBoundsAndOldFilesKeepDefaults) {
+    struct Case {
+        const char* file;
+        int64_t limit, active;
+    } cases[] = {
+        {R"({"oskeli_migrated":true})", 0, 3},
+        {R"({"oskeli_migrated":true,"download_speed_limit":524288,"max_active_downloads":5})", 524288, 5},
+        {R"({"oskeli_migrated":true,"download_speed_limit":-4,"max_active_downloads":0})", 0, 1},
+        {R"({"oskeli_migrated":true,"download_speed_limit":"fast","max_active_downloads":99})", 0, 16},
+        {R"({"oskeli_migrated":true,"download_speed_limit":1.5,"max_active_downloads":true})", 0, 3},
+    };
+    for (const auto& c : cases) {
+        TempHome h;
+        h.write(kFile, c.file);
+        Settings s;
+        loadConfig(s);
+        EXPECT_EQ(s.cfg.DownloadSpeedLimit, c.limit) << c.file;
+        EXPECT_EQ(s.cfg.MaxActiveDownloads, c.active) << c.file;
+    }
+    TempHome h;
+    Settings s;
+    loadConfig(s);
+    setDownloadSpeedLimit(s, -1);
+    setMaxActiveDownloads(s, 40);
+    EXPECT_EQ(s.cfg.DownloadSpeedLimit, 0);
+    EXPECT_EQ(s.cfg.MaxActiveDownloads, 16);
+    setDownloadSpeedLimit(s, 2097152);
+    Settings again;
+    loadConfig(again);
+    EXPECT_EQ(again.cfg.DownloadSpeedLimit, 2097152);
+    EXPECT_EQ(again.cfg.MaxActiveDownloads, 16);
+}
+
 TEST(Config, MigrationResetsThemeOnce) {
     TempHome h;
     h.write(kFile, R"({"theme":"dark","language":"fa","sort_field":"size"})");
@@ -173,4 +206,74 @@ TEST(Frequent, CountsFilesOnlyAndReportsTheMostOpened) {
     Settings again;
     loadFrequent(again);
     EXPECT_EQ(again.frequent[a], 3);
+}
+
+TEST(Frequent, FilesThatAreGoneAreForgottenAndTheNextOneIsShown) {
+    TempHome h;
+    h.write("kept.txt", "k");
+    h.write("gone.txt", "g");
+    Settings s;
+    loadConfig(s);
+    SignalRecorder rec;
+    const std::string kept = platform::toWindows(h.native("kept.txt")), gone = platform::toWindows(h.native("gone.txt"));
+    for (int i = 0; i < 3; ++i) updateFrequent(s, rec.emitter, gone);
+    updateFrequent(s, rec.emitter, kept);
+    std::filesystem::remove(h.entry("gone.txt"));
+    rec.got.clear();
+    emitFrequent(s, rec.emitter);
+    ASSERT_EQ(rec.got.size(), 1u);
+    EXPECT_EQ(rec.got[0].args, util::Json::array({"kept.txt", kept}));
+    Settings again;
+    loadFrequent(again);
+    EXPECT_EQ(again.frequent, (std::map<std::string, int64_t>{{kept, 1}}));
+    // The last one goes too: the banner is told that no file is left; after that nothing is sent.
+    std::filesystem::remove(h.entry("kept.txt"));
+    rec.got.clear();
+    emitFrequent(s, rec.emitter);
+    emitFrequent(s, rec.emitter);
+    ASSERT_EQ(rec.got.size(), 1u);
+    EXPECT_EQ(rec.got[0].args, util::Json::array({"", ""}));
+}
+
+TEST(Config, StartFolderBannerAndIconSizeKeepOldFilesAsTheyWere) {
+    TempHome h;
+    Settings s;
+    loadConfig(s);
+    EXPECT_EQ(s.cfg.OpenAtStart, "drive");
+    EXPECT_TRUE(s.cfg.ShowFrequentFile);
+    setLastFolder(s, "C:\\ignored");  // kept only while the program opens at the last folder
+    EXPECT_FALSE(h.exists(kFile));
+    setOpenAtStart(s, "elsewhere");
+    EXPECT_FALSE(h.exists(kFile));
+    setOpenAtStart(s, "last");
+    setLastFolder(s, "C:\\Users\\me\\Work");
+    setShowFrequentFile(s, false);
+    setIconSize(s, "huge");
+    setIconSize(s, "xl");
+    Settings again;
+    loadConfig(again);
+    EXPECT_EQ(again.cfg.OpenAtStart, "last");
+    EXPECT_EQ(again.cfg.LastFolder, "C:\\Users\\me\\Work");
+    EXPECT_FALSE(again.cfg.ShowFrequentFile);
+    EXPECT_EQ(again.cfg.IconSize, "xl");
+    // Back to the defaults: the file holds the first thirteen fields only, as before.
+    setOpenAtStart(s, "drive");
+    setShowFrequentFile(s, true);
+    setIconSize(s, "medium");
+    EXPECT_EQ(h.read(kFile), defaultsFor(h));
+    // Column widths: an object's JSON text is kept, anything else ignored.
+    setColumnWidths(s, "[1,2]");
+    setColumnWidths(s, "not json");
+    EXPECT_EQ(h.read(kFile), defaultsFor(h));
+    setColumnWidths(s, R"({"date":200})");
+    Settings widths;
+    loadConfig(widths);
+    EXPECT_EQ(widths.cfg.ColumnWidths, R"({"date":200})");
+    // An unknown stored choice opens the first drive.
+    h.write(kFile, R"({"oskeli_migrated":true,"open_at_start":"somewhere","show_frequent_file":"no","icon_size":"big"})");
+    Settings odd;
+    loadConfig(odd);
+    EXPECT_EQ(odd.cfg.OpenAtStart, "drive");
+    EXPECT_EQ(odd.cfg.IconSize, "medium");
+    EXPECT_TRUE(odd.cfg.ShowFrequentFile);
 }

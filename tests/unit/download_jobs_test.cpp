@@ -98,10 +98,10 @@ TEST(DownloadList, RowsOfJobsThenHistory) {
               "[{\"id\":\"00000001\",\"name\":\"f.bin\",\"status\":\"paused\",\"progress\":25,"
               "\"info\":\"Paused \u2014 1.0 of 4.0 MB\",\"path\":\"C:\\\\t\\\\f.bin\",\"total\":4194304,"
               "\"done\":1048576,\"speed\":1.5,\"eta\":\"\",\"segments\":1,\"resumable\":true,"
-              "\"url\":\"http://h/f.bin\",\"verified\":false,\"error\":\"Checksum mismatch\"},"
+              "\"url\":\"http://h/f.bin\",\"verified\":false,\"error\":\"Checksum mismatch\",\"speed_limit\":0},"
               "{\"id\":\"00000002\",\"name\":\"old.txt\",\"status\":\"completed\",\"progress\":0,\"info\":\"\","
               "\"path\":\"C:\\\\d\\\\old.txt\",\"total\":0,\"done\":0,\"speed\":0,\"eta\":\"\",\"segments\":0,"
-              "\"resumable\":false,\"url\":\"\",\"verified\":true,\"error\":\"\"}]");
+              "\"resumable\":false,\"url\":\"\",\"verified\":true,\"error\":\"\",\"speed_limit\":0}]");
 }
 
 TEST(DownloadCommands, TransitionsOfTheStateTable) {

@@ -3,8 +3,10 @@
 // server checked on the finished file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
+#include "downloads/digests.h"
 #include "downloads/part_file.h"
 #include "downloads/validator.h"
 #include "platform/digest.h"
@@ -258,11 +260,16 @@ TEST(Digests, FinishedFileIsCheckedAgainstLinkAndServer) {
             ASSERT_TRUE(f.waitStatus(id, "failed"));
             ASSERT_TRUE(f.waitIdle());
             util::Json row = rowOf(f, id);
-            EXPECT_EQ(row["info"], "Checksum mismatch");
-            EXPECT_EQ(row["error"], "Checksum mismatch");
+            EXPECT_EQ(row["info"], "Checksum does not match");
+            EXPECT_EQ(row["error"], "Checksum does not match");
             EXPECT_EQ(row["verified"], false);
-            // The bytes stay for the user to look at; a retry fetches them anew.
-            EXPECT_EQ(static_cast<int64_t>(f.home.read("dl/f.bin").size()), static_cast<int64_t>(payload.size()));
+            // The bytes stay for the user to look at, under a name that says what is wrong with
+            // them, and the row names that file; a retry fetches them anew.
+            EXPECT_EQ(row["name"], "f (checksum mismatch).bin");
+            EXPECT_EQ(row["path"], f.folder() + "\\f (checksum mismatch).bin");
+            EXPECT_EQ(static_cast<int64_t>(f.home.read("dl/f (checksum mismatch).bin").size()),
+                      static_cast<int64_t>(payload.size()));
+            EXPECT_FALSE(f.home.exists("dl/f.bin"));
             EXPECT_FALSE(f.home.exists("dl/f.bin.oskdl"));
             EXPECT_EQ(f.historySize(), 0u);
             for (const auto& s : f.rec.got) {
@@ -305,7 +312,101 @@ TEST(Digests, RetryAfterMismatchFetchesTheFileAgain) {
     wrong = false;
     retryDownload(*f.dl, f.rec.emitter, id);
     EXPECT_EQ(rowOf(f, id)["error"], "");
+    EXPECT_EQ(rowOf(f, id)["name"], "r.bin") << "the download goes to its own name again";
     ASSERT_TRUE(f.waitCompleted(id));
     EXPECT_EQ(srv.bodyBytesSent() - sent, 10 * MB);
     EXPECT_EQ(rowOf(f, id)["verified"], true);
+    EXPECT_EQ(sha256Hex(f.home.read("dl/r.bin")), sha256Hex(payload));
+    EXPECT_TRUE(f.home.exists("dl/r (checksum mismatch).bin")) << "the file set aside stays the user's";
+}
+
+TEST(Digests, TypedChecksumsAreReadByLengthOrName) {
+    const std::string sha256(64, 'a'), sha1(40, 'b'), md5(32, 'C');
+    struct Case {
+        std::string text;
+        TypedChecksum::State state;
+        platform::DigestKind kind;
+        size_t bytes;
+    } cases[] = {
+        {"", TypedChecksum::none, platform::DigestKind::sha256, 0},
+        {"  \t ", TypedChecksum::none, platform::DigestKind::sha256, 0},
+        {sha256, TypedChecksum::digest, platform::DigestKind::sha256, 32},
+        {"  " + sha1 + "\n", TypedChecksum::digest, platform::DigestKind::sha1, 20},
+        {md5, TypedChecksum::digest, platform::DigestKind::md5, 16},
+        {"SHA-256: " + sha256, TypedChecksum::digest, platform::DigestKind::sha256, 32},
+        {"sha1=" + sha1, TypedChecksum::digest, platform::DigestKind::sha1, 20},
+        {"MD5 " + md5, TypedChecksum::digest, platform::DigestKind::md5, 16},
+        {"sha512:" + std::string(128, '0'), TypedChecksum::digest, platform::DigestKind::sha512, 64},
+        {"md5:" + sha1, TypedChecksum::invalid, platform::DigestKind::sha256, 0},  // the name and length disagree
+        {std::string(63, 'a'), TypedChecksum::invalid, platform::DigestKind::sha256, 0},
+        {std::string(62, 'a') + "zz", TypedChecksum::invalid, platform::DigestKind::sha256, 0},
+        {std::string(48, 'a'), TypedChecksum::invalid, platform::DigestKind::sha256, 0},  // no such length
+        {"sha256:", TypedChecksum::invalid, platform::DigestKind::sha256, 0},
+    };
+    for (const auto& c : cases) {
+        TypedChecksum t = parseTypedChecksum(c.text);
+        EXPECT_EQ(t.state, c.state) << c.text;
+        if (c.state != TypedChecksum::digest) continue;
+        EXPECT_EQ(t.value.kind, c.kind) << c.text;
+        EXPECT_EQ(t.value.bytes.size(), c.bytes) << c.text;
+        // The jobs file's form reads back as the same digest.
+        EXPECT_EQ(parseTypedChecksum(checksumText(t.value)).value, t.value) << c.text;
+    }
+}
+
+TEST(Digests, SHA1AndMD5OfKnownText) {
+    for (auto [kind, want] : {std::pair{platform::DigestKind::sha1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+                              std::pair{platform::DigestKind::md5, "900150983cd24fb0d6963f7d28e17f72"}}) {
+        platform::Hasher h(kind);
+        h.update("ab", 2);
+        h.update("c", 1);
+        EXPECT_EQ(h.finish(), rawFromHex(want));
+    }
+}
+
+TEST(Digests, ATypedChecksumIsCheckedWhenTheDownloadEnds) {
+    std::string payload = makePayload(3 * MB + 5, 71);
+    auto digestOf = [&](platform::DigestKind kind) {
+        platform::Hasher h(kind);
+        h.update(payload.data(), payload.size());
+        return h.finish();
+    };
+    std::string otherSha1 = digestOf(platform::DigestKind::sha1);
+    otherSha1[0] = static_cast<char>(otherSha1[0] ^ 1);
+    struct Case {
+        const char* what;
+        ExpectedDigest expected;
+        bool match;
+    } cases[] = {
+        {"SHA-256", {platform::DigestKind::sha256, digestOf(platform::DigestKind::sha256)}, true},
+        {"SHA-1", {platform::DigestKind::sha1, digestOf(platform::DigestKind::sha1)}, true},
+        {"MD5", {platform::DigestKind::md5, digestOf(platform::DigestKind::md5)}, true},
+        {"another SHA-1", {platform::DigestKind::sha1, otherSha1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestServer srv(payload);
+        DownloadFixture f;
+        f.home.write("dl/t (checksum mismatch).bin", "an earlier one");
+        std::vector<std::string> before = f.rowIds();
+        startExternalDownloadFast(*f.dl, f.rec.emitter, srv.url(), "t.bin", f.folder(), {c.expected});
+        std::string id;
+        for (const auto& r : f.rowIds())
+            if (std::find(before.begin(), before.end(), r) == before.end()) id = r;
+        ASSERT_FALSE(id.empty());
+        if (c.match) {
+            ASSERT_TRUE(f.waitCompleted(id));
+            EXPECT_EQ(rowOf(f, id)["verified"], true);
+            EXPECT_EQ(f.home.read("dl/t.bin"), payload);
+            continue;
+        }
+        ASSERT_TRUE(f.waitStatus(id, "failed"));
+        ASSERT_TRUE(f.waitIdle());
+        EXPECT_EQ(rowOf(f, id)["error"], "Checksum does not match");
+        // The name that says so was taken: the next one is.
+        EXPECT_EQ(rowOf(f, id)["name"], "t (checksum mismatch 2).bin");
+        EXPECT_EQ(f.home.read("dl/t (checksum mismatch 2).bin"), payload);
+        EXPECT_EQ(f.home.read("dl/t (checksum mismatch).bin"), "an earlier one");
+        EXPECT_FALSE(f.home.exists("dl/t.bin"));
+    }
 }

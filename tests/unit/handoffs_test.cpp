@@ -94,7 +94,16 @@ TEST(OpenTerminal, StartsInTheFolderWithoutNamingIt) {
     FakeTerminal term;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given.string());
-        openTerminal(win(c.given));
+        EXPECT_TRUE(openTerminal(win(c.given)));
         EXPECT_EQ(term.started(), c.expected.string() + "\nargs:0\n");
     }
+}
+
+TEST(OpenTerminal, AnswersFalseWhenNoTerminalProgramIsFound) {
+    TempDir empty;
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", empty.native().c_str(), 1);
+    const bool started = openTerminal(win(empty.path));
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_FALSE(started);
 }

@@ -84,9 +84,12 @@ TEST(WinDigest, KnownVectors) {
     EXPECT_EQ(hex(b.finish()).substr(0, 32), "ddaf35a193617abacc417349ae204131");
     Hasher empty(DigestKind::sha256);
     EXPECT_EQ(hex(empty.finish()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    Hasher md5(DigestKind::md5);
-    md5.update("abc", 3);
-    EXPECT_EQ(hex(md5.finish()), "900150983cd24fb0d6963f7d28e17f72");
+    Hasher c(DigestKind::sha1);
+    c.update("abc", 3);
+    EXPECT_EQ(hex(c.finish()), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    Hasher m(DigestKind::md5);
+    m.update("abc", 3);
+    EXPECT_EQ(hex(m.finish()), "900150983cd24fb0d6963f7d28e17f72");
 }
 
 TEST(WinUserFolders, KnownFoldersInWindowsForm) {

@@ -74,6 +74,8 @@ function openDownloadOverlay(url, referer) {
   // Every opening starts from the URL given: a name typed for an earlier download never stays.
   proposeDlName(link);
   showChooser(false);
+  $("dl-checksum").value = "";
+  $("dl-checksum-error").textContent = "";
   openModal("download-overlay");
   if (dlSaveFolder) offerDlFolder(dlSaveFolder);
   else offerDefaultDlFolder();
@@ -317,12 +319,22 @@ function rememberDlFolder(folder) {
   if (backend) backend.set_download_drive(folder);
 }
 
+// A checksum typed into the dialog: hex digits of a SHA-256, SHA-1 or MD5 (or SHA-512) digest,
+// perhaps after the algorithm's name. The host reads it the same way.
+const DL_CHECKSUM = /^(?:(?:sha-?256|sha-?1|sha-?512|md5)[:= ]\s*)?([0-9a-f]{32}|[0-9a-f]{40}|[0-9a-f]{64}|[0-9a-f]{128})$/i;
+
+function typedChecksum() { return $("dl-checksum").value.trim(); }
+
 // The host answers the name it used ("" when it refused, with its own toast).
 function startDownload(url, name, folder) {
   closeDownloadOverlay();
   rememberDlFolder(folder);
   if (!backend) { showToast("Download started"); return; }
-  Promise.resolve(backend.start_external_download_fast(url, name, folder)).then(function (used) {
+  const sum = typedChecksum();
+  const started = sum && typeof backend.start_checked_download === "function"
+    ? backend.start_checked_download(url, name, folder, sum)
+    : backend.start_external_download_fast(url, name, folder);
+  Promise.resolve(started).then(function (used) {
     if (used === "") return;
     showToast(typeof used === "string" && used !== name ? t("dlStartedAs").replace("{name}", used) : "Download started");
   }, function () {});
@@ -332,6 +344,11 @@ function confirmDownload() {
   const url = $("dl-url").value.trim();
   const typed = $("dl-filename").value.trim();
   if (!url || !typed) { showToast("Please fill URL and filename"); return; }
+  if (typedChecksum() && !DL_CHECKSUM.test(typedChecksum())) {
+    $("dl-checksum-error").textContent = "Not a SHA-256, SHA-1 or MD5 checksum (hex digits)";
+    $("dl-checksum").focus();
+    return;
+  }
   const name = nameToUse(typed);
   const chosen = chosenDlFolder();
   if (chosen.root) showToast("Cannot download to drive root. Using Downloads folder.");
@@ -375,4 +392,5 @@ function wireAddDownload() {
     refreshDlNameHint();
   });
   $("dl-filename").addEventListener("input", refreshDlNameHint);
+  $("dl-checksum").addEventListener("input", function () { $("dl-checksum-error").textContent = ""; });
 }

@@ -21,6 +21,7 @@ function listCurrent(path) {
     backend.watch_folder(path);
   }
   backend.list_directory(path);
+  noteFolderShown(path);
 }
 
 // The folder shown changed on disk: list it again, keeping the selection (by path) and the
@@ -273,12 +274,14 @@ function containment(place, path) {
 // Marks the sidebar place (special folder or pin) that holds the folder shown, the closest one
 // when several do; none when no place holds it. On a tie the place already marked stays. A folder
 // that several special items share (missing user folders fall back to the home folder) marks
-// none of them: it would name a place the user did not pick.
+// none of them: it would name a place the user did not pick. The home folder itself is Home's.
 function syncSidebarHighlight() {
   askSpecialFolders();
   const uses = {};
+  const home = specialFolderPaths.home ? pathKey(specialFolderPaths.home) : null;
   Object.keys(specialFolderPaths).forEach(function (k) {
     const key = pathKey(specialFolderPaths[k]);
+    if (k !== "home" && key === home) return;
     uses[key] = (uses[key] || 0) + 1;
   });
   let best = null, bestLen = -1;
@@ -288,8 +291,9 @@ function syncSidebarHighlight() {
     if (len > bestLen || (len === bestLen && item.classList.contains("active"))) { best = item; bestLen = len; }
   };
   document.querySelectorAll("#sidebar .special-item").forEach(function (item) {
-    const place = specialFolderPaths[item.getAttribute("data-path")];
-    if (place && uses[pathKey(place)] === 1) consider(item, place);
+    const key = item.getAttribute("data-path");
+    const place = specialFolderPaths[key];
+    if (place && (key === "home" || pathKey(place) !== home) && uses[pathKey(place)] === 1) consider(item, place);
   });
   document.querySelectorAll("#quick-access-list .qa-item").forEach(function (item) {
     consider(item, item.getAttribute("data-path"));
@@ -383,7 +387,8 @@ function updateStatusBar() {
 }
 
 function onFrequentFile(name, path) {
-  $("hero-title").textContent = name;
+  // No file left to offer: the banner reads its title again.
+  $("hero-title").textContent = path ? name : t("heroTitle");
   $("hero-path").textContent = path;
   $("hero").classList.toggle("no-frequent", !path);
   $("hero-bg").style.backgroundImage = isImage(path) ? "url(" + JSON.stringify(localFileUrl(path)) + ")" : "";
@@ -437,10 +442,17 @@ function wireBrowsing() {
   bin.addEventListener("contextmenu", function (e) {
     e.preventDefault();
     if (isDownloadsView) return;
-    showContextMenu([
-      { label: t("open"), action: function () { setActiveSidebarItem(bin); openRecycleBin(); } },
-      { label: t("trashEmpty"), action: emptyRecycleBinConfirm },
-    ], e);
+    // "Empty Recycle Bin" is offered only when there is something to empty; a host that cannot
+    // list the bin leaves it on.
+    const show = function (list) {
+      const empty = Array.isArray(list) && readTrashItems(list).length === 0;
+      showContextMenu([
+        { label: t("open"), action: function () { setActiveSidebarItem(bin); openRecycleBin(); } },
+        { label: t("trashEmpty"), action: emptyRecycleBinConfirm, disabled: empty },
+      ], e);
+    };
+    if (backend && backend.list_recycle_bin) backend.list_recycle_bin().then(show, function () { show(undefined); });
+    else show(undefined);
   });
 
   $("drive-btn").addEventListener("click", function () {

@@ -10,8 +10,8 @@ const MENU_MARGIN = 8;
 let contextTarget = null;
 let activeInput = null;
 
-// A menu is a list of entries { label, action } and the text "sep" for a separator. Labels are
-// set as plain text.
+// A menu is a list of entries { label, action, disabled } and the text "sep" for a separator.
+// Labels are set as plain text; a disabled entry is drawn dimmed and does nothing.
 function fillMenu(menu, entries) {
   menu.textContent = "";
   const actions = [];
@@ -20,8 +20,9 @@ function fillMenu(menu, entries) {
     if (entry === "sep") {
       el.className = "ctx-sep";
     } else {
-      el.className = "ctx-item";
+      el.className = "ctx-item" + (entry.disabled ? " disabled" : "");
       el.textContent = entry.label;
+      if (entry.disabled) el.setAttribute("aria-disabled", "true");
       el.setAttribute("data-act", String(actions.length));
       actions.push(entry.action);
     }
@@ -29,7 +30,7 @@ function fillMenu(menu, entries) {
   });
   menu.onclick = function (e) {
     const row = e.target.closest(".ctx-item");
-    if (!row) return;
+    if (!row || row.classList.contains("disabled")) return;
     menu.classList.remove("visible");
     actions[Number(row.getAttribute("data-act"))]();
   };

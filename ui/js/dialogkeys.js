@@ -26,6 +26,7 @@ const DIALOG_KEYS = {
     },
     enter: null, escape: cancelDelete,
   },
+  "shortcuts-modal": { focus: function () { return document.querySelector("#shortcuts-modal .modal-x"); }, enter: null, escape: closerOf("shortcuts-modal") },
   "sort-modal": { focus: "sort-apply-btn", enter: applySort, escape: closerOf("sort-modal") },
   "settings-modal": { focus: "theme-btn", enter: null, escape: closeSettingsModal },
   "download-overlay": {
@@ -33,6 +34,7 @@ const DIALOG_KEYS = {
     enter: onDlEnter, escape: closerOf("download-overlay"),
   },
   "dl-newfolder-modal": { focus: "dl-newfolder-input", enter: clickOf("dl-newfolder-create-btn"), escape: closerOf("dl-newfolder-modal") },
+  "dl-limit-modal": { focus: function () { return $("dl-limit-value").disabled ? $("dl-limit-on") : $("dl-limit-value"); }, enter: clickOf("dl-limit-apply-btn"), escape: closerOf("dl-limit-modal") },
 };
 
 const openDialogs = [];            // ids of the open dialogs, the latest last

@@ -70,6 +70,8 @@ function showRenameModal() {
   $("rename-ext-input").value = ext;
   $("rename-ext-group").style.display = renameExtEnabled ? "" : "none";
   showRenameError("");
+  $("rename-title").textContent = "Rename";
+  renameMany = null;
   renameTarget = target;
   hideContextMenu();
   openModal("rename-modal");
@@ -78,6 +80,7 @@ function showRenameModal() {
 function closeRenameModal() {
   closeModal("rename-modal");
   renameTarget = null;
+  renameMany = null;
 }
 
 // The line under the fields that says why the host refused the name ("" hides it).
@@ -100,6 +103,7 @@ let renameBusy = false;
 
 function submitRename() {
   if (renameBusy) return;
+  if (renameMany !== null) { submitRenameMany(); return; }
   const nameField = $("rename-input");
   const newName = nameField.value.trim();
   if (refuseName(newName, nameField)) return;
@@ -157,7 +161,11 @@ function openCreateModal(id, fieldId) {
   field.select();
 }
 
-function openNewFolderModal() { openCreateModal("newfolder-modal", "newfolder-input"); }
+// The name field starts with the free "New folder" name, selected, so typing replaces it.
+function openNewFolderModal() {
+  $("newfolder-input").value = freeNewFolderName();
+  openCreateModal("newfolder-modal", "newfolder-input");
+}
 function openNewFileModal() { openCreateModal("newfile-modal", "newfile-input"); }
 
 // Asks the host to create the named item in the current folder; refusal shakes the field.
@@ -165,11 +173,13 @@ function submitCreate(method, modalId, fieldId, refusedText, emptyOnSuccess) {
   const field = $(fieldId);
   const name = field.value.trim();
   if (refuseName(name, field) || !backend) return;
+  const made = String(currentPath).replace(/\\+$/, "") + "\\" + name;
   backend[method](currentPath, name, function (ok) {
     if (ok === true) {
       if (emptyOnSuccess) field.value = "";
       closeModal(modalId);
       refresh();
+      revealWhenListed([made]);
     } else {
       shakeField(field);
       showToast(refusedText);
@@ -275,12 +285,14 @@ function propertyRows(p) {
   return rows;
 }
 
-function showPropertyRows(rows) {
-  const body = $("properties-body");
+function showPropertyRows(rows) { fillKeyRows($("properties-body"), rows, "prop-row"); }
+
+// Rows of a key on the start side and its value on the end side, as plain text.
+function fillKeyRows(body, rows, rowClass) {
   body.textContent = "";
   rows.forEach(function (r) {
     const row = document.createElement("div");
-    row.className = "prop-row";
+    row.className = rowClass;
     const k = document.createElement("span");
     k.className = "k";
     k.textContent = r[0];
@@ -393,9 +405,11 @@ function wireDialogs() {
     newfile: function () { closeModal("newfile-modal"); },
     properties: closeProperties,
     sort: function () { closeModal("sort-modal"); },
+    shortcuts: function () { closeModal("shortcuts-modal"); },
     settings: closeSettingsModal,
     download: function () { closeModal("download-overlay"); },
     "dl-newfolder": function () { closeModal("dl-newfolder-modal"); },
+    "dl-limit": function () { closeModal("dl-limit-modal"); },
   };
   document.querySelectorAll("[data-close]").forEach(function (b) {
     b.addEventListener("click", closers[b.getAttribute("data-close")]);

@@ -79,6 +79,7 @@ function toggleDownloadsView() {
     $("sb-sel").textContent = "";
     $("sb-drive").textContent = "";
     if (backend) backend.get_downloads();
+    refreshQueueState();
   } else {
     navigateTo(currentPath || currentDrive);
   }
@@ -132,7 +133,7 @@ function rowButtons(r) {
   if (RUNNING.has(s)) {
     return (r.resumable === true ? [["Pause", "pause", ""]] : []).concat([["Cancel", "cancel", "danger"]]);
   }
-  if (s === "queued") return [["Cancel", "cancel", "danger"]];
+  if (s === "queued") return [["Start now", "startnow", ""], ["Cancel", "cancel", "danger"]];
   if (s === "paused") return [["Resume", "resume", ""], ["Delete", "delete", "ghost"]];
   if (s === "completed") return [["Open", "open", ""], ["Folder", "reveal", "ghost"], ["Delete", "delete", "ghost"]];
   if (s === "failed") return [["Retry", "resume", ""], ["Delete", "delete", "ghost"]];
@@ -142,7 +143,8 @@ function rowButtons(r) {
 }
 
 // Host texts of a failed job that the page shows in its own language.
-const DL_ERROR_KEYS = { "Checksum mismatch": "dlChecksumMismatch" };
+// (Jobs that failed so before this text was chosen come back from the jobs file with the old one.)
+const DL_ERROR_KEYS = { "Checksum does not match": "dlChecksumMismatch", "Checksum mismatch": "dlChecksumMismatch" };
 
 function mbText(bytes) { return (Math.max(0, Number(bytes) || 0) / 1048576).toFixed(1); }
 
@@ -165,7 +167,10 @@ function rowHtml(r) {
   const s = String(r.status === undefined ? "" : r.status);
   const name = r.name ? String(r.name) : "Download";
   const hasBar = WITH_PROGRESS.has(s);
-  let html = '<div class="dl-row" id="dl-' + attr(r.id) + '" data-id="' + attr(r.id) + '">' +
+  // A job still in the table can be dragged to another place in the queue by its handle.
+  const inQueue = s !== "completed";
+  let html = '<div class="dl-row" id="dl-' + attr(r.id) + '" data-id="' + attr(r.id) + '"' + (inQueue ? ' draggable="true"' : "") + ">" +
+    (inQueue ? '<span class="dl-handle" title="Drag to change the order" aria-hidden="true">⋮⋮</span>' : '<span class="dl-handle-space"></span>') +
     '<div class="dl-ico ' + attr(s) + '">' + statusIcon(s) + "</div>" +
     '<div class="dl-main"><div class="dl-title">' + escapeHtml(name) + "</div>";
   if (hasBar) {
@@ -176,6 +181,7 @@ function rowHtml(r) {
   if (Number(r.segments) > 1 && (hasBar || s === "cancelled" || s === "failed")) {
     html += '<span class="dl-chip">' + Number(r.segments) + " connections</span>";
   }
+  html += limitChipHtml(r);
   if (r.verified === true) html += '<span class="dl-chip dl-verified">' + escapeHtml(t("dlVerified")) + "</span>";
   html += '</div></div><div class="dl-actions">' + rowButtons(r).map(function (b) {
     return '<button class="dl-btn ' + b[2] + '" data-act="' + b[1] + '">' + b[0] + "</button>";
@@ -191,7 +197,7 @@ function displayDownloads(json) {
   const scroll = fl.scrollTop;
   const anyFinished = rows.some(function (r) { return FINISHED.has(r.status); });
   let html = '<div class="dl-toolbar"><span class="dl-summary">' + escapeHtml(dlSummary(rows)) + "</span>" +
-    '<span class="dl-spacer"></span><button class="ghost dl-tb-btn" data-act="add">+ Add Download</button>' +
+    '<span class="dl-spacer"></span>' + queueToolbarHtml() + '<button class="ghost dl-tb-btn" data-act="add">+ Add Download</button>' +
     '<button class="ghost dl-tb-btn" data-act="clear"' + (anyFinished ? "" : " disabled") + ">Clear finished</button></div>";
   if (rows.length === 0) {
     html += '<div class="dl-empty"><div class="dl-empty-ico">⬇</div><div class="dl-empty-title">No downloads yet</div>' +
@@ -278,6 +284,7 @@ function onDownloadsClick(e) {
   if (act === "clear") { clearCompletedDls(); return; }
   const row = btn.closest(".dl-row");
   const r = row ? dlFind(row.getAttribute("data-id")) : null;
+  if (queueAction(act, r)) return;
   if (r && backend && DL_ACTIONS[act]) DL_ACTIONS[act](r);
 }
 
@@ -293,6 +300,7 @@ function rowMenuEntries(r) {
   if (s === "downloading" && r.resumable === true) list.push({ label: "Pause", action: act("pause") });
   if (s === "paused") list.push({ label: "Resume", action: act("resume") });
   if (s === "failed" || s === "cancelled") list.push({ label: "Retry", action: act("resume") });
+  queueMenuEntries(r).forEach(function (x) { list.push(x); });
   if (RUNNING.has(s) || s === "queued") list.push({ label: "Cancel", action: act("cancel") });
   if (r.url) list.push({ label: "Copy URL", action: function () { copyDownloadUrl(r); } });
   if (r.path && s !== "cancelled") list.push({ label: "Delete", action: act("delete") });
@@ -337,10 +345,12 @@ function wireDownloads() {
   $("downloads-btn").addEventListener("click", toggleDownloadsView);
   $("add-download-btn").addEventListener("click", function () { openDownloadOverlay(); });
   $("file-list").addEventListener("click", onDownloadsClick);
+  wireDownloadQueue();
 
   const area = $("file-area");
   const over = function (e) {
-    if (!isDownloadsView) return;
+    // A row dragged to another place in the queue is no link brought in.
+    if (!isDownloadsView || carriesJob(e)) return;
     e.preventDefault();
     const now = Date.now();
     if (now - lastDragMark >= DRAG_MARK_MS) {

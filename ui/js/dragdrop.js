@@ -119,6 +119,8 @@ function droppedSources(event) {
 }
 
 function onDragStart(e) {
+  // A job dragged to another place in the queue is the downloads view's own drag.
+  if (isDownloadsView && carriesJobRow(e)) return;
   const hit = entryAt(e.target);
   if (!hit || !hit.entry || isDownloadsView || isTrashView) { e.preventDefault(); return; }
   cancelLongPress();

@@ -9,7 +9,8 @@
 
 const ENTRY_IS_DIR = 1;
 const ENTRY_HIDDEN = 2;
-const ENTRY_PARTIAL = 4;  // a download not finished yet: the host writes "partial": true last
+const ENTRY_PARTIAL = 4;  // a download not finished yet: the host writes "partial": true
+const ENTRY_LINK = 8;     // a link: the host writes "link": true last
 const DENSE_PATHS_FROM = 1024;   // paths that differ from prefix + name, kept by index up to here
 
 class EntryStore {
@@ -31,7 +32,7 @@ class EntryStore {
     const i = this.count++;
     const regular = typeof e.name === "string" && typeof e.path === "string" && typeof e.is_dir === "boolean" &&
       typeof e.size === "number" && typeof e.mtime === "number" && typeof e.hidden === "boolean" &&
-      (e.partial === undefined || e.partial === true);
+      (e.partial === undefined || e.partial === true) && (e.link === undefined || e.link === true);
     if (!regular) {
       (this.odd || (this.odd = new Map())).set(i, e);
       this.names.push(typeof e.name === "string" ? e.name : "");
@@ -42,7 +43,7 @@ class EntryStore {
     this.names.push(name);
     this.sizes[i] = e.size;
     this.mtimes[i] = e.mtime;
-    this.flags[i] = (e.is_dir ? ENTRY_IS_DIR : 0) | (e.hidden ? ENTRY_HIDDEN : 0) | (e.partial ? ENTRY_PARTIAL : 0);
+    this.flags[i] = (e.is_dir ? ENTRY_IS_DIR : 0) | (e.hidden ? ENTRY_HIDDEN : 0) | (e.partial ? ENTRY_PARTIAL : 0) | (e.link ? ENTRY_LINK : 0);
     if (this.paths !== null) { this.paths.push(path); return; }
     if (this.prefix === null && path.endsWith(name)) this.prefix = path.slice(0, path.length - name.length);
     const prefix = this.prefix;
@@ -82,6 +83,7 @@ class EntryStore {
     const f = this.flags[i];
     const e = { name: this.names[i], path: this.pathAt(i), is_dir: (f & ENTRY_IS_DIR) !== 0, size: this.sizes[i], mtime: this.mtimes[i], hidden: (f & ENTRY_HIDDEN) !== 0 };
     if (f & ENTRY_PARTIAL) e.partial = true;
+    if (f & ENTRY_LINK) e.link = true;
     return e;
   }
 

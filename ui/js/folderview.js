@@ -167,7 +167,7 @@ function getDisplayName(entry) {
 
 // ---- drawing ----
 
-const TILE_SIZE = 112;        // 100 px tile plus a 6 px margin on each side
+let tileSize = 112;           // the tile (100 px at the medium icon size) plus a 6 px margin on each side; iconsizes.js sets it
 const ROW_HEIGHT = 36;        // details row: 22 px content, 5 px padding and 2 px border on each side
 const DRAW_ALL_UP_TO = 400;   // folders up to this size are drawn whole
 const DRAW_MARGIN = 800;      // pixels drawn above and below the visible part
@@ -215,7 +215,8 @@ function hitLocation(path) {
 function entryHtml(entry, index) {
   // An unfinished download has its final name and full length: it is shown as what it is.
   const partial = entry.partial === true && !entry.is_dir;
-  const marks = entryMarks(entry.path) + (partial ? " partial" : "");
+  const marks = entryMarks(entry.path) + (partial ? " partial" : "") + (entry.hidden === true ? " hidden-item" : "") +
+    (entry.link === true ? " link-item" : "");
   const chosen = ' role="option" aria-selected="' + isMarked(entry.path) + '"';
   const loc = searchMode ? hitLocation(entry.path) : null;
   if (viewMode === "details") {
@@ -247,9 +248,13 @@ function entryMarks(path) {
 }
 
 // Re-applies the selection classes to the drawn entries after the selection changed.
+// A new listing may prune the selection before its entries are drawn: tiles of the old one that
+// it has no entry for are left as they are until the drawing replaces them.
 function refreshEntryMarks() {
   fv.drawn.forEach(function (el, i) {
-    const path = entryAtIndex(i).path;
+    const entry = entryAtIndex(i);
+    if (!entry) return;
+    const path = entry.path;
     el.classList.toggle("selected", path === selectedFilePath);
     el.classList.toggle("select-mode-selected", selectMode && inSelectSet(path));
     el.setAttribute("aria-selected", String(isMarked(path)));
@@ -260,8 +265,8 @@ function placeEntry(el, index) {
   if (viewMode === "details") {
     el.style.top = index * ROW_HEIGHT + "px";
   } else {
-    el.style.top = Math.floor(index / fv.columns) * TILE_SIZE + "px";
-    el.style.insetInlineStart = (index % fv.columns) * TILE_SIZE + "px";
+    el.style.top = Math.floor(index / fv.columns) * tileSize + "px";
+    el.style.insetInlineStart = (index % fv.columns) * tileSize + "px";
   }
 }
 
@@ -289,8 +294,8 @@ function layoutSpace() {
     fv.space.style.height = n * ROW_HEIGHT + "px";
   } else {
     const width = list.clientWidth - 16;
-    fv.columns = Math.max(1, Math.floor(width / TILE_SIZE));
-    fv.space.style.height = Math.ceil(n / fv.columns) * TILE_SIZE + "px";
+    fv.columns = Math.max(1, Math.floor(width / tileSize));
+    fv.space.style.height = Math.ceil(n / fv.columns) * tileSize + "px";
   }
 }
 
@@ -304,7 +309,7 @@ function visibleRange() {
     return [Math.max(0, Math.floor(top / ROW_HEIGHT)), Math.min(n, Math.ceil(bottom / ROW_HEIGHT))];
   }
   const c = fv.columns;
-  return [Math.max(0, Math.floor(top / TILE_SIZE) * c), Math.min(n, Math.ceil(bottom / TILE_SIZE) * c)];
+  return [Math.max(0, Math.floor(top / tileSize) * c), Math.min(n, Math.ceil(bottom / tileSize) * c)];
 }
 
 // Brings the drawn entries to the visible range, keeping them in list order in the document.
@@ -340,7 +345,7 @@ function detailsHeaderHtml() {
     const mark = sortField === c[0] ? (sortDirection === "asc" ? " ▲" : " ▼") : "";
     // The folder column of search results is not a sort field.
     if (c[0] === "loc") return '<div class="dcol-loc">' + c[1] + "</div>";
-    return '<div class="dcol dcol-' + c[0] + '" data-field="' + c[0] + '">' + c[1] + mark + "</div>";
+    return '<div class="dcol dcol-' + c[0] + '" data-field="' + c[0] + '">' + c[1] + mark + columnGripHtml(c[0]) + "</div>";
   }).join("") + "</div>";
 }
 
@@ -370,6 +375,7 @@ function renderEntries(list) {
   renderCrumbs();
   updateStatusBar();
   dropPreviewOfGoneEntry();
+  revealPending(live);
   if (shownListing instanceof StagedListing) finishParsing(shownListing);
 }
 

@@ -18,11 +18,11 @@ function enterTarget() {
 }
 
 // F2 renames what the status bar counts. In select mode that is the set: one item is renamed
-// (it becomes the single selection), several are not (one of them would be picked unseen).
+// (it becomes the single selection), several together under one numbered name.
 function renameCounted() {
   if (selectMode) {
     const set = countedSelection();
-    if (set.length > 1) { showToast(t("renameOne")); return; }
+    if (set.length > 1) { openRenameManyModal(set); return; }
     if (set.length === 1) { exitSelectMode(); setSingleSelection(set[0]); updateStatusBar(); }
   }
   showRenameModal();
@@ -36,6 +36,11 @@ const KEY_ROWS = [
   { ctrl: true, letter: "x", run: function () { cutSelected(); } },
   { ctrl: true, letter: "v", run: function () { if (clipboard.files.length > 0) pasteFiles(); } },
   { ctrl: true, letter: "z", run: function () { undoLast(); } },
+  { ctrl: true, letter: "y", run: function () { redoLast(); } },
+  { ctrl: true, key: "=", run: function () { stepIconSize(1); } },
+  { ctrl: true, key: "+", run: function () { stepIconSize(1); } },
+  { ctrl: true, key: "-", run: function () { stepIconSize(-1); } },
+  { ctrl: true, shift: true, letter: "z", run: function () { redoLast(); } },
   { ctrl: true, letter: "f", run: function () { $("search-box").focus(); } },
   { ctrl: true, letter: "l", run: function () { openAddressEditor(); } },
   { key: "F4", run: function () { openAddressEditor(); } },
@@ -72,6 +77,12 @@ function onKeyDown(e) {
     if (!isDownloadsView && entryCount() > 0) selectAllShown();
     return;
   }
+  // "?" would otherwise start a jump to a name.
+  if ((e.key === "F1" || e.key === "?") && !ctrl && !e.altKey) {
+    e.preventDefault();
+    if (!isDownloadsView && !anyModalOpen()) openShortcutList();
+    return;
+  }
   if (handleListKey(e)) return;
   const row = KEY_ROWS.find(function (r) { return rowMatches(r, e); });
   if (!row) return;
@@ -106,4 +117,6 @@ function makeKeyClickable(container, selector) {
 function wireKeyboard() {
   document.addEventListener("keydown", onKeyDown);
   makeKeyClickable($("sidebar"), ".sidebar-item");
+  wireIconSizes();
+  wireColumnWidths();
 }

@@ -38,7 +38,7 @@ function focusOnControl() {
   return !!el.closest("button, input, select, textarea, a[href], label, [tabindex]");
 }
 
-function listRowHeight() { return viewMode === "details" ? ROW_HEIGHT : TILE_SIZE; }
+function listRowHeight() { return viewMode === "details" ? ROW_HEIGHT : tileSize; }
 function listColumns() { return viewMode === "details" ? 1 : Math.max(1, fv.columns); }
 
 // The height of the list's visible part that entries can use (the details header stays on top).

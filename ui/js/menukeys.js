@@ -33,7 +33,7 @@ function activeMenu() {
 
 function menuEntries(menu) {
   return Array.prototype.filter.call(menu.querySelectorAll(MENU_ENTRIES), function (el) {
-    return el.getClientRects().length > 0;
+    return el.getClientRects().length > 0 && el.getAttribute("aria-disabled") !== "true";
   });
 }
 

@@ -1,5 +1,5 @@
 // Preview pane beside the file list: pictures, a looping silent clip of a video, a ten-second
-// excerpt of music on a turning record, the head of a text file, or a folder's contents.
+// excerpt of music on a record that waits for Play, the head of a text file, or a folder's contents.
 // State: previewEnabled, previewedPath, previewSeq (answers to older previews are dropped), the
 // still-frame run the pane waits for (thumbnailWait).
 // Others call showPreview, clearPreview, togglePreview, setPreviewEnabled, stopPreviewAudio and
@@ -127,6 +127,26 @@ function previewMediaElement(tag, src) {
   return el;
 }
 
+// A Play/Pause button for a media element; its label follows what the element does.
+function playPauseButton(media, play) {
+  const btn = document.createElement("button");
+  btn.type = "button";
+  btn.className = "ghost preview-play";
+  const show = function () {
+    const playing = !media.paused;
+    btn.textContent = playing ? "❚❚ Pause" : "▶ Play";
+    btn.setAttribute("aria-pressed", playing ? "true" : "false");
+  };
+  btn.addEventListener("click", function (e) {
+    e.stopPropagation();
+    if (media.paused) play(); else media.pause();
+  });
+  media.addEventListener("play", show);
+  media.addEventListener("pause", show);
+  show();
+  return btn;
+}
+
 // ---- previewing ----
 
 function showPreview(path) {
@@ -190,7 +210,9 @@ function previewVideo(path, current) {
       if (video.currentTime >= PREVIEW_LOOP_SECONDS) restart();
     });
     video.addEventListener("error", fail);
-    previewPane().appendChild(video);
+    const pane = previewPane();
+    pane.appendChild(video);
+    pane.appendChild(playPauseButton(video, function () { video.play().catch(function () {}); }));
   }, function () { if (current()) showPreviewMessage("Video server unavailable", true); });
 }
 
@@ -254,7 +276,7 @@ function recordViewHtml(name) {
     '<div class="vinyl-sheen"></div></div>' +
     '<div class="eq"><span></span><span></span><span></span><span></span><span></span></div>' +
     '<div class="vinyl-name">' + escapeHtml(name) + '</div>' +
-    '<div class="vinyl-time">loading…</div></div>';
+    '<div class="vinyl-time">loading…</div><div class="vinyl-controls"></div></div>';
 }
 
 function showAudioFailure(lines, name) {
@@ -297,7 +319,8 @@ function previewAudio(path, current) {
       if (!begun) fail(["Cannot preview this file", "(unsupported or wrong format)"]);
     }, AUDIO_START_TIMEOUT_MS);
     // Some formats signal only one of loadedmetadata and canplay: whichever comes first
-    // starts the excerpt, once.
+    // places the excerpt, once. It plays only when the user presses Play: music never starts
+    // by itself.
     const begin = function () {
       if (begun || failed) return;
       begun = true;
@@ -305,7 +328,10 @@ function previewAudio(path, current) {
       const d = audio.duration;
       start = isFinite(d) && d > 22 ? d / 2 : 0;
       audio.currentTime = start;
-      audio.play().then(function () { started = true; }, function () { fail(["Cannot play this audio"]); });
+      timeLine.textContent = "0.0s / 10s preview";
+      pane.querySelector(".vinyl-controls").appendChild(playPauseButton(audio, function () {
+        audio.play().then(function () { started = true; }, function () { fail(["Cannot play this audio"]); });
+      }));
     };
     audio.addEventListener("loadedmetadata", begin);
     audio.addEventListener("canplay", begin);

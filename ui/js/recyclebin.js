@@ -118,6 +118,7 @@ function updateTrashStatus() {
   $("sb-search").textContent = "";
   $("trash-restore-btn").disabled = n === 0;
   $("trash-delete-btn").disabled = n === 0;
+  $("trash-empty-btn").disabled = trashItems.length === 0;
 }
 
 function markTrashRows() {

@@ -145,6 +145,7 @@ function pruneSelection() {
     selectedFilePath = follow && follow.from === selectedFilePath && shownEntry(follow.to) ? follow.to : null;
     renamedSelection = null;
   }
+  followRenamedSet();
   if (!selectMode || selectedFiles.length === 0) return;
   const kept = shownOnly(selectedFiles);
   if (kept.length === selectedFiles.length) return;
@@ -302,6 +303,7 @@ function pasteInto(paths, operation, destination, onStarted) {
           pushUndo({ kind: operation === "cut" ? "move" : "copy", from: result.placedFrom, to: result.placedAs });
         }
         refresh();
+        if (result && pathKey(destination) === pathKey(currentPath)) revealWhenListed(result.placedAs);
       });
       onStarted();
     });

@@ -1,5 +1,5 @@
-// The settings dialog: theme, language, default download drive, default file manager, updates
-// and the about line. State: updateInfo (the last update check's answer).
+// The settings dialog: theme, language, default download drive, the folder opened at start, the
+// Frequent File banner, default file manager, updates and the about line. State: updateInfo (the last update check's answer).
 // Others call closeSettingsModal; startup.js calls buildSetDriveMenu and wireSettings.
 "use strict";
 
@@ -7,6 +7,7 @@ let updateInfo = null;
 
 function openSettingsModal() {
   setDropdownButton($("set-drive-btn"), currentDrive);
+  setDropdownButton($("set-start-btn"), startChoiceLabel(openAtStart));
   openModal("settings-modal");
   refreshDefaultStatus();
 }
@@ -101,6 +102,17 @@ function wireSettings() {
     closeMenu($("set-drive-menu"));
     if (backend) backend.set_download_drive(currentDrive);
   });
+  $("set-start-menu").innerHTML = START_CHOICES.map(function (c) {
+    return '<div class="dd-row" data-start="' + c[0] + '">' + escapeHtml(c[1]) + "</div>";
+  }).join("");
+  $("set-start-menu").addEventListener("click", function (e) {
+    const row = e.target.closest(".dd-row");
+    if (!row) return;
+    chooseOpenAtStart(row.getAttribute("data-start"));
+    setDropdownButton($("set-start-btn"), startChoiceLabel(openAtStart));
+    closeMenu($("set-start-menu"));
+  });
+  $("set-frequent-check").addEventListener("change", function () { chooseBannerShown($("set-frequent-check").checked); });
   $("set-default-btn").addEventListener("click", setAsDefault);
   $("unset-default-btn").addEventListener("click", restoreDefault);
   $("check-updates-btn").addEventListener("click", checkForUpdates);

@@ -49,7 +49,7 @@ const UI = {
     removeFromList: "Remove from list", dlSavedAs: "Will be saved as “{name}”",
     dlStartedAs: "Download started as “{name}”", dlRecycled: "Moved “{name}” to the Recycle Bin",
     navBack: "Back", navForward: "Forward", navUp: "Up",
-    dlVerified: "Verified", dlChecksumMismatch: "Checksum mismatch",
+    dlVerified: "Verified", dlChecksumMismatch: "Checksum does not match",
     dlCancelled: "Cancelled", dlPausedOf: "Paused — {done} of {total} MB",
     partialDownload: "Partial download", partialSize: "Partial",
     recycleBin: "Recycle Bin", trashRestore: "Restore", trashDeleteForGood: "Delete permanently",
@@ -161,12 +161,26 @@ function placeToasts() {
   $("toast-container").style.bottom = above + "px";
 }
 
+// Texts write a counted noun as "item(s)"; shown, it takes the form that fits the number
+// before it: "1 item", "3 items", "0 items".
+function pluralizeCounts(text) {
+  return String(text).replace(/(\d+)( of \d+)? (\w+)\(s\)/g, function (all, n, of, word) {
+    const count = of ? of.slice(4) : n;
+    return n + (of || "") + " " + word + (count === "1" ? "" : "s");
+  });
+}
+
+// At most two toasts stand at once: a new one pushes out the oldest.
+const MAX_TOASTS = 2;
+
 function showToast(text) {
+  const box = $("toast-container");
   const el = document.createElement("div");
   el.className = "toast";
-  el.textContent = text;
+  el.textContent = pluralizeCounts(text);
   placeToasts();
-  $("toast-container").appendChild(el);
+  while (box.children.length >= MAX_TOASTS) box.firstElementChild.remove();
+  box.appendChild(el);
   setTimeout(function () { el.remove(); }, 3000);
 }
 
@@ -202,7 +216,7 @@ function openMenuAt(button, menu, preferTop) {
 
 // The settings dropdowns: each toggled by its own button, opening one closes the others,
 // no closing on outside clicks.
-const SETTINGS_MENUS = [["theme-btn", "theme-menu"], ["lang-btn", "lang-menu"], ["set-drive-btn", "set-drive-menu"]];
+const SETTINGS_MENUS = [["theme-btn", "theme-menu"], ["lang-btn", "lang-menu"], ["set-drive-btn", "set-drive-menu"], ["set-start-btn", "set-start-menu"]];
 function toggleSettingsMenu(menuId) {
   const menu = $(menuId);
   const wasOpen = isMenuOpen(menu);

@@ -34,7 +34,10 @@ function applyConfig(text) {
   }
   setPreviewEnabled(cfg.preview_enabled === true);
   applyViewSettings(cfg);
+  applyIconSize(cfg.icon_size);
+  applyColumnWidths(cfg.column_widths);
   takeSavedDownloadFolder(cfg.download_drive);
+  takeStartSettings(cfg);
 }
 
 function applyDrives(list) {
@@ -43,7 +46,7 @@ function applyDrives(list) {
   buildSetDriveMenu();
   currentDrive = drives[0];
   const args = startupArgs;
-  if (args.length === 0) navigateTo(currentDrive);
+  if (args.length === 0) openStartFolder(currentDrive);
   hideLoadingOverlay();
   startupArgs = [];
   args.forEach(handleArg);

@@ -13,7 +13,10 @@ struct DigestContext {
 
 Hasher::Hasher(DigestKind k) : kind(k), ctx_(std::make_unique<DigestContext>()) {
     ctx_->md = EVP_MD_CTX_new();
-    const EVP_MD* algo = k == DigestKind::sha256 ? EVP_sha256() : k == DigestKind::sha512 ? EVP_sha512() : EVP_md5();
+    const EVP_MD* algo = k == DigestKind::sha256 ? EVP_sha256()
+                         : k == DigestKind::sha512 ? EVP_sha512()
+                         : k == DigestKind::sha1   ? EVP_sha1()
+                                                   : EVP_md5();
     if (!ctx_->md || EVP_DigestInit_ex(ctx_->md, algo, nullptr) != 1) throw std::runtime_error("no hash");
 }
 

@@ -14,12 +14,13 @@ inline uint32_t nameAttributes(std::string_view name) {
 }
 
 // Hidden as the name says, read-only when the owner may not write, archive for regular files,
-// directory for folders, never system.
+// directory for folders, a reparse point for a link (as a Windows symbolic link is), never system.
 inline uint32_t attributesOf(std::string_view name, const struct stat& st) {
     uint32_t a = nameAttributes(name);
     if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
     if (S_ISDIR(st.st_mode)) a |= kAttrDirectory;
     if (S_ISREG(st.st_mode)) a |= kAttrArchive;
+    if (S_ISLNK(st.st_mode)) a |= kAttrReparsePoint;
     return a;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -129,6 +130,19 @@ std::string hostOf(const std::string& url) {
     return host;
 }
 
+namespace {
+
+// A fixed receive buffer instead of the system's growing one (see Request::receiveWindowBytes).
+int setReceiveWindow(void* data, curl_socket_t fd, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        int bytes = *static_cast<int*>(data);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    }
+    return CURL_SOCKOPT_OK;
+}
+
+}  // namespace
+
 End perform(const Request& req, Hooks& hooks, Response& resp) {
     globalInit();
     resp = Response{};
@@ -153,6 +167,11 @@ End perform(const Request& req, Hooks& hooks, Response& resp) {
     if (req.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, req.timeoutMs);
     if (req.stallSeconds > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, req.stallSeconds);
     if (req.bufferBytes) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(req.bufferBytes));
+    int receiveWindow = req.receiveWindowBytes;
+    if (receiveWindow > 0) {
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, setReceiveWindow);
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &receiveWindow);
+    }
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeaderLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &call);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBodyPiece);

@@ -17,9 +17,10 @@ struct DigestContext {
 };
 
 Hasher::Hasher(DigestKind k) : kind(k), ctx_(std::make_unique<DigestContext>()) {
-    const wchar_t* algo = k == DigestKind::sha256   ? BCRYPT_SHA256_ALGORITHM
-                         : k == DigestKind::sha512 ? BCRYPT_SHA512_ALGORITHM
-                                                   : BCRYPT_MD5_ALGORITHM;
+    const wchar_t* algo = k == DigestKind::sha256 ? BCRYPT_SHA256_ALGORITHM
+                          : k == DigestKind::sha512 ? BCRYPT_SHA512_ALGORITHM
+                          : k == DigestKind::sha1   ? BCRYPT_SHA1_ALGORITHM
+                                                    : BCRYPT_MD5_ALGORITHM;
     if (BCryptOpenAlgorithmProvider(&ctx_->alg, algo, nullptr, 0) != 0 ||
         BCryptCreateHash(ctx_->alg, &ctx_->hash, nullptr, 0, nullptr, 0, 0) != 0)
         throw std::runtime_error("no hash");
@@ -37,7 +38,7 @@ void Hasher::update(const char* data, size_t n) {
 }
 
 std::string Hasher::finish() {
-    std::string out(kind == DigestKind::sha256 ? 32 : kind == DigestKind::sha512 ? 64 : 16, '\0');
+    std::string out(digestSize(kind), '\0');
     BCryptFinishHash(ctx_->hash, reinterpret_cast<PUCHAR>(out.data()), static_cast<ULONG>(out.size()), 0);
     return out;
 }
