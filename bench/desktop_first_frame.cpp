@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     wo.title = "OskeliFileExplorer v2.0.0";
     wo.appId = "OskeliFileExplorer";
     if (!app.w->create(wo)) return 3;
-    app.hwnd = app.w->nativeHandle();
+    app.hwnd = app.w->window() ? app.w->window()->nativeHandle() : 0;
     connectSignals(app);
     app.live.store(app.w.get());
     // The size of the last listing's text, counted as its parts go by.

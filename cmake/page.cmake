@@ -1,4 +1,4 @@
-# The page joined from ui/ in a fixed order, and the page, the bridge script and the icon turned
+# The page joined from ui/ in a fixed order, and the page, the bridge and transport scripts and the icon turned
 # into C++ byte arrays in ${GEN} by the build tool ${OSKELI_EMBED} (tools/embed.cpp, built for the
 # machine that builds). Both the Linux and the Windows build include this.
 set(UI_CSS
@@ -62,18 +62,15 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/ui/index.html --css ${UI_CSS_PATHS} --js ${UI_JS_PATHS}
   DEPENDS ${OSKELI_EMBED} ${UI_PATHS}
   COMMENT "Joining and embedding the page")
-add_custom_command(
-  OUTPUT ${GEN}/embedded_bridge.cpp
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${GEN}
-  COMMAND ${OSKELI_EMBED} file ${GEN}/embedded_bridge.cpp embeddedBridgeScript
-          ${CMAKE_SOURCE_DIR}/src/host/bridge.js
-  DEPENDS ${OSKELI_EMBED} ${CMAKE_SOURCE_DIR}/src/host/bridge.js
-  COMMENT "Embedding the bridge script")
-set(ICON_FILE ${CMAKE_SOURCE_DIR}/resources/oskeli.ico)
-add_custom_command(
-  OUTPUT ${GEN}/embedded_icon.cpp
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${GEN}
-  COMMAND ${OSKELI_EMBED} file ${GEN}/embedded_icon.cpp embeddedIcon ${ICON_FILE}
-  DEPENDS ${OSKELI_EMBED} ${ICON_FILE}
-  COMMENT "Embedding the icon")
-
+# embed_file(OUT SYMBOL FILE WHAT): ${GEN}/OUT holds FILE's bytes as embedded::SYMBOL().
+function(embed_file out symbol file what)
+  add_custom_command(
+    OUTPUT ${GEN}/${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${GEN}
+    COMMAND ${OSKELI_EMBED} file ${GEN}/${out} ${symbol} ${file}
+    DEPENDS ${OSKELI_EMBED} ${file}
+    COMMENT "Embedding the ${what}")
+endfunction()
+embed_file(embedded_bridge.cpp embeddedBridgeScript ${CMAKE_SOURCE_DIR}/src/host/bridge.js "bridge script")
+embed_file(embedded_transport.cpp embeddedTransportScript ${CMAKE_SOURCE_DIR}/src/host/transport.js "transport script")
+embed_file(embedded_icon.cpp embeddedIcon ${CMAKE_SOURCE_DIR}/resources/oskeli.ico "icon")

@@ -63,7 +63,7 @@ include(cmake/page.cmake)
 file(GLOB HOST_SOURCES CONFIGURE_DEPENDS src/host/*.cpp src/host/browser/*.cpp src/host/windows/*.cpp)
 list(REMOVE_ITEM HOST_SOURCES ${CMAKE_SOURCE_DIR}/src/host/main.cpp)
 add_library(oskeli_host STATIC ${HOST_SOURCES}
-  ${GEN}/embedded_page.cpp ${GEN}/embedded_bridge.cpp ${GEN}/embedded_icon.cpp)
+  ${GEN}/embedded_page.cpp ${GEN}/embedded_bridge.cpp ${GEN}/embedded_transport.cpp ${GEN}/embedded_icon.cpp)
 target_link_libraries(oskeli_host PUBLIC oskeli_core)
 # A GUI program (no console of its own) with its manifest, icon and version block.
 enable_language(RC)
@@ -120,6 +120,7 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/bridge_fuzz_test.cpp
   tests/unit/byte_range_test.cpp
   tests/unit/call_frame_test.cpp
+  tests/unit/web_core_test.cpp
   tests/unit/case_rules_test.cpp
   tests/unit/command_line_test.cpp
   tests/unit/file_methods_test.cpp

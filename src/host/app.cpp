@@ -24,7 +24,7 @@ void connectSignals(App& app) {
         });
     };
     // A drop from another program becomes a signal with the paths in the page's form.
-    if (app.w) app.w->onFileDrop([&app](FileDrop drop) {
+    if (DesktopWindow* win = app.w ? app.w->window() : nullptr) win->onFileDrop([&app](FileDrop drop) {
         std::vector<std::string> paths;
         for (const auto& p : drop.nativePaths)
             if (std::string w = platform::toWindows(p); !w.empty()) paths.push_back(w);

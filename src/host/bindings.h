@@ -1,13 +1,23 @@
 #pragma once
 // The bound page methods of a web host, by binding name, and the one way a call is answered in
-// both hosts: its frame parsed, its binding looked up and run, the result or the reason it failed
+// every host: its frame parsed, its binding looked up and run, the result or the reason it failed
 // given back for the transport to deliver.
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "host/call_frame.h"
-#include "host/web_host.h"
+
+// Thrown by a binding to reject the page's promise with the message as the error text.
+struct BindError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Takes the arguments as the JSON text of an array and returns the JSON text of the result.
+// Runs on the UI thread. Throws BindError to reject the call.
+using Binding = std::function<std::string(const std::string& argsJson)>;
 
 struct CallAnswer {
     bool ok = false;
@@ -16,7 +26,7 @@ struct CallAnswer {
 
 class Bindings {
 public:
-    void add(const std::string& name, WebHost::Binding fn) { bindings_[name] = std::move(fn); }
+    void add(const std::string& name, Binding fn) { bindings_[name] = std::move(fn); }
 
     // The JSON array of bound names that a transport script turns into window functions.
     std::string namesJson() const;
@@ -26,7 +36,7 @@ public:
     CallAnswer answer(const CallFrame& call) const;
 
 private:
-    std::map<std::string, WebHost::Binding> bindings_;
+    std::map<std::string, Binding> bindings_;
 };
 
 // The browser socket's reply: {"id":N,"result":...} or {"id":N,"error":"..."}.

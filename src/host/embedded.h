@@ -5,5 +5,6 @@
 namespace embedded {
 std::string_view embeddedPage();          // the joined HTML page
 std::string_view embeddedBridgeScript();  // window.backend / window.__emit
+std::string_view embeddedTransportScript();  // the page side of the host transport (host/transport.js)
 std::string_view embeddedIcon();          // multi-size .ico
 }  // namespace embedded

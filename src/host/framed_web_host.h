@@ -1,20 +1,20 @@
 #pragma once
-// The bridge of a web view that the host reaches only through text messages and start-up scripts
-// (the WebView2 window): calls, replies, signals and the parts of large texts travel as the frames
-// of host/message_frames.h. The web view's own code supplies a WebViewPort; everything here is the
-// same for any such web view.
+// The web core's port for a web view that the host reaches only through text messages and
+// start-up scripts (the WebView2 window): every message of the core (host/web_core.h) travels as
+// one text frame (host/message_frames.h). The web view's own code supplies a WebViewPort;
+// everything here is the same for any such web view.
 //
-// Order: every frame is posted on the UI thread in the order of the UI queue, and a call's reply is
-// queued behind the signals the call emitted. A call is never run inside the web view's message
-// handler: it is queued, so a binding that runs a modal loop (moving the window, a dialog) runs it
-// from the UI loop, and calls that arrive meanwhile wait until it returns.
-#include <deque>
+// A call is never run inside the web view's message handler: it is queued, so a binding that
+// runs a modal loop (moving the window, a dialog) runs it from the UI loop, and calls that arrive
+// meanwhile wait until it returns.
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "host/bindings.h"
 #include "host/web_host.h"
+#include "platform/native_path.h"
 
 class WebViewPort {
 public:
@@ -37,22 +37,28 @@ public:
     // The private address under which the web view asks the host for local pictures.
     static constexpr const char* kPictureBase = "https://pictures.oskeli.example/file?path=";
 
-    void bind(const std::string& name, Binding fn) override { bindings_.add(name, std::move(fn)); }
     void addPageLoadScript(const std::string& js) override;
-    void evaluate(const std::string& js) override;
-    void emitText(const std::string& name, std::string text) override;
-    void sendTextPart(const std::string& name, uint64_t id, std::string part) override;
-    void emitTextEnd(const std::string& name, uint64_t id, size_t count, std::string last) override;
-    void dispatch(std::function<void()> action) override { port_->queue(std::move(action)); }
     void navigate(const std::string& url) override;
     void setHtml(const std::string& html) override;
-    void onFileDrop(std::function<void(FileDrop)> handler) override { dropHandler_ = std::move(handler); }
     std::string pictureBase() override { return kPictureBase; }
     std::string preparePage(std::string html) override;
+    // The local picture that a request under kPictureBase names: the query value "path" holding an
+    // absolute page path, percent-encoded. Nothing for any other address.
+    static std::optional<platform::NativePath> picturePath(std::string_view url);
+
+    // The handler of files dropped onto the page from another program (the window's drops).
+    void onFileDrop(std::function<void(FileDrop)> handler) { dropHandler_ = std::move(handler); }
 
     // UI thread, from the web view's message handler: one message of the page, with the paths of
     // the files it carries (a drop). Returns at once; the work is queued.
     void receive(const std::string& message, std::vector<std::string> filePaths = {});
+
+    // The port of the core.
+    void dispatch(std::function<void()> action) override { port_->queue(std::move(action)); }
+    void post(std::string head, std::shared_ptr<const std::string> body) override;
+    void runScript(const std::string& js) override;
+    void postPart(uint64_t text, std::string head, std::shared_ptr<const std::string> body) override;
+    std::string transportAdapter() const override;
 
 protected:
     // `port` outlives this host.
@@ -60,13 +66,8 @@ protected:
 
 private:
     void startScripts();
-    void runCalls();
 
     WebViewPort* port_;
-    Bindings bindings_;
-    std::vector<std::string> scripts_;
     bool scriptsStarted_ = false;
-    std::deque<std::string> calls_;
-    bool running_ = false;
     std::function<void(FileDrop)> dropHandler_;
 };

@@ -129,11 +129,12 @@ void opCutToClipboard(App& app, std::vector<std::string> paths) { setClipboardFi
 std::string opGetClipboardText(App& app) { return app.w ? app.w->clipboardText() : ""; }
 
 void opOfferDraggedFiles(App& app, PathListText paths) {
-    if (!app.w) return;
+    DesktopWindow* win = app.w ? app.w->window() : nullptr;
+    if (!win) return;  // browser mode: no drags with other programs
     std::vector<platform::NativePath> native;
     for (const auto& p : paths.paths.value_or(std::vector<std::string>{}))
         if (auto n = platform::toNativePath(p)) native.push_back(*std::move(n));
-    app.w->offerDraggedFiles(native);
+    win->offerDraggedFiles(native);
 }
 
 void opSetClipboardText(App& app, std::string text) {

@@ -26,6 +26,10 @@ void initialize(App& app) {
     }
 }
 
+namespace {
+DesktopWindow* desktopWindowOf(App& app) { return app.w ? app.w->window() : nullptr; }
+}  // namespace
+
 std::string getVersion(App&) { return std::string(kCurrentVersion); }
 
 void winClose(App& app) {
@@ -33,17 +37,17 @@ void winClose(App& app) {
 }
 
 void winMinimize(App& app) {
-    if (app.w) app.w->minimize();
+    if (DesktopWindow* win = desktopWindowOf(app)) win->minimize();
 }
 
 void winMaximize(App& app) {
-    if (app.w) app.w->toggleWorkArea();
+    if (DesktopWindow* win = desktopWindowOf(app)) win->toggleWorkArea();
 }
 
 void winDrag(App& app) {
-    if (app.w) app.w->beginMove();
+    if (DesktopWindow* win = desktopWindowOf(app)) win->beginMove();
 }
 
 void winResize(App& app, std::string edge) {
-    if (app.w) app.w->beginResize(edge);
+    if (DesktopWindow* win = desktopWindowOf(app)) win->beginResize(edge);
 }

@@ -115,7 +115,7 @@ int runApp(const HostOptions& opts) {
     if (!host->create(wo)) return 0;  // no window could be made: end quietly
 
     app.w = std::move(host);
-    app.hwnd = app.w->nativeHandle();
+    app.hwnd = app.w->window() ? app.w->window()->nativeHandle() : 0;
     connectSignals(app);
     app.live.store(app.w.get());
 
@@ -129,7 +129,7 @@ int runApp(const HostOptions& opts) {
     const platform::NativePath tmp = platform::tempDir();
     if (auto iconPath = platform::writeTempFile(tmp, "oskeli-icon-*.ico", embedded::embeddedIcon())) {
         app.tempFiles.push_back(*iconPath);
-        app.w->setIcon(*iconPath);
+        if (DesktopWindow* win = app.w->window()) win->setIcon(*iconPath);
     }
     if (!opts.pageArgs.empty()) app.w->addPageLoadScript(pendingArgsScript(opts.pageArgs));
     app.w->addPageLoadScript("window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";");

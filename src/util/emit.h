@@ -62,32 +62,6 @@ std::string namedSignalScript(std::string_view name, const A&... args) {
     return s;
 }
 
-// The scripts that hand a text in parts to the page (bridge.js's __textPart and __textEnd), for
-// hosts that pass them on as script.
-inline std::string textPartScript(std::string_view name, uint64_t id, std::string_view part) {
-    std::string s = "window.__textPart && window.__textPart(";
-    appendJsonInt(s, static_cast<int64_t>(id));
-    s += ',';
-    appendJsonString(s, part);
-    s += ',';
-    appendJsonString(s, name);
-    s += ')';
-    return s;
-}
-
-inline std::string textEndScript(std::string_view name, uint64_t id, size_t count, std::string_view last) {
-    std::string s = "window.__textEnd && window.__textEnd(";
-    appendJsonString(s, name);
-    s += ',';
-    appendJsonInt(s, static_cast<int64_t>(id));
-    s += ',';
-    appendJsonInt(s, static_cast<int64_t>(count));
-    s += ',';
-    appendJsonString(s, last);
-    s += ')';
-    return s;
-}
-
 template <class... A>
 std::string signalScript(Signal signal, const A&... args) {
     return namedSignalScript(signalName(signal), args...);

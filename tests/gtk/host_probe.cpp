@@ -44,7 +44,7 @@ void say(const std::string& line) {
 }
 
 GdkWindow* probeWindow() {
-    return gdk_x11_window_lookup_for_display(gdk_display_get_default(), static_cast<Window>(app.w->nativeHandle()));
+    return gdk_x11_window_lookup_for_display(gdk_display_get_default(), static_cast<Window>(app.w->window()->nativeHandle()));
 }
 
 // Outer rectangle on the root window, and whether the window manager calls it maximised.
@@ -87,6 +87,21 @@ void bindProbe(WebHost& w) {
         int round = args.at(0).get<int>(), n = args.at(1).get<int>();
         for (int k = 0; k < n; ++k) util::emit(app.signals, util::Signal::ThemeChanged, std::to_string(round) + ":" + std::to_string(k));
         return util::jsonString("result " + std::to_string(round));
+    });
+    // A text signal, and two texts in parts (one written on another thread, as a listing is, one
+    // on the UI thread), all with text that must arrive as it is; the page checks them at the result.
+    w.bind("b_probe_texts", [](const std::string&) {
+        const std::string odd = "\xC3\xA9 \"q\" \\ \n</script>\xF0\x9F\x98\x80";
+        util::emitText(app.signals, util::Signal::DirectoryListing, "[" + odd + "]");
+        auto write = [&odd](const std::string& tag) {
+            util::TextInParts parts(app.signals, util::Signal::FolderListed);
+            parts.add(tag + "1:" + odd);
+            parts.add(tag + "2:" + odd);
+            parts.end(tag + "3:" + odd);
+        };
+        std::thread(write, "a").join();
+        write("b");
+        return std::string("\"sent\"");
     });
     w.bind("b_probe_burst", [](const std::string& a) {
         int n = util::parseJson(a).at(0).get<int>();

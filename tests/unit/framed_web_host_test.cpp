@@ -3,14 +3,13 @@
 // never run inside the web view's message handler, start-up scripts, drops and local pictures.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <mutex>
 #include <thread>
 
 #include "host/framed_web_host.h"
-#include "host/picture_route.h"
+#include "host/picture_answer.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "support/manual_queue.h"
 #include "support/percent_encode.h"
 #include "support/temp_dir.h"
 #include "util/emit.h"
@@ -26,35 +25,17 @@ public:
     void addStartupScript(const std::string& js) override { startup.push_back(js); }
     void load(const std::string& url) override { loads.push_back(url); }
     void loadHtml(const std::string& html) override { loads.push_back("html:" + html); }
-    void queue(std::function<void()> action) override {
-        std::lock_guard lk(mu_);
-        queued_.push_back(std::move(action));
-    }
+    void queue(std::function<void()> action) override { queued_.push(std::move(action)); }
     bool onUiThread() const override { return std::this_thread::get_id() == ui_; }
 
     // Runs what is queued, in order, as the UI loop does (also from inside a running action, as a
     // modal loop does).
-    void runQueued() {
-        for (;;) {
-            std::function<void()> action;
-            {
-                std::lock_guard lk(mu_);
-                if (queued_.empty()) return;
-                action = std::move(queued_.front());
-                queued_.pop_front();
-            }
-            action();
-        }
-    }
-    size_t waiting() {
-        std::lock_guard lk(mu_);
-        return queued_.size();
-    }
+    void runQueued() { queued_.runAll(); }
+    size_t waiting() { return queued_.waiting(); }
 
 private:
     std::thread::id ui_ = std::this_thread::get_id();
-    std::mutex mu_;
-    std::deque<std::function<void()>> queued_;
+    ManualQueue queued_;
 };
 
 // The window-system half is not what these tests look at.
@@ -62,14 +43,8 @@ class TestHost : public FramedWebHost {
 public:
     explicit TestHost(WebViewPort* port) : FramedWebHost(port) {}
     bool create(const WindowOptions&) override { return true; }
-    uintptr_t nativeHandle() override { return 0; }
     void run() override {}
     void destroy() override {}
-    void minimize() override {}
-    void toggleWorkArea() override {}
-    void beginMove() override {}
-    void beginResize(const std::string&) override {}
-    bool setIcon(const platform::NativePath&) override { return false; }
     void setClipboardFiles(const std::vector<platform::NativePath>&, bool) override {}
     std::vector<platform::NativePath> clipboardFiles() override { return {}; }
     void setClipboardText(const std::string&) override {}
@@ -131,18 +106,19 @@ TEST_F(FramedHost, CallsThatArriveDuringAModalLoopWaitForIt) {
                                                      "r{\"id\":2,\"result\":\"2.0.0\"}"}));
 }
 
-TEST_F(FramedHost, CallsThatCannotBeMadeAreAnsweredOrDropped) {
+TEST_F(FramedHost, CallsThatCannotBeMadeAreAnsweredOrRefused) {
     host.bind("b_rename_file", [](const std::string&) -> std::string { throw BindError("bad arguments"); });
     host.receive(call(1, "b_nothing"));
     host.receive(call(2, "b_rename_file", "[\"a\"]"));
     host.receive("c{\"id\":3,\"name\":");  // cut short: answered under its id
-    host.receive("cnot a call");           // no id to answer under
+    host.receive("cnot a call");           // no id to answer under: the waiting calls are given up
     host.receive("x{}");                   // no frame of the page
     host.receive("");
     port.runQueued();
     EXPECT_EQ(port.frames, (std::vector<std::string>{"r{\"id\":1,\"error\":\"unknown method\"}",
                                                      "r{\"id\":2,\"error\":\"bad arguments\"}",
-                                                     "r{\"id\":3,\"error\":\"malformed call\"}"}));
+                                                     "r{\"id\":3,\"error\":\"malformed call\"}",
+                                                     "cmalformed call"}));
 }
 
 TEST_F(FramedHost, TextsAndPartsTravelAsTheyAreInOrder) {
@@ -223,15 +199,27 @@ TEST(PictureRoute, ServesRegularFilesUnderItsBaseOnly) {
     dir.write("sub/x.txt", "text");
     const std::string base = FramedWebHost::kPictureBase;
     auto url = [&](const std::string& rel) { return base + percentEncode(platform::toWindows(dir.at(rel))); };
+    auto answer = [](const std::string& u) {
+        auto path = FramedWebHost::picturePath(u);
+        return path ? answerPicture(*path) : PictureAnswer{};
+    };
 
-    PictureFile ok = openPicture(url("a b#1.PNG") + "#cache", base);
-    ASSERT_TRUE(ok.ok);
-    EXPECT_EQ(ok.contentType, "image/png");
-    EXPECT_EQ(ok.file.size, 9);
+    PictureAnswer ok = answer(url("a b#1.PNG") + "#cache");
+    ASSERT_TRUE(ok.found);
+    EXPECT_EQ(ok.size, 9);
     char bytes[16] = {};
-    EXPECT_EQ(platform::readAt(ok.file.handle, bytes, sizeof bytes, 0).valueOr(-1), 9);
+    EXPECT_EQ(platform::readAt(ok.file, bytes, sizeof bytes, 0).valueOr(-1), 9);
     EXPECT_EQ(std::string(bytes, 9), "png bytes");
-    platform::closeFile(ok.file.handle);
+    platform::closeFile(ok.file);
+    auto has = [&](const std::string& name, const std::string& value) {
+        for (const auto& [n, v] : ok.headers)
+            if (n == name) return v == value;
+        return false;
+    };
+    EXPECT_TRUE(has("Content-Type", "image/png"));
+    EXPECT_TRUE(has("X-Content-Type-Options", "nosniff"));
+    EXPECT_TRUE(has("Content-Security-Policy", kPictureCsp));
+    EXPECT_TRUE(has("Cache-Control", "no-store"));
 
     auto big = platform::createEmpty(dir.at("big.png"));
     ASSERT_TRUE(big);
@@ -241,21 +229,11 @@ TEST(PictureRoute, ServesRegularFilesUnderItsBaseOnly) {
     const std::string missing = url("none.png"), folder = url("sub"), tooLarge = url("big.png");
     for (const std::string& bad : {missing, folder, tooLarge, base + "a.png", base + "%ZZ", base + "C%3A%00a.png",
                                    std::string("https://elsewhere.example/file?path=") + percentEncode(dir.native("a b#1.PNG")),
-                                   base})
-        EXPECT_FALSE(openPicture(bad, base).ok) << bad;
-}
-
-TEST(PictureRoute, AnswersAreNeverSniffedRunOrCached) {
-    auto headers = pictureHeaders("image/png");
-    auto has = [&](const std::string& name, const std::string& value) {
-        for (const auto& [n, v] : headers)
-            if (n == name) return v == value;
-        return false;
-    };
-    EXPECT_TRUE(has("Content-Type", "image/png"));
-    EXPECT_TRUE(has("X-Content-Type-Options", "nosniff"));
-    EXPECT_TRUE(has("Content-Security-Policy", kPictureCsp));
-    EXPECT_TRUE(has("Cache-Control", "no-store"));
+                                   base}) {
+        PictureAnswer refused = answer(bad);
+        EXPECT_FALSE(refused.found) << bad;
+        if (refused.found) platform::closeFile(refused.file);
+    }
 }
 
 }  // namespace

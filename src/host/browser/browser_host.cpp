@@ -1,6 +1,6 @@
 // Browser mode: the page is served from memory over loopback HTTP with its page-load scripts
-// inlined first in <head>; one WebSocket per page carries calls, results and signal scripts in one
-// ordered stream. The UI thread is the main thread's task queue.
+// inlined first in <head>; one WebSocket per page carries the transport's messages both ways in
+// one ordered stream. The UI thread is the main thread's task queue.
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -12,7 +12,6 @@
 #include <sstream>
 #include <thread>
 
-#include "host/bindings.h"
 #include "host/browser/loopback_server.h"
 #include "host/web_host.h"
 #include "platform/clipboard.h"
@@ -68,7 +67,14 @@ public:
             peersCv_.notify_all();
         };
         h.message = [this](std::shared_ptr<WsPeer> p, std::string msg) {
-            dispatch([this, p, m = std::move(msg)] { handleCall(p, m); });
+            dispatch([this, p, m = std::move(msg)]() mutable {
+                // Answered on the socket the call came on; a message that cannot be answered
+                // closes it, which rejects every call still waiting on that socket.
+                CallOrigin origin;
+                origin.reply = [p](std::string reply) { p->send(std::move(reply)); };
+                origin.refuse = [p](const std::string& reason) { p->close(reason); };
+                core().receive(std::move(m), std::move(origin));
+            });
         };
         server_ = std::make_unique<LoopbackServer>(token_, std::move(h));
         int port = server_->start(port_);
@@ -81,38 +87,18 @@ public:
         return true;
     }
 
-    uintptr_t nativeHandle() override { return 0; }
-
-    void bind(const std::string& name, Binding fn) override { bindings_.add(name, std::move(fn)); }
-
-    void addPageLoadScript(const std::string& js) override {
-        std::lock_guard lk(docMu_);
-        scripts_.push_back(js);
-    }
-
-    // Frames are tagged by their first character: "s" + a signal script, "t" + a signal's name,
-    // a line break and its one text argument as it is (the page hands it to window.__emit without
-    // parsing it as script), "p" + a text's number, a line break and one part of it, "e" + the
-    // number, the count of parts, the signal's name, each followed by a line break, and the last
-    // part, or "r" + the JSON of a call's reply.
-    void evaluate(const std::string& js) override {
-        auto body = std::make_shared<const std::string>(js);
+    // Every message goes to every page's socket, in order.
+    void post(std::string head, std::shared_ptr<const std::string> body) override {
         std::lock_guard lk(peersMu_);
-        for (auto& p : peers_) p->send("s", body);
+        for (auto& p : peers_) p->send(head, body);
     }
 
-    void emitText(const std::string& name, std::string text) override {
-        auto body = std::make_shared<const std::string>(std::move(text));
-        std::lock_guard lk(peersMu_);
-        for (auto& p : peers_) p->send("t" + name + "\n", body);
-    }
+    void runScript(const std::string& js) override { post("s", std::make_shared<const std::string>(js)); }
 
     // A text's parts are written while later ones are made, but no more than kPartsAhead bytes
     // wait for the socket: the page reads them no faster, and the host then never holds the whole
     // of a large listing. A page that reads nothing for kPartsWait is no longer waited for.
-    void sendTextPart(const std::string& name, uint64_t id, std::string part) override {
-        auto body = std::make_shared<const std::string>(std::move(part));
-        const std::string head = "p" + std::to_string(id) + "\n" + name + "\n";
+    void postPart(uint64_t text, std::string head, std::shared_ptr<const std::string> body) override {
         std::vector<std::shared_ptr<WsPeer>> peers;
         {
             std::lock_guard lk(peersMu_);
@@ -120,16 +106,27 @@ public:
         }
         for (auto& p : peers) p->send(head, body);
         body.reset();
-        if (id == stalledText_) return;
+        if (text == stalledText_) return;
         for (auto& p : peers)
-            if (!p->waitQueuedBelow(kPartsAhead, kPartsWait)) stalledText_ = id;
+            if (!p->waitQueuedBelow(kPartsAhead, kPartsWait)) stalledText_ = text;
     }
 
-    void emitTextEnd(const std::string& name, uint64_t id, size_t count, std::string last) override {
-        auto body = std::make_shared<const std::string>(std::move(last));
-        const std::string head = "e" + std::to_string(id) + "\n" + std::to_string(count) + "\n" + name + "\n";
-        std::lock_guard lk(peersMu_);
-        for (auto& p : peers_) p->send(head, body);
+    // The page's socket, opened when the document starts; calls made before it is open wait for it.
+    std::string transportAdapter() const override {
+        return R"JS(function (receive, lost) {
+  var ws = new WebSocket("ws://" + location.host + "/ws?token=)JS" + token_ + R"JS(");
+  var open = false, queue = [];
+  var decoder = new TextDecoder("utf-8");
+  ws.binaryType = "arraybuffer";
+  ws.onopen = function () {
+    open = true;
+    var q = queue; queue = [];
+    q.forEach(function (m) { ws.send(m); });
+  };
+  ws.onmessage = function (ev) { receive(typeof ev.data === "string" ? ev.data : decoder.decode(ev.data)); };
+  ws.onclose = function () { open = false; lost("connection closed"); };
+  return function (text) { if (open) ws.send(text); else queue.push(text); };
+})JS";
     }
 
     void dispatch(std::function<void()> action) override {
@@ -170,12 +167,6 @@ public:
             done_ = true;
         });
     }
-
-    void minimize() override {}
-    void toggleWorkArea() override {}
-    void beginMove() override {}
-    void beginResize(const std::string&) override {}
-    bool setIcon(const platform::NativePath&) override { return false; }
 
     // The system's clipboard where the platform reaches one (Windows), else one of this host's own.
     void setClipboardFiles(const std::vector<platform::NativePath>& paths, bool cut) override {
@@ -226,82 +217,6 @@ public:
     std::vector<std::string> secondWindowOptions() override { return {"--serve", "--end-with-page"}; }
 
 private:
-    // The transport: defines window["b_" + name] for every bound name; each returns a promise
-    // settled by the host's reply over the page's socket. Signal scripts arrive on the same socket.
-    std::string transportScript() const {
-        const std::string names = bindings_.namesJson();
-        return R"JS((function () {
-  var names = )JS" + names + R"JS(;
-  var limit = )JS" + std::to_string(kMaxCallBytes) + R"JS(;
-  var url = "ws://" + location.host + "/ws?token=)JS" + token_ + R"JS(";
-  var ws = null, open = false, queue = [], pending = {}, next = 1;
-  var decoder = new TextDecoder("utf-8");
-  function connect() {
-    ws = new WebSocket(url);
-    ws.onopen = function () {
-      open = true;
-      var q = queue; queue = [];
-      q.forEach(function (m) { ws.send(m); });
-    };
-    ws.binaryType = "arraybuffer";
-    ws.onmessage = function (ev) {
-      var data = typeof ev.data === "string" ? ev.data : decoder.decode(ev.data);
-      var tag = data.charAt(0);
-      if (tag === "s") {
-        try { (0, eval)(data.slice(1)); } catch (e) { console.log(e); }
-        return;
-      }
-      if (tag === "t") {
-        var nl = data.indexOf("\n");
-        if (window.__emit) window.__emit(data.slice(1, nl), data.slice(nl + 1));
-        return;
-      }
-      if (tag === "p") {
-        var at = data.indexOf("\n"), named = data.indexOf("\n", at + 1);
-        if (window.__textPart) window.__textPart(Number(data.slice(1, at)), data.slice(named + 1), data.slice(at + 1, named));
-        return;
-      }
-      if (tag === "e") {
-        var a = data.indexOf("\n"), b = data.indexOf("\n", a + 1), c = data.indexOf("\n", b + 1);
-        if (window.__textEnd) window.__textEnd(data.slice(b + 1, c), Number(data.slice(1, a)), Number(data.slice(a + 1, b)), data.slice(c + 1));
-        return;
-      }
-      var m = JSON.parse(data.slice(1));
-      var p = pending[m.id];
-      if (!p) return;
-      delete pending[m.id];
-      if (Object.prototype.hasOwnProperty.call(m, "error")) p.reject(new Error(m.error));
-      else p.resolve(m.result);
-    };
-    ws.onclose = function () {
-      open = false;
-      Object.keys(pending).forEach(function (id) {
-        pending[id].reject(new Error("connection closed"));
-        delete pending[id];
-      });
-    };
-  }
-  names.forEach(function (name) {
-    window[name] = function () {
-      var args = Array.prototype.slice.call(arguments);
-      return new Promise(function (resolve, reject) {
-        var id = next++;
-        pending[id] = { resolve: resolve, reject: reject };
-        var msg = JSON.stringify({ id: id, name: name, args: args });
-        // The host closes a socket whose message is over its limit: such a call fails alone.
-        if (msg.length > limit / 3 && new TextEncoder().encode(msg).length > limit) {
-          delete pending[id];
-          reject(new Error("call too large"));
-          return;
-        }
-        if (open) ws.send(msg); else queue.push(msg);
-      });
-    };
-  });
-  connect();
-})();)JS";
-    }
-
     static std::string scriptTag(std::string js) {
         for (size_t p = 0; (p = js.find("</", p)) != std::string::npos; p += 3) js.replace(p, 2, "<\\/");
         return "<script>" + js + "</script>";
@@ -320,10 +235,13 @@ private:
     }
 
     PageResponse document() {
-        std::lock_guard lk(docMu_);
-        std::string head = scriptTag(transportScript());
-        for (const auto& s : scripts_) head += scriptTag(s);
-        std::string doc = html_;
+        std::string head;
+        for (const auto& s : core().pageScripts()) head += scriptTag(s);
+        std::string doc;
+        {
+            std::lock_guard lk(docMu_);
+            doc = html_;
+        }
         auto pos = doc.find("<head>");
         if (pos != std::string::npos) doc.insert(pos + 6, head);
         else doc = head + doc;
@@ -356,29 +274,12 @@ private:
         }
     }
 
-    // Every call is answered exactly once: its result, or an error that rejects the page's
-    // promise. A frame without a recoverable id cannot be answered; its socket is closed, which
-    // rejects every call still waiting on that socket.
-    void handleCall(const std::shared_ptr<WsPeer>& peer, const std::string& text) {
-        CallFrame call = parseCallFrame(text);
-        if (call.id.empty()) {
-            // Behind the answers to earlier calls, which are queued the same way.
-            dispatch([peer] { peer->close("malformed call"); });
-            return;
-        }
-        std::string reply = replyFrame(call.id, bindings_.answer(call));
-        // Behind the signals that the call emitted, which are already queued.
-        dispatch([peer, r = "r" + reply] { peer->send(r); });
-    }
-
     int port_;
     bool endWithPage_;
     bool openPage_;
     std::string token_;
     std::unique_ptr<LoopbackServer> server_;
-    Bindings bindings_;
     std::mutex docMu_;
-    std::vector<std::string> scripts_;
     std::string html_;
     std::mutex peersMu_;
     std::set<std::shared_ptr<WsPeer>> peers_;

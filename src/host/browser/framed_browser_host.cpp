@@ -1,7 +1,7 @@
 // Browser mode over the WebView2 window's message frames (`--serve-framed`): the page gets a
 // window.chrome.webview of its own, carried over the loopback WebSocket, and the host is the
-// WebView2 window's bridge (FramedWebHost) with the socket as its web view. So the real page runs
-// the WebView2 window's transport in any browser.
+// WebView2 window's port of the web core (FramedWebHost) with the socket as its web view. So the
+// real page runs the WebView2 window's transport adapter in any browser.
 #include <condition_variable>
 #include <deque>
 #include <iostream>
@@ -161,16 +161,10 @@ public:
         std::cout << "http://127.0.0.1:" << listening_ << "/?token=" << token_ << std::endl;
         return true;
     }
-    uintptr_t nativeHandle() override { return 0; }
     void run() override { port_.runLoop(); }
     void destroy() override {
         port_.queue([this] { port_.stop(); });
     }
-    void minimize() override {}
-    void toggleWorkArea() override {}
-    void beginMove() override {}
-    void beginResize(const std::string&) override {}
-    bool setIcon(const platform::NativePath&) override { return false; }
     // A clipboard of this host's own, used from the UI thread only.
     void setClipboardFiles(const std::vector<platform::NativePath>& files, bool) override {
         clipFiles_ = files;

@@ -16,6 +16,7 @@
 #include <boost/beast.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "host/picture_answer.h"
 #include "platform/send_file.h"
 #include "util/url_query.h"
 
@@ -285,47 +286,34 @@ private:
         });
     }
 
-    // Worker thread. Opens without waiting (a pipe or device is refused after the open, so a name
-    // swapped between a look-up and the open changes nothing), then writes the head and the file.
+    // Worker thread. Writes the head and the file the picture policy answers with (host/picture_answer.h).
     // True when the connection may carry another request.
     bool streamPicture(const platform::NativePath& native, bool head, bool keepAlive, unsigned version) {
-        auto opened = platform::openRegularForRead(native);
-        platform::FileHandle f = opened ? opened->handle : platform::kNoFile;
-        int64_t size = opened ? opened->size : 0;
-        http::status status = http::status::ok;
-        if (f == platform::kNoFile) status = http::status::not_found;
-        else if (size > kMaxPictureBytes) status = http::status::not_found;
-        if (status != http::status::ok) {
-            // Closed here and forgotten: the descriptor's number may belong to another file or
-            // socket of this process a moment later.
-            if (f != platform::kNoFile) platform::closeFile(f);
-            f = platform::kNoFile;
-            size = 0;
-            keepAlive = false;
-        }
+        PictureAnswer answer = answerPicture(native);
+        http::status status = answer.found ? http::status::ok : http::status::not_found;
+        if (!answer.found) keepAlive = false;
         http::response_header<> res;
         res.version(version);
         res.result(status);
         commonHeaders(res);
-        if (status == http::status::ok) {
-            res.set(http::field::content_type, contentTypeFor(native.text()));
-            res.set("Content-Security-Policy", kPictureCsp);
-            res.set("Cross-Origin-Resource-Policy", "same-origin");
-        }
-        res.set(http::field::content_length, std::to_string(size));
+        for (const auto& [name, value] : answer.headers) res.set(name, value);
+        // Other sites the user visits can reach this loopback origin too: none may embed its pictures.
+        if (answer.found) res.set("Cross-Origin-Resource-Policy", "same-origin");
+        res.set(http::field::content_length, std::to_string(answer.size));
         if (!keepAlive) res.set(http::field::connection, "close");
         else if (version == 10) res.set(http::field::connection, "keep-alive");
         std::string text = std::string(res.version() == 10 ? "HTTP/1.0 " : "HTTP/1.1 ") +
                            std::to_string(static_cast<int>(status)) + " " + reasonOf(status) + "\r\n";
         for (const auto& field : res) text += std::string(field.name_string()) + ": " + std::string(field.value()) + "\r\n";
         text += "\r\n";
-        // Non-blocking, so that a reader that stopped taking bytes is given up on after the stall
+        // Non-blocking, so that a reader that stopped taking bytes is given up on after the send
         // limit instead of holding this worker for ever.
         beast::error_code ec;
         stream_.socket().non_blocking(true, ec);
         bool ok = !ec && platform::sendHeadAndFile(static_cast<intptr_t>(stream_.socket().native_handle()), text,
-                                                   head ? platform::kNoFile : f, 0, size, sh_->limits.pictureStall);
-        if (f != platform::kNoFile) platform::closeFile(f);
+                                                   head ? platform::kNoFile : answer.file, 0, answer.size,
+                                                   sh_->limits.pictureStall.value_or(answer.sendLimit));
+        if (answer.file != platform::kNoFile) platform::closeFile(answer.file);
         return ok && keepAlive;
     }
 

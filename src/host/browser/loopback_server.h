@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 
-#include "host/content_type.h"
 #include "host/web_host.h"
 #include "platform/native_path.h"
 
@@ -51,7 +50,8 @@ struct LoopbackHandlers {
 
 
 struct LoopbackLimits {
-    std::chrono::milliseconds pictureStall{60000};  // a picture's reader that takes nothing this long is dropped
+    // A picture's reader that takes nothing this long is dropped; unset: the picture policy's limit.
+    std::optional<std::chrono::milliseconds> pictureStall;
 };
 
 class LoopbackServer {

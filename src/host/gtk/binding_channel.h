@@ -1,48 +1,35 @@
 #pragma once
-// Page-to-host calls over one script message handler with reply. A page-load script defines
-// window[name] for every bound name; each posts its call frame (host/call_frame.h) and returns
-// the reply's promise.
-#include <deque>
+// The desktop window's end of the page transport (host/transport.js): the page posts each call's
+// text through one script message handler with reply, and each call is answered through its
+// message's own reply. The host's other messages reach the page as the arguments of a function
+// call (GtkHost::post).
 #include <functional>
 #include <string>
 
 #include <webkit2/webkit2.h>
 
-#include "host/bindings.h"
-#include "host/gtk/ui_queue.h"
-#include "host/web_host.h"
+#include "host/web_core.h"
 
 class BindingChannel {
 public:
-    // `runEmptyScript` evaluates an empty script in the page (see run()).
-    BindingChannel(UiQueue& queue, std::function<void()> runEmptyScript)
-        : queue_(queue), runEmptyScript_(std::move(runEmptyScript)) {}
+    // `receive` hands each message to the core (WebCore::receive) on the UI thread;
+    // `runEmptyScript` evaluates an empty script in the page (see answer()).
+    using Receive = std::function<void(std::string text, CallOrigin origin)>;
+    BindingChannel(Receive receive, std::function<void()> runEmptyScript)
+        : receive_(std::move(receive)), runEmptyScript_(std::move(runEmptyScript)) {}
     BindingChannel(const BindingChannel&) = delete;
     BindingChannel& operator=(const BindingChannel&) = delete;
 
     // Registers the message handler on the manager. False when WebKit refuses it.
     bool attach(WebKitUserContentManager* manager);
-    void bind(const std::string& name, WebHost::Binding fn) { bindings_.add(name, std::move(fn)); }
-    // The page-load script that defines the binding functions; it goes before every other one.
-    std::string transportScript() const;
+    // The transport adapter of this web view: posts through the handler, whose reply settles the
+    // call, and receives through window.__hostReceive(head, body), which the host calls.
+    static std::string transportAdapter();
 
 private:
-    struct Call {
-        std::string message;              // JSON text: the call frame
-        WebKitScriptMessageReply* reply;  // owned reference
-        JSCValue* origin;                 // owned reference; its context builds the result value
-    };
-
     static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                               gpointer self);
-    void drain();
-    void run(Call call);
 
-    UiQueue& queue_;
+    Receive receive_;
     std::function<void()> runEmptyScript_;
-    Bindings bindings_;
-    // Calls that arrived while a binding ran a nested main loop wait here, so bindings never
-    // overlap and keep the page's order.
-    std::deque<Call> pending_;
-    bool busy_ = false;
 };

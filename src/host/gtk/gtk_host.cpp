@@ -14,6 +14,7 @@
 #include "host/web_host.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
+#include "util/json.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -31,9 +32,12 @@ std::vector<std::string> textsOf(const std::vector<platform::NativePath>& files)
     return texts;
 }
 
-class GtkHost : public WebHost {
+class GtkHost : public WebHost, private DesktopWindow {
 public:
-    GtkHost() : queue_(g_main_context_default()), channel_(queue_, [this] { evaluate(";"); }) {}
+    GtkHost()
+        : queue_(g_main_context_default()),
+          channel_([this](std::string text, CallOrigin origin) { core().receive(std::move(text), std::move(origin)); },
+                   [this] { runScript(";"); }) {}
 
     bool create(const WindowOptions& opts) override {
         // WM_CLASS and the program name come from the application id, to match the desktop entry.
@@ -68,67 +72,64 @@ public:
         gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
         g_signal_connect(window_, "destroy", G_CALLBACK(&GtkHost::onDestroyed), this);
         g_signal_connect(window_, "notify::is-active", G_CALLBACK(&GtkHost::onActiveChanged), this);
-        refreshScripts();
         gtk_widget_show_all(GTK_WIDGET(window_));
         return true;
     }
 
-    uintptr_t nativeHandle() override {
-        if (!window_) return 0;
-        GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window_));
-        if (w && GDK_IS_X11_WINDOW(w)) return static_cast<uintptr_t>(gdk_x11_window_get_xid(w));
-        return reinterpret_cast<uintptr_t>(window_);
-    }
+    DesktopWindow* window() override { return this; }
 
-    void bind(const std::string& name, Binding fn) override {
-        channel_.bind(name, std::move(fn));
-        refreshScripts();
-    }
-
-    void addPageLoadScript(const std::string& js) override {
-        scripts_.push_back(js);
-        refreshScripts();
-    }
-
-    void evaluate(const std::string& js) override {
+    void runScript(const std::string& js) override {
         if (view_)
             webkit_web_view_evaluate_javascript(view_, js.data(), static_cast<gssize>(js.size()), nullptr, nullptr,
                                                 nullptr, nullptr, nullptr);
     }
 
-    // The text travels as a function argument: WebKit hands it to the page as a string, with no
-    // script source to escape it into and none to parse.
-    void emitText(const std::string& name, std::string text) override {
-        if (!callWithText("if (window.__emit) window.__emit(name, text);", name, 0, 0, text))
-            evaluate(util::namedSignalScript(name, text));
+    // The head and body travel as function arguments: WebKit hands them to the page as strings,
+    // with no script source to escape them into and none to parse.
+    void post(std::string head, std::shared_ptr<const std::string> body) override {
+        if (!view_) return;
+        static const std::string none;
+        const std::string& text = body ? *body : none;
+        if (!g_utf8_validate_len(text.data(), text.size(), nullptr) ||
+            !g_utf8_validate_len(head.data(), head.size(), nullptr)) {
+            // No GVariant string: the message goes as script, its texts escaped.
+            runScript("window.__hostReceive && window.__hostReceive(" + util::jsonString(head) + "," +
+                      util::jsonString(text) + ")");
+            return;
+        }
+        GVariantDict args;
+        g_variant_dict_init(&args, nullptr);
+        g_variant_dict_insert_value(&args, "head", g_variant_new_string(head.c_str()));
+        g_variant_dict_insert_value(&args, "body", sharedString(std::move(body)));
+        // WebKit reads the arguments without taking over their floating reference: held here and
+        // let go after the call, or every text sent would stay in memory for good.
+        GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&args));
+        webkit_web_view_call_async_javascript_function(view_, "window.__hostReceive && window.__hostReceive(head, body);", -1, arguments,
+                                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+        g_variant_unref(arguments);
     }
 
     // From the UI thread a part goes to the web process at once, while the rest is still being
     // written; from any other thread it is queued for the UI thread.
-    void sendTextPart(const std::string& name, uint64_t id, std::string part) override {
-        if (!g_main_context_is_owner(g_main_context_default())) {
-            dispatch([this, name, id, p = std::move(part)]() mutable { sendTextPart(name, id, std::move(p)); });
-            return;
-        }
-        if (!callWithText("if (window.__textPart) window.__textPart(id, text, name);", name, id, 0, part))
-            evaluate(util::textPartScript(name, id, part));
+    void postPart(uint64_t text, std::string head, std::shared_ptr<const std::string> body) override {
+        if (g_main_context_is_owner(g_main_context_default())) return post(std::move(head), std::move(body));
+        WebHost::postPart(text, std::move(head), std::move(body));
     }
 
-    void emitTextEnd(const std::string& name, uint64_t id, size_t count, std::string last) override {
-        if (!callWithText("if (window.__textEnd) window.__textEnd(name, id, count, text);", name, id, count, last))
-            evaluate(util::textEndScript(name, id, count, last));
-    }
+    std::string transportAdapter() const override { return BindingChannel::transportAdapter(); }
 
     void dispatch(std::function<void()> action) override { queue_.push(std::move(action)); }
 
     void navigate(const std::string& url) override {
         if (!view_) return;
+        refreshScripts();
         policy_.allow(url);
         webkit_web_view_load_uri(view_, url.c_str());
     }
 
     void setHtml(const std::string& html) override {
         if (!view_) return;
+        refreshScripts();
         // A local base, so that the page may show pictures through the local picture scheme.
         policy_.allow("file:///");
         webkit_web_view_load_html(view_, html.c_str(), "file:///");
@@ -144,6 +145,12 @@ public:
         });
     }
 
+    uintptr_t nativeHandle() override {
+        if (!window_) return 0;
+        GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window_));
+        if (w && GDK_IS_X11_WINDOW(w)) return static_cast<uintptr_t>(gdk_x11_window_get_xid(w));
+        return reinterpret_cast<uintptr_t>(window_);
+    }
     void minimize() override { frame_.minimize(); }
     void toggleWorkArea() override { frame_.toggleWorkArea(); }
     void beginMove() override { frame_.beginMove(); }
@@ -173,38 +180,25 @@ public:
     }
 
 private:
-    // Calls the function `body` in the page with the arguments name, id, count and text; the text's
-    // bytes are handed over, not copied. False, having done nothing, for text that is no valid
-    // UTF-8 without NUL (what a GVariant string must be; JSON text written by the host always is).
-    bool callWithText(const char* body, const std::string& name, uint64_t id, size_t count, std::string& text) {
-        if (!view_) return true;
-        if (!g_utf8_validate_len(text.data(), text.size(), nullptr)) return false;
-        auto* owned = new std::string(std::move(text));
-        owned->push_back('\0');  // a GVariant string's serialised form ends with its terminator
-        GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                                   [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-        GVariantDict args;
-        g_variant_dict_init(&args, nullptr);
-        g_variant_dict_insert_value(&args, "name", g_variant_new_string(name.c_str()));
-        g_variant_dict_insert_value(&args, "id", g_variant_new_double(static_cast<double>(id)));
-        g_variant_dict_insert_value(&args, "count", g_variant_new_double(static_cast<double>(count)));
-        g_variant_dict_insert_value(&args, "text", g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE));
+    // A GVariant string over the text's own bytes, which it keeps alive: a text of many
+    // megabytes is handed to WebKit without a copy. The text must be valid UTF-8 without NUL.
+    static GVariant* sharedString(std::shared_ptr<const std::string> text) {
+        if (!text || text->empty()) return g_variant_new_string("");
+        // A GVariant string's serialised form ends with its terminator, which std::string holds.
+        auto* owned = new std::shared_ptr<const std::string>(std::move(text));
+        GBytes* bytes = g_bytes_new_with_free_func(
+            (*owned)->c_str(), (*owned)->size() + 1,
+            [](gpointer p) { delete static_cast<std::shared_ptr<const std::string>*>(p); }, owned);
+        GVariant* v = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
         g_bytes_unref(bytes);
-        // WebKit reads the arguments without taking over their floating reference: held here and
-        // let go after the call, or every text sent would stay in memory for good.
-        GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&args));
-        webkit_web_view_call_async_javascript_function(view_, body, -1, arguments, nullptr, nullptr, nullptr, nullptr,
-                                                       nullptr);
-        g_variant_unref(arguments);
-        return true;
+        return v;
     }
 
-    // User scripts run in the order added: the binding functions first, then the page-load scripts.
+    // User scripts run in the order added: the transport first, then the page-load scripts.
     void refreshScripts() {
         if (!manager_) return;
         webkit_user_content_manager_remove_all_scripts(manager_);
-        addUserScript(channel_.transportScript());
-        for (const auto& s : scripts_) addUserScript(s);
+        for (const auto& s : core().pageScripts()) addUserScript(s);
     }
 
     void addUserScript(const std::string& js) {
@@ -236,7 +230,6 @@ private:
     WebKitUserContentManager* manager_ = nullptr;
     WebKitWebView* view_ = nullptr;
     GtkWindow* window_ = nullptr;
-    std::vector<std::string> scripts_;
 };
 
 }  // namespace

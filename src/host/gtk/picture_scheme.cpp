@@ -1,14 +1,9 @@
 #include "host/gtk/picture_scheme.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gio/gunixinputstream.h>
 #include <webkit2/webkit2.h>
 
-#include "host/content_type.h"
-#include "host/web_host.h"
+#include "host/picture_answer.h"
 #include "platform/paths.h"
 
 namespace {
@@ -22,31 +17,27 @@ void refuse(WebKitURISchemeRequest* request) {
 void servePicture(WebKitURISchemeRequest* request, gpointer) {
     auto native = picturePathOf(webkit_uri_scheme_request_get_uri(request));
     if (!native) return refuse(request);
-    // O_NONBLOCK: opening a FIFO must not hang the UI thread; the type check below refuses it.
-    int fd = ::open(native->text().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return refuse(request);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPictureBytes) {
-        ::close(fd);
-        return refuse(request);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // WebKit reads the stream itself, off the UI thread, in chunks.
-    GInputStream* stream = g_unix_input_stream_new(fd, TRUE);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, st.st_size);
-    webkit_uri_scheme_response_set_content_type(response, contentTypeFor(native->text()).c_str());
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", contentTypeFor(native->text()).c_str());
-    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-    soup_message_headers_append(headers, "Content-Security-Policy", kPictureCsp);
-    soup_message_headers_append(headers, "Cache-Control", "no-store");
-    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    PictureAnswer answer = answerPicture(*native);
+    if (!answer.found) return refuse(request);
+    // WebKit reads the stream itself, off the UI thread, in chunks, from a local file: no reader
+    // on the other side can stall it, so the send limit has nothing to watch here.
+    GInputStream* stream = g_unix_input_stream_new(static_cast<int>(answer.file), TRUE);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, answer.size);
+    for (const auto& [name, value] : answer.headers)
+        if (name == "Content-Type") webkit_uri_scheme_response_set_content_type(response, value.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, pictureResponseHeaders(answer));  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
 }
 
 }  // namespace
+
+SoupMessageHeaders* pictureResponseHeaders(const PictureAnswer& answer) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    return headers;
+}
 
 std::string pictureSchemeBase() { return std::string(kPictureScheme) + "://local/"; }
 

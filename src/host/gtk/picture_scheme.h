@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "host/picture_answer.h"
 #include "platform/native_path.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _SoupMessageHeaders SoupMessageHeaders;
 
 constexpr const char* kPictureScheme = "oskeli-picture";
 
@@ -14,5 +16,7 @@ constexpr const char* kPictureScheme = "oskeli-picture";
 void registerPictureScheme(WebKitWebContext* context);
 // The base the page appends encodeURIComponent(windowsPath) to.
 std::string pictureSchemeBase();
+// The headers of a served picture's answer: the picture policy's, as they are. The caller owns them.
+SoupMessageHeaders* pictureResponseHeaders(const PictureAnswer& answer);
 // The absolute path that a picture URL names, or nothing when it names none.
 std::optional<platform::NativePath> picturePathOf(const std::string& uri);

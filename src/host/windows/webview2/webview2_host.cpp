@@ -1,6 +1,6 @@
 // The desktop window of the Windows build: a borderless window whose client area is one WebView2
-// controller. Everything WebView2 needs is here; the bridge itself (frames, order, queued calls)
-// is FramedWebHost's. The UI thread is a single-threaded COM apartment and every WebView2 call is
+// controller. Everything WebView2 needs is here; the transport is the web core's, carried as the
+// frames of FramedWebHost. The UI thread is a single-threaded COM apartment and every WebView2 call is
 // made on it.
 #include <windows.h>
 #include <shlobj.h>
@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "host/framed_web_host.h"
-#include "host/picture_route.h"
+#include "host/picture_answer.h"
 #include "host/windows/borderless_window.h"
 #include "host/windows/ui_message_queue.h"
 #include "host/windows/webview2/com_handler.h"
@@ -115,7 +115,7 @@ private:
     std::string page_;
 };
 
-class WebView2Host final : public FramedWebHost {
+class WebView2Host final : public FramedWebHost, public DesktopWindow {
 public:
     WebView2Host() : FramedWebHost(&port_), port_(queue_) {}
     ~WebView2Host() override {
@@ -174,6 +174,7 @@ public:
         return true;
     }
 
+    DesktopWindow* window() override { return this; }
     uintptr_t nativeHandle() override { return reinterpret_cast<uintptr_t>(window_.hwnd()); }
 
     void run() override {
@@ -193,6 +194,9 @@ public:
     void beginMove() override { window_.beginMove(); }
     void beginResize(const std::string& edge) override { window_.beginResize(edge); }
     bool setIcon(const platform::NativePath& icon) override { return window_.setIcon(widen(icon.text())); }
+    void onFileDrop(std::function<void(FileDrop)> handler) override { FramedWebHost::onFileDrop(std::move(handler)); }
+    // The web view starts no drag that carries files to other programs: nothing to offer.
+    void offerDraggedFiles(const std::vector<platform::NativePath>& /*files*/) override {}
 
     void setClipboardFiles(const std::vector<platform::NativePath>& files, bool cut) override {
         platform::putClipboardFiles(files, cut);
@@ -347,12 +351,13 @@ private:
         ComRef<ICoreWebView2WebResourceRequest> request;
         LPWSTR uri = nullptr;
         if (FAILED(args->get_Request(request.put())) || FAILED(request->get_Uri(&uri))) return S_OK;
-        PictureFile picture = openPicture(takeText(uri), kPictureBase);
+        auto path = picturePath(takeText(uri));
+        PictureAnswer picture = path ? answerPicture(*path) : PictureAnswer{};
         ComRef<ICoreWebView2WebResourceResponse> response;
-        if (picture.ok) {
-            IStream* stream = makeFileStream(picture.file);
-            env_->CreateWebResourceResponse(stream, 200, L"OK", headerLines(pictureHeaders(picture.contentType)).c_str(),
-                                            response.put());
+        if (picture.found) {
+            // Streamed from the open file as the view reads it.
+            IStream* stream = makeFileStream({picture.file, picture.size});
+            env_->CreateWebResourceResponse(stream, 200, L"OK", headerLines(picture.headers).c_str(), response.put());
             stream->Release();
         } else {
             env_->CreateWebResourceResponse(nullptr, 404, L"Not Found", L"Cache-Control: no-store\r\n",
