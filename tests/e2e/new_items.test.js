@@ -98,6 +98,11 @@ test("hidden items are drawn dimmed and links carry an arrow, in small and large
         await page.waitForSelector(entry(".secret.txt"), { timeout: 10000 });
         const look = async (name) => {
           await page.evaluate((p) => revealIndex(indexOfPath(p)), winPath(root) + "\\" + name);
+          // Its style is read once the entry is drawn and styled (a busy page may draw it a frame later).
+          await page.waitForFunction((sel) => {
+            const el = document.querySelector(sel);
+            return el && el.firstElementChild && getComputedStyle(el.firstElementChild).opacity !== "";
+          }, entry(name), { timeout: 10000 });
           return page.$eval(entry(name), (el) => {
             const icon = el.querySelector(".file-icon, .details-icon");
             return [el.classList.contains("hidden-item"), getComputedStyle(el.firstElementChild).opacity,

@@ -111,9 +111,10 @@ test("settings: the update row checks the publisher's page and downloads the ins
       "Update download started — see the Downloads view.",
     ]);
     const target = path.join(s.host.tmp, "OskeliUpdates", "Oskeli-Setup-2.1.0.exe");
+    // A segmented download gives its file the full length before its resume file exists: the
+    // bytes themselves tell when it has arrived.
     await until("the installer", () => fs.existsSync(target) && !fs.existsSync(target + ".oskdl") &&
-      fs.statSync(target).size === installer.length);
-    assert.ok(fs.readFileSync(target).equals(installer));
+      fs.readFileSync(target).equals(installer));
 
     state.version = "2.0.0";
     await page.click("#check-updates-btn");
