@@ -13,7 +13,7 @@ SIZE_MB=${1:-1024}
 ROUNDS=${2:-5}
 LIMIT_MB=${3:-200}
 . bench/support/engine_blob.sh
-PORT=${PORT:-18094}
+PORT=${PORT:-$(free_port)}
 start_nginx "$WORK" "$PORT" "root $WORK/www;"
 URL="http://127.0.0.1:$PORT/blob.bin"
 

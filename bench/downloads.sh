@@ -13,7 +13,7 @@ pin_this_script "$@"
 SIZE_MB=${1:-1024}
 ROUNDS=${2:-5}
 . bench/support/engine_blob.sh
-PORT=${PORT:-18093}
+PORT=${PORT:-$(free_port)}
 
 start_nginx "$WORK" "$PORT" "root $WORK/www;
     location /slow/ { alias $WORK/www/; limit_rate 10m; }

@@ -16,7 +16,7 @@ BUILD=${BUILD:-build}
 ENGINE=$(realpath "$BUILD/download_one")
 
 bench_work "$SIZE_MB"
-PORT=${PORT:-18099}
+PORT=${PORT:-$(free_port)}
 SIZE=$((SIZE_MB * 1048576))
 LOG="$WORK/logs/access.log"
 start_nginx "$WORK" "$PORT" "access_log $LOG;

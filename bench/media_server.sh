@@ -26,7 +26,7 @@ SERVE=$(realpath "$BUILD/media_serve")
 
 WORK=$(mktemp -d /tmp/oskeli-bench-XXXXXX)
 chmod 755 "$WORK"  # nginx workers read the file as another user
-PORT=${PORT:-18094}
+PORT=${PORT:-$(free_port)}
 TOKEN=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
 cleanup() {
   [ -f "$WORK/nginx.pid" ] && kill "$(cat "$WORK/nginx.pid")" 2>/dev/null || true

@@ -1,6 +1,9 @@
 # Sourced by the benches: start_nginx WORK PORT SERVER_BODY starts nginx (one worker, sendfile
 # on, no access log) on 127.0.0.1:PORT with SERVER_BODY inside its server block, every file of
 # its own under WORK (pid in WORK/nginx.pid). The caller stops it by that pid.
+# A loopback port free now, for a bench's server: two benches (or two people) never share one.
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
 start_nginx() {
   local work=$1 port=$2 body=$3
   mkdir -p "$work/logs"

@@ -18,7 +18,7 @@ ENGINE=$(realpath "$BUILD/download_one")
 
 WORK=$(mktemp -d /tmp/oskeli-bench-XXXXXX)
 chmod 755 "$WORK"
-PORT=${PORT:-18095}
+PORT=${PORT:-$(free_port)}
 cleanup() {
   [ -f "$WORK/nginx.pid" ] && kill "$(cat "$WORK/nginx.pid")" 2>/dev/null || true
   rm -rf "$WORK"

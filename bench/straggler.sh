@@ -23,7 +23,7 @@ BUILD=${BUILD:-build}
 ENGINE=$(realpath "$BUILD/download_one")
 
 bench_work "$SIZE_MB"
-PORT=${PORT:-18096}
+PORT=${PORT:-$(free_port)}
 
 # map must sit in the http block: the server body below is spliced into the server block, so
 # the straggler's rate is chosen per location from the Range header with if.
