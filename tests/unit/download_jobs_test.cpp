@@ -162,9 +162,11 @@ TEST(DownloadAdd, DriveRootGoesToDownloadsWithToast) {
         DownloadFixture f;
         std::string id = f.add(kDeadUrl, "a.bin", folder);
         ASSERT_FALSE(id.empty()) << folder;
-        ASSERT_GE(f.rec.got.size(), 1u);
-        EXPECT_EQ(f.rec.got[0].name, "error_toast");
-        EXPECT_EQ(f.rec.got[0].args[0], "Cannot save to drive root, using Downloads folder.");
+        // The run may still be recording its signals on its own thread.
+        const auto got = f.rec.snapshot();
+        ASSERT_GE(got.size(), 1u);
+        EXPECT_EQ(got[0].name, "error_toast");
+        EXPECT_EQ(got[0].args[0], "Cannot save to drive root, using Downloads folder.");
         std::lock_guard lk(f.dl->dlMu);
         EXPECT_EQ(f.dl->downloads[id]->Path, platform::toWindows(f.home.native()) + "\\Downloads\\a.bin");
         EXPECT_TRUE(f.home.exists("Downloads"));
