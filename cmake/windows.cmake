@@ -48,7 +48,7 @@ target_include_directories(oskeli_core SYSTEM PUBLIC ${HOST_HEADERS} ${ARCHIVE_I
 target_compile_definitions(oskeli_core PUBLIC LIBARCHIVE_STATIC)
 target_link_libraries(oskeli_core PUBLIC ${ARCHIVE_STATIC_LIB} ${LZMA_STATIC_LIB} ${ZSTD_STATIC_LIB} ${BZIP2_STATIC_LIB}
   ${ZLIB_STATIC_LIB}
-  ws2_32 mswsock bcrypt winhttp shell32 shlwapi ole32 uuid advapi32 user32)
+  ws2_32 mswsock bcrypt winhttp shell32 shlwapi ole32 uuid advapi32 user32 gdi32)
 
 # ---- host: start-up, bridge, browser mode ----
 # The page is embedded exactly as on Linux, by the build tool compiled for the machine that builds.
