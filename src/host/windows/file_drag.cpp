@@ -1,10 +1,14 @@
 #include "host/windows/file_drag.h"
 
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <utility>
 
+#include "platform/paths.h"
 #include "platform/windows/drop_files.h"
+#include "platform/windows/shell_picture.h"
+#include "platform/windows/text_wide.h"
 #include "util/json.h"
 
 namespace {
@@ -156,6 +160,32 @@ bool dragButtonDown() {
     return (GetAsyncKeyState(button) & 0x8000) != 0;
 }
 
+// The picture that follows the pointer, as Explorer's drags show one: the first file's icon.
+// Icons come from the shell's cache at once, where a thumbnail might first have to be made.
+void attachDragImage(IDataObject* data, const platform::NativePath& first) {
+    IDragSourceHelper* helper = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper,
+                                reinterpret_cast<void**>(&helper))))
+        return;
+    HBITMAP icon = nullptr;
+    if (auto factory = platform::win::shellPictureFactory(platform::win::systemPath(first.text()))) {
+        (*factory)->GetImage(SIZE{96, 96}, SIIGBF_ICONONLY, &icon);
+        (*factory)->Release();
+    }
+    BITMAP info{};
+    if (icon && GetObjectW(icon, sizeof info, &info) == sizeof info && info.bmWidth > 1 && info.bmHeight > 1) {
+        SHDRAGIMAGE image{};
+        image.sizeDragImage = {info.bmWidth, info.bmHeight};
+        image.ptOffset = {info.bmWidth / 2, info.bmHeight * 3 / 4};
+        image.hbmpDragImage = icon;
+        image.crColorKey = CLR_NONE;
+        // The helper owns the bitmap once it took it.
+        if (SUCCEEDED(helper->InitializeFromBitmap(&image, data))) icon = nullptr;
+    }
+    if (icon) DeleteObject(icon);
+    helper->Release();
+}
+
 }  // namespace
 
 DragStep dragStep(bool escapePressed, DWORD keys, bool overOwnWindow) {
@@ -177,6 +207,11 @@ FileDragEnd runFileDrag(HWND window, const std::vector<platform::NativePath>& fi
     // A drag out copies unless the keys say otherwise, as files dropped here from another
     // program are copied.
     IDataObject* data = makeFileDataObject(std::move(hdrop), DROPEFFECT_COPY);
+    for (const auto& f : files)
+        if (platform::isAbsoluteNative(f.text())) {
+            attachDragImage(data, f);
+            break;
+        }
     FileDropSource source(window);
     DWORD effect = DROPEFFECT_NONE;
     const HRESULT done =
