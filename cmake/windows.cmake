@@ -48,7 +48,7 @@ target_include_directories(oskeli_core SYSTEM PUBLIC ${HOST_HEADERS} ${ARCHIVE_I
 target_compile_definitions(oskeli_core PUBLIC LIBARCHIVE_STATIC)
 target_link_libraries(oskeli_core PUBLIC ${ARCHIVE_STATIC_LIB} ${LZMA_STATIC_LIB} ${ZSTD_STATIC_LIB} ${BZIP2_STATIC_LIB}
   ${ZLIB_STATIC_LIB}
-  ws2_32 mswsock bcrypt winhttp shell32 shlwapi ole32 uuid advapi32 user32)
+  ws2_32 mswsock bcrypt winhttp shell32 shlwapi ole32 uuid advapi32 user32 gdi32)
 
 # ---- host: start-up, bridge, browser mode ----
 # The page is embedded exactly as on Linux, by the build tool compiled for the machine that builds.
@@ -187,3 +187,10 @@ set_tests_properties(windows_session_end PROPERTIES TIMEOUT 300)
 
 # The WebView2 window (cmake/webview2.cmake); without the SDK the page opens in the browser.
 include(cmake/webview2.cmake)
+
+# Files dragged out of a window with the real pointer, onto a stand-in for another program.
+add_executable(drag_probe tests/windows/helpers/drag_probe.cpp)
+target_link_libraries(drag_probe PRIVATE oskeli_host)
+target_link_options(drag_probe PRIVATE -municode)
+add_test(NAME windows_drag_out COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/drag_out.sh $<TARGET_FILE:drag_probe>)
+set_tests_properties(windows_drag_out PROPERTIES TIMEOUT 300)

@@ -128,13 +128,13 @@ void opSetClipboard(App& app, std::vector<std::string> paths) { setClipboardFile
 void opCutToClipboard(App& app, std::vector<std::string> paths) { setClipboardFiles(app, paths, true); }
 std::string opGetClipboardText(App& app) { return app.w ? app.w->clipboardText() : ""; }
 
-void opOfferDraggedFiles(App& app, PathListText paths) {
+std::string opOfferDraggedFiles(App& app, PathListText paths) {
     DesktopWindow* win = app.w ? app.w->window() : nullptr;
-    if (!win) return;  // browser mode: no drags with other programs
+    if (!win) return "";  // browser mode: no drags with other programs
     std::vector<platform::NativePath> native;
     for (const auto& p : paths.paths.value_or(std::vector<std::string>{}))
         if (auto n = platform::toNativePath(p)) native.push_back(*std::move(n));
-    win->offerDraggedFiles(native);
+    return win->offerDraggedFiles(native);
 }
 
 void opSetClipboardText(App& app, std::string text) {

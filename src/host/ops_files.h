@@ -34,8 +34,9 @@ int64_t opRestoreFromRecycleBin(App& app, PathListText ids, std::string decision
 int64_t opDeleteFromRecycleBin(App& app, PathListText ids);
 std::string opGetProperties(App& app, std::string path);
 void opOpenWith(App& app, std::string path);
-// The files a drag the page starts carries to other programs (desktop window).
-void opOfferDraggedFiles(App& app, PathListText paths);
+// The files a drag the page starts carries to other programs (desktop window); "" or, where the
+// host runs the drag itself (WebView2), how it ended.
+std::string opOfferDraggedFiles(App& app, PathListText paths);
 void opOpenTerminal(App& app, std::string path);
 // Starts a second window on the folder; false, with a toast, while several started ones still
 // wait for their page (window_launches.h), and false when it could not be started.

@@ -52,9 +52,11 @@ public:
     virtual bool setIcon(const platform::NativePath& icon) = 0;
     // Drag and drop with other programs. The handler runs on the UI thread for each drop of files
     // from another program. The offered files are what a drag the page starts carries to other
-    // programs, until that drag ends.
+    // programs, until that drag ends; the answer is "" there. A window whose web view cannot
+    // carry them (WebView2) runs the drag of the files itself instead, until it ends, and answers
+    // how it ended (see fileDragEndJson in host/windows/file_drag.h).
     virtual void onFileDrop(std::function<void(FileDrop)> handler) = 0;
-    virtual void offerDraggedFiles(const std::vector<platform::NativePath>& files) = 0;
+    virtual std::string offerDraggedFiles(const std::vector<platform::NativePath>& files) = 0;
 };
 
 // A web view backend: the port of the web core (host/web_port.h: dispatch, post, runScript,

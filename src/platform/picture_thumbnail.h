@@ -18,7 +18,8 @@ using PngText = std::vector<std::pair<std::string, std::string>>;
 bool hasPictureThumbnails();
 
 // The picture decoded, turned upright as its EXIF orientation says and scaled to fit in
-// size × size pixels (never enlarged), as a PNG carrying `text`. invalid_argument when the file
+// size × size pixels (never enlarged), as a PNG carrying `text`. On Windows it is the shell's
+// picture of the file: its thumbnail, else its icon, as Explorer shows it. invalid_argument when the file
 // is no picture the system can decode (or one too large to decode), not_supported without
 // decoders; the file's own open error otherwise.
 Result<std::string> pictureThumbnailPng(const NativePath& picture, int size, const PngText& text);

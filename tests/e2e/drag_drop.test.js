@@ -203,3 +203,52 @@ test("files dragged in from another program: browser mode refuses them and the p
     await closePage(s);
   }
 });
+
+test("the WebView2 window's drag: the host runs it, and a drag let go over the window drops as the page's own", async () => {
+  const root = makeTree({ "a.txt": "A", "b.txt": "B", "c.txt": "C", "box/": {} });
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    // The WebView2 window as the page sees it: a file document with window.chrome.webview. The
+    // host's drag is stood in for by its answer, with the point in window pixels.
+    await page.evaluate(() => {
+      window.inDesktopWindow = () => true;
+      window.chrome = Object.assign(window.chrome || {}, { webview: {} });
+      window.__offered = [];
+      backend.offer_dragged_files = (paths) => {
+        window.__offered.push(JSON.parse(paths));
+        return Promise.resolve(JSON.stringify(window.__end()));
+      };
+    });
+    const cases = [
+      // name, dragged, how the drag ended, what is where afterwards
+      ["let go on a folder: moved", "a.txt", { ended: "here", over: "box" }, { root: ["b.txt", "box", "c.txt"], box: ["a.txt"] }],
+      ["Ctrl held: copied", "b.txt", { ended: "here", over: "box", ctrl: true }, { root: ["b.txt", "box", "c.txt"], box: ["a.txt", "b.txt"] }],
+      ["on another program: left to it", "c.txt", { ended: "elsewhere" }, { root: ["b.txt", "box", "c.txt"], box: ["a.txt", "b.txt"] }],
+      ["back onto the folder shown: nothing", "c.txt", { ended: "here", over: "self" }, { root: ["b.txt", "box", "c.txt"], box: ["a.txt", "b.txt"] }],
+    ];
+    for (const [name, from, end, want] of cases) {
+      const started = await page.evaluate(([from, end, box]) => {
+        const src = document.querySelector(from);
+        window.__end = () => {
+          if (end.ended !== "here") return { ended: end.ended };
+          const r = (end.over === "box" ? document.querySelector(box) : src).getBoundingClientRect();
+          const k = window.devicePixelRatio || 1;
+          return { ended: "here", x: (r.left + r.width / 2) * k, y: (r.top + r.height / 2) * k, ctrl: !!end.ctrl, shift: false };
+        };
+        const ev = new DragEvent("dragstart", { bubbles: true, cancelable: true, dataTransfer: new DataTransfer() });
+        src.dispatchEvent(ev);
+        return { prevented: ev.defaultPrevented, offered: window.__offered.pop() };
+      }, [entry(from), end, entry("box")]);
+      assert.deepStrictEqual(started, { prevented: true, offered: [winPath(path.join(root, from))] }, name);
+      // The host's answer comes before settle's own call is answered, and the paste it starts
+      // is waited for.
+      await settle(page);
+      const now = { root: fs.readdirSync(root).sort(), box: fs.readdirSync(path.join(root, "box")).sort() };
+      assert.deepStrictEqual(now, want, name);
+    }
+  } finally {
+    await closePage(s);
+  }
+});

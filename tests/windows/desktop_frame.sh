@@ -7,28 +7,12 @@ set -euo pipefail
 tests="$1"
 probe="$2"
 if [[ -z "${DISPLAY:-}" ]]; then exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"; fi
-scratch=$(mktemp -d)
-export WINEPREFIX="$scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-pid=
-trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
-# A server of this prefix's own, detached from every stream (see scripts/test-windows).
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot -i </dev/null >/dev/null 2>&1
+. "$(dirname "$0")/helpers/display_prefix.sh"
 wine "$tests" --gtest_filter='BorderlessWindowTest.*' </dev/null >"$scratch/out" 2>&1 || { cat "$scratch/out"; exit 1; }
 cat "$scratch/out"
 if grep -q '\[  SKIPPED \]' "$scratch/out"; then echo "cases were skipped"; exit 1; fi
 grep -q '\[  PASSED  \] [1-9]' "$scratch/out"
 
-# waitline N: waits (at most a minute) until the probe has printed N lines; the Nth in $line.
-waitline() {
-  for _ in $(seq 1 600); do
-    if [[ $(wc -l <"$scratch/probe") -ge $1 ]]; then line=$(sed -n "${1}p" "$scratch/probe" | tr -d "\r"); return; fi
-    kill -0 "$pid" 2>/dev/null || { echo "the probe ended"; cat "$scratch/probe"; exit 1; }
-    sleep 0.1
-  done
-  echo "the probe printed no line $1"; cat "$scratch/probe"; exit 1
-}
 # press X Y DX DY: presses the button at (X, Y), waits for the system's loop, moves by (DX, DY)
 # in steps and lets go; the window's rectangle afterwards in $line.
 press() {

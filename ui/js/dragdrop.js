@@ -3,7 +3,8 @@
 // through the same conflict questions and paste job as a paste.
 // Files from other programs: the desktop window's host reads their paths and sends files_dropped
 // (the page itself sees only that files are dragged); browser mode refuses them. A drag out of
-// the desktop window carries the entries' file list, offered by the host.
+// the desktop window carries the entries' file list, offered by the host (the WebView2 window's
+// host runs that drag itself).
 // State: dragSources, dropHighlight. Others call dropRefused; startup.js calls wireDragDrop and
 // connects onFilesDropped.
 "use strict";
@@ -128,6 +129,12 @@ function onDragStart(e) {
   dragSources = draggedPaths(hit.entry.path);
   e.dataTransfer.setData(DRAG_TYPE, JSON.stringify(dragSources));
   e.dataTransfer.effectAllowed = "copyMove";
+  if (inDesktopWindow() && backend && hostRunsFileDrags()) {
+    e.preventDefault();
+    dragOutThroughHost(dragSources);
+    dragSources = null;
+    return;
+  }
   if (inDesktopWindow() && backend) {
     // WebKit offers a file list to other programs only when the drag holds a URL; the host
     // replaces it with the entries' own file URIs.
@@ -166,19 +173,45 @@ function onDragLeave(e) {
 function onDrop(e) {
   if (carriesFiles(e)) { e.preventDefault(); setDropHighlight(null); return; }
   if (!carriesEntries(e)) return;
-  const target = dropTargetAt(e.target);
   const sources = droppedSources(e);
   dragSources = null;
+  if (dropEntriesAt(e.target, sources, e)) e.preventDefault();
+}
+
+// Drops the page's own entries onto the target under `el`, the operation chosen by the keys of
+// `keys` (ctrlKey, shiftKey); false when nothing there takes them.
+function dropEntriesAt(el, sources, keys) {
+  const target = dropTargetAt(el);
   setDropHighlight(null);
-  if (!target || sources.length === 0) return;
-  e.preventDefault();
+  if (!target || sources.length === 0) return false;
   if (dropRefused(sources, target.path)) {
     showToast(t("dropRefused"));
-    return;
+    return true;
   }
-  const operation = dropOperation(e, sources, target.path);
-  if (dropChangesNothing(sources, target.path, operation)) return;
+  const operation = dropOperation(keys, sources, target.path);
+  if (dropChangesNothing(sources, target.path, operation)) return true;
   pasteInto(sources, operation, target.path, function () { exitSelectMode(); });
+  return true;
+}
+
+// The WebView2 window cannot give the page's drag a file list for other programs: the page
+// leaves the drag of its entries to the host, which runs it with the system and answers how it
+// ended. Let go over this window, the entries are dropped where the pointer was, as the page's
+// own drag drops them.
+function hostRunsFileDrags() {
+  return !!(window.chrome && window.chrome.webview);
+}
+
+function dragOutThroughHost(sources) {
+  Promise.resolve(backend.offer_dragged_files(JSON.stringify(sources))).then(function (answer) {
+    let end = null;
+    try { end = JSON.parse(answer); } catch (err) { return; }
+    if (!end || end.ended !== "here") return;
+    // The host gives the point in the window's pixels, the page works in CSS pixels.
+    const scale = window.devicePixelRatio || 1;
+    const el = document.elementFromPoint(Number(end.x) / scale, Number(end.y) / scale);
+    dropEntriesAt(el, sources, { ctrlKey: !!end.ctrl, shiftKey: !!end.shift });
+  });
 }
 
 // The host's files_dropped: `paths` dropped at (x, y) of the page, "copy" or "cut" (Shift held).

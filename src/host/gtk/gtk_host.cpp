@@ -169,7 +169,10 @@ public:
     std::string clipboardText() override { return takeClipboardText(); }
 
     void onFileDrop(std::function<void(FileDrop)> handler) override { drag_.onDrop(std::move(handler)); }
-    void offerDraggedFiles(const std::vector<platform::NativePath>& files) override { drag_.offer(textsOf(files)); }
+    std::string offerDraggedFiles(const std::vector<platform::NativePath>& files) override {
+        drag_.offer(textsOf(files));
+        return "";
+    }
 
     std::string pictureBase() override { return pictureSchemeBase(); }
 

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "platform/paths.h"
+#include "platform/windows/drop_files.h"
 #include "platform/windows/message_window.h"
 #include "platform/windows/text_wide.h"
 #include "platform/windows/win_error.h"
@@ -68,12 +69,8 @@ UINT dropEffectFormat() {
 
 // Hands a block of bytes to the clipboard as `format`; the clipboard owns it once that succeeded.
 Status setData(UINT format, const void* bytes, size_t size) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    HGLOBAL block = win::globalCopy(std::string(static_cast<const char*>(bytes), size));
     if (!block) return std::errc::not_enough_memory;
-    if (void* at = GlobalLock(block)) {
-        memcpy(at, bytes, size);
-        GlobalUnlock(block);
-    }
     if (SetClipboardData(format, block)) return {};
     std::error_code failed = win::lastWinError();
     GlobalFree(block);
@@ -145,13 +142,8 @@ std::vector<NativePath> pathsOfDropFiles(const LockedData& data) {
 bool hasSystemClipboard() { return ClipboardWindow::instance().exists(); }
 
 Status putClipboardFiles(const std::vector<NativePath>& files, bool cut) {
-    std::wstring list;
-    for (const auto& f : files) {
-        if (!isAbsoluteNative(f.text()) || f.text().find('\0') != std::string::npos) continue;
-        list += win::systemPath(f.text());
-        list += L'\0';
-    }
-    if (list.empty()) {
+    const std::string drop = win::dropFilesBlock(files);
+    if (drop.empty()) {
         return ClipboardWindow::instance().run([](HWND owner) {
             if (GetClipboardOwner() != owner) return Status();
             if (auto opened = openFor(owner); !opened) return opened;
@@ -160,15 +152,8 @@ Status putClipboardFiles(const std::vector<NativePath>& files, bool cut) {
             return emptied;
         });
     }
-    list += L'\0';  // the empty name that ends the list
     return withClipboard([&](HWND) {
         if (!EmptyClipboard()) return Status(win::lastWinError());
-        std::string drop(sizeof(DROPFILES) + list.size() * sizeof(wchar_t), '\0');
-        DROPFILES head{};
-        head.pFiles = sizeof(DROPFILES);
-        head.fWide = TRUE;
-        memcpy(drop.data(), &head, sizeof head);
-        memcpy(drop.data() + sizeof head, list.data(), list.size() * sizeof(wchar_t));
         if (auto put = setData(CF_HDROP, drop.data(), drop.size()); !put) return put;
         const DWORD effect = cut ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
         return setData(dropEffectFormat(), &effect, sizeof effect);

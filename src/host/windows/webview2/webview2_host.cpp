@@ -12,6 +12,7 @@
 #include "host/framed_web_host.h"
 #include "host/picture_answer.h"
 #include "host/windows/borderless_window.h"
+#include "host/windows/file_drag.h"
 #include "host/windows/ui_message_queue.h"
 #include "host/windows/webview2/com_handler.h"
 #include "host/windows/webview2/file_stream.h"
@@ -125,7 +126,8 @@ public:
 
     // Everything up to a working web view in the hidden window; the window shows in create().
     bool start(std::string& why) {
-        HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        // A single-threaded apartment with OLE, which drags of files need.
+        HRESULT com = OleInitialize(nullptr);
         if (FAILED(com)) {
             why = "the UI thread could not enter a single-threaded COM apartment";
             return false;
@@ -195,8 +197,12 @@ public:
     void beginResize(const std::string& edge) override { window_.beginResize(edge); }
     bool setIcon(const platform::NativePath& icon) override { return window_.setIcon(widen(icon.text())); }
     void onFileDrop(std::function<void(FileDrop)> handler) override { FramedWebHost::onFileDrop(std::move(handler)); }
-    // The web view starts no drag that carries files to other programs: nothing to offer.
-    void offerDraggedFiles(const std::vector<platform::NativePath>& /*files*/) override {}
+    // The web view's drag cannot carry files to other programs: the page leaves the drag of its
+    // entries to this, a drag of the system's own. Calls are never run inside a WebView2 handler,
+    // so its modal loop runs from the UI loop.
+    std::string offerDraggedFiles(const std::vector<platform::NativePath>& files) override {
+        return fileDragEndJson(runFileDrag(window_.hwnd(), files));
+    }
 
     void setClipboardFiles(const std::vector<platform::NativePath>& files, bool cut) override {
         platform::putClipboardFiles(files, cut);
