@@ -17,12 +17,14 @@ set(UI_CSS
 set(UI_JS
   ui/js/shell.js
   ui/js/browsing.js
+  ui/js/crumbmenus.js
   ui/js/entrystore.js
   ui/js/listingtext.js
   ui/js/folderview.js
   ui/js/thumbnails.js
   ui/js/typeicons.js
   ui/js/selection.js
+  ui/js/lasso.js
   ui/js/contextmenu.js
   ui/js/keyboard.js
   ui/js/listkeys.js

@@ -148,7 +148,7 @@ function renderCrumbs() {
   }
   const p = String(currentPath).replace(/\\+$/, "");
   // A drive root is its one segment, leading to the root itself.
-  if (isBareDrive(p)) { bc.innerHTML = crumbSeg(p + "\\", p); return; }
+  if (isBareDrive(p)) { bc.innerHTML = crumbSeg(p + "\\", p) + crumbDropHtml(p + "\\"); return; }
   // A share's root is one segment, as a drive is.
   const share = shareRoot(p);
   const segs = share === null ? p.split("\\") : [share].concat(p === share ? [] : p.slice(share.length + 1).split("\\"));
@@ -159,8 +159,7 @@ function renderCrumbs() {
     if (i === 0) target = seg + (segs.length > 1 ? "\\" : "");
     else target = target + seg + (last ? "" : "\\");
     if (seg === "") { html += '<span class="crumb-sep">›</span>'; return; }
-    html += crumbSeg(target, seg);
-    if (!last) html += '<span class="crumb-sep">›</span>';
+    html += crumbSeg(target, seg) + crumbDropHtml(target);
   });
   bc.innerHTML = html;
   foldCrumbStart(bc);

@@ -63,6 +63,7 @@ const UI = {
     trashEmptyAsk: "Permanently delete all items in the Recycle Bin?", trashEmptied: "Recycle Bin emptied",
     trashEmptyFailed: "Could not empty the Recycle Bin", open: "Open",
     openInNewWindow: "Open in new window", unpin: "Unpin from Quick access", unpinned: "Removed from Quick access",
+    noSubfolders: "No folders inside",
   },
   fa: {
     statusReady: "آماده برای کاوش و دانلود", downloadsBtn: "دانلودها", fileExplorerBtn: "فایل منیجر",
@@ -105,6 +106,7 @@ const UI = {
     trashEmptyFailed: "خالی کردن سطل بازیافت ممکن نشد", open: "باز کردن",
     openInNewWindow: "باز کردن در پنجره\u200cی جدید", unpin: "برداشتن از دسترسی سریع",
     unpinned: "از دسترسی سریع برداشته شد",
+    noSubfolders: "پوشه\u200cای درون آن نیست",
   },
 };
 

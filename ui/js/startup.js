@@ -112,9 +112,11 @@ function startUp() {
   buildSetDriveMenu();
   wireShell();
   wireBrowsing();
+  wireCrumbMenus();
   wireRecycleBin();
   wireFolderView();
   wireSelection();
+  wireLasso();
   wireDragDrop();
   wireContextMenus();
   wireMenuKeys();

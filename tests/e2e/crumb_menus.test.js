@@ -1,0 +1,90 @@
+"use strict";
+// The breadcrumb's › lists a folder's sub-folders (type-to-find, Enter opens) and the address box
+// offers the sub-folders of the folder typed so far (Tab completes, arrows and Enter open).
+const test = require("node:test");
+const assert = require("node:assert");
+const { closePage, closeBrowser } = require("./support/harness");
+const { winPath, makeTree, openApp, go, settle, entry } = require("./support/page");
+
+test.after(closeBrowser);
+
+const lastCrumb = (page) => page.$$eval("#breadcrumb .crumb-seg", (els) => els[els.length - 1].textContent);
+const menuRows = (page) => page.$$eval("#context-menu.visible .ctx-item", (els) => els.map((e) => e.textContent));
+const suggestions = (page) => page.$$eval("#addr-suggest:not([hidden]) .addr-opt", (els) => els.map((e) => e.textContent));
+
+function tree() {
+  return makeTree({
+    "Work/": { "Reports/": { "q1.txt": "1" }, "notes/": {}, "Reports 2/": {}, "readme.txt": "r" },
+    "Empty/": {}, "a.txt": "a",
+  });
+}
+
+test("the › after a segment lists its sub-folders: type-to-find and Enter open one", async () => {
+  const root = tree();
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root) + "\\Work");
+    await page.waitForSelector(entry("readme.txt"));
+    // The › after the last segment ("Work") lists Work's folders only, in name order.
+    await page.locator("#breadcrumb .crumb-drop").last().click();
+    await page.waitForSelector("#context-menu.visible");
+    assert.deepStrictEqual(await menuRows(page), ["notes", "Reports", "Reports 2"]);
+    await page.keyboard.type("rep");
+    assert.strictEqual(await page.evaluate(() => document.activeElement.textContent), "Reports");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(entry("q1.txt"));
+    assert.strictEqual(await lastCrumb(page), "Reports");
+    // The › after an earlier segment lists that folder; a folder without folders says so.
+    const drops = page.locator("#breadcrumb .crumb-drop");
+    await drops.nth((await drops.count()) - 3).click();
+    await page.waitForFunction(() => document.querySelectorAll("#context-menu.visible .ctx-item").length > 0);
+    assert.deepStrictEqual(await menuRows(page), ["Empty", "Work"]);
+    await page.keyboard.press("Escape");
+    await go(page, winPath(root) + "\\Empty");
+    await page.locator("#breadcrumb .crumb-drop").last().click();
+    await page.waitForSelector("#context-menu.visible .ctx-item.disabled");
+    assert.deepStrictEqual(await menuRows(page), ["No folders inside"]);
+  } finally {
+    await closePage(s);
+  }
+});
+
+test("the address box completes the folder typed so far", async () => {
+  const root = tree();
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    await page.waitForSelector(entry("a.txt"));
+    await page.keyboard.press("Control+l");
+    await page.waitForSelector("#addr-input", { state: "visible" });
+    await page.fill("#addr-input", "");
+    await page.keyboard.type(winPath(root) + "\\w");
+    await page.waitForFunction(() => document.querySelectorAll("#addr-suggest:not([hidden]) .addr-opt").length > 0);
+    assert.deepStrictEqual(await suggestions(page), ["Work"], "folders only, by the start of their name");
+    await page.keyboard.press("Tab");
+    assert.strictEqual(await page.inputValue("#addr-input"), winPath(root) + "\\Work\\");
+    await page.waitForFunction(() => document.querySelectorAll("#addr-suggest:not([hidden]) .addr-opt").length === 3);
+    await page.keyboard.type("re");
+    await page.waitForFunction(() => document.querySelectorAll("#addr-suggest:not([hidden]) .addr-opt").length === 2);
+    assert.deepStrictEqual(await suggestions(page), ["Reports", "Reports 2"]);
+    // Escape closes the list first; the field stays with its text.
+    await page.keyboard.press("Escape");
+    assert.deepStrictEqual(await suggestions(page), []);
+    assert.ok(await page.isVisible("#addr-input"));
+    await page.keyboard.type("p");
+    await page.waitForFunction(() => document.querySelectorAll("#addr-suggest:not([hidden]) .addr-opt").length === 2);
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => {
+      const segs = document.querySelectorAll("#breadcrumb .crumb-seg");
+      return segs.length > 0 && segs[segs.length - 1].textContent === "Reports 2";
+    });
+    await settle(page);
+    assert.ok(!(await page.isVisible("#addr-input")), "the editor closed");
+  } finally {
+    await closePage(s);
+  }
+});
