@@ -16,6 +16,7 @@ set(UI_CSS
 )
 set(UI_JS
   ui/js/shell.js
+  ui/js/persian.js
   ui/js/browsing.js
   ui/js/crumbmenus.js
   ui/js/entrystore.js

@@ -131,6 +131,7 @@ constexpr Method kTable[] = {
     method<&opSetIconSize>("set_icon_size"),
     method<&opSetColumnWidths>("set_column_widths"),
     method<&opListSubfolders>("list_subfolders"),
+    method<&opSetWholePageLanguage>("set_whole_page_language"),
 };
 
 }  // namespace

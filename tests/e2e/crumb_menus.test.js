@@ -24,27 +24,31 @@ test("the › after a segment lists its sub-folders: type-to-find and Enter open
   const s = await openApp();
   try {
     const { page } = s;
-    await go(page, winPath(root) + "\\Work");
-    await page.waitForSelector(entry("readme.txt"));
-    // The › after the last segment ("Work") lists Work's folders only, in name order.
-    await page.locator("#breadcrumb .crumb-drop").last().click();
+    await go(page, winPath(root) + "\\Work\\notes");
+    await page.waitForFunction(() => document.querySelectorAll("#breadcrumb .crumb-seg").length > 2);
+    const drops = page.locator("#breadcrumb .crumb-sep[data-target]");
+    // The › between "Work" and "notes" lists Work's folders only, in name order.
+    await drops.last().click();
     await page.waitForSelector("#context-menu.visible");
     assert.deepStrictEqual(await menuRows(page), ["notes", "Reports", "Reports 2"]);
     await page.keyboard.type("rep");
     assert.strictEqual(await page.evaluate(() => document.activeElement.textContent), "Reports");
+    await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
-    await page.waitForSelector(entry("q1.txt"));
-    assert.strictEqual(await lastCrumb(page), "Reports");
-    // The › after an earlier segment lists that folder; a folder without folders says so.
-    const drops = page.locator("#breadcrumb .crumb-drop");
-    await drops.nth((await drops.count()) - 3).click();
+    await page.waitForFunction(() => {
+      const segs = document.querySelectorAll("#breadcrumb .crumb-seg");
+      return segs[segs.length - 1].textContent === "Reports 2";
+    });
+    // The › before "Work" lists the folder above it.
+    await drops.nth((await drops.count()) - 2).click();
     await page.waitForFunction(() => document.querySelectorAll("#context-menu.visible .ctx-item").length > 0);
     assert.deepStrictEqual(await menuRows(page), ["Empty", "Work"]);
-    await page.keyboard.press("Escape");
-    await go(page, winPath(root) + "\\Empty");
-    await page.locator("#breadcrumb .crumb-drop").last().click();
-    await page.waitForSelector("#context-menu.visible .ctx-item.disabled");
-    assert.deepStrictEqual(await menuRows(page), ["No folders inside"]);
+    // The first entry has the focus: Enter opens it.
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => {
+      const segs = document.querySelectorAll("#breadcrumb .crumb-seg");
+      return segs[segs.length - 1].textContent === "Empty";
+    });
   } finally {
     await closePage(s);
   }

@@ -1,5 +1,5 @@
-// The breadcrumb's drop-downs and the address box's completion. The › after a segment lists
-// that folder's sub-folders (the menu keys move, type-to-find, Enter opens); typing in the
+// The breadcrumb's drop-downs and the address box's completion. The › between two segments lists
+// the first one's sub-folders (the menu keys move, type-to-find, Enter opens); typing in the
 // address box offers the sub-folders of the folder typed so far that begin with the rest
 // (arrows move, Tab completes, Enter opens, Escape closes the list).
 // State: addrSuggest (the folder listed for the address box and what it holds).
@@ -9,7 +9,7 @@
 const addrSuggest = { folder: null, names: [], shown: [], at: -1, seq: 0 };
 
 function crumbDropHtml(target) {
-  return '<span class="crumb-sep crumb-drop" role="button" aria-haspopup="menu" title="' + attr(target) +
+  return '<span class="crumb-sep" role="button" aria-haspopup="menu" title="' + attr(target) +
     '" data-target="' + attr(target) + '">›</span>';
 }
 
@@ -133,7 +133,7 @@ function stopAddrKey(e) {
 function wireCrumbMenus() {
   // Before the bar's own click handler, which opens the address editor on anything but a segment.
   $("breadcrumb").addEventListener("click", function (e) {
-    const sep = e.target.closest(".crumb-drop");
+    const sep = e.target.closest(".crumb-sep[data-target]");
     if (!sep) return;
     e.stopImmediatePropagation();
     openCrumbMenu(sep);

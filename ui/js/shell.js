@@ -277,10 +277,12 @@ const NAV_LABELS = [["back-btn", "navBack"], ["forward-btn", "navForward"], ["up
 function applyLanguage(code) {
   LANG = code;
   document.documentElement.setAttribute("dir", code === "fa" ? "rtl" : "ltr");
+  applyStaticTexts();
   LANG_TEXTS.forEach(function (p) { $(p[0]).textContent = t(p[1]); });
   NAV_LABELS.forEach(function (p) { $(p[0]).setAttribute("aria-label", t(p[1])); });
   $("downloads-btn").textContent = t(isDownloadsView ? "fileExplorerBtn" : "downloadsBtn");
   if (isTrashView) relabelRecycleBin();
+  else if (currentPath && !isDownloadsView) { updateStatusBar(); updateDriveInfo(); }
 }
 
 function showLanguageButton(code) {
