@@ -14,9 +14,49 @@ set(UI_CSS
   ui/css/recyclebin.css
   ui/css/filejobs.css
 )
+# Libraries from npm (scripts/setup installs them) joined into the page: Prism colours code in the
+# preview, marked renders Markdown and DOMPurify takes everything that could run out of it.
+set(UI_VENDOR_JS
+  node_modules/prismjs/components/prism-core.min.js
+  node_modules/prismjs/components/prism-markup.min.js
+  node_modules/prismjs/components/prism-css.min.js
+  node_modules/prismjs/components/prism-clike.min.js
+  node_modules/prismjs/components/prism-javascript.min.js
+  node_modules/prismjs/components/prism-typescript.min.js
+  node_modules/prismjs/components/prism-c.min.js
+  node_modules/prismjs/components/prism-cpp.min.js
+  node_modules/prismjs/components/prism-csharp.min.js
+  node_modules/prismjs/components/prism-java.min.js
+  node_modules/prismjs/components/prism-kotlin.min.js
+  node_modules/prismjs/components/prism-go.min.js
+  node_modules/prismjs/components/prism-rust.min.js
+  node_modules/prismjs/components/prism-swift.min.js
+  node_modules/prismjs/components/prism-lua.min.js
+  node_modules/prismjs/components/prism-ruby.min.js
+  node_modules/prismjs/components/prism-markup-templating.min.js
+  node_modules/prismjs/components/prism-php.min.js
+  node_modules/prismjs/components/prism-python.min.js
+  node_modules/prismjs/components/prism-bash.min.js
+  node_modules/prismjs/components/prism-powershell.min.js
+  node_modules/prismjs/components/prism-batch.min.js
+  node_modules/prismjs/components/prism-json.min.js
+  node_modules/prismjs/components/prism-yaml.min.js
+  node_modules/prismjs/components/prism-ini.min.js
+  node_modules/prismjs/components/prism-sql.min.js
+  node_modules/marked/lib/marked.umd.js
+  node_modules/dompurify/dist/purify.min.js
+)
+foreach(f ${UI_VENDOR_JS})
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${f})
+    message(FATAL_ERROR "${f} is missing: scripts/setup installs the page's npm libraries")
+  endif()
+endforeach()
 set(UI_JS
   ui/js/shell.js
   ui/js/persian.js
+  ui/js/vendorsetup.js
+  ${UI_VENDOR_JS}
+  ui/js/richpreview.js
   ui/js/browsing.js
   ui/js/crumbmenus.js
   ui/js/entrystore.js

@@ -132,6 +132,7 @@ constexpr Method kTable[] = {
     method<&opSetColumnWidths>("set_column_widths"),
     method<&opListSubfolders>("list_subfolders"),
     method<&opSetWholePageLanguage>("set_whole_page_language"),
+    method<&opReadPreviewText>("read_preview_text"),
 };
 
 }  // namespace

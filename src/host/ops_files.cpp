@@ -51,6 +51,7 @@ bool opCreateFileCheck(App& app, std::string parent, std::string name) {
     return createFileCheck(parent, name, relistIn(app));
 }
 std::string opReadTextFile(App&, std::string path) { return readTextFile(path); }
+std::string opReadPreviewText(App&, std::string path) { return readPreviewText(path); }
 
 // Each method below that takes a path list answers one that does not decode as it answers a
 // refused request, and touches nothing.

@@ -16,6 +16,7 @@ std::string opRenameItems(App& app, PathListText paths, PathListText names);
 bool opCreateFolderCheck(App& app, std::string parent, std::string name);
 bool opCreateFileCheck(App& app, std::string parent, std::string name);
 std::string opReadTextFile(App& app, std::string path);
+std::string opReadPreviewText(App& app, std::string path);
 int64_t opPasteFiles(App& app, PathListText sources, std::string operation, std::string destination);
 int64_t opPasteFilesResolved(App& app, PathListText sources, std::string operation, std::string destination,
                              std::string decisionsJson);

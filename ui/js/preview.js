@@ -169,7 +169,10 @@ function showPreview(path) {
   } else if (isAudio(path)) {
     previewAudio(path, current);
   } else if (isText(path)) {
-    previewText(path, current);
+    if (previewFormatted && richKind(path) !== "" && typeof backend.read_preview_text === "function") previewRich(path, current);
+    else previewText(path, current);
+  } else if (richKind(path) !== "" && typeof backend.read_preview_text === "function") {
+    previewRich(path, current);
   } else {
     showPreviewMessage("Preview not available", true);
   }
@@ -264,6 +267,7 @@ function previewText(path, current) {
       note.textContent = t("largeText");
       wrap.appendChild(note);
     }
+    offerFormatted(wrap, path, current);
     emptyPreviewPane().appendChild(wrap);
   }, function () { if (current()) showPreviewMessage("Empty file", true); });
 }
