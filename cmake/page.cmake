@@ -57,6 +57,7 @@ set(UI_JS
   ui/js/vendorsetup.js
   ${UI_VENDOR_JS}
   ui/js/richpreview.js
+  ui/js/pdfpreview.js
   ui/js/browsing.js
   ui/js/crumbmenus.js
   ui/js/entrystore.js
@@ -117,3 +118,11 @@ endfunction()
 embed_file(embedded_bridge.cpp embeddedBridgeScript ${CMAKE_SOURCE_DIR}/src/host/bridge.js "bridge script")
 embed_file(embedded_transport.cpp embeddedTransportScript ${CMAKE_SOURCE_DIR}/src/host/transport.js "transport script")
 embed_file(embedded_icon.cpp embeddedIcon ${CMAKE_SOURCE_DIR}/resources/oskeli.ico "icon")
+# pdf.js, which the preview loads into the page the first time it shows a PDF.
+foreach(f pdf.min.mjs pdf.worker.min.mjs)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/node_modules/pdfjs-dist/build/${f})
+    message(FATAL_ERROR "node_modules/pdfjs-dist/build/${f} is missing: scripts/setup installs the page's npm libraries")
+  endif()
+endforeach()
+embed_file(embedded_pdf.cpp embeddedPdfScript ${CMAKE_SOURCE_DIR}/node_modules/pdfjs-dist/build/pdf.min.mjs "PDF library")
+embed_file(embedded_pdf_worker.cpp embeddedPdfWorkerScript ${CMAKE_SOURCE_DIR}/node_modules/pdfjs-dist/build/pdf.worker.min.mjs "PDF library's decoder")

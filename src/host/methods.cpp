@@ -133,6 +133,8 @@ constexpr Method kTable[] = {
     method<&opListSubfolders>("list_subfolders"),
     method<&opSetWholePageLanguage>("set_whole_page_language"),
     method<&opReadPreviewText>("read_preview_text"),
+    method<&opGetPageLibrary>("get_page_library"),
+    method<&opReadFilePart>("read_file_part"),
 };
 
 }  // namespace

@@ -59,6 +59,7 @@ function onVideoThumbnailReady(ticket, dataUrl) {
 
 function clearPreview() {
   dropThumbnailRun();
+  dropPdf();
   previewSeq++;
   previewedPath = "";
   stopPreviewAudio();
@@ -151,6 +152,7 @@ function playPauseButton(media, play) {
 
 function showPreview(path) {
   dropThumbnailRun();
+  dropPdf();
   stopPreviewAudio();
   emptyPreviewPane();
   const seq = ++previewSeq;
@@ -173,6 +175,8 @@ function showPreview(path) {
     else previewText(path, current);
   } else if (richKind(path) !== "" && typeof backend.read_preview_text === "function") {
     previewRich(path, current);
+  } else if (isPdf(path) && canPreviewPdf()) {
+    previewPdf(path, current);
   } else {
     showPreviewMessage("Preview not available", true);
   }
