@@ -14,15 +14,59 @@ set(UI_CSS
   ui/css/recyclebin.css
   ui/css/filejobs.css
 )
+# Libraries from npm (scripts/setup installs them) joined into the page: Prism colours code in the
+# preview, marked renders Markdown and DOMPurify takes everything that could run out of it.
+set(UI_VENDOR_JS
+  node_modules/prismjs/components/prism-core.min.js
+  node_modules/prismjs/components/prism-markup.min.js
+  node_modules/prismjs/components/prism-css.min.js
+  node_modules/prismjs/components/prism-clike.min.js
+  node_modules/prismjs/components/prism-javascript.min.js
+  node_modules/prismjs/components/prism-typescript.min.js
+  node_modules/prismjs/components/prism-c.min.js
+  node_modules/prismjs/components/prism-cpp.min.js
+  node_modules/prismjs/components/prism-csharp.min.js
+  node_modules/prismjs/components/prism-java.min.js
+  node_modules/prismjs/components/prism-kotlin.min.js
+  node_modules/prismjs/components/prism-go.min.js
+  node_modules/prismjs/components/prism-rust.min.js
+  node_modules/prismjs/components/prism-swift.min.js
+  node_modules/prismjs/components/prism-lua.min.js
+  node_modules/prismjs/components/prism-ruby.min.js
+  node_modules/prismjs/components/prism-markup-templating.min.js
+  node_modules/prismjs/components/prism-php.min.js
+  node_modules/prismjs/components/prism-python.min.js
+  node_modules/prismjs/components/prism-bash.min.js
+  node_modules/prismjs/components/prism-powershell.min.js
+  node_modules/prismjs/components/prism-batch.min.js
+  node_modules/prismjs/components/prism-json.min.js
+  node_modules/prismjs/components/prism-yaml.min.js
+  node_modules/prismjs/components/prism-ini.min.js
+  node_modules/prismjs/components/prism-sql.min.js
+  node_modules/marked/lib/marked.umd.js
+  node_modules/dompurify/dist/purify.min.js
+)
+foreach(f ${UI_VENDOR_JS})
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${f})
+    message(FATAL_ERROR "${f} is missing: scripts/setup installs the page's npm libraries")
+  endif()
+endforeach()
 set(UI_JS
   ui/js/shell.js
+  ui/js/persian.js
+  ui/js/vendorsetup.js
+  ${UI_VENDOR_JS}
+  ui/js/richpreview.js
+  ui/js/pdfpreview.js
   ui/js/browsing.js
+  ui/js/crumbmenus.js
   ui/js/entrystore.js
   ui/js/listingtext.js
   ui/js/folderview.js
   ui/js/thumbnails.js
   ui/js/typeicons.js
   ui/js/selection.js
+  ui/js/lasso.js
   ui/js/contextmenu.js
   ui/js/keyboard.js
   ui/js/listkeys.js
@@ -74,3 +118,11 @@ endfunction()
 embed_file(embedded_bridge.cpp embeddedBridgeScript ${CMAKE_SOURCE_DIR}/src/host/bridge.js "bridge script")
 embed_file(embedded_transport.cpp embeddedTransportScript ${CMAKE_SOURCE_DIR}/src/host/transport.js "transport script")
 embed_file(embedded_icon.cpp embeddedIcon ${CMAKE_SOURCE_DIR}/resources/oskeli.ico "icon")
+# pdf.js, which the preview loads into the page the first time it shows a PDF.
+foreach(f pdf.min.mjs pdf.worker.min.mjs)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/node_modules/pdfjs-dist/build/${f})
+    message(FATAL_ERROR "node_modules/pdfjs-dist/build/${f} is missing: scripts/setup installs the page's npm libraries")
+  endif()
+endforeach()
+embed_file(embedded_pdf.cpp embeddedPdfScript ${CMAKE_SOURCE_DIR}/node_modules/pdfjs-dist/build/pdf.min.mjs "PDF library")
+embed_file(embedded_pdf_worker.cpp embeddedPdfWorkerScript ${CMAKE_SOURCE_DIR}/node_modules/pdfjs-dist/build/pdf.worker.min.mjs "PDF library's decoder")

@@ -63,7 +63,8 @@ include(cmake/page.cmake)
 file(GLOB HOST_SOURCES CONFIGURE_DEPENDS src/host/*.cpp src/host/browser/*.cpp src/host/windows/*.cpp)
 list(REMOVE_ITEM HOST_SOURCES ${CMAKE_SOURCE_DIR}/src/host/main.cpp)
 add_library(oskeli_host STATIC ${HOST_SOURCES}
-  ${GEN}/embedded_page.cpp ${GEN}/embedded_bridge.cpp ${GEN}/embedded_transport.cpp ${GEN}/embedded_icon.cpp)
+  ${GEN}/embedded_page.cpp ${GEN}/embedded_bridge.cpp ${GEN}/embedded_transport.cpp ${GEN}/embedded_icon.cpp
+  ${GEN}/embedded_pdf.cpp ${GEN}/embedded_pdf_worker.cpp)
 target_link_libraries(oskeli_host PUBLIC oskeli_core)
 # A GUI program (no console of its own) with its manifest, icon and version block.
 enable_language(RC)

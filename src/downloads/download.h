@@ -74,6 +74,8 @@ struct HistItem {
     std::string Path;
     std::string Date;
     bool Verified = false;  // the file matched a digest from its link or its server
+    std::string URL;        // where it came from ("" in entries written before this was kept)
+    int64_t Size = 0;       // its length in bytes (0: not known)
 };
 
 // Timings of the transfer engine; tests shorten them.

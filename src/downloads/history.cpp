@@ -1,5 +1,7 @@
 #include "downloads/history.h"
 
+#include <algorithm>
+
 #include "platform/paths.h"
 #include "settings/config.h"
 #include "util/json.h"
@@ -14,6 +16,8 @@ std::string encodeHistory(const std::vector<HistItem>& items) {
         o["path"] = h.Path;
         o["date"] = h.Date;
         if (h.Verified) o["verified"] = true;
+        if (!h.URL.empty()) o["url"] = h.URL;
+        if (h.Size > 0) o["size"] = h.Size;
         arr.push_back(std::move(o));
     }
     return util::dumpJson(arr, 4);
@@ -26,7 +30,8 @@ std::vector<HistItem> decodeHistory(const std::string& text) {
     for (const auto& e : j) {
         if (!e.is_object()) continue;
         out.push_back({util::textMember(e, "id"), util::textMember(e, "name"), util::textMember(e, "path"),
-                       util::textMember(e, "date"), util::trueMember(e, "verified")});
+                       util::textMember(e, "date"), util::trueMember(e, "verified"), util::textMember(e, "url"),
+                       std::max<int64_t>(0, util::intMember(e, "size"))});
     }
     return out;
 }

@@ -35,7 +35,7 @@ bool isRunning(const Download& d) { return ::isRunning(d.Status); }
 void writeRow(util::JsonWriter& w, const std::string& id, const std::string& name, const std::string& status,
               int64_t progress, const std::string& info, const std::string& path, int64_t total, int64_t done,
               double speed, const std::string& eta, int64_t segments, bool resumable, const std::string& url,
-              bool verified, const std::string& error, int64_t speedLimit) {
+              bool verified, const std::string& error, int64_t speedLimit, const std::string& date = "") {
     w.beginObject()
         .member("id", id)
         .member("name", name)
@@ -52,8 +52,10 @@ void writeRow(util::JsonWriter& w, const std::string& id, const std::string& nam
         .member("url", url)
         .member("verified", verified)
         .member("error", error)
-        .member("speed_limit", speedLimit)
-        .endObject();
+        .member("speed_limit", speedLimit);
+    // A finished download from the history says when it finished.
+    if (!date.empty()) w.member("date", date);
+    w.endObject();
 }
 
 // Looks a job up under dlMu and applies `change`; false when the id is unknown.
@@ -190,8 +192,8 @@ std::string downloadsJSON(Downloads& dl) {
                      d.ETA, d.Segments, d.Resumable, d.URL, false, d.Error, d.limit.rate());
         }
         for (const auto& h : dl.history)
-            writeRow(w, h.ID, h.Name, statusText(JobStatus::completed), 0, "", h.Path, 0, 0, 0.0, "", 0, false, "",
-                     h.Verified, "", 0);
+            writeRow(w, h.ID, h.Name, statusText(JobStatus::completed), 0, "", h.Path, h.Size, h.Size, 0.0, "", 0, false,
+                     h.URL, h.Verified, "", 0, h.Date);
     }
     w.endArray();
     return out;

@@ -1,5 +1,7 @@
 #include "downloads/run_hooks.h"
 
+#include <algorithm>
+
 #include "downloads/history.h"
 #include "downloads/ids.h"
 #include "downloads/job_text.h"
@@ -15,7 +17,8 @@ void completeJob(Downloads& dl, const util::Emitter& e, const RunContext& run, b
     {
         std::lock_guard lk(dl.dlMu);
         if (run.presentLocked()) {
-            dl.history.push_back({run.job->ID, run.job->Name, run.path, nowStamp(), verified});
+            dl.history.push_back({run.job->ID, run.job->Name, run.path, nowStamp(), verified, run.job->URL,
+                                  std::max(run.job->Total, run.job->Done)});
             dl.downloads.erase(run.id);
             name = run.job->Name;
             recorded = true;

@@ -73,3 +73,9 @@ std::string readTextFile(const std::string& path) {
     // Regular files only: a named pipe or a device never holds up the window.
     return platform::readFileHead(*native, 2500).valueOr("");
 }
+
+std::string readPreviewText(const std::string& path) {
+    auto native = platform::toNativePath(path);
+    if (!native) return "";
+    return platform::readFileHead(*native, kPreviewTextBytes).valueOr("");
+}

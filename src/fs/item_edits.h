@@ -36,3 +36,9 @@ bool createFileCheck(const std::string& parent, const std::string& name, const R
 // The bytes of one read of up to 2500 bytes from the start of the file; "" for a missing,
 // unreadable or empty file and for a folder. The bytes are not decoded or checked.
 std::string readTextFile(const std::string& path);
+
+// The most of a text file a preview shows whole (source code, Markdown, tables).
+constexpr size_t kPreviewTextBytes = 512 * 1024;
+
+// The first kPreviewTextBytes of a regular file as text; "" for anything else.
+std::string readPreviewText(const std::string& path);

@@ -96,10 +96,14 @@ size_t listDirectoryCounted(Settings& s, const util::Emitter& e, const std::stri
     return count;
 }
 
-void listDlDirectory(Settings& s, const util::Emitter& e, const std::string& folder) {
+std::string subfoldersText(Settings& s, const std::string& folder) {
     ListingTable t = scanListing(folder, readSortSettings(s).showHidden);
     std::vector<uint32_t> folders;
     for (uint32_t i = 0; i < t.rows.size(); ++i)
         if (t.rows[i].isDir) folders.push_back(i);
-    util::emitText(e, util::Signal::DlDirectoryListing, encodeListing(t, folders));
+    return encodeListing(t, folders);
+}
+
+void listDlDirectory(Settings& s, const util::Emitter& e, const std::string& folder) {
+    util::emitText(e, util::Signal::DlDirectoryListing, subfoldersText(s, folder));
 }

@@ -26,5 +26,8 @@ size_t listDirectoryCounted(Settings& s, const util::Emitter& e, const std::stri
 // The JSON text listDirectory sends for `folder`; `count` gets the number of entries.
 std::string listingText(Settings& s, const std::string& folder, size_t& count);
 
+// The JSON text of the sub-folders of `folder` (hidden ones as the setting says), in listing order.
+std::string subfoldersText(Settings& s, const std::string& folder);
+
 // Sub-folders only, for the download folder picker; emits "dl_directory_listing".
 void listDlDirectory(Settings& s, const util::Emitter& e, const std::string& folder);

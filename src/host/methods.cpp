@@ -130,6 +130,11 @@ constexpr Method kTable[] = {
     method<&opSetShowFrequentFile>("set_show_frequent_file"),
     method<&opSetIconSize>("set_icon_size"),
     method<&opSetColumnWidths>("set_column_widths"),
+    method<&opListSubfolders>("list_subfolders"),
+    method<&opSetWholePageLanguage>("set_whole_page_language"),
+    method<&opReadPreviewText>("read_preview_text"),
+    method<&opGetPageLibrary>("get_page_library"),
+    method<&opReadFilePart>("read_file_part"),
 };
 
 }  // namespace

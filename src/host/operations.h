@@ -28,6 +28,7 @@ void opSetShowHidden(App& app, bool on);
 void opSetOpenAtStart(App& app, std::string choice);
 void opSetLastFolder(App& app, std::string path);
 void opSetShowFrequentFile(App& app, bool on);
+void opSetWholePageLanguage(App& app, bool on);
 void opSetIconSize(App& app, std::string size);
 void opSetColumnWidths(App& app, std::string widths);
 std::string opGetConfig(App& app);

@@ -2,6 +2,7 @@
 
 #include "downloads/history.h"
 #include "fs/delete.h"
+#include "fs/file_part.h"
 #include "fs/file_jobs.h"
 #include "fs/handoffs.h"
 #include "fs/item_edits.h"
@@ -12,6 +13,7 @@
 #include "fs/properties.h"
 #include "fs/recycle_bin.h"
 #include "fs/rename_many.h"
+#include "host/embedded.h"
 #include "platform/paths.h"
 
 namespace {
@@ -51,6 +53,17 @@ bool opCreateFileCheck(App& app, std::string parent, std::string name) {
     return createFileCheck(parent, name, relistIn(app));
 }
 std::string opReadTextFile(App&, std::string path) { return readTextFile(path); }
+std::string opReadPreviewText(App&, std::string path) { return readPreviewText(path); }
+
+std::string opReadFilePart(App&, std::string path, int64_t offset, int64_t length) {
+    return readFilePartBase64(path, offset, length);
+}
+
+std::string opGetPageLibrary(App&, std::string name) {
+    if (name == "pdf") return std::string(embedded::embeddedPdfScript());
+    if (name == "pdf-worker") return std::string(embedded::embeddedPdfWorkerScript());
+    return "";
+}
 
 // Each method below that takes a path list answers one that does not decode as it answers a
 // refused request, and touches nothing.

@@ -16,6 +16,10 @@ std::string opRenameItems(App& app, PathListText paths, PathListText names);
 bool opCreateFolderCheck(App& app, std::string parent, std::string name);
 bool opCreateFileCheck(App& app, std::string parent, std::string name);
 std::string opReadTextFile(App& app, std::string path);
+std::string opReadPreviewText(App& app, std::string path);
+// The text of a library the page loads when it first needs it ("pdf", "pdf-worker"); "" for other names.
+std::string opGetPageLibrary(App& app, std::string name);
+std::string opReadFilePart(App& app, std::string path, int64_t offset, int64_t length);
 int64_t opPasteFiles(App& app, PathListText sources, std::string operation, std::string destination);
 int64_t opPasteFilesResolved(App& app, PathListText sources, std::string operation, std::string destination,
                              std::string decisionsJson);

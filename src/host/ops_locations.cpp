@@ -12,6 +12,7 @@ void opRelistDirectory(App& app, std::string folder) {
 }
 bool opWatchFolder(App& app, std::string folder) { return watchFolder(app.liveFolder, app.signals, folder); }
 void opListDlDirectory(App& app, std::string folder) { listDlDirectory(app.settings, app.signals, folder); }
+RawJson opListSubfolders(App& app, std::string folder) { return {subfoldersText(app.settings, folder)}; }
 std::vector<std::string> opGetDrives(App&) { return getDrives(); }
 std::string opGetSpecialFolder(App&, std::string key) { return getSpecialFolder(key); }
 std::string opNormalizePath(App&, std::string path) { return normalizePath(path); }

@@ -11,6 +11,7 @@ void opListDirectory(App& app, std::string folder);
 void opRelistDirectory(App& app, std::string folder);
 bool opWatchFolder(App& app, std::string folder);
 void opListDlDirectory(App& app, std::string folder);
+RawJson opListSubfolders(App& app, std::string folder);
 std::vector<std::string> opGetDrives(App& app);
 std::string opGetSpecialFolder(App& app, std::string key);
 std::string opNormalizePath(App& app, std::string path);

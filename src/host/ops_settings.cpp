@@ -15,6 +15,7 @@ void opSetShowHidden(App& app, bool on) { setShowHidden(app.settings, on); }
 void opSetOpenAtStart(App& app, std::string choice) { setOpenAtStart(app.settings, choice); }
 void opSetLastFolder(App& app, std::string path) { setLastFolder(app.settings, path); }
 void opSetShowFrequentFile(App& app, bool on) { setShowFrequentFile(app.settings, on); }
+void opSetWholePageLanguage(App& app, bool on) { setWholePageLanguage(app.settings, on); }
 void opSetIconSize(App& app, std::string size) { setIconSize(app.settings, size); }
 void opSetColumnWidths(App& app, std::string widths) { setColumnWidths(app.settings, widths); }
 std::string opGetConfig(App& app) { return getConfig(app.settings); }

@@ -47,6 +47,7 @@ util::Json toJson(const Config& c) {
     if (c.OpenAtStart != defaults.OpenAtStart) j["open_at_start"] = c.OpenAtStart;
     if (!c.LastFolder.empty()) j["last_folder"] = c.LastFolder;
     if (c.ShowFrequentFile != defaults.ShowFrequentFile) j["show_frequent_file"] = c.ShowFrequentFile;
+    if (c.WholePageLanguage != defaults.WholePageLanguage) j["whole_page_language"] = c.WholePageLanguage;
     if (c.IconSize != defaults.IconSize) j["icon_size"] = c.IconSize;
     if (!c.ColumnWidths.empty()) j["column_widths"] = c.ColumnWidths;
     return j;
@@ -88,6 +89,7 @@ void decodeOver(const util::Json& j, Config& c) {
     readText(j, "open_at_start", c.OpenAtStart);
     readText(j, "last_folder", c.LastFolder);
     readBool(j, "show_frequent_file", c.ShowFrequentFile);
+    readBool(j, "whole_page_language", c.WholePageLanguage);
     readText(j, "icon_size", c.IconSize);
     readText(j, "column_widths", c.ColumnWidths);
     auto it = j.find("quick_access");
@@ -259,6 +261,10 @@ void setLastFolder(Settings& s, const std::string& path) {
 }
 void setShowFrequentFile(Settings& s, bool on) {
     changeAndSave(s, [&](Config& c) { c.ShowFrequentFile = on; });
+}
+
+void setWholePageLanguage(Settings& s, bool on) {
+    changeAndSave(s, [&](Config& c) { c.WholePageLanguage = on; });
 }
 void setColumnWidths(Settings& s, const std::string& widths) {
     if (widths.size() > 1000 || !util::parseJson(widths).is_object()) return;

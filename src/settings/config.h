@@ -32,6 +32,7 @@ struct Config {
     std::string OpenAtStart = "drive";  // "drive" (the first drive), "home" or "last" (LastFolder)
     std::string LastFolder;             // the folder shown last, kept while OpenAtStart is "last"
     bool ShowFrequentFile = true;       // the "Frequent File" banner
+    bool WholePageLanguage = false;     // every text of the page in the language, not only the main ones
     std::string IconSize = "medium";    // the icon view: "small", "medium", "large" or "xl"
     std::string ColumnWidths;           // the details columns' widths as the page's JSON text, "" for its defaults
 };
@@ -87,6 +88,7 @@ void setOpenAtStart(Settings& s, const std::string& choice);
 // Kept only while the program opens at the last folder: other choices never write the file for it.
 void setLastFolder(Settings& s, const std::string& path);
 void setShowFrequentFile(Settings& s, bool on);
+void setWholePageLanguage(Settings& s, bool on);
 // "small", "medium", "large" or "xl"; any other value is ignored.
 void setIconSize(Settings& s, const std::string& size);
 // JSON text of an object of column names and widths in px; any other text is ignored.

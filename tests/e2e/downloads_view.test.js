@@ -441,3 +441,40 @@ test("downloads view: a refused download fails visibly, a paused one is partial,
     assert.ok(texts.includes("لغو شد"), texts.join(" | "));
     await page.evaluate(() => applyLanguage("en"));
 }));
+
+test("a finished download shows its size, date and site and can be fetched again; Ctrl+V adds a copied link", async () => {
+  const { makeTempDir } = require("./support/harness");
+  const home = makeTempDir("oskeli-home-");
+  fs.writeFileSync(path.join(home, ".oskelifile_downloads.json"), JSON.stringify([
+    { id: "00000001", name: "a.iso", path: "C:\\d\\a.iso", date: "2026-12-30 09:15:00", url: "https://Mirror.Example.org:8443/x/a.iso?t=1", size: 3145728 },
+    { id: "00000002", name: "old.txt", path: "C:\\d\\old.txt", date: "2025-01-01 00:00:00" },
+  ], null, 4));
+  const s = await openApp({ home });
+  try {
+    const { page } = s;
+    await enterDownloads(page);
+    await page.waitForSelector("#dl-00000001 .dl-site");
+    const chips = (id) => page.$$eval(`#dl-${id} .dl-chip`, (els) => els.map((e) => e.textContent));
+    assert.deepStrictEqual(await chips("00000001"), ["3.0 MB", "2026-12-30 09:15:00", "mirror.example.org"]);
+    // An entry kept before links and sizes were: its date only.
+    assert.deepStrictEqual(await chips("00000002"), ["2025-01-01 00:00:00"]);
+    assert.strictEqual(await page.$eval("#dl-00000001 .dl-info", (e) => e.textContent), "completed", "the detail line is as before");
+    await openMenu(page, "#dl-00000001");
+    assert.ok((await menuLabels(page)).includes("Download again"));
+    await chooseMenu(page, "Download again");
+    await page.waitForFunction(() => document.getElementById("download-overlay").style.display === "flex");
+    assert.strictEqual(await page.inputValue("#dl-url"), "https://Mirror.Example.org:8443/x/a.iso?t=1");
+    await page.evaluate(() => closeDownloadOverlay());
+    await openMenu(page, "#dl-00000002");
+    assert.ok(!(await menuLabels(page)).includes("Download again"), "no link kept: nothing to fetch again");
+    await page.keyboard.press("Escape");
+    // Ctrl+V in the view opens the dialog with the copied link.
+    await page.evaluate(() => backend.set_clipboard_text("https://h.test/files/b.zip"));
+    await page.focus("#file-list");
+    await page.keyboard.press("Control+v");
+    await page.waitForFunction(() => document.getElementById("download-overlay").style.display === "flex");
+    assert.strictEqual(await page.inputValue("#dl-url"), "https://h.test/files/b.zip");
+  } finally {
+    await closePage(s);
+  }
+});

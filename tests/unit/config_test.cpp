@@ -248,6 +248,7 @@ TEST(Config, StartFolderBannerAndIconSizeKeepOldFilesAsTheyWere) {
     setOpenAtStart(s, "last");
     setLastFolder(s, "C:\\Users\\me\\Work");
     setShowFrequentFile(s, false);
+    setWholePageLanguage(s, true);
     setIconSize(s, "huge");
     setIconSize(s, "xl");
     Settings again;
@@ -255,10 +256,12 @@ TEST(Config, StartFolderBannerAndIconSizeKeepOldFilesAsTheyWere) {
     EXPECT_EQ(again.cfg.OpenAtStart, "last");
     EXPECT_EQ(again.cfg.LastFolder, "C:\\Users\\me\\Work");
     EXPECT_FALSE(again.cfg.ShowFrequentFile);
+    EXPECT_TRUE(again.cfg.WholePageLanguage);
     EXPECT_EQ(again.cfg.IconSize, "xl");
     // Back to the defaults: the file holds the first thirteen fields only, as before.
     setOpenAtStart(s, "drive");
     setShowFrequentFile(s, true);
+    setWholePageLanguage(s, false);
     setIconSize(s, "medium");
     EXPECT_EQ(h.read(kFile), defaultsFor(h));
     // Column widths: an object's JSON text is kept, anything else ignored.

@@ -72,6 +72,29 @@ TEST(DownloadHistory, ExactFileFormatAndEmptyList) {
     EXPECT_EQ(f.rec.names(), std::vector<std::string>{"downloads_list_updated"});
 }
 
+TEST(DownloadHistory, KeepsWhereAFileCameFromAndItsSize) {
+    DownloadFixture f;
+    {
+        std::lock_guard lk(f.dl->dlMu);
+        f.dl->history = {{"0a1b2c3d", "a.zip", "C:\\d\\a.zip", "2025-03-07 14:05:09", false, "https://h/a.zip?x=1", 4096}};
+    }
+    saveHistory(*f.dl);
+    // The four first keys stay where they were: older readers find what they know.
+    EXPECT_NE(f.home.read(kHistory).find("\"date\": \"2025-03-07 14:05:09\",\n        \"url\": \"https://h/a.zip?x=1\",\n"
+                                         "        \"size\": 4096\n"), std::string::npos);
+    Downloads again;
+    loadHistory(again);
+    ASSERT_EQ(again.history.size(), 1u);
+    EXPECT_EQ(again.history[0].URL, "https://h/a.zip?x=1");
+    EXPECT_EQ(again.history[0].Size, 4096);
+    // A negative size read from a damaged file is no size.
+    f.home.write(kHistory, R"([{"id":"1","name":"n","path":"C:\\n","date":"d","size":-5}])");
+    Downloads damaged;
+    loadHistory(damaged);
+    ASSERT_EQ(damaged.history.size(), 1u);
+    EXPECT_EQ(damaged.history[0].Size, 0);
+}
+
 TEST(DownloadHistory, UnreadableFilesGiveEmptyHistory) {
     for (const char* text : {"null", "[]", "not json {", "{\"id\":\"x\"}", ""}) {
         DownloadFixture f;
@@ -93,15 +116,16 @@ TEST(DownloadList, RowsOfJobsThenHistory) {
     d->Segments = 1;
     d->Resumable = true;
     d->Error = "Checksum mismatch";
-    f.dl->history.push_back({"00000002", "old.txt", "C:\\d\\old.txt", "2025-01-01 00:00:00", true});
+    f.dl->history.push_back({"00000002", "old.txt", "C:\\d\\old.txt", "2025-01-01 00:00:00", true, "https://h/old.txt", 1234});
     EXPECT_EQ(downloadsJSON(*f.dl),
               "[{\"id\":\"00000001\",\"name\":\"f.bin\",\"status\":\"paused\",\"progress\":25,"
               "\"info\":\"Paused \u2014 1.0 of 4.0 MB\",\"path\":\"C:\\\\t\\\\f.bin\",\"total\":4194304,"
               "\"done\":1048576,\"speed\":1.5,\"eta\":\"\",\"segments\":1,\"resumable\":true,"
               "\"url\":\"http://h/f.bin\",\"verified\":false,\"error\":\"Checksum mismatch\",\"speed_limit\":0},"
               "{\"id\":\"00000002\",\"name\":\"old.txt\",\"status\":\"completed\",\"progress\":0,\"info\":\"\","
-              "\"path\":\"C:\\\\d\\\\old.txt\",\"total\":0,\"done\":0,\"speed\":0,\"eta\":\"\",\"segments\":0,"
-              "\"resumable\":false,\"url\":\"\",\"verified\":true,\"error\":\"\",\"speed_limit\":0}]");
+              "\"path\":\"C:\\\\d\\\\old.txt\",\"total\":1234,\"done\":1234,\"speed\":0,\"eta\":\"\",\"segments\":0,"
+              "\"resumable\":false,\"url\":\"https://h/old.txt\",\"verified\":true,\"error\":\"\",\"speed_limit\":0,"
+              "\"date\":\"2025-01-01 00:00:00\"}]");
 }
 
 TEST(DownloadCommands, TransitionsOfTheStateTable) {

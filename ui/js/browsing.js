@@ -143,7 +143,7 @@ function crumbSeg(target, text) {
 function renderCrumbs() {
   const bc = $("breadcrumb");
   if (searchMode) {
-    bc.innerHTML = "Search results in <b>" + escapeHtml(currentPath) + "</b>";
+    bc.innerHTML = tr("Search results in") + " <b>" + escapeHtml(currentPath) + "</b>";
     return;
   }
   const p = String(currentPath).replace(/\\+$/, "");
@@ -160,7 +160,7 @@ function renderCrumbs() {
     else target = target + seg + (last ? "" : "\\");
     if (seg === "") { html += '<span class="crumb-sep">›</span>'; return; }
     html += crumbSeg(target, seg);
-    if (!last) html += '<span class="crumb-sep">›</span>';
+    if (!last) html += crumbDropHtml(target);
   });
   bc.innerHTML = html;
   foldCrumbStart(bc);
@@ -363,7 +363,7 @@ function updateDriveInfo() {
   backend.get_drive_info(currentPath, function (info) {
     if (typeof info === "string") { try { info = JSON.parse(info); } catch (e) { info = null; } }
     $("sb-drive").textContent = info && Number(info.total) > 0
-      ? fmtBytes(info.free) + " free of " + fmtBytes(info.total) : "";
+      ? ltrPart(fmtBytes(info.free)) + " " + tr("free of") + " " + ltrPart(fmtBytes(info.total)) : "";
   });
 }
 
@@ -373,17 +373,17 @@ function updateStatusBar() {
   if (isDownloadsView) return;
   const n = entryCount();
   if (searchMode) {
-    $("sb-items").textContent = plural(n, " result", " results");
+    $("sb-items").textContent = plural(n, tr(" result"), tr(" results"));
     $("sb-search").innerHTML = "in <span>" + escapeHtml(currentPath) + "</span>";
   } else {
-    $("sb-items").textContent = plural(n, " item", " items");
+    $("sb-items").textContent = plural(n, tr(" item"), tr(" items"));
     $("sb-search").textContent = "";
   }
   $("sb-cut").textContent = searchMode ? searchCutText(searchCut, n) : "";
   const sel = selectMode ? selectedFiles : (selectedFilePath ? [selectedFilePath] : []);
   if (sel.length === 0) { $("sb-sel").textContent = ""; return; }
   const bytes = selectMode ? selectedFileBytes() : bytesAtPath(selectedFilePath);
-  $("sb-sel").textContent = sel.length + " selected" + (bytes > 0 ? " (" + fmtBytes(bytes) + ")" : "");
+  $("sb-sel").textContent = sel.length + tr(" selected") + (bytes > 0 ? " (" + ltrPart(fmtBytes(bytes)) + ")" : "");
 }
 
 function onFrequentFile(name, path) {

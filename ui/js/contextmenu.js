@@ -83,12 +83,12 @@ function itemMenuEntries(path) {
   const isFolder = !!(entry && entry.is_dir);
   const inSet = selectMode && selectedFiles.length > 0;
   const hasClip = clipboard.files.length > 0;
-  const list = [{ label: "Open", action: function () { openPath(path); } }];
+  const list = [{ label: tr("Open"), action: function () { openPath(path); } }];
   if (!inSet) {
-    if (!isFolder) list.push({ label: "Open with…", action: function () { backend.open_with(path); } });
+    if (!isFolder) list.push({ label: tr("Open with…"), action: function () { backend.open_with(path); } });
     if (isFolder) {
-      list.push({ label: "Open in new window", action: function () { backend.open_in_new_window(path); } });
-      list.push({ label: "Pin to Quick access", action: function () { backend.pin_folder(path); } });
+      list.push({ label: tr("Open in new window"), action: function () { backend.open_in_new_window(path); } });
+      list.push({ label: tr("Pin to Quick access"), action: function () { backend.pin_folder(path); } });
     }
   }
   list.push("sep");
@@ -97,8 +97,8 @@ function itemMenuEntries(path) {
     list.push({ label: countLabel("copy", n), action: copySelected });
     list.push({ label: countLabel("cut", n), action: cutSelected });
     if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
-    list.push({ label: "Compress to ZIP…", action: function () { compress(shownOnly(selectedFiles)); } });
-    list.push({ label: "Compress to…", action: function () { openCompressModal(shownOnly(selectedFiles)); } });
+    list.push({ label: tr("Compress to ZIP…"), action: function () { compress(shownOnly(selectedFiles)); } });
+    list.push({ label: tr("Compress to…"), action: function () { openCompressModal(shownOnly(selectedFiles)); } });
     list.push("sep");
     list.push({ label: countLabel("delete", n), action: function () { deleteSelected(false); } });
     return list;
@@ -113,12 +113,12 @@ function itemMenuEntries(path) {
   if (!root) list.push({ label: t("cut"), action: function () { clipOne(path, "cut"); } });
   if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
   extractMenuEntries(path).forEach(function (x) { list.push(x); });
-  list.push({ label: "Compress to ZIP…", action: function () { compress([path]); } });
-  list.push({ label: "Compress to…", action: function () { openCompressModal([path]); } });
+  list.push({ label: tr("Compress to ZIP…"), action: function () { compress([path]); } });
+  list.push({ label: tr("Compress to…"), action: function () { openCompressModal([path]); } });
   list.push("sep");
-  list.push({ label: "Copy as path", action: function () {
+  list.push({ label: tr("Copy as path"), action: function () {
     if (backend) backend.set_clipboard_text('"' + path + '"');
-    showToast("Path copied to clipboard");
+    showToast(tr("Path copied to clipboard"));
   } });
   list.push({ label: t("properties"), action: function () { openProperties(path); } });
   return list;
@@ -130,7 +130,7 @@ function backgroundMenuEntries() {
   list.push({ label: t("newFolder"), action: openNewFolderModal });
   list.push({ label: t("newFile"), action: openNewFileModal });
   list.push("sep");
-  list.push({ label: "Open in Terminal", action: function () { if (backend) backend.open_terminal(currentPath); } });
+  list.push({ label: tr("Open in Terminal"), action: function () { if (backend) backend.open_terminal(currentPath); } });
   list.push({ label: t("refresh"), action: refresh });
   return list;
 }

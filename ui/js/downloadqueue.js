@@ -102,12 +102,12 @@ function queueMenuEntries(r) {
   if (r.status === "completed") return [];
   const list = [];
   const act = function (name) { return function () { queueAction(name, r); }; };
-  if (r.status === "queued") list.push({ label: "Start now", action: act("startnow") });
+  if (r.status === "queued") list.push({ label: tr("Start now"), action: act("startnow") });
   const rows = queueRows();
   const at = rows.findIndex(function (x) { return x.id === r.id; });
-  if (at > 0) list.push({ label: "Move up", action: act("up") });
-  if (at >= 0 && at < rows.length - 1) list.push({ label: "Move down", action: act("down") });
-  list.push({ label: "Speed limit…", action: act("ownlimit") });
+  if (at > 0) list.push({ label: tr("Move up"), action: act("up") });
+  if (at >= 0 && at < rows.length - 1) list.push({ label: tr("Move down"), action: act("down") });
+  list.push({ label: tr("Speed limit…"), action: act("ownlimit") });
   return list;
 }
 

@@ -159,8 +159,25 @@ function detailText(r) {
   }
   const info = r.info === undefined || r.info === null ? "" : String(r.info);
   if (info !== "") return info;
-  if (r.status === "queued") return "Waiting in queue…";
+  if (r.status === "queued") return tr("Waiting in queue…");
   return String(r.status === undefined ? "" : r.status);
+}
+
+// The site a link points to ("" when it names none).
+function siteOf(url) {
+  const m = /^[a-z][a-z0-9+.-]*:\/\/(?:[^@\/?#]*@)?([^\/?#:]+|\[[^\]]+\])/i.exec(String(url || ""));
+  return m ? m[1].toLowerCase() : "";
+}
+
+// A finished download says how big it is, when it finished and where it came from.
+function finishedChipsHtml(r) {
+  if (r.status !== "completed") return "";
+  const chip = function (cls, text, title) {
+    return '<span class="dl-chip ' + cls + '"' + (title ? ' title="' + attr(title) + '"' : "") + ">" + escapeHtml(text) + "</span>";
+  };
+  return (Number(r.total) > 0 ? chip("dl-size", fmtBytes(r.total)) : "") +
+    (typeof r.date === "string" && r.date !== "" ? chip("dl-date", r.date) : "") +
+    (siteOf(r.url) !== "" ? chip("dl-site", siteOf(r.url), r.url) : "");
 }
 
 function rowHtml(r) {
@@ -181,10 +198,10 @@ function rowHtml(r) {
   if (Number(r.segments) > 1 && (hasBar || s === "cancelled" || s === "failed")) {
     html += '<span class="dl-chip">' + Number(r.segments) + " connections</span>";
   }
-  html += limitChipHtml(r);
+  html += limitChipHtml(r) + finishedChipsHtml(r);
   if (r.verified === true) html += '<span class="dl-chip dl-verified">' + escapeHtml(t("dlVerified")) + "</span>";
   html += '</div></div><div class="dl-actions">' + rowButtons(r).map(function (b) {
-    return '<button class="dl-btn ' + b[2] + '" data-act="' + b[1] + '">' + b[0] + "</button>";
+    return '<button class="dl-btn ' + b[2] + '" data-act="' + b[1] + '">' + escapeHtml(tr(b[0])) + "</button>";
   }).join("") + "</div></div>";
   return html;
 }
@@ -294,16 +311,17 @@ function rowMenuEntries(r) {
   const s = r.status, list = [];
   const act = function (name) { return function () { if (backend) DL_ACTIONS[name](r); }; };
   if (s === "completed" && r.path) {
-    list.push({ label: "Open", action: act("open") });
-    list.push({ label: "Show in folder", action: act("reveal") });
+    list.push({ label: tr("Open"), action: act("open") });
+    list.push({ label: tr("Show in folder"), action: act("reveal") });
   }
-  if (s === "downloading" && r.resumable === true) list.push({ label: "Pause", action: act("pause") });
-  if (s === "paused") list.push({ label: "Resume", action: act("resume") });
-  if (s === "failed" || s === "cancelled") list.push({ label: "Retry", action: act("resume") });
+  if (s === "downloading" && r.resumable === true) list.push({ label: tr("Pause"), action: act("pause") });
+  if (s === "paused") list.push({ label: tr("Resume"), action: act("resume") });
+  if (s === "failed" || s === "cancelled") list.push({ label: tr("Retry"), action: act("resume") });
   queueMenuEntries(r).forEach(function (x) { list.push(x); });
-  if (RUNNING.has(s) || s === "queued") list.push({ label: "Cancel", action: act("cancel") });
-  if (r.url) list.push({ label: "Copy URL", action: function () { copyDownloadUrl(r); } });
-  if (r.path && s !== "cancelled") list.push({ label: "Delete", action: act("delete") });
+  if (RUNNING.has(s) || s === "queued") list.push({ label: tr("Cancel"), action: act("cancel") });
+  if (r.url) list.push({ label: tr("Copy URL"), action: function () { copyDownloadUrl(r); } });
+  if (r.url && s === "completed") list.push({ label: tr("Download again"), action: function () { openDownloadOverlay(String(r.url)); } });
+  if (r.path && s !== "cancelled") list.push({ label: tr("Delete"), action: act("delete") });
   if (!RUNNING.has(s) && s !== "queued") list.push({ label: t("removeFromList"), action: act("remove") });
   list.push("sep");
   return list;
@@ -314,9 +332,9 @@ function downloadsMenuEntries(e) {
   const row = e.target.closest(".dl-row");
   const r = row ? dlFind(row.getAttribute("data-id")) : null;
   return (r ? rowMenuEntries(r) : []).concat([
-    { label: "Add download…", action: function () { openDownloadOverlay(); } },
-    { label: "Paste URL", action: pasteDownloadLink },
-    { label: "Clear finished", action: clearCompletedDls },
+    { label: tr("Add download…"), action: function () { openDownloadOverlay(); } },
+    { label: tr("Paste URL"), action: pasteDownloadLink },
+    { label: tr("Clear finished"), action: clearCompletedDls },
   ]);
 }
 

@@ -92,9 +92,9 @@ function extractMenuEntries(path) {
   if (!archiveEndingOf(path)) return [];
   const folder = extractFolderOf(path);
   return [
-    { label: "Extract here", action: function () { extractHere(path); } },
-    { label: "Extract to \u201c" + folder + "\\\u201d", action: function () { extractInto(path, joinWin(parentOf(path), folder)); } },
-    { label: "Extract\u2026", action: function () { openExtractModal(path); } },
+    { label: tr("Extract here"), action: function () { extractHere(path); } },
+    { label: tr("Extract to \u201c") + folder + "\\\u201d", action: function () { extractInto(path, joinWin(parentOf(path), folder)); } },
+    { label: tr("Extract…"), action: function () { openExtractModal(path); } },
   ];
 }
 

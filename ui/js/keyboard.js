@@ -83,6 +83,12 @@ function onKeyDown(e) {
     if (!isDownloadsView && !anyModalOpen()) openShortcutList();
     return;
   }
+  // In the downloads view a pasted link is a download to add.
+  if (isDownloadsView && ctrl && !e.altKey && !e.shiftKey && isLetter(e, "v") && !anyModalOpen()) {
+    e.preventDefault();
+    pasteDownloadLink();
+    return;
+  }
   if (handleListKey(e)) return;
   const row = KEY_ROWS.find(function (r) { return rowMatches(r, e); });
   if (!row) return;

@@ -105,7 +105,13 @@ function onMenuKey(e) {
       closeAnyMenu(menu);
       if (inside || document.activeElement === document.body) focusBack(menuOpeners.get(menu));
       break;
-    default: handled = false;
+    default: {
+      // A letter moves to the next entry that begins with what was typed.
+      const ch = typedChar(e);
+      if (ch === null) { handled = false; break; }
+      const i = typeAheadIndex(ch, at, entries.length, function (k) { return entries[k].textContent; });
+      if (i >= 0) { focusMenuItem(menu, i); entries[i].scrollIntoView({ block: "nearest" }); }
+    }
   }
   if (!handled) return;
   e.preventDefault();

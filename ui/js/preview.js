@@ -59,6 +59,7 @@ function onVideoThumbnailReady(ticket, dataUrl) {
 
 function clearPreview() {
   dropThumbnailRun();
+  dropPdf();
   previewSeq++;
   previewedPath = "";
   stopPreviewAudio();
@@ -151,6 +152,7 @@ function playPauseButton(media, play) {
 
 function showPreview(path) {
   dropThumbnailRun();
+  dropPdf();
   stopPreviewAudio();
   emptyPreviewPane();
   const seq = ++previewSeq;
@@ -169,7 +171,12 @@ function showPreview(path) {
   } else if (isAudio(path)) {
     previewAudio(path, current);
   } else if (isText(path)) {
-    previewText(path, current);
+    if (previewFormatted && richKind(path) !== "" && typeof backend.read_preview_text === "function") previewRich(path, current);
+    else previewText(path, current);
+  } else if (richKind(path) !== "" && typeof backend.read_preview_text === "function") {
+    previewRich(path, current);
+  } else if (isPdf(path) && canPreviewPdf()) {
+    previewPdf(path, current);
   } else {
     showPreviewMessage("Preview not available", true);
   }
@@ -264,6 +271,7 @@ function previewText(path, current) {
       note.textContent = t("largeText");
       wrap.appendChild(note);
     }
+    offerFormatted(wrap, path, current);
     emptyPreviewPane().appendChild(wrap);
   }, function () { if (current()) showPreviewMessage("Empty file", true); });
 }

@@ -26,7 +26,7 @@ function buildSetDriveMenu() {
 function refreshDefaultStatus() {
   if (!backend) return;
   backend.is_default_explorer(function (isDefault) {
-    $("default-status").textContent = isDefault === true ? "Status: Oskeli is the default" : "Status: Windows default";
+    $("default-status").textContent = tr(isDefault === true ? "Status: Oskeli is the default" : "Status: Windows default");
   });
 }
 

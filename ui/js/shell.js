@@ -63,6 +63,7 @@ const UI = {
     trashEmptyAsk: "Permanently delete all items in the Recycle Bin?", trashEmptied: "Recycle Bin emptied",
     trashEmptyFailed: "Could not empty the Recycle Bin", open: "Open",
     openInNewWindow: "Open in new window", unpin: "Unpin from Quick access", unpinned: "Removed from Quick access",
+    noSubfolders: "No folders inside",
   },
   fa: {
     statusReady: "آماده برای کاوش و دانلود", downloadsBtn: "دانلودها", fileExplorerBtn: "فایل منیجر",
@@ -105,6 +106,7 @@ const UI = {
     trashEmptyFailed: "خالی کردن سطل بازیافت ممکن نشد", open: "باز کردن",
     openInNewWindow: "باز کردن در پنجره\u200cی جدید", unpin: "برداشتن از دسترسی سریع",
     unpinned: "از دسترسی سریع برداشته شد",
+    noSubfolders: "پوشه\u200cای درون آن نیست",
   },
 };
 
@@ -275,10 +277,12 @@ const NAV_LABELS = [["back-btn", "navBack"], ["forward-btn", "navForward"], ["up
 function applyLanguage(code) {
   LANG = code;
   document.documentElement.setAttribute("dir", code === "fa" ? "rtl" : "ltr");
+  applyStaticTexts();
   LANG_TEXTS.forEach(function (p) { $(p[0]).textContent = t(p[1]); });
   NAV_LABELS.forEach(function (p) { $(p[0]).setAttribute("aria-label", t(p[1])); });
   $("downloads-btn").textContent = t(isDownloadsView ? "fileExplorerBtn" : "downloadsBtn");
   if (isTrashView) relabelRecycleBin();
+  else if (currentPath && !isDownloadsView) { updateStatusBar(); updateDriveInfo(); }
 }
 
 function showLanguageButton(code) {

@@ -19,7 +19,7 @@ function takeStartSettings(cfg) {
 
 function startChoiceLabel(choice) {
   const found = START_CHOICES.find(function (c) { return c[0] === choice; });
-  return found ? found[1] : START_CHOICES[0][1];
+  return tr(found ? found[1] : START_CHOICES[0][1]);
 }
 
 // Opens the folder the setting names; the first drive when that is not there any more.

@@ -27,6 +27,7 @@ function parseObject(value) {
 function applyConfig(text) {
   const cfg = parseObject(text);
   if (cfg.theme) applyTheme(cfg.theme);
+  takeWholePageLanguage(cfg.whole_page_language === true);
   if (cfg.language) {
     currentLang = cfg.language;
     applyLanguage(currentLang);
@@ -112,9 +113,12 @@ function startUp() {
   buildSetDriveMenu();
   wireShell();
   wireBrowsing();
+  wireCrumbMenus();
+  wireWholePageLanguage();
   wireRecycleBin();
   wireFolderView();
   wireSelection();
+  wireLasso();
   wireDragDrop();
   wireContextMenus();
   wireMenuKeys();
@@ -134,6 +138,7 @@ function startUp() {
     hideLoadingOverlay();
     showToast("Backend connection timed out – some features may not work.");
   }, STARTUP_FALLBACK_MS);
+  collectStaticTexts();
   findBackend();
 }
 

@@ -31,7 +31,7 @@ function undoRefused(name) {
 function undoLast() {
   if (undoBusy || !backend) return;
   const step = undoStack.pop();
-  if (!step) { showToast("Nothing to undo"); return; }
+  if (!step) { showToast(tr("Nothing to undo")); return; }
   undoBusy = true;
   // `ok`: the step was undone (in part at least), so Ctrl+Y may do it again.
   const done = function (ok) {
@@ -175,7 +175,7 @@ function redoRefused(name) {
 function redoLast() {
   if (undoBusy || !backend) return;
   const step = redoStack.pop();
-  if (!step) { showToast("Nothing to redo"); return; }
+  if (!step) { showToast(tr("Nothing to redo")); return; }
   undoBusy = true;
   // `again`: the step as it now stands done (a paste done again may place items anew), or null.
   const done = function (again) {
