@@ -15,9 +15,9 @@ std::string encodeHistory(const std::vector<HistItem>& items) {
         o["name"] = h.Name;
         o["path"] = h.Path;
         o["date"] = h.Date;
-        if (h.Verified) o["verified"] = true;
         if (!h.URL.empty()) o["url"] = h.URL;
         if (h.Size > 0) o["size"] = h.Size;
+        if (h.Verified) o["verified"] = true;
         arr.push_back(std::move(o));
     }
     return util::dumpJson(arr, 4);
