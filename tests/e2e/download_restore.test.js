@@ -27,7 +27,8 @@ function rowState(page, name) {
     return {
       status: el.querySelector(".dl-ico").className.replace("dl-ico", "").trim(),
       detail: el.querySelector(".dl-info").textContent,
-      chips: Array.from(el.querySelectorAll(".dl-chip")).map((c) => c.textContent),
+      // A finished row's size, date and site are checked where they are drawn.
+      chips: Array.from(el.querySelectorAll(".dl-chip:not(.dl-size, .dl-date, .dl-site)")).map((c) => c.textContent),
       percent: el.querySelector(".dl-pct") ? parseInt(el.querySelector(".dl-pct").textContent, 10) : null,
       buttons: Array.from(el.querySelectorAll(".dl-actions button")).map((b) => b.textContent),
     };

@@ -1,6 +1,6 @@
 "use strict";
 // PDF in the preview pane: a page at the pane's width with its text, the count and paging; a
-// file pdf.js must read in pieces; a damaged file says so; script in a PDF never runs.
+// file pdf.js must read in pieces; a damaged file has no preview; script in a PDF never runs.
 const test = require("node:test");
 const assert = require("node:assert");
 const { closePage, closeBrowser } = require("./support/harness");
@@ -54,7 +54,7 @@ test("a PDF shows a page with its text, the page count and paging", async () => 
     assert.strictEqual(await page.evaluate(() => window.pwned), undefined);
 
     await page.click(entry("broken.pdf"));
-    await page.waitForFunction(() => /Cannot preview this file/.test(document.getElementById("preview-pane").textContent), null, { timeout: 30000 });
+    await page.waitForFunction(() => /Preview not available/.test(document.getElementById("preview-pane").textContent), null, { timeout: 30000 });
   } finally {
     await closePage(s);
   }

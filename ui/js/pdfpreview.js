@@ -82,7 +82,8 @@ function previewPdf(path, current) {
     pdfShown = { doc: doc, page: 1, path: path };
     drawPdfPage(lib, current);
   }).catch(function () {
-    if (current()) showPreviewMessage([tr("Cannot preview this file"), baseName(path)], true);
+    // A file pdf.js cannot read is one without a preview, as any other such file.
+    if (current()) showPreviewMessage(tr("Preview not available"), true);
   });
 }
 
