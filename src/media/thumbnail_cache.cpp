@@ -1,6 +1,7 @@
 #include "media/thumbnail_cache.h"
 
 #include "media/png_text.h"
+#include "media/video_thumbnail.h"
 #include "platform/atomic_file.h"
 #include "platform/digest.h"
 #include "platform/file_io.h"
@@ -86,7 +87,8 @@ platform::Result<std::string> cachedThumbnail(const NativePath& cacheRoot, const
                                  {"Thumb::MTime", mtime},
                                  {"Thumb::Size", std::to_string(status->size)},
                                  {"Software", "Oskeli File Explorer"}};
-    auto png = platform::pictureThumbnailPng(*real, bucket.size, text);
+    auto png = isVideoName(*real) ? videoFramePng(*real, bucket.size, text)
+                                  : platform::pictureThumbnailPng(*real, bucket.size, text);
     if (png) {
         if (keep) store(folder, name, *png);
         return png;

@@ -1,5 +1,7 @@
 #include "media/video_thumbnail.h"
 
+#include "media/media_type.h"
+
 #include "platform/child_process.h"
 #include "platform/env.h"
 #include "platform/file_io.h"
@@ -41,6 +43,30 @@ std::string videoThumbnail(const platform::NativePath& video, std::chrono::milli
     auto jpeg = platform::readWholeFile(out.path, int64_t{64} << 20);
     if (!jpeg || jpeg->empty()) return "";
     return "data:image/jpeg;base64," + util::base64Encode(*jpeg);
+}
+
+bool isVideoName(const platform::NativePath& file) { return mediaTypeFor(file.text()).rfind("video/", 0) == 0; }
+
+platform::Result<std::string> videoFramePng(const platform::NativePath& video, int size, const platform::PngText& text,
+                                            std::chrono::milliseconds limit) {
+    if (!isThumbnailSource(video)) return std::errc::invalid_argument;
+    auto ffmpeg = platform::findProgram("ffmpeg");
+    if (!ffmpeg) return std::errc::not_supported;
+    RemoveOnExit out{platform::writeTempFile(platform::tempDir(), "oskeli-*.jpg", "").valueOr({})};
+    if (out.path.empty()) return std::errc::io_error;
+    // ffmpeg scales the frame down itself: the decoder then reads a small picture only.
+    const std::string fit = "scale=" + std::to_string(size) + ":" + std::to_string(size) +
+                            ":force_original_aspect_ratio=decrease";
+    for (const char* at : {"1", ""}) {
+        std::vector<std::string> argv{ffmpeg->text(), "-nostdin", "-loglevel", "error", "-y"};
+        if (*at) argv.insert(argv.end(), {"-ss", at});
+        argv.insert(argv.end(), {"-i", video.text(), "-frames:v", "1", "-vf", fit, "-f", "image2", out.path.text()});
+        if (platform::runProgram(argv, limit) != 0) continue;
+        auto size_ = platform::fileSize(out.path);
+        if (!size_ || *size_ == 0) continue;
+        return platform::pictureThumbnailPng(out.path, size, text);
+    }
+    return std::errc::invalid_argument;
 }
 
 }  // namespace media

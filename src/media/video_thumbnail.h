@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/native_path.h"
+#include "platform/picture_thumbnail.h"
+#include "platform/result.h"
 
 namespace media {
 
@@ -22,5 +24,17 @@ bool isThumbnailSource(const platform::NativePath& video);
 std::string videoThumbnail(const platform::NativePath& video,
                            std::chrono::milliseconds limit = kThumbnailTimeLimit,
                            const std::atomic<bool>* stop = nullptr);
+
+// How long the frame of a video in the folder view may take.
+inline constexpr std::chrono::milliseconds kFrameTimeLimit{5000};
+
+// Whether the file is a video by its name (the media type of its extension).
+bool isVideoName(const platform::NativePath& file);
+
+// A frame of the video, a second in (its first frame when it is shorter), as a PNG at most
+// `size` pixels on its longer side that carries `text`: not_supported without ffmpeg,
+// invalid_argument when the path is no regular file or ffmpeg gives no frame.
+platform::Result<std::string> videoFramePng(const platform::NativePath& video, int size, const platform::PngText& text,
+                                            std::chrono::milliseconds limit = kFrameTimeLimit);
 
 }  // namespace media

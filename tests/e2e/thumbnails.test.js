@@ -144,3 +144,22 @@ test("entries without a thumbnail show the icon of their kind, drawn in both vie
     await closePage(s);
   }
 });
+
+test("videos show a frame in both views; one ffmpeg cannot read keeps its icon", async () => {
+  const root = makeTree({ "not a video.mp4": "just text" });
+  execFileSync("ffmpeg", ["-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=10:duration=2",
+    "-pix_fmt", "yuv420p", path.join(root, "clip.mp4")]);
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    assert.deepStrictEqual(await drawnThumb(page, "clip.mp4", "file-thumb"), [128, 72]);
+    assert.ok(fs.existsSync(cacheEntry(s.host.home, "normal", path.join(root, "clip.mp4"))));
+    await page.waitForFunction(() => thumbs.none.size === 1, null, { timeout: 60000 });
+    assert.strictEqual(await page.$eval(entry("not a video.mp4"), (e) => e.querySelector(".file-icon").textContent), "🎬");
+    await page.evaluate(() => setViewMode("details"));
+    assert.deepStrictEqual(await drawnThumb(page, "clip.mp4", "details-thumb"), [128, 72]);
+  } finally {
+    await closePage(s);
+  }
+});

@@ -153,6 +153,29 @@ TEST(ThumbnailCache, AnUndecodableFileGetsAFailEntryAndIsNotTriedAgainUntilItCha
     EXPECT_TRUE(c.cache.exists(c.entry("normal", "broken.jpg")));
 }
 
+TEST(ThumbnailCache, AVideoGetsAFrameAndAVideoWithoutOneAFailEntry) {
+    CacheFolder c;
+    // Two seconds of a 320 x 180 test picture, and a one-frame clip shorter than the second the
+    // frame is taken from.
+    runProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=10:duration=2",
+                "-pix_fmt", "yuv420p", c.pictures.native("clip.mp4")});
+    runProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=10:duration=0.1",
+                "-pix_fmt", "yuv420p", c.pictures.native("short.webm")});
+    ASSERT_TRUE(c.pictures.exists("clip.mp4") && c.pictures.exists("short.webm"));
+    for (const char* name : {"clip.mp4", "short.webm"}) {
+        auto png = media::cachedThumbnail(c.root, c.pictures.at(name), 96);
+        ASSERT_TRUE(png) << name;
+        EXPECT_EQ(pngSize(*png), std::make_pair(128, 72)) << name;  // the "normal" size, as wide as it was
+        EXPECT_EQ(media::pngTextField(*png, "Thumb::URI"), c.uriOf(name)) << name;
+        EXPECT_EQ(c.cache.read(c.entry("normal", name)), *png) << name;
+    }
+    c.pictures.write("fake.mkv", "no video at all");
+    auto none = media::cachedThumbnail(c.root, c.pictures.at("fake.mkv"), 96);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error(), std::errc::invalid_argument);
+    EXPECT_TRUE(c.cache.exists("thumbnails/" + std::string(media::kFailFolder) + "/" + media::cacheEntryName(c.uriOf("fake.mkv"))));
+}
+
 TEST(ThumbnailCache, WritesNothingForTheCachesOwnFilesFoldersOrPipes) {
     CacheFolder c;
     makePicture(c.pictures, "p.png");

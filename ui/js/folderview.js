@@ -196,6 +196,9 @@ function entryPicture(entry, details) {
         attr(localFileUrl(entry.path)) + '">';
     }
   }
+  // A video shows a frame the host made, else its icon.
+  const frame = isVideo(entry.name) ? hostThumbnail(entry) : null;
+  if (frame) return '<img class="' + (details ? "details-thumb" : "file-thumb") + '" decoding="async" draggable="false" alt="" src="' + attr(frame) + '">';
   const icon = fileEmoji(entry.name);
   return details ? '<span class="details-icon' + kindClass + '" aria-hidden="true">' + icon + "</span>" : '<span class="file-icon' + kindClass + '" aria-hidden="true">' + icon + "</span>";
 }

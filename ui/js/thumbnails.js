@@ -1,4 +1,4 @@
-// Thumbnails made by the host: asks for the pictures of the picture entries drawn (the request
+// Thumbnails made by the host: asks for the pictures of the picture and video entries drawn (the request
 // replaces the one before, so entries scrolled out of view are dropped), keeps what arrives for
 // the folder shown and puts it into the drawn tile or row. Where the host makes none (its answer
 // -1, or no such method) the page loads the picture files itself as before.
@@ -30,6 +30,9 @@ function hostThumbnail(entry) {
   return got && got.mtime === entry.mtime ? got.url : "";
 }
 
+// Pictures, and videos (a frame of each) where the host makes thumbnails.
+function hasThumbnail(entry) { return isImage(entry.name) || (thumbs.host !== false && isVideo(entry.name)); }
+
 // Asks, once the current frame is drawn, for the pictures of the drawn entries that lack one.
 function wantThumbnails() {
   if (thumbs.scheduled || thumbs.host === false) return;
@@ -51,7 +54,7 @@ function askThumbnails() {
   const view = $("file-list").getBoundingClientRect();
   fv.drawn.forEach(function (el, i) {
     const entry = entryAtIndex(i);
-    if (!entry || entry.is_dir || !isImage(entry.name) || thumbs.none.has(entry.path + "|" + entry.mtime)) return;
+    if (!entry || entry.is_dir || !hasThumbnail(entry) || thumbs.none.has(entry.path + "|" + entry.mtime)) return;
     const got = thumbs.got.get(entry.path);
     if (got && got.mtime === entry.mtime) return;
     const box = el.getBoundingClientRect();
