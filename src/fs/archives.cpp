@@ -250,12 +250,14 @@ struct PackChoice {
     const char* ending;
 };
 
-std::optional<PackChoice> packChoice(const std::string& name) {
-    if (name == "zip") return PackChoice{platform::PackFormat::Zip, ".zip"};
-    if (name == "7z") return PackChoice{platform::PackFormat::SevenZip, ".7z"};
-    if (name == "tar.gz") return PackChoice{platform::PackFormat::TarGz, ".tar.gz"};
-    if (name == "tar.zst") return PackChoice{platform::PackFormat::TarZst, ".tar.zst"};
-    return std::nullopt;
+const char* packEnding(platform::PackFormat format) {
+    switch (format) {
+        case platform::PackFormat::Zip: return ".zip";
+        case platform::PackFormat::SevenZip: return ".7z";
+        case platform::PackFormat::TarGz: return ".tar.gz";
+        case platform::PackFormat::TarZst: return ".tar.zst";
+    }
+    return ".zip";
 }
 
 std::thread compressWith(std::vector<std::string> sources, const std::string& destination, PackChoice choice,
@@ -293,27 +295,15 @@ std::thread compressToZip(std::vector<std::string> sources, const std::string& d
 }
 
 std::thread compressToArchive(std::vector<std::string> sources, const std::string& destination,
-                              const std::string& format, const std::string& level, const util::Emitter& e,
-                              Relist relist) {
-    auto choice = packChoice(format);
+                              std::optional<platform::PackFormat> format, platform::PackLevel level,
+                              const util::Emitter& e, Relist relist) {
     bool offered = false;
-    for (auto f : platform::packFormats()) offered = offered || (choice && f == choice->format);
+    for (auto f : platform::packFormats()) offered = offered || f == format;
     if (!offered) {
         util::emit(e, util::Signal::ErrorToast, "Archives of this format cannot be made here");
         return {};
     }
-    const platform::PackLevel chosen = level == "fast"   ? platform::PackLevel::Fast
-                                       : level == "best" ? platform::PackLevel::Best
-                                                         : platform::PackLevel::Normal;
-    return compressWith(std::move(sources), destination, *choice, chosen, e, std::move(relist));
-}
-
-std::string packFormatsJson() {
-    util::Json out = util::Json::array();
-    for (auto f : platform::packFormats())
-        for (const char* name : {"zip", "7z", "tar.gz", "tar.zst"})
-            if (packChoice(name)->format == f) out.push_back(name);
-    return util::dumpJson(out);
+    return compressWith(std::move(sources), destination, {*format, packEnding(*format)}, level, e, std::move(relist));
 }
 
 std::thread extractZip(const std::string& archive, const std::string& destination, const util::Emitter& e,
@@ -362,16 +352,15 @@ bool archiveNeedsPassword(const std::string& archive) {
 }
 
 std::thread extractZipAsked(const std::string& archive, const std::string& destination,
-                            const std::string& answersJson, const util::Emitter& e, Relist relist,
+                            const std::optional<PasteDecisions>& answers, const util::Emitter& e, Relist relist,
                             const std::string& password) {
     if (!extractable(archive)) {
         util::emit(e, util::Signal::ErrorToast, "Not an archive");
         return {};
     }
-    auto answers = parsePasteDecisions(answersJson);
     if (!answers) return {};
     util::emit(e, util::Signal::ErrorToast, kExtracting);
-    auto work = [archive, destination, answers = *std::move(answers), password](std::string& chosen) {
+    auto work = [archive, destination, answers = *answers, password](std::string& chosen) {
         return extractAsked(archive, destination, answers, password, chosen);
     };
     std::string shown = destination.empty() ? parentFolder(archive) : destination;

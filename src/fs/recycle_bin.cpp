@@ -93,10 +93,8 @@ std::string restoreConflicts(const std::vector<std::string>& ids) {
     return util::dumpJson(out);
 }
 
-int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const std::string& decisionsJson,
+int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const PasteDecisions& decisions,
                               const util::Emitter& e) {
-    util::Json decisions = util::parseJson(decisionsJson);
-    if (!decisions.is_object()) return 0;
     int64_t count = 0;
     for (const auto& id : ids) {
         auto found = trashItem(id);
@@ -107,10 +105,10 @@ int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const std::st
             continue;
         }
         auto d = decisions.find(id);
-        std::string decision = d != decisions.end() && d->is_string() ? d->get<std::string>() : "keep_both";
+        const PasteDecision decision = d != decisions.end() ? d->second : PasteDecision::KeepBoth;
         if (platform::itemExists(item.originalPath, platform::FollowLinks::No)) {
-            if (decision == "skip") continue;
-            if (decision == "replace" && !platform::moveToTrash(item.originalPath)) {
+            if (decision == PasteDecision::Skip) continue;
+            if (decision == PasteDecision::Replace && !platform::moveToTrash(item.originalPath)) {
                 util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name + ": the item in its place could not be moved to the Recycle Bin");
                 continue;
             }

@@ -54,25 +54,26 @@ std::string opReadTextFile(App&, std::string path) { return readTextFile(path); 
 
 // Each method below that takes a path list answers one that does not decode as it answers a
 // refused request, and touches nothing.
-int64_t opPasteFiles(App& app, PathListText sources, std::string operation, std::string destination) {
-    if (!sources.paths) return 0;
-    return pasteFiles(*sources.paths, operation, destination, [&app] { setClipboardFiles(app, {}); }, app.signals);
+int64_t opPasteFiles(App& app, PathListText sources, PasteOperationText operation, std::string destination) {
+    if (!sources.paths || !operation.operation) return 0;
+    return pasteFiles(*sources.paths, *operation.operation, destination, [&app] { setClipboardFiles(app, {}); },
+                      app.signals);
 }
 
-int64_t opPasteFilesResolved(App& app, PathListText sources, std::string operation, std::string destination,
-                             std::string decisionsJson) {
-    if (!sources.paths) return 0;
-    return pasteFilesResolved(*sources.paths, operation, destination, decisionsJson,
+int64_t opPasteFilesResolved(App& app, PathListText sources, PasteOperationText operation, std::string destination,
+                             PasteDecisionsText decisions) {
+    if (!sources.paths || !operation.operation || !decisions.decisions) return 0;
+    return pasteFilesResolved(*sources.paths, *operation.operation, destination, *decisions.decisions,
                               [&app] { setClipboardFiles(app, {}); }, app.signals);
 }
 
-std::string opStartPasteJob(App& app, PathListText sources, std::string operation, std::string destination,
-                            std::string decisionsJson) {
-    if (!sources.paths) return "";
-    std::string id =
-        startPasteJob(app.fileJobs, app.signals, std::move(*sources.paths), operation, destination, decisionsJson);
+std::string opStartPasteJob(App& app, PathListText sources, PasteOperationText operation, std::string destination,
+                            PasteDecisionsText decisions) {
+    if (!sources.paths || !operation.operation || !decisions.decisions) return "";
+    std::string id = startPasteJob(app.fileJobs, app.signals, std::move(*sources.paths), *operation.operation,
+                                   destination, std::move(*decisions.decisions));
     // The items are on their way out of their folders: the clipboard lets go of them at once.
-    if (!id.empty() && operation == "cut") setClipboardFiles(app, {});
+    if (!id.empty() && operation.operation == PasteOperation::Cut) setClipboardFiles(app, {});
     return id;
 }
 
@@ -100,8 +101,8 @@ bool opEmptyRecycleBin(App&) { return emptyRecycleBin(); }
 RawJson opListRecycleBin(App&) { return {listRecycleBin()}; }
 bool opWatchRecycleBin(App& app) { return watchRecycleBin(app.liveFolder, app.signals); }
 std::string opRestoreConflicts(App&, PathListText ids) { return ids.paths ? restoreConflicts(*ids.paths) : "[]"; }
-int64_t opRestoreFromRecycleBin(App& app, PathListText ids, std::string decisionsJson) {
-    return ids.paths ? restoreFromRecycleBin(*ids.paths, decisionsJson, app.signals) : 0;
+int64_t opRestoreFromRecycleBin(App& app, PathListText ids, RestoreDecisionsText decisions) {
+    return ids.paths && decisions.decisions ? restoreFromRecycleBin(*ids.paths, *decisions.decisions, app.signals) : 0;
 }
 int64_t opDeleteFromRecycleBin(App&, PathListText ids) { return ids.paths ? deleteFromRecycleBin(*ids.paths) : 0; }
 std::string opGetProperties(App&, std::string path) { return getProperties(path); }

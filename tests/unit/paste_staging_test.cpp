@@ -110,9 +110,9 @@ TEST(PasteStaging, APasteRecordsItsFolderOnlyWhileItRuns) {
     src.write("a.txt", "new");
     dest.write("a.txt", "old");
     util::Emitter none;
-    EXPECT_EQ(pasteFilesResolved({platform::toWindows(src.native("a.txt"))}, "copy", platform::toWindows(dest.native()),
-                                 "{" + util::jsonString(platform::toWindows(src.native("a.txt"))) + ":\"replace\"}",
-                                 nullptr, none),
+    EXPECT_EQ(pasteFilesResolved({platform::toWindows(src.native("a.txt"))}, PasteOperation::Copy,
+                                 platform::toWindows(dest.native()),
+                                 {{platform::toWindows(src.native("a.txt")), PasteDecision::Replace}}, nullptr, none),
               1);
     EXPECT_EQ(namesIn(dest.path), (std::vector<std::string>{"a.txt"}));
     EXPECT_EQ(dest.read("a.txt"), "new");

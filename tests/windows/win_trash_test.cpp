@@ -163,7 +163,7 @@ TEST(WinTrash, AForeignRecordIsListedWithAnUnknownLocationAndNotRestored) {
         EXPECT_EQ(listed[name]["original_path"], "");
         SignalRecorder rec;
         const std::string id = listed[name]["id"].get<std::string>();
-        EXPECT_EQ(restoreFromRecycleBin({id}, "{}", rec.emitter), 0);
+        EXPECT_EQ(restoreFromRecycleBin({id}, {}, rec.emitter), 0);
         EXPECT_EQ(rec.names(), std::vector<std::string>{"error_toast"});
         EXPECT_TRUE(fs::exists(fsPath(toNativePath(id)->text())));
         EXPECT_TRUE(findTrashItem(*toNativePath(id)));

@@ -1,0 +1,76 @@
+#include "host/wire_values.h"
+
+#include <utility>
+
+#include "util/json.h"
+
+namespace {
+
+struct FormatName {
+    platform::PackFormat format;
+    const char* name;
+};
+constexpr FormatName kFormatNames[] = {
+    {platform::PackFormat::Zip, "zip"},
+    {platform::PackFormat::SevenZip, "7z"},
+    {platform::PackFormat::TarGz, "tar.gz"},
+    {platform::PackFormat::TarZst, "tar.zst"},
+};
+
+std::optional<PasteDecision> decisionOf(std::string_view word) {
+    if (word == "replace") return PasteDecision::Replace;
+    if (word == "skip") return PasteDecision::Skip;
+    if (word == "keep_both") return PasteDecision::KeepBoth;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PasteOperation> pasteOperationOf(std::string_view text) {
+    if (text == "copy") return PasteOperation::Copy;
+    if (text == "cut") return PasteOperation::Cut;
+    return std::nullopt;
+}
+
+std::optional<PasteDecisions> pasteDecisionsOf(std::string_view json) {
+    util::Json obj = util::parseJson(json);
+    if (!obj.is_object()) return std::nullopt;
+    PasteDecisions out;
+    for (const auto& [key, value] : obj.items()) {
+        auto d = value.is_string() ? decisionOf(value.get_ref<const std::string&>()) : std::nullopt;
+        if (!d) return std::nullopt;
+        out[key] = *d;
+    }
+    return out;
+}
+
+std::optional<PasteDecisions> restoreDecisionsOf(std::string_view json) {
+    util::Json obj = util::parseJson(json);
+    if (!obj.is_object()) return std::nullopt;
+    PasteDecisions out;
+    for (const auto& [key, value] : obj.items()) {
+        auto d = value.is_string() ? decisionOf(value.get_ref<const std::string&>()) : std::nullopt;
+        if (d && *d != PasteDecision::KeepBoth) out[key] = *d;
+    }
+    return out;
+}
+
+std::optional<platform::PackFormat> packFormatOf(std::string_view name) {
+    for (const auto& f : kFormatNames)
+        if (name == f.name) return f.format;
+    return std::nullopt;
+}
+
+platform::PackLevel packLevelOf(std::string_view name) {
+    if (name == "fast") return platform::PackLevel::Fast;
+    if (name == "best") return platform::PackLevel::Best;
+    return platform::PackLevel::Normal;
+}
+
+std::string packFormatsJson() {
+    util::Json out = util::Json::array();
+    for (auto written : platform::packFormats())
+        for (const auto& f : kFormatNames)
+            if (f.format == written) out.push_back(f.name);
+    return util::dumpJson(out);
+}
