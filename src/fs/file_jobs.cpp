@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/trash.h"
 #include "platform/tree.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, std::vector<s
     if (given.empty()) return "";
     std::vector<std::string> paths;
     for (auto& p : given) {
-        if (isProtectedFolder(p)) util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("delete", p));
+        if (isProtectedFolder(p)) util::tell(e, util::Notice::ProtectedFromDelete, {p});
         else paths.push_back(std::move(p));
     }
     const auto interval = jobs.progressInterval;

@@ -15,6 +15,7 @@
 #include "platform/item_status.h"
 #include "platform/paths.h"
 #include "platform/tree.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -353,7 +354,7 @@ platform::Status copyPath(const NativePath& source, const NativePath& target) {
 // A move of a drive root or the home folder would empty it: refused with a toast.
 static bool refusedMove(const std::string& source, bool move, const util::Emitter& e) {
     if (!move || !isProtectedFolder(source)) return false;
-    util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("move", source));
+    util::tell(e, util::Notice::ProtectedFromMove, {source});
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "fs/recycle_bin.h"
 #include "fs/rename_many.h"
 #include "platform/paths.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -114,15 +115,13 @@ void opOpenWith(App& app, std::string path) {
 
 void opOpenTerminal(App& app, std::string path) {
     if (!openTerminal(path))
-        util::emit(app.signals, util::Signal::ErrorToast,
-                   std::string("No terminal program was found to open this folder in"));
+        util::tell(app.signals, util::Notice::NoTerminal);
 }
 bool opOpenInNewWindow(App& app, std::string path) {
     auto launched = launchWindow(app.windows, path, app.w ? app.w->secondWindowOptions() : std::vector<std::string>{},
                                  app.tempFiles);
     if (launched == WindowLaunch::TooMany)
-        util::emit(app.signals, util::Signal::ErrorToast,
-                   std::string("Several new windows are still opening \u2014 wait for them before opening another"));
+        util::tell(app.signals, util::Notice::WindowsStillOpening);
     return launched == WindowLaunch::Started;
 }
 void opSetClipboard(App& app, std::vector<std::string> paths) { setClipboardFiles(app, paths); }

@@ -2,9 +2,13 @@
 #include "platform/shell.h"
 #include "settings/default_explorer.h"
 #include "settings/quick_access.h"
+#include "util/notices.h"
 
 void opSetTheme(App& app, std::string id) { setTheme(app.settings, app.signals, id); }
-void opSetLanguage(App& app, std::string code) { setLanguage(app.settings, app.signals, code); }
+void opSetLanguage(App& app, std::string code) {
+    setLanguage(app.settings, app.signals, code);
+    util::setNoticeLanguage(code);
+}
 void opSetDownloadDrive(App& app, std::string path) { setDownloadDrive(app.settings, path); }
 void opSetSort(App& app, std::string field, std::string direction) { setSort(app.settings, field, direction); }
 void opSetPreviewEnabled(App& app, bool on) { setPreviewEnabled(app.settings, on); }

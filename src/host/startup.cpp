@@ -20,6 +20,7 @@
 #include "platform/temp_file.h"
 #include "settings/quick_access.h"
 #include "util/json.h"
+#include "util/notices.h"
 
 namespace {
 constexpr const char* kTitle = "OskeliFileExplorer v2.0.0";
@@ -97,6 +98,7 @@ int runApp(const HostOptions& opts) {
         setStagingRecordFolder(*profile);
     }
     loadConfig(app.settings);
+    util::setNoticeLanguage(app.settings.cfg.Language);
     applyDownloadSettings(app);
     loadHistory(app.dl);
     restoreJobs(app.dl);

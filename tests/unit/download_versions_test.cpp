@@ -80,6 +80,9 @@ const ValidatorKind kLastModified{"Last-Modified", "Tue, 01 Dec 2026 10:00:00 GM
 const ValidatorKind kNone{"", "", ""};
 }  // namespace
 
+// The toast of a download that starts over because its file changed on the server.
+const std::string kFileChangedToast = "The file changed on the server; downloading it again";
+
 TEST(FileVersions, ChangedBetweenSessions) {
     // A paused download, the program quits, the file is replaced on the server, the same link is
     // added again. With a validator the job starts over (toast, the new file whole); without one

@@ -1,0 +1,66 @@
+#pragma once
+// The passing notes the user is shown ("error_toast"). A service says which note and gives its
+// facts (a path, a name, a figure); notice_texts.cpp words every note in English and in Persian,
+// so that no service makes a text of its own and each language has one place.
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "util/emit.h"
+
+namespace util {
+
+// The facts each note takes are named after it, in order.
+enum class Notice : uint8_t {
+    ProtectedFromDelete,    // the folder's path
+    ProtectedFromRename,    // the folder's path
+    ProtectedFromMove,      // the folder's path
+    FileNotFound,
+    NothingToCompress,
+    Compressing,
+    Extracting,
+    ArchiveCreated,         // the archive's name
+    ExtractedTo,            // the folder's name
+    CompressFailed,         // why
+    ExtractFailed,          // why
+    FormatNotWritable,
+    NotAZipFile,
+    NotAnArchive,
+    RestoreFromUnknownPlace,  // the item's name
+    RestorePlaceNotFreed,     // the item's name
+    RestoreToOtherDrive,      // the item's name
+    RestoreFailed,            // the item's name
+    FileChangedOnServer,
+    NoRoomForDownload,      // the file's name, MB needed, MB free
+    DownloadNotRecycled,
+    DriveRootDownload,
+    DownloadFolderBadName,
+    DownloadFolderFailed,   // why
+    NoFreeDownloadName,
+    InvalidUpdateUrl,
+    OpeningDownloadPage,
+    UpdateDownloadStarted,
+    ChecksumNotKnown,
+    NoTerminal,
+    WindowsStillOpening,
+};
+
+enum class Language : uint8_t { English, Persian };
+
+// The language notes are worded in from now on: "en" or "fa" (the settings' codes); any other
+// code changes nothing. English until set.
+void setNoticeLanguage(std::string_view code);
+Language noticeLanguage();
+
+// The note in `language`, each "{0}", "{1}", ... replaced by that fact (a fact is never read for
+// placeholders itself).
+std::string noticeText(Notice notice, Language language, std::initializer_list<std::string_view> facts = {});
+
+// Shows the note in the current language.
+inline void tell(const Emitter& e, Notice notice, std::initializer_list<std::string_view> facts = {}) {
+    emit(e, Signal::ErrorToast, noticeText(notice, noticeLanguage(), facts));
+}
+
+}  // namespace util
