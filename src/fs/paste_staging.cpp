@@ -13,7 +13,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/tree.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 using platform::FollowLinks;
 using platform::NativePath;

@@ -12,7 +12,7 @@
 
 #include "host/app.h"
 #include "host/web_host.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 // A result that is already JSON (an object, not a text holding JSON).
 struct RawJson {

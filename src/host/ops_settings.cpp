@@ -20,7 +20,9 @@ void opSetOpenAtStart(App& app, std::string choice) { setOpenAtStart(app.setting
 void opSetLastFolder(App& app, std::string path) { setLastFolder(app.settings, path); }
 void opSetShowFrequentFile(App& app, bool on) { setShowFrequentFile(app.settings, on); }
 void opSetIconSize(App& app, std::string size) { setIconSize(app.settings, size); }
-void opSetColumnWidths(App& app, std::string widths) { setColumnWidths(app.settings, widths); }
+void opSetColumnWidths(App& app, ColumnWidthsText widths) {
+    if (widths.json) setColumnWidths(app.settings, *widths.json);
+}
 std::string opGetConfig(App& app) { return getConfig(app.settings); }
 std::string opGetQuickAccess(App& app) { return getQuickAccess(app.settings); }
 void opPinFolder(App& app, std::string path) { pinFolder(app.settings, app.signals, path); }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace {
 
@@ -65,6 +65,11 @@ platform::PackLevel packLevelOf(std::string_view name) {
     if (name == "fast") return platform::PackLevel::Fast;
     if (name == "best") return platform::PackLevel::Best;
     return platform::PackLevel::Normal;
+}
+
+std::optional<std::string> columnWidthsOf(std::string_view json) {
+    if (json.size() > 1000 || !util::parseJson(json).is_object()) return std::nullopt;
+    return std::string(json);
 }
 
 std::string packFormatsJson() {

@@ -24,6 +24,9 @@ std::optional<PasteDecisions> restoreDecisionsOf(std::string_view json);
 std::optional<platform::PackFormat> packFormatOf(std::string_view name);
 // "fast" or "best"; Normal for any other text.
 platform::PackLevel packLevelOf(std::string_view name);
+// The JSON text of an object of at most 1,000 bytes (the details columns' widths); none for
+// any other text.
+std::optional<std::string> columnWidthsOf(std::string_view json);
 // JSON text of the names of the formats this build writes (platform::packFormats), in its order.
 std::string packFormatsJson();
 
@@ -42,6 +45,9 @@ struct PackFormatText {
 struct PackLevelText {
     platform::PackLevel level;
 };
+struct ColumnWidthsText {
+    std::optional<std::string> json;
+};
 
 namespace bind_detail {
 
@@ -59,6 +65,8 @@ template <>
 struct Decode<PackFormatText> : DecodeText<PackFormatText, packFormatOf> {};
 template <>
 struct Decode<PackLevelText> : DecodeText<PackLevelText, packLevelOf> {};
+template <>
+struct Decode<ColumnWidthsText> : DecodeText<ColumnWidthsText, columnWidthsOf> {};
 
 template <>
 constexpr char kArgKind<PasteOperationText> = 's';
@@ -70,5 +78,7 @@ template <>
 constexpr char kArgKind<PackFormatText> = 's';
 template <>
 constexpr char kArgKind<PackLevelText> = 's';
+template <>
+constexpr char kArgKind<ColumnWidthsText> = 's';
 
 }  // namespace bind_detail

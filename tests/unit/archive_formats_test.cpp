@@ -15,7 +15,7 @@
 #include "support/recorder.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace fs = std::filesystem;
 

@@ -20,7 +20,7 @@
 #include "support/temp_dir.h"
 #include "support/zip_modes.h"
 #include "support/waiting_pipe.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace fs = std::filesystem;
 

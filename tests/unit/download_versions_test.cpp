@@ -13,6 +13,7 @@
 #include "support/download_fixture.h"
 #include "support/http_test_server.h"
 #include "util/base64.h"
+#include "util/json_read.h"
 
 namespace {
 constexpr int64_t MB = 1048576;

@@ -19,7 +19,7 @@
 #include "support/temp_dir.h"
 #include "support/self_paste_cases.h"
 #include "support/tree_snapshot.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace fs = std::filesystem;
 using util::Json;

@@ -11,7 +11,7 @@
 #include "platform/process.h"
 #include "support/temp_dir.h"
 #include "util/emit.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace fs = std::filesystem;
 

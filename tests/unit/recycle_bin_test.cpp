@@ -17,7 +17,7 @@
 #include "support/loop_volume.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace fs = std::filesystem;
 

@@ -119,6 +119,12 @@ TEST(WireValues, OperationsAndArchiveWords) {
     for (const auto& [name, format] : formats) EXPECT_EQ(packFormatOf(name), format) << name;
     for (const char* word : {"rar", "", "ZIP", ".zip"}) EXPECT_EQ(packFormatOf(word), std::nullopt) << word;
 
+    const std::string wide = "{\"name\":\"" + std::string(989, '1') + "\"}";  // 1,000 bytes
+    EXPECT_EQ(columnWidthsOf(R"({"date":200})"), R"({"date":200})");
+    EXPECT_EQ(columnWidthsOf(wide), wide);
+    for (const std::string& text : {std::string("[1,2]"), std::string("not json"), std::string(""), wide + "  "})
+        EXPECT_EQ(columnWidthsOf(text), std::nullopt) << text;
+
     EXPECT_EQ(packLevelOf("fast"), platform::PackLevel::Fast);
     EXPECT_EQ(packLevelOf("best"), platform::PackLevel::Best);
     for (const char* word : {"normal", "", "Best", "fastest"}) EXPECT_EQ(packLevelOf(word), platform::PackLevel::Normal) << word;

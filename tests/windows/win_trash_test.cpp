@@ -12,7 +12,7 @@
 #include "platform/windows/shell_changes.h"
 #include "platform/windows/text_wide.h"
 #include "support/recorder.h"
-#include "util/json.h"
+#include "util/json_read.h"
 #include "win_temp_dir.h"
 
 #include <shlobj.h>
