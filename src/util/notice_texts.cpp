@@ -64,12 +64,15 @@ constexpr Wording kWordings[] = {
      "هیچ برنامه\u200cی ترمینالی برای باز کردن این پوشه پیدا نشد"},
     {Notice::WindowsStillOpening, "Several new windows are still opening \u2014 wait for them before opening another",
      "چند پنجره\u200cی جدید هنوز در حال باز شدن\u200cاند \u2014 پیش از باز کردن پنجره\u200cای دیگر صبر کنید"},
+    {Notice::PasteRecovered, "A paste was interrupted; the items it had set aside are back: {0}",
+     "یک جای\u200cگذاری نیمه\u200cکاره ماند؛ مواردی که کنار گذاشته بود برگشتند: {0}"},
+    {Notice::MoreNames, "{0} and {1} more", "{0} و {1} مورد دیگر"},
 };
 
 constexpr bool inEnumOrder() {
     for (size_t i = 0; i < std::size(kWordings); ++i)
         if (static_cast<size_t>(kWordings[i].notice) != i) return false;
-    return static_cast<size_t>(Notice::WindowsStillOpening) + 1 == std::size(kWordings);
+    return static_cast<size_t>(Notice::MoreNames) + 1 == std::size(kWordings);
 }
 static_assert(inEnumOrder(), "every notice has one wording, in the enum's order");
 
@@ -99,6 +102,24 @@ std::string noticeText(Notice notice, Language language, std::initializer_list<s
         }
     }
     return out;
+}
+
+std::string nameList(const std::vector<std::string>& names, size_t shown, Language language) {
+    const bool persian = language == Language::Persian;
+    std::string out;
+    for (size_t i = 0; i < names.size() && i < shown; ++i) {
+        if (i) out += persian ? "\u060c " : ", ";
+        out += persian ? "\u00ab" : "\u201c";
+        out += names[i];
+        out += persian ? "\u00bb" : "\u201d";
+    }
+    if (names.size() <= shown) return out;
+    return noticeText(Notice::MoreNames, language, {out, std::to_string(names.size() - shown)});
+}
+
+std::string restoredItemsNotice(const std::vector<std::string>& restored, Language language) {
+    if (restored.empty()) return "";
+    return noticeText(Notice::PasteRecovered, language, {nameList(restored, 3, language)});
 }
 
 }  // namespace util

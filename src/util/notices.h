@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/emit.h"
 
@@ -45,6 +46,8 @@ enum class Notice : uint8_t {
     ChecksumNotKnown,
     NoTerminal,
     WindowsStillOpening,
+    PasteRecovered,         // the items given back, as nameList words them
+    MoreNames,              // names, how many more
 };
 
 enum class Language : uint8_t { English, Persian };
@@ -57,6 +60,13 @@ Language noticeLanguage();
 // The note in `language`, each "{0}", "{1}", ... replaced by that fact (a fact is never read for
 // placeholders itself).
 std::string noticeText(Notice notice, Language language, std::initializer_list<std::string_view> facts = {});
+
+// The first `shown` names quoted and listed, then how many more: "“a”, “b”, “c” and 2 more".
+std::string nameList(const std::vector<std::string>& names, size_t shown, Language language);
+
+// The note that a paste a process ended in the middle of has given the user's items back (their
+// names as they are now); "" when there are none.
+std::string restoredItemsNotice(const std::vector<std::string>& restored, Language language);
 
 // Shows the note in the current language.
 inline void tell(const Emitter& e, Notice notice, std::initializer_list<std::string_view> facts = {}) {

@@ -36,7 +36,7 @@ std::string lastToast(SignalRecorder& rec) {
 }  // namespace
 
 TEST(Notices, EveryNoteHasBothWordingsWithTheSamePlaceholders) {
-    for (int i = 0; i <= static_cast<int>(Notice::WindowsStillOpening); ++i) {
+    for (int i = 0; i <= static_cast<int>(Notice::MoreNames); ++i) {
         SCOPED_TRACE(i);
         const auto n = static_cast<Notice>(i);
         const std::string english = util::noticeText(n, Language::English);
@@ -58,6 +58,27 @@ TEST(Notices, FactsStandWhereTheirPlaceholdersAre) {
     // A missing fact leaves its placeholder standing rather than reading past the list.
     EXPECT_EQ(util::noticeText(Notice::ArchiveCreated, Language::English), "Archive created: {0}");
     EXPECT_EQ(util::noticeText(Notice::ArchiveCreated, Language::Persian, {"a.zip"}), "آرشیو ساخته شد: a.zip");
+}
+
+TEST(Notices, ItemsGivenBackAfterAnInterruptedPaste) {
+    struct Case {
+        std::vector<std::string> names;
+        Language language;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{}, Language::English, ""},
+        {{"C:\\a.txt"}, Language::English,
+         "A paste was interrupted; the items it had set aside are back: \u201cC:\\a.txt\u201d"},
+        {{"a", "b", "c"}, Language::English,
+         "A paste was interrupted; the items it had set aside are back: \u201ca\u201d, \u201cb\u201d, \u201cc\u201d"},
+        {{"a", "b", "c", "d", "e"}, Language::English,
+         "A paste was interrupted; the items it had set aside are back: \u201ca\u201d, \u201cb\u201d, \u201cc\u201d and 2 "
+         "more"},
+        {{"a", "b", "c", "d"}, Language::Persian,
+         "یک جای\u200cگذاری نیمه\u200cکاره ماند؛ مواردی که کنار گذاشته بود برگشتند: «a»، «b»، «c» و 1 مورد دیگر"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(util::restoredItemsNotice(c.names, c.language), c.shown);
 }
 
 // The language the page sets is the one later notes are shown in; a code the settings refuse
