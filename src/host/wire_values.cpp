@@ -24,6 +24,20 @@ std::optional<PasteDecision> decisionOf(std::string_view word) {
     return std::nullopt;
 }
 
+// The answers of a JSON object by key. A member that is no answer spoils the whole object when
+// `strict`, else it is passed over; none for a text that is no object.
+std::optional<PasteDecisions> decisionsOf(std::string_view json, bool strict) {
+    util::Json obj = util::parseJson(json);
+    if (!obj.is_object()) return std::nullopt;
+    PasteDecisions out;
+    for (const auto& [key, value] : obj.items()) {
+        auto d = value.is_string() ? decisionOf(value.get_ref<const std::string&>()) : std::nullopt;
+        if (d) out[key] = *d;
+        else if (strict) return std::nullopt;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<PasteOperation> pasteOperationOf(std::string_view text) {
@@ -32,28 +46,9 @@ std::optional<PasteOperation> pasteOperationOf(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<PasteDecisions> pasteDecisionsOf(std::string_view json) {
-    util::Json obj = util::parseJson(json);
-    if (!obj.is_object()) return std::nullopt;
-    PasteDecisions out;
-    for (const auto& [key, value] : obj.items()) {
-        auto d = value.is_string() ? decisionOf(value.get_ref<const std::string&>()) : std::nullopt;
-        if (!d) return std::nullopt;
-        out[key] = *d;
-    }
-    return out;
-}
+std::optional<PasteDecisions> pasteDecisionsOf(std::string_view json) { return decisionsOf(json, true); }
 
-std::optional<PasteDecisions> restoreDecisionsOf(std::string_view json) {
-    util::Json obj = util::parseJson(json);
-    if (!obj.is_object()) return std::nullopt;
-    PasteDecisions out;
-    for (const auto& [key, value] : obj.items()) {
-        auto d = value.is_string() ? decisionOf(value.get_ref<const std::string&>()) : std::nullopt;
-        if (d && *d != PasteDecision::KeepBoth) out[key] = *d;
-    }
-    return out;
-}
+std::optional<PasteDecisions> restoreDecisionsOf(std::string_view json) { return decisionsOf(json, false); }
 
 std::optional<platform::PackFormat> packFormatOf(std::string_view name) {
     for (const auto& f : kFormatNames)

@@ -16,9 +16,9 @@ std::optional<PasteOperation> pasteOperationOf(std::string_view text);
 // A JSON object mapping a source to "replace", "skip" or "keep_both"; none for any other text,
 // also for an object with one member of another kind.
 std::optional<PasteDecisions> pasteDecisionsOf(std::string_view json);
-// The restore prompt's answers: a JSON object by id, where "replace" and "skip" decide and any
-// other member is no decision (the item comes back beside the one in its place); none for a text
-// that is no object.
+// The restore prompt's answers: a JSON object by id, the same words; a member that is no such
+// word is no decision (the item comes back beside the one in its place, as for "keep_both").
+// None for a text that is no object.
 std::optional<PasteDecisions> restoreDecisionsOf(std::string_view json);
 // "zip", "7z", "tar.gz", "tar.zst".
 std::optional<platform::PackFormat> packFormatOf(std::string_view name);
@@ -53,6 +53,7 @@ namespace bind_detail {
 
 template <class T, auto Of>
 struct DecodeText {
+    static constexpr bool kFromText = true;
     static T from(const util::Json& j) { return {Of(Decode<std::string>::from(j))}; }
 };
 template <>
@@ -67,18 +68,5 @@ template <>
 struct Decode<PackLevelText> : DecodeText<PackLevelText, packLevelOf> {};
 template <>
 struct Decode<ColumnWidthsText> : DecodeText<ColumnWidthsText, columnWidthsOf> {};
-
-template <>
-constexpr char kArgKind<PasteOperationText> = 's';
-template <>
-constexpr char kArgKind<PasteDecisionsText> = 's';
-template <>
-constexpr char kArgKind<RestoreDecisionsText> = 's';
-template <>
-constexpr char kArgKind<PackFormatText> = 's';
-template <>
-constexpr char kArgKind<PackLevelText> = 's';
-template <>
-constexpr char kArgKind<ColumnWidthsText> = 's';
 
 }  // namespace bind_detail

@@ -19,14 +19,18 @@ readersIn() {  # every listed reader reads its file
     done
 }
 
+run() {  # run DIR: the check over DIR/src, its output in $out and exit status in $rc
+    rc=0
+    out=$(OSKELI_SRC="$1" bash "$check" 2>&1) || rc=$?
+}
+
 fail=0
 readersIn "$tmp/clean"
 put "$tmp/clean/src/fs/a.cpp" '#include "util/json.h"'
 put "$tmp/clean/src/fs/a.cpp" 'util::tell(e, util::Notice::NotAnArchive);'
 put "$tmp/clean/src/host/b.cpp" 'util::emit(e, util::Signal::ErrorToast, app.startNotice);'
 put "$tmp/clean/src/host/b.cpp" '#include "util/json_read.h"'
-rc=0
-out=$(OSKELI_SRC="$tmp/clean" bash "$check" 2>&1) || rc=$?
+run "$tmp/clean"
 [[ $rc -eq 0 ]] || { echo "clean tree failed:"; echo "$out"; fail=1; }
 
 readersIn "$tmp/wrong"
@@ -36,8 +40,7 @@ put "$tmp/wrong/src/fs/paste.cpp" '#include "util/json_read.h"'
 put "$tmp/wrong/src/media/c.cpp" 'auto j = util::Json::parse(text);'
 put "$tmp/wrong/src/update/d.h" '#include <nlohmann/json.hpp>'
 put "$tmp/wrong/src/settings/e.cpp" '    util::emit(e, util::Signal::ErrorToast, "Cannot do it");'
-rc=0
-out=$(OSKELI_SRC="$tmp/wrong" bash "$check" 2>&1) || rc=$?
+run "$tmp/wrong"
 [[ $rc -eq 1 ]] || { echo "wrong tree: exit $rc"; fail=1; }
 for p in "reads JSON (the host decodes what the page sends; a file of its own goes in tests/checks/service_boundary.sh): fs/paste.cpp" \
     "service_boundary.sh): media/c.cpp" "service_boundary.sh): update/d.h" \

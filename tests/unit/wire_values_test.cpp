@@ -91,7 +91,7 @@ TEST(WireValues, ConflictAnswers) {
     const Case cases[] = {
         {"{}", PasteDecisions{}, PasteDecisions{}},
         {R"({"a":"replace","b":"skip","c":"keep_both"})", PasteDecisions{{"a", D::Replace}, {"b", D::Skip}, {"c", D::KeepBoth}},
-         PasteDecisions{{"a", D::Replace}, {"b", D::Skip}}},
+         PasteDecisions{{"a", D::Replace}, {"b", D::Skip}, {"c", D::KeepBoth}}},
         {R"({"a":"replace","b":"overwrite"})", std::nullopt, PasteDecisions{{"a", D::Replace}}},
         {R"({"a":"skip","b":1,"c":null})", std::nullopt, PasteDecisions{{"a", D::Skip}}},
         {R"({"a":"Skip"})", std::nullopt, PasteDecisions{}},
