@@ -1,7 +1,7 @@
-#include <array>
-#include <atomic>
-
 #include "util/notices.h"
+
+#include <atomic>
+#include <iterator>
 
 namespace util {
 

@@ -2,7 +2,6 @@
 // The passing notes the user is shown ("error_toast"). A service says which note and gives its
 // facts (a path, a name, a figure); notice_texts.cpp words every note in English and in Persian,
 // so that no service makes a text of its own and each language has one place.
-#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
