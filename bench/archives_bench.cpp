@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "fs/archives.h"
+#include "host/wire_values.h"
 #include "platform/paths.h"
 #include "util/json.h"
 
@@ -29,9 +30,10 @@ int main(int argc, char** argv) {
         job = compressToZip(list, platform::toWindows(argv[3]), e, nullptr);
     } else if (packAs) {
         const std::vector<std::string> list{platform::toWindows(argv[2])};
-        job = compressToArchive(list, platform::toWindows(argv[3]), mode.substr(9), "normal", e, nullptr);
+        job = compressToArchive(list, platform::toWindows(argv[3]), packFormatOf(mode.substr(9)), platform::PackLevel::Normal,
+                                e, nullptr);
     } else if (mode == "extract-asked") {
-        job = extractZipAsked(platform::toWindows(argv[2]), platform::toWindows(argv[3]), "{}", e, nullptr);
+        job = extractZipAsked(platform::toWindows(argv[2]), platform::toWindows(argv[3]), PasteDecisions{}, e, nullptr);
     } else {
         job = extractZip(platform::toWindows(argv[2]), platform::toWindows(argv[3]), e, nullptr);
     }

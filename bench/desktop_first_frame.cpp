@@ -29,7 +29,7 @@
 #include "platform/process.h"
 #include "platform/random.h"
 #include "settings/config.h"
-#include "util/json.h"
+#include "util/json_read.h"
 #include "platform/temp_file.h"
 #include "support/private_peak.h"
 #include "support/process_memory.h"

@@ -36,13 +36,13 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     std::string result;
     if (mode == "paste-each") {
-        result = std::to_string(pasteFiles(selection, "copy", platform::toWindows(argv[3]), nullptr));
+        result = std::to_string(pasteFiles(selection, PasteOperation::Copy, platform::toWindows(argv[3]), nullptr));
     } else if (mode == "delete-each") {
         util::Emitter quiet{[](std::string) {}};
         result = std::to_string(deletePaths(selection, true, quiet, [](const std::string&) {}, nullptr));
     } else if (mode == "paste") {
         const std::vector<std::string> list{platform::toWindows(argv[2])};
-        result = std::to_string(pasteFiles(list, "copy", platform::toWindows(argv[3]), nullptr));
+        result = std::to_string(pasteFiles(list, PasteOperation::Copy, platform::toWindows(argv[3]), nullptr));
     } else if (mode == "paste-job") {
         std::mutex mu;
         std::condition_variable cv;
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         }};
         FileJobs jobs;
         const std::vector<std::string> list{platform::toWindows(argv[2])};
-        startPasteJob(jobs, e, list, "copy", platform::toWindows(argv[3]), "{}");
+        startPasteJob(jobs, e, list, PasteOperation::Copy, platform::toWindows(argv[3]), {});
         std::unique_lock lk(mu);
         cv.wait(lk, [&] { return done; });
         result = std::to_string(progress) + " progress signals";

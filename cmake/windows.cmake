@@ -131,6 +131,7 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/live_folder_test.cpp
   tests/unit/location_methods_test.cpp
   tests/unit/method_table_test.cpp
+  tests/unit/notices_test.cpp
   tests/unit/download_progress_test.cpp
   tests/unit/download_segments_test.cpp
   tests/unit/emit_encoding_test.cpp

@@ -4,7 +4,7 @@
 
 #include "platform/paths.h"
 #include "settings/config.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 std::string encodeHistory(const std::vector<HistItem>& items) {
     if (items.empty()) return "null";

@@ -23,6 +23,7 @@
 #include "platform/trash.h"
 #include "settings/config.h"
 #include "util/json.h"
+#include "util/notices.h"
 
 namespace fs = std::filesystem;
 
@@ -128,11 +129,11 @@ Recycled recycleDownloadFile(const util::Emitter& e, const std::string& path) {
     Recycled outcome = Recycled::nothingThere;
     if (fs::exists(fs::symlink_status(platform::fsPath(native), ec))) {
         if (isProtectedFolder(path)) {
-            util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("delete", path));
+            util::tell(e, util::Notice::ProtectedFromDelete, {path});
             return Recycled::refused;
         }
         if (!platform::moveToTrash(platform::NativePath::fromSystem(native))) {
-            util::emit(e, util::Signal::ErrorToast, "Delete failed: the file could not be moved to the Recycle Bin");
+            util::tell(e, util::Notice::DownloadNotRecycled);
             return Recycled::refused;
         }
         outcome = Recycled::moved;
@@ -259,9 +260,9 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
                                       const std::string& name, const std::string& folder,
                                       const std::vector<ExpectedDigest>& expected) {
     TargetChoice c = chooseTarget(name, folder);
-    if (c.toDownloads) util::emit(e, util::Signal::ErrorToast, "Cannot save to drive root, using Downloads folder.");
+    if (c.toDownloads) util::tell(e, util::Notice::DriveRootDownload);
     if (c.badName) {
-        util::emit(e, util::Signal::ErrorToast, "Cannot create download folder: invalid file name");
+        util::tell(e, util::Notice::DownloadFolderBadName);
         return "";
     }
 
@@ -271,7 +272,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     if (nativeParent.empty()) ec = std::make_error_code(std::errc::no_such_file_or_directory);
     else if (auto made = platform::createFolders(platform::NativePath::fromSystem(nativeParent)); !made) ec = made.error();
     if (ec) {
-        util::emit(e, util::Signal::ErrorToast, "Cannot create download folder: " + ec.message());
+        util::tell(e, util::Notice::DownloadFolderFailed, {ec.message()});
         return "";
     }
 
@@ -299,7 +300,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     for (;;) {
         std::string path = freePathFor(dl, c.path, url);
         if (path.empty()) {
-            util::emit(e, util::Signal::ErrorToast, "Cannot create download file: no free file name");
+            util::tell(e, util::Notice::NoFreeDownloadName);
             return "";
         }
         std::lock_guard lk(dl.dlMu);

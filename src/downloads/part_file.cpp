@@ -3,7 +3,7 @@
 #include "platform/file_io.h"
 #include "platform/atomic_file.h"
 #include "platform/process.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 int segmentCount(int64_t total) {
     int64_t mb = total / 1048576;

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/volume_space.h"
+#include "util/notices.h"
 
 bool RunContext::presentLocked() const {
     auto it = dl.downloads.find(id);
@@ -116,9 +117,9 @@ void RunContext::saveResume(const partInfo& p, bool durable) {
 bool RunContext::roomFor(int64_t bytes) {
     platform::VolumeSpace v = platform::volumeSpace(platform::NativePath::fromSystem(native).parent()).valueOr({});
     if (bytes <= 0 || v.total == 0 || static_cast<uint64_t>(bytes) <= v.free) return true;
-    char figures[96];
-    std::snprintf(figures, sizeof figures, ": %.1f MB needed, %.1f MB free", bytes / 1048576.0,
-                  static_cast<double>(v.free) / 1048576.0);
-    util::emit(e, util::Signal::ErrorToast, "Not enough disk space for " + lastPathElement(path) + figures);
+    char needed[32], free[32];
+    std::snprintf(needed, sizeof needed, "%.1f", bytes / 1048576.0);
+    std::snprintf(free, sizeof free, "%.1f", static_cast<double>(v.free) / 1048576.0);
+    util::tell(e, util::Notice::NoRoomForDownload, {lastPathElement(path), needed, free});
     return false;
 }

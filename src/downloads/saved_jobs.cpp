@@ -11,7 +11,7 @@
 #include "platform/http_client.h"
 #include "platform/paths.h"
 #include "settings/config.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace {
 

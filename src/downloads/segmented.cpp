@@ -19,6 +19,7 @@
 #include "downloads/validator.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
     // another one, none, or another size. Without a validator a resume is judged by size alone.
     bool otherVersion = sameUrl && !part->Validator.empty() &&
                         (part->Validator != run.validator || part->Total != total);
-    if (otherVersion) util::emit(run.e, util::Signal::ErrorToast, kFileChangedToast);
+    if (otherVersion) util::tell(run.e, util::Notice::FileChangedOnServer);
     else if (sameUrl && run.validator.empty()) run.validator = part->Validator;
     if (sameUrl && !otherVersion && part->Total == total && onDisk >= total) {
         run.markFileMade();

@@ -10,6 +10,7 @@
 #include "downloads/validator.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
             return singleStream(run, probe.size);
         }
         if (startsOver == kMaxStartsOver) return run.fail(probe.size);
-        util::emit(e, util::Signal::ErrorToast, kFileChangedToast);
+        util::tell(e, util::Notice::FileChangedOnServer);
         std::lock_guard lk(dl.dlMu);
         if (run.ownsJobLocked()) run.job->Done = run.job->Progress = 0;
     }

@@ -3,9 +3,6 @@
 #include <map>
 #include <string>
 
-// The toast of a download that starts over because its file changed on the server.
-inline constexpr const char* kFileChangedToast = "The file changed on the server; downloading it again";
-
 // The answer's strong ETag, else its Last-Modified; "" when it has neither. A weak ETag ("W/...")
 // cannot stand in an If-Range header, so it is passed over.
 std::string validatorOf(const std::map<std::string, std::string>& headers);

@@ -21,12 +21,11 @@
 #include "platform/volume_space.h"
 #include "platform/zip_archive.h"
 #include "util/json.h"
+#include "util/notices.h"
 #include "util/unicode.h"
 
 namespace {
 
-constexpr const char* kCompressing = "Compressing\u2026";
-constexpr const char* kExtracting = "Extracting\u2026";
 
 // The extension of the path's last element, from its last "." on; "" when it has none.
 std::string_view extensionOf(std::string_view path) {
@@ -90,8 +89,8 @@ uint64_t spaceLeftFor(platform::NativePath folder) {
 struct Job {
     std::string destination;  // archive created or folder extracted into; the work may settle it
     std::string relistFolder;
-    const char* donePrefix;
-    const char* failPrefix;
+    util::Notice done;    // told with the destination's name
+    util::Notice failed;  // told with why
     std::function<platform::ZipOutcome(std::string& destination)> work;
 };
 
@@ -101,11 +100,11 @@ std::thread start(Job job, const util::Emitter& e, Relist relist) {
     return std::thread([job = std::move(job), &e, relist = std::move(relist)]() mutable {
         platform::ZipOutcome out = job.work(job.destination);
         if (!out.ok) {
-            util::emit(e, util::Signal::ErrorToast, job.failPrefix + firstLine(out.message));
+            util::tell(e, job.failed, {firstLine(out.message)});
             util::emit(e, util::Signal::ArchiveDone, false, job.destination);
             return;
         }
-        util::emit(e, util::Signal::ErrorToast, job.donePrefix + lastElement(job.destination));
+        util::tell(e, job.done, {lastElement(job.destination)});
         if (out.skipped > 0) util::emit(e, util::Signal::ArchiveDone, true, job.destination, out.skipped);
         else util::emit(e, util::Signal::ArchiveDone, true, job.destination);
         if (relist) relist(job.relistFolder);
@@ -250,24 +249,26 @@ struct PackChoice {
     const char* ending;
 };
 
-std::optional<PackChoice> packChoice(const std::string& name) {
-    if (name == "zip") return PackChoice{platform::PackFormat::Zip, ".zip"};
-    if (name == "7z") return PackChoice{platform::PackFormat::SevenZip, ".7z"};
-    if (name == "tar.gz") return PackChoice{platform::PackFormat::TarGz, ".tar.gz"};
-    if (name == "tar.zst") return PackChoice{platform::PackFormat::TarZst, ".tar.zst"};
-    return std::nullopt;
+const char* packEnding(platform::PackFormat format) {
+    switch (format) {
+        case platform::PackFormat::Zip: return ".zip";
+        case platform::PackFormat::SevenZip: return ".7z";
+        case platform::PackFormat::TarGz: return ".tar.gz";
+        case platform::PackFormat::TarZst: return ".tar.zst";
+    }
+    return ".zip";
 }
 
 std::thread compressWith(std::vector<std::string> sources, const std::string& destination, PackChoice choice,
                          platform::PackLevel level, const util::Emitter& e, Relist relist) {
     if (sources.empty()) {
-        util::emit(e, util::Signal::ErrorToast, "Nothing to compress");
+        util::tell(e, util::Notice::NothingToCompress);
         return {};
     }
     std::string archive =
         freeArchivePath(destination.empty() ? defaultArchivePath(sources, choice.ending) : destination, choice.ending);
 
-    util::emit(e, util::Signal::ErrorToast, kCompressing);
+    util::tell(e, util::Notice::Compressing);
     auto work = [sources, archive, choice, level](std::string&) -> platform::ZipOutcome {
         std::vector<platform::NativePath> natives;
         std::string why;
@@ -280,7 +281,7 @@ std::thread compressWith(std::vector<std::string> sources, const std::string& de
         if (!target) return {false, "The path '" + archive + "' is not a valid file system path."};
         return platform::writeArchive(natives, *target, choice.format, level);
     };
-    return start({archive, parentFolder(archive), "Archive created: ", "Compress failed: ", work}, e,
+    return start({archive, parentFolder(archive), util::Notice::ArchiveCreated, util::Notice::CompressFailed, work}, e,
                  std::move(relist));
 }
 
@@ -293,38 +294,26 @@ std::thread compressToZip(std::vector<std::string> sources, const std::string& d
 }
 
 std::thread compressToArchive(std::vector<std::string> sources, const std::string& destination,
-                              const std::string& format, const std::string& level, const util::Emitter& e,
-                              Relist relist) {
-    auto choice = packChoice(format);
+                              std::optional<platform::PackFormat> format, platform::PackLevel level,
+                              const util::Emitter& e, Relist relist) {
     bool offered = false;
-    for (auto f : platform::packFormats()) offered = offered || (choice && f == choice->format);
+    for (auto f : platform::packFormats()) offered = offered || f == format;
     if (!offered) {
-        util::emit(e, util::Signal::ErrorToast, "Archives of this format cannot be made here");
+        util::tell(e, util::Notice::FormatNotWritable);
         return {};
     }
-    const platform::PackLevel chosen = level == "fast"   ? platform::PackLevel::Fast
-                                       : level == "best" ? platform::PackLevel::Best
-                                                         : platform::PackLevel::Normal;
-    return compressWith(std::move(sources), destination, *choice, chosen, e, std::move(relist));
-}
-
-std::string packFormatsJson() {
-    util::Json out = util::Json::array();
-    for (auto f : platform::packFormats())
-        for (const char* name : {"zip", "7z", "tar.gz", "tar.zst"})
-            if (packChoice(name)->format == f) out.push_back(name);
-    return util::dumpJson(out);
+    return compressWith(std::move(sources), destination, {*format, packEnding(*format)}, level, e, std::move(relist));
 }
 
 std::thread extractZip(const std::string& archive, const std::string& destination, const util::Emitter& e,
                        Relist relist) {
     if (!isZip(archive)) {
-        util::emit(e, util::Signal::ErrorToast, "Not a zip file");
+        util::tell(e, util::Notice::NotAZipFile);
         return {};
     }
     std::string folder = destination.empty() ? archive.substr(0, archive.size() - extensionOf(archive).size()) : destination;
 
-    util::emit(e, util::Signal::ErrorToast, kExtracting);
+    util::tell(e, util::Notice::Extracting);
     auto work = [archive, folder](std::string&) -> platform::ZipOutcome {
         std::string why;
         auto source = existingNative(archive, why);
@@ -333,7 +322,7 @@ std::thread extractZip(const std::string& archive, const std::string& destinatio
         if (!target) return {false, "The path '" + folder + "' is not a valid file system path."};
         return platform::extractZip(*source, *target, spaceLeftFor(*target));
     };
-    return start({folder, parentFolder(archive), "Extracted to ", "Extract failed: ", work}, e, std::move(relist));
+    return start({folder, parentFolder(archive), util::Notice::ExtractedTo, util::Notice::ExtractFailed, work}, e, std::move(relist));
 }
 
 bool extractable(const std::string& archive) { return !archiveEnding(lastElement(archive)).empty(); }
@@ -362,18 +351,17 @@ bool archiveNeedsPassword(const std::string& archive) {
 }
 
 std::thread extractZipAsked(const std::string& archive, const std::string& destination,
-                            const std::string& answersJson, const util::Emitter& e, Relist relist,
+                            const std::optional<PasteDecisions>& answers, const util::Emitter& e, Relist relist,
                             const std::string& password) {
     if (!extractable(archive)) {
-        util::emit(e, util::Signal::ErrorToast, "Not an archive");
+        util::tell(e, util::Notice::NotAnArchive);
         return {};
     }
-    auto answers = parsePasteDecisions(answersJson);
     if (!answers) return {};
-    util::emit(e, util::Signal::ErrorToast, kExtracting);
-    auto work = [archive, destination, answers = *std::move(answers), password](std::string& chosen) {
+    util::tell(e, util::Notice::Extracting);
+    auto work = [archive, destination, answers = *answers, password](std::string& chosen) {
         return extractAsked(archive, destination, answers, password, chosen);
     };
     std::string shown = destination.empty() ? parentFolder(archive) : destination;
-    return start({shown, parentFolder(archive), "Extracted to ", "Extract failed: ", work}, e, std::move(relist));
+    return start({shown, parentFolder(archive), util::Notice::ExtractedTo, util::Notice::ExtractFailed, work}, e, std::move(relist));
 }

@@ -2,12 +2,15 @@
 // Packing items into a zip archive and unpacking one, each job on its own background thread.
 // Paths are Windows-form (see platform/paths.h). Progress and outcome reach the page as
 // "error_toast" texts and one "archive_done" (success, destination path).
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "fs/paste.h"
 #include "fs/relist.h"
+#include "platform/zip_archive.h"
 #include "util/emit.h"
 
 // The text trimmed of white space at both ends, cut before its first line break.
@@ -21,14 +24,12 @@ std::string firstLine(std::string_view text);
 std::thread compressToZip(std::vector<std::string> sources, const std::string& destination, const util::Emitter& e,
                           Relist relist);
 
-// compressToZip in `format` ("zip", "7z", "tar.gz", "tar.zst", as packFormatsJson offers them)
-// at `level` ("fast", "normal", "best"); the default name and the numbering keep the format's
-// ending ("Archive (2).tar.gz"). A format this build cannot write only toasts.
+// compressToZip in `format` (one of platform::packFormats) at `level`; the default name and the
+// numbering keep the format's ending ("Archive (2).tar.gz"). A format this build cannot write, or
+// none (a name the page sent that names no format), only toasts.
 std::thread compressToArchive(std::vector<std::string> sources, const std::string& destination,
-                              const std::string& format, const std::string& level, const util::Emitter& e,
-                              Relist relist);
-// JSON text of the formats compressToArchive writes here.
-std::string packFormatsJson();
+                              std::optional<platform::PackFormat> format, platform::PackLevel level,
+                              const util::Emitter& e, Relist relist);
 
 // Unpacks a ".zip" archive into `destination`, or, when that is empty, into the folder named like
 // the archive without its extension (merged into when it exists). Archives whose contents would
@@ -54,17 +55,17 @@ std::string archiveConflicts(const std::string& archive, const std::string& dest
 // Unpacks an archive of any format `extractable` names into `destination`, or, when that is empty
 // ("Extract here"), beside the archive when all its entries lie in one top folder (or it is one
 // compressed file, x.txt.gz giving x.txt), else into a new folder named after
-// the archive ("work", "work (2)", ...). Nothing there is written over unless `answersJson`
-// (a JSON object of archiveConflicts' "source" to "replace", "skip" or "keep_both") says so: an
-// item in the way without an answer is kept beside it as "name (2)". The archive is first
+// the archive ("work", "work (2)", ...). Nothing there is written over unless `answers` (by
+// archiveConflicts' "source") say so: an item in the way without an answer is kept beside it as
+// "name (2)". The archive is first
 // extracted whole into a hidden folder in the destination, so a failed extraction changes nothing
-// there. Answers that are no such object start nothing. "archive_done" names the folder the items
+// there. No answers (what the page sent did not decode) start nothing. "archive_done" names the folder the items
 // went into; on success the archive's folder is shown again through `relist`. Returns the job's
 // thread (not joinable when no job started).
 // `password` is for encrypted entries (platform::extractArchive says which); it is handed on and
 // nowhere kept.
 std::thread extractZipAsked(const std::string& archive, const std::string& destination,
-                            const std::string& answersJson, const util::Emitter& e, Relist relist,
+                            const std::optional<PasteDecisions>& answers, const util::Emitter& e, Relist relist,
                             const std::string& password = "");
 
 // Whether the archive holds entries that only a password opens (platform::needsPassword).

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/trash.h"
 #include "platform/tree.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int64_t deletePaths(const std::vector<std::string>& given, bool permanent, const
     if (given.empty()) return 0;
     std::vector<std::string> paths;
     for (const auto& p : given) {
-        if (isProtectedFolder(p)) util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("delete", p));
+        if (isProtectedFolder(p)) util::tell(e, util::Notice::ProtectedFromDelete, {p});
         else paths.push_back(p);
     }
     int64_t count = permanent ? removeForever(paths) : recycle(paths);

@@ -12,7 +12,7 @@
 #include "platform/paths.h"
 #include "platform/trash.h"
 #include "platform/tree.h"
-#include "util/json.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -87,13 +87,10 @@ FileJobs::~FileJobs() {
 }
 
 std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, std::vector<std::string> sources,
-                          const std::string& operation, const std::string& destination,
-                          const std::string& decisionsJson) {
-    auto decisions = parsePasteDecisions(decisionsJson);
-    if (!decisions || (operation != "copy" && operation != "cut")) return "";
-    const bool move = operation == "cut";
+                          PasteOperation operation, const std::string& destination, PasteDecisions decisions) {
+    const bool move = operation == PasteOperation::Cut;
     const auto interval = jobs.progressInterval;
-    return launch(jobs, [e, sources = std::move(sources), decisions = std::move(*decisions), move, destination,
+    return launch(jobs, [e, sources = std::move(sources), decisions = std::move(decisions), move, destination,
                          interval](const std::string& id, const std::atomic<bool>& cancel) {
         Reporter r(e, id, move ? "move" : "copy", interval);
         StagingScope staging(destination);  // one record for the whole job, not one per item
@@ -155,7 +152,7 @@ std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, std::vector<s
     if (given.empty()) return "";
     std::vector<std::string> paths;
     for (auto& p : given) {
-        if (isProtectedFolder(p)) util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("delete", p));
+        if (isProtectedFolder(p)) util::tell(e, util::Notice::ProtectedFromDelete, {p});
         else paths.push_back(std::move(p));
     }
     const auto interval = jobs.progressInterval;

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "fs/paste.h"
 #include "util/emit.h"
 
 struct FileJob {
@@ -46,13 +47,11 @@ struct FileJobs {
 using ForgetPath = std::function<void(const std::string& path)>;
 
 // Starts a paste as pasteFilesResolved does it (same sources, operation, destination and
-// decisions) and answers its id at once; "" when the arguments are refused as that paste
-// refuses them (nothing is started). Items that are skipped are not counted; items that fail
+// decisions) and answers its id at once. Items that are skipped are not counted; items that fail
 // are named in "file_job_done". Cancel stops within the item in flight, which leaves nothing
 // behind, and keeps the items already done.
 std::string startPasteJob(FileJobs& jobs, const util::Emitter& e, std::vector<std::string> sources,
-                          const std::string& operation, const std::string& destination,
-                          const std::string& decisionsJson);
+                          PasteOperation operation, const std::string& destination, PasteDecisions decisions);
 
 // Starts a delete of the paths (to the trash, or permanently with everything inside) and answers
 // its id; "" for an empty list.

@@ -8,6 +8,7 @@
 #include "platform/item_status.h"
 #include "platform/paths.h"
 #include "platform/tree.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ RenameOutcome renameItem(const std::string& path, const std::string& newName, co
                          const Relist& relist) {
     if (!isValidItemName(newName)) return RenameOutcome::Invalid;
     if (isProtectedFolder(path)) {
-        util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("rename", path));
+        util::tell(e, util::Notice::ProtectedFromRename, {path});
         return RenameOutcome::Refused;
     }
     const std::string folder = parentFolder(path);

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "settings/quick_access.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void shellOpen(const std::string& path) {
 void openFile(Settings& s, const util::Emitter& e, const std::string& path) {
     auto native = platform::toNativePath(path);
     if (!native || !platform::itemExists(*native, platform::FollowLinks::Yes)) {
-        util::emit(e, util::Signal::ErrorToast, "File not found");
+        util::tell(e, util::Notice::FileNotFound);
         emitFrequent(s, e);  // the banner may have offered it: it moves on to a file that is there
         return;
     }

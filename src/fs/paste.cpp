@@ -15,7 +15,7 @@
 #include "platform/item_status.h"
 #include "platform/paths.h"
 #include "platform/tree.h"
-#include "util/json.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -345,22 +345,6 @@ PasteOutcome pasteResolvedOne(const std::string& source, bool move, const std::s
 
 }  // namespace
 
-std::optional<PasteDecisions> parsePasteDecisions(const std::string& json) {
-    util::Json obj = util::parseJson(json);
-    if (!obj.is_object()) return std::nullopt;
-    PasteDecisions out;
-    for (const auto& [key, value] : obj.items()) {
-        if (!value.is_string()) return std::nullopt;
-        const std::string& v = value.get_ref<const std::string&>();
-        if (v == "replace") out[key] = Decision::Replace;
-        else if (v == "skip") out[key] = Decision::Skip;
-        else if (v == "keep_both") out[key] = Decision::KeepBoth;
-        else return std::nullopt;
-    }
-    return out;
-}
-
-
 platform::Status copyPath(const NativePath& source, const NativePath& target) {
     auto st = platform::itemStatus(source, FollowLinks::No);
     if (!st) return st.error();
@@ -370,15 +354,14 @@ platform::Status copyPath(const NativePath& source, const NativePath& target) {
 // A move of a drive root or the home folder would empty it: refused with a toast.
 static bool refusedMove(const std::string& source, bool move, const util::Emitter& e) {
     if (!move || !isProtectedFolder(source)) return false;
-    util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("move", source));
+    util::tell(e, util::Notice::ProtectedFromMove, {source});
     return true;
 }
 
-int64_t pasteFiles(const std::vector<std::string>& sources, const std::string& operation,
+int64_t pasteFiles(const std::vector<std::string>& sources, PasteOperation operation,
                    const std::string& destination, const std::function<void()>& emptyClipboard,
                    const util::Emitter& e) {
-    if (operation != "copy" && operation != "cut") return 0;
-    const bool move = operation == "cut";
+    const bool move = operation == PasteOperation::Cut;
     StagingScope staging(destination);
     int64_t count = 0;
     for (const auto& s : sources)
@@ -387,16 +370,14 @@ int64_t pasteFiles(const std::vector<std::string>& sources, const std::string& o
     return count;
 }
 
-int64_t pasteFilesResolved(const std::vector<std::string>& sources, const std::string& operation,
-                           const std::string& destination, const std::string& decisionsJson,
+int64_t pasteFilesResolved(const std::vector<std::string>& sources, PasteOperation operation,
+                           const std::string& destination, const PasteDecisions& decisions,
                            const std::function<void()>& emptyClipboard, const util::Emitter& e) {
-    auto decisions = parsePasteDecisions(decisionsJson);
-    if (!decisions || (operation != "copy" && operation != "cut")) return 0;
-    const bool move = operation == "cut";
+    const bool move = operation == PasteOperation::Cut;
     StagingScope staging(destination);
     int64_t count = 0;
     for (const auto& s : sources)
-        if (!refusedMove(s, move, e) && pasteResolvedOne(s, move, destination, *decisions, kNoHooks) == PasteOutcome::Pasted)
+        if (!refusedMove(s, move, e) && pasteResolvedOne(s, move, destination, decisions, kNoHooks) == PasteOutcome::Pasted)
             ++count;
     if (move && emptyClipboard) emptyClipboard();
     return count;

@@ -16,34 +16,40 @@
 // receives the tree merged into it). The first error stops.
 platform::Status copyPath(const platform::NativePath& source, const platform::NativePath& target);
 
-// Copies ("copy") or moves ("cut") every source of the JSON text array into `destination`, under
+// What a paste does with its sources.
+enum class PasteOperation { Copy, Cut };
+
+// The answer of the conflict prompt for one source.
+enum class PasteDecision { Replace, Skip, KeepBoth };
+using PasteDecisions = std::map<std::string, PasteDecision>;  // by source path as given
+
+// Copies (Copy) or moves (Cut) every source into `destination`, under
 // its own name, and answers how many succeeded. A same-named item there is overwritten (a folder
 // merged into). A move is a rename, or across volumes a copy that deletes the source only after
 // the copy completed. A copy into the folder the source is in gets the name "name - Copy.ext"
 // (then "name - Copy (2).ext", ...); a move there changes nothing and is not counted. An item is
 // never copied or moved onto itself otherwise, nor a folder into itself or one of its
-// sub-folders: such items fail and are left as they were. After a "cut" `emptyClipboard` is
-// called, whatever the count. Any other operation answers 0 and touches nothing.
-// A drive root or the home folder is never moved away: for a "cut" it is left out, not counted,
+// sub-folders: such items fail and are left as they were. After a Cut `emptyClipboard` is
+// called, whatever the count.
+// A drive root or the home folder is never moved away: for a Cut it is left out, not counted,
 // and reported with an "error_toast" through `e`.
-int64_t pasteFiles(const std::vector<std::string>& sources, const std::string& operation,
+int64_t pasteFiles(const std::vector<std::string>& sources, PasteOperation operation,
                    const std::string& destination, const std::function<void()>& emptyClipboard,
                    const util::Emitter& e = {});
 
 // The same paste, except that nothing in the destination is replaced without the user's word.
-// `decisionsJson` is a JSON object mapping a source path to "replace", "skip" or "keep_both"
-// for the sources whose name is taken in the destination (see pasteConflicts):
-// - "replace": the existing item gives way to the source, as in Windows Explorer: a folder
+// `decisions` map a source path to its answer for the sources whose name is taken in the
+// destination (see pasteConflicts):
+// - Replace: the existing item gives way to the source, as in Windows Explorer: a folder
 //   onto a folder merges the two (same-named items inside replaced, links in the way replaced,
 //   never followed), any other pair is replaced whole. The source is first complete beside it,
 //   so a failed copy leaves the old item as it was, and a merge is all or nothing.
-// - "keep_both": the source gets the first free name "name (2).ext", "name (3).ext", ...
-// - "skip", or no decision: the source is left alone and not counted.
+// - KeepBoth: the source gets the first free name "name (2).ext", "name (3).ext", ...
+// - Skip, or no decision: the source is left alone and not counted.
 // A copy is put together under a hidden staging name and appears only when complete. The answer
-// counts the items pasted (replaced and kept-both ones included). Decisions that are not such an
-// object answer 0 and touch nothing, as do the cases where pasteFiles does.
-int64_t pasteFilesResolved(const std::vector<std::string>& sources, const std::string& operation,
-                           const std::string& destination, const std::string& decisionsJson,
+// counts the items pasted (replaced and kept-both ones included).
+int64_t pasteFilesResolved(const std::vector<std::string>& sources, PasteOperation operation,
+                           const std::string& destination, const PasteDecisions& decisions,
                            const std::function<void()>& emptyClipboard, const util::Emitter& e = {});
 
 // JSON text of an array with one object per source whose own name is already taken in
@@ -53,13 +59,6 @@ int64_t pasteFilesResolved(const std::vector<std::string>& sources, const std::s
 // the way. Sources that do not exist and sources pasted into their own folder (which get a
 // " - Copy" name) are not conflicts.
 std::string pasteConflicts(const std::vector<std::string>& sources, const std::string& destination);
-
-// The answer of the conflict prompt for one source.
-enum class PasteDecision { Replace, Skip, KeepBoth };
-using PasteDecisions = std::map<std::string, PasteDecision>;  // by source path as given
-
-// The decisions of a JSON object as pasteFilesResolved takes them; nothing for any other text.
-std::optional<PasteDecisions> parsePasteDecisions(const std::string& json);
 
 // What a paste run in the background is told along the way, and how it is stopped.
 struct PasteHooks {

@@ -13,7 +13,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/tree.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 using platform::FollowLinks;
 using platform::NativePath;
@@ -180,13 +180,4 @@ StagingRecovery recoverStaging(const NativePath& profile, int64_t self, const st
         platform::removeFile(file);
     }
     return out;
-}
-
-std::string restoredItemsMessage(const StagingRecovery& r) {
-    if (r.restored.empty()) return "";
-    std::string names;
-    for (size_t i = 0; i < r.restored.size() && i < 3; ++i)
-        names += (i ? ", " : "") + std::string("\u201c") + r.restored[i] + "\u201d";
-    if (r.restored.size() > 3) names += " and " + std::to_string(r.restored.size() - 3) + " more";
-    return "A paste was interrupted; the items it had set aside are back: " + names;
 }

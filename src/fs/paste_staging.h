@@ -57,5 +57,3 @@ struct StagingRecovery {
 StagingRecovery recoverStaging(const platform::NativePath& profile, int64_t self,
                                const std::function<bool(int64_t pid)>& running);
 
-// The toast that tells the user about the items given back; "" when there are none.
-std::string restoredItemsMessage(const StagingRecovery& r);

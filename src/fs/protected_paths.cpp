@@ -30,7 +30,3 @@ bool isProtectedFolder(const std::string& windowsPath) {
     const auto home = platform::toNativePath(homeDir());
     return home && *native == *home;
 }
-
-std::string protectedFolderMessage(const std::string& action, const std::string& windowsPath) {
-    return "Cannot " + action + " " + windowsPath + " \u2014 drives and the home folder are protected";
-}

@@ -7,6 +7,3 @@
 // folder reached through another drive), a network share's root ("\\server\share") and the home
 // folder itself, compared after lexical cleaning. Folders inside them are not protected.
 bool isProtectedFolder(const std::string& windowsPath);
-
-// The toast text for refusing `action` ("delete", "rename", "move") on a protected folder.
-std::string protectedFolderMessage(const std::string& action, const std::string& windowsPath);

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/trash.h"
 #include "util/json.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -93,33 +94,31 @@ std::string restoreConflicts(const std::vector<std::string>& ids) {
     return util::dumpJson(out);
 }
 
-int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const std::string& decisionsJson,
+int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const PasteDecisions& decisions,
                               const util::Emitter& e) {
-    util::Json decisions = util::parseJson(decisionsJson);
-    if (!decisions.is_object()) return 0;
     int64_t count = 0;
     for (const auto& id : ids) {
         auto found = trashItem(id);
         if (!found) continue;
         const platform::TrashItem& item = *found;
         if (item.originalPath.empty()) {
-            util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name + ": the place it was deleted from is unknown");
+            util::tell(e, util::Notice::RestoreFromUnknownPlace, {item.name});
             continue;
         }
         auto d = decisions.find(id);
-        std::string decision = d != decisions.end() && d->is_string() ? d->get<std::string>() : "keep_both";
+        const PasteDecision decision = d != decisions.end() ? d->second : PasteDecision::KeepBoth;
         if (platform::itemExists(item.originalPath, platform::FollowLinks::No)) {
-            if (decision == "skip") continue;
-            if (decision == "replace" && !platform::moveToTrash(item.originalPath)) {
-                util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name + ": the item in its place could not be moved to the Recycle Bin");
+            if (decision == PasteDecision::Skip) continue;
+            if (decision == PasteDecision::Replace && !platform::moveToTrash(item.originalPath)) {
+                util::tell(e, util::Notice::RestorePlaceNotFreed, {item.name});
                 continue;
             }
         }
         platform::Status done = restoreOne(item);
         if (done) ++count;
         else if (done.error() == std::errc::operation_not_permitted)
-            util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name + ": its place is not on the drive it was deleted from");
-        else util::emit(e, util::Signal::ErrorToast, "Could not restore " + item.name);
+            util::tell(e, util::Notice::RestoreToOtherDrive, {item.name});
+        else util::tell(e, util::Notice::RestoreFailed, {item.name});
     }
     return count;
 }

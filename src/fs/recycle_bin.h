@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fs/live_folder.h"
+#include "fs/paste.h"
 #include "util/emit.h"
 
 // The name folder_changed gives the Recycle Bin while it is watched.
@@ -23,14 +24,14 @@ std::string listRecycleBin();
 std::string restoreConflicts(const std::vector<std::string>& ids);
 
 // Puts each item of `ids` back where it was deleted from, recreating missing
-// folders. Where that name is taken now, `decisionsJson` (an object mapping an id to "replace",
-// "skip" or "keep_both") decides: "replace" moves the item in the way to the Recycle Bin first,
-// "skip" leaves the item in the Recycle Bin, and "keep_both" (also the answer for an id without a
-// decision) brings it back under the first free name "name (2).ext", "name (3).ext", ...
+// folders. Where that name is taken now, `decisions` (by id) decide: Replace moves the item in
+// the way to the Recycle Bin first, Skip leaves the item in the Recycle Bin, and KeepBoth (also
+// the answer for an id without a decision) brings it back under the first free name
+// "name (2).ext", "name (3).ext", ...
 // Answers how many came back; an item that cannot be restored is named in an "error_toast", and
 // so is an item of unknown location, which stays in the Recycle Bin.
-// Decisions that are not an object answer 0 and touch nothing.
-int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const std::string& decisionsJson, const util::Emitter& e);
+int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const PasteDecisions& decisions,
+                              const util::Emitter& e);
 
 // Deletes each item of `ids` for good; answers how many went. Ids that name
 // no item of the user's trashes are left alone and not counted.

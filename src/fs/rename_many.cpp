@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "util/json.h"
 #include "util/unicode.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ ManyRenameOutcome renameItems(const std::vector<std::string>& paths, const std::
         if (!isValidItemName(n)) return {RenameOutcome::Invalid, n};
     for (const auto& p : paths)
         if (isProtectedFolder(p)) {
-            util::emit(e, util::Signal::ErrorToast, protectedFolderMessage("rename", p));
+            util::tell(e, util::Notice::ProtectedFromRename, {p});
             return {RenameOutcome::Refused, ""};
         }
     std::vector<Step> steps;

@@ -12,7 +12,7 @@
 
 #include "host/app.h"
 #include "host/web_host.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 // A result that is already JSON (an object, not a text holding JSON).
 struct RawJson {
@@ -125,9 +125,9 @@ struct Invoker<R (*)(App&, A...)> {
 };
 
 // One letter per argument as the page sends it: s text (a path list included), b boolean,
-// i integer, l list of texts.
+// i integer, l list of texts. A type whose decoder says it reads a text (`kFromText`) is a text.
 template <class T>
-constexpr char kArgKind = 0;
+constexpr char kArgKind = requires { Decode<T>::kFromText; } ? 's' : 0;
 template <>
 constexpr char kArgKind<std::string> = 's';
 template <>

@@ -1,6 +1,7 @@
 #include "host/call_frame.h"
 
 #include "host/web_host.h"
+#include "util/json_read.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/json.h"
+#include "util/json_read.h"
 
 struct CallFrame {
     // The id to answer under, as JSON text; empty when none can be recovered from the frame.

@@ -4,7 +4,7 @@
 #include "host/page_policy_meta.h"
 #include "platform/paths.h"
 #include "platform/random.h"
-#include "util/json.h"
+#include "util/json_read.h"
 #include "util/url_query.h"
 
 void FramedWebHost::addPageLoadScript(const std::string& js) {

@@ -14,6 +14,7 @@
 #include "host/ops_media.h"
 #include "host/ops_search.h"
 #include "host/ops_update.h"
+#include "util/json_read.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/app.h"
+#include "host/wire_values.h"
 
 // ops_window.cpp
 void initialize(App& app);
@@ -30,7 +31,7 @@ void opSetLastFolder(App& app, std::string path);
 void opSetShowFrequentFile(App& app, bool on);
 void opSetWholePageLanguage(App& app, bool on);
 void opSetIconSize(App& app, std::string size);
-void opSetColumnWidths(App& app, std::string widths);
+void opSetColumnWidths(App& app, ColumnWidthsText widths);
 std::string opGetConfig(App& app);
 std::string opGetQuickAccess(App& app);
 void opPinFolder(App& app, std::string path);

@@ -30,23 +30,23 @@ std::string opArchiveConflicts(App&, std::string archive, std::string destinatio
     return archiveConflicts(archive, destination);
 }
 
-void opExtractZipAsked(App& app, std::string archive, std::string destination, std::string answersJson) {
-    letRun(extractZipAsked(archive, destination, answersJson, app.signals, relistFrom(app)));
+void opExtractZipAsked(App& app, std::string archive, std::string destination, PasteDecisionsText answers) {
+    letRun(extractZipAsked(archive, destination, answers.decisions, app.signals, relistFrom(app)));
 }
 
 std::string opArchiveEndings(App&) { return extractableEndingsJson(); }
 
 bool opArchiveNeedsPassword(App&, std::string archive) { return archiveNeedsPassword(archive); }
 
-void opExtractArchiveAsked(App& app, std::string archive, std::string destination, std::string answersJson,
+void opExtractArchiveAsked(App& app, std::string archive, std::string destination, PasteDecisionsText answers,
                            std::string password) {
-    letRun(extractZipAsked(archive, destination, answersJson, app.signals, relistFrom(app), password));
+    letRun(extractZipAsked(archive, destination, answers.decisions, app.signals, relistFrom(app), password));
 }
 
-void opCompressToArchive(App& app, PathListText sources, std::string destination, std::string format,
-                         std::string level) {
-    letRun(compressToArchive(std::move(sources.paths).value_or(std::vector<std::string>{}), destination, format, level,
-                             app.signals, relistFrom(app)));
+void opCompressToArchive(App& app, PathListText sources, std::string destination, PackFormatText format,
+                         PackLevelText level) {
+    letRun(compressToArchive(std::move(sources.paths).value_or(std::vector<std::string>{}), destination, format.format,
+                             level.level, app.signals, relistFrom(app)));
 }
 
 std::string opArchivePackFormats(App&) { return packFormatsJson(); }

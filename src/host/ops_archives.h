@@ -5,16 +5,17 @@
 
 #include "host/app.h"
 #include "host/bind.h"
+#include "host/wire_values.h"
 
 void opCompressToZip(App& app, PathListText sources, std::string destination);
 void opExtractZip(App& app, std::string archive, std::string destination);
 std::string opArchiveConflicts(App& app, std::string archive, std::string destination);
-void opExtractZipAsked(App& app, std::string archive, std::string destination, std::string answersJson);
+void opExtractZipAsked(App& app, std::string archive, std::string destination, PasteDecisionsText answers);
 bool opArchiveNeedsPassword(App& app, std::string archive);
-void opExtractArchiveAsked(App& app, std::string archive, std::string destination, std::string answersJson,
+void opExtractArchiveAsked(App& app, std::string archive, std::string destination, PasteDecisionsText answers,
                            std::string password);
-void opCompressToArchive(App& app, PathListText sources, std::string destination, std::string format,
-                         std::string level);
+void opCompressToArchive(App& app, PathListText sources, std::string destination, PackFormatText format,
+                         PackLevelText level);
 std::string opArchivePackFormats(App& app);
 // JSON text of the archive endings this build extracts, for the page's menu.
 std::string opArchiveEndings(App& app);

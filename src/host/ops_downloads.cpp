@@ -2,6 +2,7 @@
 
 #include "downloads/jobs.h"
 #include "downloads/queue_control.h"
+#include "util/notices.h"
 
 std::string opStartExternalDownloadFast(App& app, std::string url, std::string name, std::string folder) {
     return startExternalDownloadFast(app.dl, app.signals, url, name, folder);
@@ -59,7 +60,7 @@ std::string opStartCheckedDownload(App& app, std::string url, std::string name, 
                                    std::string checksum) {
     TypedChecksum c = parseTypedChecksum(checksum);
     if (c.state == TypedChecksum::invalid) {
-        util::emit(app.signals, util::Signal::ErrorToast, "The checksum is not a SHA-256, SHA-1 or MD5 value");
+        util::tell(app.signals, util::Notice::ChecksumNotKnown);
         return "";
     }
     std::vector<ExpectedDigest> expected;

@@ -15,6 +15,7 @@
 #include "fs/rename_many.h"
 #include "host/embedded.h"
 #include "platform/paths.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -67,25 +68,26 @@ std::string opGetPageLibrary(App&, std::string name) {
 
 // Each method below that takes a path list answers one that does not decode as it answers a
 // refused request, and touches nothing.
-int64_t opPasteFiles(App& app, PathListText sources, std::string operation, std::string destination) {
-    if (!sources.paths) return 0;
-    return pasteFiles(*sources.paths, operation, destination, [&app] { setClipboardFiles(app, {}); }, app.signals);
+int64_t opPasteFiles(App& app, PathListText sources, PasteOperationText operation, std::string destination) {
+    if (!sources.paths || !operation.operation) return 0;
+    return pasteFiles(*sources.paths, *operation.operation, destination, [&app] { setClipboardFiles(app, {}); },
+                      app.signals);
 }
 
-int64_t opPasteFilesResolved(App& app, PathListText sources, std::string operation, std::string destination,
-                             std::string decisionsJson) {
-    if (!sources.paths) return 0;
-    return pasteFilesResolved(*sources.paths, operation, destination, decisionsJson,
+int64_t opPasteFilesResolved(App& app, PathListText sources, PasteOperationText operation, std::string destination,
+                             PasteDecisionsText decisions) {
+    if (!sources.paths || !operation.operation || !decisions.decisions) return 0;
+    return pasteFilesResolved(*sources.paths, *operation.operation, destination, *decisions.decisions,
                               [&app] { setClipboardFiles(app, {}); }, app.signals);
 }
 
-std::string opStartPasteJob(App& app, PathListText sources, std::string operation, std::string destination,
-                            std::string decisionsJson) {
-    if (!sources.paths) return "";
-    std::string id =
-        startPasteJob(app.fileJobs, app.signals, std::move(*sources.paths), operation, destination, decisionsJson);
+std::string opStartPasteJob(App& app, PathListText sources, PasteOperationText operation, std::string destination,
+                            PasteDecisionsText decisions) {
+    if (!sources.paths || !operation.operation || !decisions.decisions) return "";
+    std::string id = startPasteJob(app.fileJobs, app.signals, std::move(*sources.paths), *operation.operation,
+                                   destination, std::move(*decisions.decisions));
     // The items are on their way out of their folders: the clipboard lets go of them at once.
-    if (!id.empty() && operation == "cut") setClipboardFiles(app, {});
+    if (!id.empty() && operation.operation == PasteOperation::Cut) setClipboardFiles(app, {});
     return id;
 }
 
@@ -113,8 +115,8 @@ bool opEmptyRecycleBin(App&) { return emptyRecycleBin(); }
 RawJson opListRecycleBin(App&) { return {listRecycleBin()}; }
 bool opWatchRecycleBin(App& app) { return watchRecycleBin(app.liveFolder, app.signals); }
 std::string opRestoreConflicts(App&, PathListText ids) { return ids.paths ? restoreConflicts(*ids.paths) : "[]"; }
-int64_t opRestoreFromRecycleBin(App& app, PathListText ids, std::string decisionsJson) {
-    return ids.paths ? restoreFromRecycleBin(*ids.paths, decisionsJson, app.signals) : 0;
+int64_t opRestoreFromRecycleBin(App& app, PathListText ids, RestoreDecisionsText decisions) {
+    return ids.paths && decisions.decisions ? restoreFromRecycleBin(*ids.paths, *decisions.decisions, app.signals) : 0;
 }
 int64_t opDeleteFromRecycleBin(App&, PathListText ids) { return ids.paths ? deleteFromRecycleBin(*ids.paths) : 0; }
 std::string opGetProperties(App&, std::string path) { return getProperties(path); }
@@ -126,15 +128,13 @@ void opOpenWith(App& app, std::string path) {
 
 void opOpenTerminal(App& app, std::string path) {
     if (!openTerminal(path))
-        util::emit(app.signals, util::Signal::ErrorToast,
-                   std::string("No terminal program was found to open this folder in"));
+        util::tell(app.signals, util::Notice::NoTerminal);
 }
 bool opOpenInNewWindow(App& app, std::string path) {
     auto launched = launchWindow(app.windows, path, app.w ? app.w->secondWindowOptions() : std::vector<std::string>{},
                                  app.tempFiles);
     if (launched == WindowLaunch::TooMany)
-        util::emit(app.signals, util::Signal::ErrorToast,
-                   std::string("Several new windows are still opening \u2014 wait for them before opening another"));
+        util::tell(app.signals, util::Notice::WindowsStillOpening);
     return launched == WindowLaunch::Started;
 }
 void opSetClipboard(App& app, std::vector<std::string> paths) { setClipboardFiles(app, paths); }

@@ -7,6 +7,7 @@
 
 #include "host/app.h"
 #include "host/bind.h"
+#include "host/wire_values.h"
 
 void opOpenFile(App& app, std::string path);
 void opShellOpen(App& app, std::string path);
@@ -20,11 +21,11 @@ std::string opReadPreviewText(App& app, std::string path);
 // The text of a library the page loads when it first needs it ("pdf", "pdf-worker"); "" for other names.
 std::string opGetPageLibrary(App& app, std::string name);
 std::string opReadFilePart(App& app, std::string path, int64_t offset, int64_t length);
-int64_t opPasteFiles(App& app, PathListText sources, std::string operation, std::string destination);
-int64_t opPasteFilesResolved(App& app, PathListText sources, std::string operation, std::string destination,
-                             std::string decisionsJson);
-std::string opStartPasteJob(App& app, PathListText sources, std::string operation, std::string destination,
-                            std::string decisionsJson);
+int64_t opPasteFiles(App& app, PathListText sources, PasteOperationText operation, std::string destination);
+int64_t opPasteFilesResolved(App& app, PathListText sources, PasteOperationText operation, std::string destination,
+                             PasteDecisionsText decisions);
+std::string opStartPasteJob(App& app, PathListText sources, PasteOperationText operation, std::string destination,
+                            PasteDecisionsText decisions);
 std::string opStartDeleteJob(App& app, PathListText paths, bool permanent);
 bool opCancelFileJob(App& app, std::string id);
 std::string opStartPropertiesJob(App& app, std::string path);
@@ -34,7 +35,7 @@ bool opEmptyRecycleBin(App& app);
 RawJson opListRecycleBin(App& app);
 bool opWatchRecycleBin(App& app);
 std::string opRestoreConflicts(App& app, PathListText ids);
-int64_t opRestoreFromRecycleBin(App& app, PathListText ids, std::string decisionsJson);
+int64_t opRestoreFromRecycleBin(App& app, PathListText ids, RestoreDecisionsText decisions);
 int64_t opDeleteFromRecycleBin(App& app, PathListText ids);
 std::string opGetProperties(App& app, std::string path);
 void opOpenWith(App& app, std::string path);

@@ -2,9 +2,13 @@
 #include "platform/shell.h"
 #include "settings/default_explorer.h"
 #include "settings/quick_access.h"
+#include "util/notices.h"
 
 void opSetTheme(App& app, std::string id) { setTheme(app.settings, app.signals, id); }
-void opSetLanguage(App& app, std::string code) { setLanguage(app.settings, app.signals, code); }
+void opSetLanguage(App& app, std::string code) {
+    setLanguage(app.settings, app.signals, code);
+    util::setNoticeLanguage(code);
+}
 void opSetDownloadDrive(App& app, std::string path) { setDownloadDrive(app.settings, path); }
 void opSetSort(App& app, std::string field, std::string direction) { setSort(app.settings, field, direction); }
 void opSetPreviewEnabled(App& app, bool on) { setPreviewEnabled(app.settings, on); }
@@ -17,7 +21,9 @@ void opSetLastFolder(App& app, std::string path) { setLastFolder(app.settings, p
 void opSetShowFrequentFile(App& app, bool on) { setShowFrequentFile(app.settings, on); }
 void opSetWholePageLanguage(App& app, bool on) { setWholePageLanguage(app.settings, on); }
 void opSetIconSize(App& app, std::string size) { setIconSize(app.settings, size); }
-void opSetColumnWidths(App& app, std::string widths) { setColumnWidths(app.settings, widths); }
+void opSetColumnWidths(App& app, ColumnWidthsText widths) {
+    if (widths.json) setColumnWidths(app.settings, *widths.json);
+}
 std::string opGetConfig(App& app) { return getConfig(app.settings); }
 std::string opGetQuickAccess(App& app) { return getQuickAccess(app.settings); }
 void opPinFolder(App& app, std::string path) { pinFolder(app.settings, app.signals, path); }

@@ -20,6 +20,7 @@
 #include "platform/temp_file.h"
 #include "settings/quick_access.h"
 #include "util/json.h"
+#include "util/notices.h"
 
 namespace {
 constexpr const char* kTitle = "OskeliFileExplorer v2.0.0";
@@ -92,11 +93,14 @@ int runApp(const HostOptions& opts) {
     removeStaleSaves();
     // Pastes that a process ended in the middle of (killed, the machine went down): their copies
     // are removed, the user's items they had set aside get their names back.
+    std::vector<std::string> restored;
     if (auto profile = platform::toNativePath(homeDir())) {
-        app.startNotice = restoredItemsMessage(recoverStaging(*profile, platform::processId(), platform::processRunning));
+        restored = recoverStaging(*profile, platform::processId(), platform::processRunning).restored;
         setStagingRecordFolder(*profile);
     }
     loadConfig(app.settings);
+    util::setNoticeLanguage(app.settings.cfg.Language);
+    app.startNotice = util::restoredItemsNotice(restored, util::noticeLanguage());
     applyDownloadSettings(app);
     loadHistory(app.dl);
     restoreJobs(app.dl);

@@ -9,7 +9,7 @@
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/atomic_file.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace {
 
@@ -267,7 +267,6 @@ void setWholePageLanguage(Settings& s, bool on) {
     changeAndSave(s, [&](Config& c) { c.WholePageLanguage = on; });
 }
 void setColumnWidths(Settings& s, const std::string& widths) {
-    if (widths.size() > 1000 || !util::parseJson(widths).is_object()) return;
     changeAndSave(s, [&](Config& c) { c.ColumnWidths = widths; });
 }
 void setIconSize(Settings& s, const std::string& size) {

@@ -91,5 +91,5 @@ void setShowFrequentFile(Settings& s, bool on);
 void setWholePageLanguage(Settings& s, bool on);
 // "small", "medium", "large" or "xl"; any other value is ignored.
 void setIconSize(Settings& s, const std::string& size);
-// JSON text of an object of column names and widths in px; any other text is ignored.
+// JSON text of an object of column names and widths in px, kept as it is (the host has decoded it).
 void setColumnWidths(Settings& s, const std::string& widths);

@@ -2,7 +2,7 @@
 
 #include "platform/item_status.h"
 #include "platform/paths.h"
-#include "util/json.h"
+#include "util/json_read.h"
 #include "util/unicode.h"
 
 std::string getQuickAccess(Settings& s) {

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "util/unicode.h"
+#include "util/notices.h"
 
 namespace {
 
@@ -48,17 +49,17 @@ bool servesInstaller(const std::string& url) {
 void downloadUpdate(const util::Emitter& e, const std::string& url, const std::string& pageUrl,
                     const StartDownload& start) {
     if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
-        util::emit(e, util::Signal::ErrorToast, "Invalid update URL.");
+        util::tell(e, util::Notice::InvalidUpdateUrl);
         return;
     }
     std::string name = installerFileName(url);
     const platform::NativePath folder = platform::tempDir() / "OskeliUpdates";
     (void)platform::createFolders(folder);  // a folder that cannot be made fails the download itself
     if (!servesInstaller(url)) {
-        util::emit(e, util::Signal::ErrorToast, "Opening the download page in your browser…");
+        util::tell(e, util::Notice::OpeningDownloadPage);
         platform::openWebPage(pageUrl);
         return;
     }
     start(url, name, platform::toWindows(folder));
-    util::emit(e, util::Signal::ErrorToast, "Update download started — see the Downloads view.");
+    util::tell(e, util::Notice::UpdateDownloadStarted);
 }

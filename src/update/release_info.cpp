@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "util/json.h"
+#include "util/json_read.h"
 #include "util/unicode.h"
 
 namespace {

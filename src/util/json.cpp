@@ -1,4 +1,4 @@
-#include "util/json.h"
+#include "util/json_read.h"
 
 #include <charconv>
 #include <cmath>

@@ -22,24 +22,6 @@ void appendJsonInt(std::string& out, int64_t v);
 // that many spaces per level, `"key": value`, one member per line.
 std::string dumpJson(const Json& j, int indent = -1);
 
-// Members of a decoded object read leniently: the value when it has the kind asked for, else "",
-// 0 or false.
-std::string textMember(const Json& o, const char* key);
-int64_t intMember(const Json& o, const char* key);
-bool trueMember(const Json& o, const char* key);
-
-// Arrays and objects nested deeper than this are refused by parseJson: every later walk over a
-// value (dumping, comparing, destroying) recurses once per level and would run out of stack.
-constexpr int kMaxJsonDepth = 512;
-
-// Parses text; returns a discarded value when it is not valid JSON or is nested deeper than
-// kMaxJsonDepth.
-Json parseJson(std::string_view text);
-
-// True when no array or object in the text opens deeper than maxDepth (strings are skipped; the
-// text need not be valid JSON).
-bool jsonDepthWithin(std::string_view text, int maxDepth);
-
 // Streaming writer for hot paths (listings, search hits): appends straight
 // into one string, compact form only.
 class JsonWriter {

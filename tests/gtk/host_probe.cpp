@@ -28,7 +28,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/atomic_file.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace {
 

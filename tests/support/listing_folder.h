@@ -11,6 +11,7 @@
 #include "support/recorder.h"
 #include "support/temp_dir.h"
 #include "support/write_time.h"
+#include "util/json_read.h"
 
 // Entries of chosen size and last-write time.
 struct Folder : TempDir {

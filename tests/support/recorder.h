@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "util/emit.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 struct SignalRecorder {
     struct Signal {

@@ -1,6 +1,6 @@
 #pragma once
 // Pastes that would write into their own source: each case in a fresh folder with a file
-// "src/f.txt" and a tree "src/X", for "copy" and "cut". `paste(source, op, destination)`
+// "src/f.txt" and a tree "src/X", for a copy and a cut. `paste(source, op, destination)`
 // runs the paste under test; it must count 0 and leave "src" exactly as it was.
 #include <gtest/gtest.h>
 
@@ -8,10 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "fs/paste.h"
 #include "support/temp_dir.h"
 #include "support/tree_snapshot.h"
 
-using SelfPaste = std::function<int64_t(const std::filesystem::path& source, const char* op,
+using SelfPaste = std::function<int64_t(const std::filesystem::path& source, PasteOperation op,
                                         const std::filesystem::path& destination)>;
 
 inline void expectNoPasteIntoItsOwnSource(const SelfPaste& paste) {
@@ -34,9 +35,9 @@ inline void expectNoPasteIntoItsOwnSource(const SelfPaste& paste) {
         {"folder onto a link to itself", "src/X", "dst",
          [](const fs::path& r) { fs::create_directory_symlink(r / "src/X", r / "dst/X"); }},
     };
-    for (const char* op : {"copy", "cut"}) {
+    for (PasteOperation op : {PasteOperation::Copy, PasteOperation::Cut}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(op) + ": " + c.name);
+            SCOPED_TRACE(std::string(op == PasteOperation::Cut ? "cut" : "copy") + ": " + c.name);
             TempDir t;
             t.write("src/f.txt", "file");
             t.write("src/X/sub/deep.txt", "deep");

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "fs/archives.h"
+#include "host/wire_values.h"
 #include "platform/zip_archive.h"
 #include "support/path_lists.h"
 #include "support/recorder.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +56,7 @@ struct Job {
     SignalRecorder rec;
     std::vector<std::string> relisted;
     void extract(const std::string& archive, const std::string& destination = "", const std::string& answers = "{}") {
-        std::thread job = extractZipAsked(archive, destination, answers, rec.emitter,
+        std::thread job = extractZipAsked(archive, destination, pasteDecisionsOf(answers), rec.emitter,
                                           [this](const std::string& f) { relisted.push_back(f); });
         if (job.joinable()) job.join();
     }
@@ -323,7 +324,7 @@ TEST(ArchiveFormats, EncryptedZipsTakeTheirPasswordAndAWrongOneWritesNothing) {
 
         for (const std::string password : {"", "Tr0ub4dor"}) {
             SignalRecorder rec;
-            std::thread job = extractZipAsked(archive, "", "{}", rec.emitter, nullptr, password);
+            std::thread job = extractZipAsked(archive, "", PasteDecisions{}, rec.emitter, nullptr, password);
             job.join();
             auto got = rec.snapshot();
             ASSERT_EQ(got.size(), 3u) << c.archive;
@@ -336,7 +337,7 @@ TEST(ArchiveFormats, EncryptedZipsTakeTheirPasswordAndAWrongOneWritesNothing) {
             EXPECT_EQ(itemsBelow(t.path / "out"), std::vector<std::string>{c.archive}) << c.archive << " " << password;
         }
         Job right;
-        std::thread job = extractZipAsked(archive, "", "{}", right.rec.emitter, nullptr, "pass word");
+        std::thread job = extractZipAsked(archive, "", PasteDecisions{}, right.rec.emitter, nullptr, "pass word");
         job.join();
         if (!c.decryptable) continue;
         EXPECT_EQ(right.last(), "archive_done:" + util::dumpJson(util::Json::array({true, win(t.path / "out")}))) << c.archive;
@@ -364,7 +365,7 @@ TEST(ArchiveFormats, CompressedInEachFormatTheRealToolReadsTheSameTree) {
         const std::vector<std::string> sources{win(t.path / "src" / "Work"), win(t.path / "src" / "loose.txt")};
         for (const char* name : {"Archive", "Archive (2)"}) {
             SignalRecorder rec;
-            std::thread job = compressToArchive(sources, "", c.format, c.level, rec.emitter, nullptr);
+            std::thread job = compressToArchive(sources, "", packFormatOf(c.format), packLevelOf(c.level), rec.emitter, nullptr);
             job.join();
             const std::string archive = std::string(name) + c.ending;
             EXPECT_EQ(rec.snapshot().back().args.dump(), util::dumpJson(util::Json::array({true, win(t.path / "src" / archive)})))
@@ -384,12 +385,13 @@ TEST(ArchiveFormats, AFailedOrRefusedCompressionLeavesNoArchive) {
     TempDir t;
     t.write("a.txt", "a");
     SignalRecorder missing;
-    std::thread job = compressToArchive({win(t.path / "a.txt"), win(t.path / "gone")}, "", "tar.zst", "normal",
-                                        missing.emitter, nullptr);
+    std::thread job = compressToArchive({win(t.path / "a.txt"), win(t.path / "gone")}, "", platform::PackFormat::TarZst,
+                                        platform::PackLevel::Normal, missing.emitter, nullptr);
     job.join();
     EXPECT_EQ(missing.snapshot().back().args.dump(), util::dumpJson(util::Json::array({false, win(t.path / "Archive.tar.zst")})));
     SignalRecorder unknown;
-    std::thread none = compressToArchive({win(t.path / "a.txt")}, "", "rar", "normal", unknown.emitter, nullptr);
+    std::thread none = compressToArchive({win(t.path / "a.txt")}, "", packFormatOf("rar"), platform::PackLevel::Normal,
+                                         unknown.emitter, nullptr);
     EXPECT_FALSE(none.joinable());
     EXPECT_EQ(unknown.snapshot().size(), 1u);
     EXPECT_EQ(itemsBelow(t.path), std::vector<std::string>{"a.txt"});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fs/archives.h"
+#include "host/wire_values.h"
 #include "fs/path_parts.h"
 #include "platform/paths.h"
 #include "platform/zip_archive.h"
@@ -19,7 +20,7 @@
 #include "support/temp_dir.h"
 #include "support/zip_modes.h"
 #include "support/waiting_pipe.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,7 @@ struct ArchiveRun {
         finish(extractZip(archive, destination, rec.emitter, relist));
     }
     void extractAsked(const std::string& archive, const std::string& destination, const std::string& answers) {
-        finish(extractZipAsked(archive, destination, answers, rec.emitter, relist));
+        finish(extractZipAsked(archive, destination, pasteDecisionsOf(answers), rec.emitter, relist));
     }
     void finish(std::thread job) {
         if (job.joinable()) job.join();

@@ -26,6 +26,7 @@
 #include "support/recorder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "util/json_read.h"
 
 namespace fs = std::filesystem;
 using util::Json;

@@ -4,7 +4,7 @@
 
 #include "host/bindings.h"
 #include "host/call_frame.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace {
 std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }

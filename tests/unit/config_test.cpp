@@ -8,6 +8,7 @@
 #include "settings/quick_access.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
+#include "util/json_read.h"
 
 namespace {
 const char* kFile = ".oskelifile_explorer_config.json";
@@ -264,10 +265,7 @@ TEST(Config, StartFolderBannerAndIconSizeKeepOldFilesAsTheyWere) {
     setWholePageLanguage(s, false);
     setIconSize(s, "medium");
     EXPECT_EQ(h.read(kFile), defaultsFor(h));
-    // Column widths: an object's JSON text is kept, anything else ignored.
-    setColumnWidths(s, "[1,2]");
-    setColumnWidths(s, "not json");
-    EXPECT_EQ(h.read(kFile), defaultsFor(h));
+    // Column widths: an object's JSON text is kept (other texts the host refuses: wire_values_test).
     setColumnWidths(s, R"({"date":200})");
     Settings widths;
     loadConfig(widths);

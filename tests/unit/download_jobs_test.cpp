@@ -6,6 +6,7 @@
 #include "downloads/history.h"
 #include "downloads/ids.h"
 #include "support/download_fixture.h"
+#include "util/json_read.h"
 
 namespace {
 const char* kHistory = ".oskelifile_downloads.json";

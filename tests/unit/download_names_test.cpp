@@ -7,6 +7,7 @@
 #include "downloads/free_name.h"
 #include "downloads/part_file.h"
 #include "support/download_fixture.h"
+#include "util/json_read.h"
 
 namespace fs = std::filesystem;
 

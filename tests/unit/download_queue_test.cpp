@@ -9,7 +9,7 @@
 #include "downloads/saved_jobs.h"
 #include "support/download_fixture.h"
 #include "support/http_test_server.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "support/download_fixture.h"
 #include "support/gio_sandbox.h"
+#include "util/json_read.h"
 
 namespace fs = std::filesystem;
 

@@ -5,6 +5,7 @@
 #include "downloads/part_file.h"
 #include "support/download_fixture.h"
 #include "support/http_test_server.h"
+#include "util/json_read.h"
 
 namespace {
 constexpr int64_t MB = 1048576;

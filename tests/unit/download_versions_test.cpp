@@ -13,6 +13,7 @@
 #include "support/download_fixture.h"
 #include "support/http_test_server.h"
 #include "util/base64.h"
+#include "util/json_read.h"
 
 namespace {
 constexpr int64_t MB = 1048576;
@@ -79,6 +80,9 @@ const ValidatorKind kETag{"ETag", "\"v1-abc\"", "\"v2-def\""};
 const ValidatorKind kLastModified{"Last-Modified", "Tue, 01 Dec 2026 10:00:00 GMT", "Wed, 02 Dec 2026 11:30:00 GMT"};
 const ValidatorKind kNone{"", "", ""};
 }  // namespace
+
+// The toast of a download that starts over because its file changed on the server.
+const std::string kFileChangedToast = "The file changed on the server; downloading it again";
 
 TEST(FileVersions, ChangedBetweenSessions) {
     // A paused download, the program quits, the file is replaced on the server, the same link is

@@ -6,7 +6,7 @@
 #include "fs/item_edits.h"
 #include "platform/paths.h"
 #include "support/temp_dir.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace fs = std::filesystem;
 

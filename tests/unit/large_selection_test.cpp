@@ -51,11 +51,11 @@ TEST(LargeSelection, PasteCutAndDeleteReadTheMountTableOnce) {
     platform::drives();  // the first read
 
     uint64_t before = platform::mountTableReads();
-    EXPECT_EQ(pasteFiles(files, "copy", copyTo, nullptr), kItems);
+    EXPECT_EQ(pasteFiles(files, PasteOperation::Copy, copyTo, nullptr), kItems);
     EXPECT_LE(platform::mountTableReads() - before, kAllowedReads);
 
     before = platform::mountTableReads();
-    EXPECT_EQ(pasteFiles(files, "cut", cutTo, nullptr), kItems);
+    EXPECT_EQ(pasteFiles(files, PasteOperation::Cut, cutTo, nullptr), kItems);
     EXPECT_LE(platform::mountTableReads() - before, kAllowedReads);
 
     std::vector<std::string> copies;

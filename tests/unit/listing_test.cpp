@@ -14,6 +14,7 @@
 #include "fs/sort.h"
 #include "platform/paths.h"
 #include "support/listing_folder.h"
+#include "util/json_read.h"
 
 namespace {
 

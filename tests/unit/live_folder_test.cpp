@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
+#include "util/json_read.h"
 
 using namespace std::chrono_literals;
 using Clock = RelistPacer::Clock;

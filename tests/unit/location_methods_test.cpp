@@ -5,6 +5,7 @@
 #include "support/call_method.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
+#include "util/json_read.h"
 
 namespace {
 constexpr auto call = callMethod;

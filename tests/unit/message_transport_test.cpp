@@ -8,7 +8,7 @@
 #include "host/message_frames.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace {
 

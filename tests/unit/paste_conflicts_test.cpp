@@ -14,11 +14,12 @@
 
 #include "fs/paste.h"
 #include "fs/paste_names.h"
+#include "host/wire_values.h"
 #include "platform/paths.h"
 #include "support/temp_dir.h"
 #include "support/self_paste_cases.h"
 #include "support/tree_snapshot.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace fs = std::filesystem;
 using util::Json;
@@ -64,11 +65,19 @@ bool makeSocket(const fs::path& p) {
     return ok;
 }
 
+// The operation and the decisions as the page words them.
+PasteOperation wireOp(std::string_view word) { return pasteOperationOf(word).value(); }
+PasteDecisions wireDecisions(const Json& decisions) { return pasteDecisionsOf(util::dumpJson(decisions)).value(); }
+
 struct Resolved {
     int clears = 0;
-    int64_t operator()(const std::vector<fs::path>& sources, const std::string& op, const fs::path& dest,
+    int64_t operator()(const std::vector<fs::path>& sources, PasteOperation op, const fs::path& dest,
                        const Json& decisions) {
-        return pasteFilesResolved(winList(sources), op, win(dest), util::dumpJson(decisions), [this] { ++clears; });
+        return pasteFilesResolved(winList(sources), op, win(dest), wireDecisions(decisions), [this] { ++clears; });
+    }
+    int64_t operator()(const std::vector<fs::path>& sources, std::string_view op, const fs::path& dest,
+                       const Json& decisions) {
+        return (*this)(sources, wireOp(op), dest, decisions);
     }
 };
 
@@ -336,7 +345,7 @@ TEST(PasteResolved, ReplaceWhoseCopyFailsKeepsTheOldItem) {
 
 // Whatever the decision, a paste never writes into its own source nor moves it onto itself.
 TEST(PasteResolved, NeverWritesIntoItsOwnSource) {
-    expectNoPasteIntoItsOwnSource([](const fs::path& source, const char* op, const fs::path& dest) {
+    expectNoPasteIntoItsOwnSource([](const fs::path& source, PasteOperation op, const fs::path& dest) {
         Resolved run;
         return run({source}, op, dest, decide(source, "replace"));
     });
@@ -353,28 +362,6 @@ TEST(PasteResolved, ConflictWithoutDecisionIsLeftAlone) {
     EXPECT_EQ(t.read("src/a.txt"), "new");
 }
 
-TEST(PasteResolved, RejectedRequestsTouchNothing) {
-    // Source lists that do not decode are answered before the paste (path_list_args_test.cpp).
-    struct Case {
-        const char* op;
-        const char* decisions;
-    };
-    const Case cases[] = {
-        {"copy", "not json"}, {"copy", "[]"}, {"cut", "{\"x\":\"overwrite\"}"}, {"cut", "{\"x\":1}"}, {"move", "{}"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.op) + " / " + c.decisions);
-        TempDir t;
-        t.write("src/a.txt", "new");
-        t.write("dst/a.txt", "old");
-        auto before = snapshotTree(t.path);
-        int clears = 0;
-        EXPECT_EQ(pasteFilesResolved(winList({t.path / "src/a.txt"}), c.op, win(t.path / "dst"), c.decisions, [&] { ++clears; }), 0);
-        EXPECT_EQ(snapshotTree(t.path), before);
-        EXPECT_EQ(clears, 0);
-    }
-}
-
 // Copies into the folder the items are in are named as Windows names them; a cut there is a
 // no-op. Both paste methods behave alike.
 TEST(PasteBeside, CopiesGetCopyNamesAndCutsChangeNothing) {
@@ -388,8 +375,8 @@ TEST(PasteBeside, CopiesGetCopyNamesAndCutsChangeNothing) {
         const std::vector<fs::path> items{t.path / "src/a.txt", t.path / "src/README", t.path / "src/.bashrc",
                                           t.path / "src/X"};
         auto paste = [&](const char* op) {
-            return resolved ? pasteFilesResolved(winList(items), op, win(t.path / "src"), "{}", nullptr)
-                            : pasteFiles(winList(items), op, win(t.path / "src"), nullptr);
+            return resolved ? pasteFilesResolved(winList(items), wireOp(op), win(t.path / "src"), {}, nullptr)
+                            : pasteFiles(winList(items), wireOp(op), win(t.path / "src"), nullptr);
         };
         auto before = snapshotTree(t.path / "src");
         EXPECT_EQ(paste("cut"), 0);
@@ -433,8 +420,8 @@ TEST(PasteLinks, LinksArePastedAsThemselves) {
         fs::create_directories(t.path / "dst");
         fs::create_directories(t.path / "moved");
         auto paste = [&](const std::vector<fs::path>& items, const char* op, const fs::path& dest) {
-            return resolved ? pasteFilesResolved(winList(items), op, win(dest), "{}", nullptr)
-                            : pasteFiles(winList(items), op, win(dest), nullptr);
+            return resolved ? pasteFilesResolved(winList(items), wireOp(op), win(dest), {}, nullptr)
+                            : pasteFiles(winList(items), wireOp(op), win(dest), nullptr);
         };
         EXPECT_EQ(paste({t.path / "src/L", t.path / "src/D", t.path / "src/broken", t.path / "src/F"}, "copy", t.path / "dst"), 4);
         EXPECT_EQ(contents(t.path / "dst"), (Tree{{"L", "link:target.txt"},

@@ -11,7 +11,8 @@
 #include "platform/process.h"
 #include "support/temp_dir.h"
 #include "util/emit.h"
-#include "util/json.h"
+#include "util/json_read.h"
+#include "util/notices.h"
 
 namespace fs = std::filesystem;
 
@@ -78,8 +79,9 @@ TEST(PasteStaging, ALeftOverPasteIsCleanedUpAndTheUsersItemsComeBack) {
     EXPECT_EQ(r.removed.size(), 3u);
     EXPECT_EQ(busy.read("theirs/keep.txt"), "not the archive's");
     ASSERT_EQ(r.restored.size(), 3u);
-    EXPECT_NE(restoredItemsMessage(r).find(platform::toWindows(dest.native("report (2).txt"))), std::string::npos);
-    EXPECT_EQ(restoredItemsMessage(StagingRecovery{}), "");
+    const std::string notice = util::restoredItemsNotice(r.restored, util::Language::English);
+    EXPECT_NE(notice.find(platform::toWindows(dest.native("report (2).txt"))), std::string::npos);
+    EXPECT_EQ(util::restoredItemsNotice({}, util::Language::English), "");
     // The dead process's record is gone; the running one's and its folder are untouched.
     EXPECT_EQ(namesIn(profile.path), (std::vector<std::string>{".oskelifile_staging_" + a + ".json"}));
     EXPECT_EQ(namesIn(busy.path), (std::vector<std::string>{".oskeli-paste-" + a + "-0", "theirs"}));
@@ -110,9 +112,9 @@ TEST(PasteStaging, APasteRecordsItsFolderOnlyWhileItRuns) {
     src.write("a.txt", "new");
     dest.write("a.txt", "old");
     util::Emitter none;
-    EXPECT_EQ(pasteFilesResolved({platform::toWindows(src.native("a.txt"))}, "copy", platform::toWindows(dest.native()),
-                                 "{" + util::jsonString(platform::toWindows(src.native("a.txt"))) + ":\"replace\"}",
-                                 nullptr, none),
+    EXPECT_EQ(pasteFilesResolved({platform::toWindows(src.native("a.txt"))}, PasteOperation::Copy,
+                                 platform::toWindows(dest.native()),
+                                 {{platform::toWindows(src.native("a.txt")), PasteDecision::Replace}}, nullptr, none),
               1);
     EXPECT_EQ(namesIn(dest.path), (std::vector<std::string>{"a.txt"}));
     EXPECT_EQ(dest.read("a.txt"), "new");

@@ -27,7 +27,7 @@ std::vector<std::string> winList(std::initializer_list<fs::path> paths) {
 
 struct PasteRun {
     int clears = 0;
-    int64_t operator()(const std::vector<std::string>& sources, const std::string& op, const fs::path& dest) {
+    int64_t operator()(const std::vector<std::string>& sources, PasteOperation op, const fs::path& dest) {
         return pasteFiles(sources, op, win(dest), [this] { ++clears; });
     }
 };
@@ -59,7 +59,7 @@ TEST(Paste, CopiesWhatExistsAndCountsIt) {
     fs::create_directories(t.path / "src/tree/empty/deeper");
     fs::create_directories(t.path / "dst");
     PasteRun run;
-    EXPECT_EQ(run(winList({t.path / "src/a.txt", t.path / "src/gone.txt", t.path / "src/tree"}), "copy", t.path / "dst"), 2);
+    EXPECT_EQ(run(winList({t.path / "src/a.txt", t.path / "src/gone.txt", t.path / "src/tree"}), PasteOperation::Copy, t.path / "dst"), 2);
     EXPECT_EQ(t.read("dst/a.txt"), "alpha");
     EXPECT_EQ(t.read("dst/tree/sub/b.txt"), "beta");
     EXPECT_TRUE(fs::is_directory(t.path / "dst/tree/empty/deeper"));
@@ -74,7 +74,7 @@ TEST(Paste, CopyOfReadOnlyFileIsWritableAndNew) {
     fs::last_write_time(t.path / "src/ro.txt", fs::file_time_type::clock::now() - std::chrono::hours(48));
     fs::create_directories(t.path / "dst");
     PasteRun run;
-    EXPECT_EQ(run(winList({t.path / "src/ro.txt"}), "copy", t.path / "dst"), 1);
+    EXPECT_EQ(run(winList({t.path / "src/ro.txt"}), PasteOperation::Copy, t.path / "dst"), 1);
     auto perms = fs::status(t.path / "dst/ro.txt").permissions();
     EXPECT_NE(perms & fs::perms::owner_write, fs::perms::none);
     EXPECT_LT(fs::file_time_type::clock::now() - fs::last_write_time(t.path / "dst/ro.txt"), std::chrono::minutes(5));
@@ -87,7 +87,7 @@ TEST(Paste, CopiesLargeContentsExactly) {
     t.write("src/big.bin", big);
     fs::create_directories(t.path / "dst");
     PasteRun run;
-    EXPECT_EQ(run(winList({t.path / "src/big.bin"}), "copy", t.path / "dst"), 1);
+    EXPECT_EQ(run(winList({t.path / "src/big.bin"}), PasteOperation::Copy, t.path / "dst"), 1);
     EXPECT_EQ(t.read("dst/big.bin"), big);
 }
 
@@ -98,7 +98,7 @@ TEST(Paste, CutWithinVolumeRenamesInPlace) {
     struct stat before;
     ::stat((t.path / "src/a.txt").c_str(), &before);
     PasteRun run;
-    EXPECT_EQ(run(winList({t.path / "src/a.txt"}), "cut", t.path / "dst"), 1);
+    EXPECT_EQ(run(winList({t.path / "src/a.txt"}), PasteOperation::Cut, t.path / "dst"), 1);
     struct stat after;
     ASSERT_EQ(::stat((t.path / "dst/a.txt").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -117,7 +117,7 @@ TEST(Paste, CutAcrossVolumesCopiesThenDeletesSource) {
     std::ofstream(other / "folder/inner/f.txt") << "deep";
     fs::create_directories(t.path / "dst");
     PasteRun run;
-    EXPECT_EQ(run(winList({other / "moved.txt", other / "folder"}), "cut", t.path / "dst"), 2);
+    EXPECT_EQ(run(winList({other / "moved.txt", other / "folder"}), PasteOperation::Cut, t.path / "dst"), 2);
     EXPECT_EQ(t.read("dst/moved.txt"), "contents");
     EXPECT_EQ(t.read("dst/folder/inner/f.txt"), "deep");
     EXPECT_FALSE(fs::exists(other / "moved.txt"));
@@ -133,7 +133,7 @@ TEST(Paste, CutWhoseCopyBreaksOffLeavesSourceUntouched) {
     t.write("dst/X/existing.txt", "keeps the rename from succeeding");
     auto before = snapshotTree(t.path / "src");
     PasteRun run;
-    EXPECT_EQ(run(winList({t.path / "src/X"}), "cut", t.path / "dst"), 0);
+    EXPECT_EQ(run(winList({t.path / "src/X"}), PasteOperation::Cut, t.path / "dst"), 0);
     EXPECT_EQ(snapshotTree(t.path / "src"), before);
     EXPECT_EQ(t.read("dst/X/a.txt"), "a");  // the part copied before the break stays
     EXPECT_FALSE(t.exists("dst/X/c.txt"));
@@ -147,7 +147,7 @@ TEST(Paste, FolderMergesIntoExistingFolder) {
     t.write("dst/X/same.txt", "old contents");
     t.write("dst/X/kept.txt", "kept");
     PasteRun run;
-    EXPECT_EQ(run(winList({t.path / "src/X"}), "copy", t.path / "dst"), 1);
+    EXPECT_EQ(run(winList({t.path / "src/X"}), PasteOperation::Copy, t.path / "dst"), 1);
     EXPECT_EQ(t.read("dst/X/same.txt"), "new");
     EXPECT_EQ(t.read("dst/X/added.txt"), "added");
     EXPECT_EQ(t.read("dst/X/kept.txt"), "kept");
@@ -156,7 +156,7 @@ TEST(Paste, FolderMergesIntoExistingFolder) {
 // Pastes that would write into their own source fail and leave the source exactly as it was.
 // (Pastes into the folder the source is in make a copy beside it: see CopyBesideItself.)
 TEST(Paste, NeverWritesIntoItsOwnSource) {
-    expectNoPasteIntoItsOwnSource([](const fs::path& source, const char* op, const fs::path& dest) {
+    expectNoPasteIntoItsOwnSource([](const fs::path& source, PasteOperation op, const fs::path& dest) {
         PasteRun run;
         return run(winList({source}), op, dest);
     });
@@ -169,29 +169,14 @@ TEST(Paste, LinkInDestinationIsNotWrittenThrough) {
     fs::create_directories(t.path / "dst/X");
     fs::create_symlink(t.path / "victim.txt", t.path / "dst/X/a.txt");
     PasteRun run;
-    EXPECT_EQ(run(winList({t.path / "src/X"}), "copy", t.path / "dst"), 0);
+    EXPECT_EQ(run(winList({t.path / "src/X"}), PasteOperation::Copy, t.path / "dst"), 0);
     EXPECT_EQ(t.read("victim.txt"), "must stay");
-}
-
-// Lists that do not decode are answered before the paste (path_list_args_test.cpp).
-TEST(Paste, RejectedRequestsTouchNothing) {
-    for (const char* op : {"move", "", "Copy"}) {
-        SCOPED_TRACE(op);
-        TempDir t;
-        t.write("src/a.txt", "alpha");
-        fs::create_directories(t.path / "dst");
-        auto before = snapshotTree(t.path);
-        PasteRun run;
-        EXPECT_EQ(run(winList({t.path / "src/a.txt"}), op, t.path / "dst"), 0);
-        EXPECT_EQ(snapshotTree(t.path), before);
-        EXPECT_EQ(run.clears, 0);
-    }
 }
 
 TEST(Paste, CutOfAnEmptyListStillEmptiesClipboard) {
     TempDir t;
     PasteRun run;
-    EXPECT_EQ(run({}, "cut", t.path), 0);
+    EXPECT_EQ(run({}, PasteOperation::Cut, t.path), 0);
     EXPECT_EQ(run.clears, 1);
 }
 
@@ -203,8 +188,8 @@ TEST(Paste, SourceEndingInDotDotIsTheFolderItNames) {
     fs::create_directories(t.path / "dst");
     PasteRun run;
     const std::string up = win(t.path / "src/tree") + "\\..";
-    EXPECT_EQ(run({up}, "copy", t.path / "dst"), 1);
+    EXPECT_EQ(run({up}, PasteOperation::Copy, t.path / "dst"), 1);
     EXPECT_EQ(t.read("dst/src/tree/a.txt"), "alpha");
     EXPECT_FALSE(fs::exists(t.path / "tree"));
-    EXPECT_EQ(run({"C:\\.."}, "copy", t.path / "dst"), 0);
+    EXPECT_EQ(run({"C:\\.."}, PasteOperation::Copy, t.path / "dst"), 0);
 }

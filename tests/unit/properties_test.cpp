@@ -11,7 +11,7 @@
 #include "platform/paths.h"
 #include "platform/volume_space.h"
 #include "support/temp_dir.h"
-#include "util/json.h"
+#include "util/json_read.h"
 #include "platform/local_time.h"
 #include "util/time_text.h"
 

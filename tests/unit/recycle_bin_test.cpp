@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "fs/recycle_bin.h"
+#include "host/wire_values.h"
 #include "platform/paths.h"
 #include "platform/trash.h"
 #include "support/call_method.h"
@@ -16,7 +17,7 @@
 #include "support/loop_volume.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
-#include "util/json.h"
+#include "util/json_read.h"
 
 namespace fs = std::filesystem;
 
@@ -119,7 +120,7 @@ TEST(RecycleBin, RestoresToTheOriginalPlace) {
         if (c.decision) decisions[item["id"].get<std::string>()] = c.decision;
 
         SignalRecorder rec;
-        EXPECT_EQ(restoreFromRecycleBin(idsOf(item), util::dumpJson(decisions), rec.emitter), c.restored);
+        EXPECT_EQ(restoreFromRecycleBin(idsOf(item), restoreDecisionsOf(util::dumpJson(decisions)).value(), rec.emitter), c.restored);
         EXPECT_EQ(t.read("d/notes.txt"), c.atOriginal);
         if (c.comesBackAs) {
             EXPECT_EQ(t.read(c.comesBackAs), "original words");
@@ -145,7 +146,7 @@ TEST(RecycleBin, RestoresAFolderWithItsContents) {
     t.write("f/inner/x.txt", "x");
     trash(t, "f");
     SignalRecorder rec;
-    EXPECT_EQ(restoreFromRecycleBin(idsOf(onlyItem(t)), "{}", rec.emitter), 1);
+    EXPECT_EQ(restoreFromRecycleBin(idsOf(onlyItem(t)), {}, rec.emitter), 1);
     EXPECT_EQ(t.read("f/inner/x.txt"), "x");
 }
 
@@ -186,7 +187,7 @@ TEST(RecycleBin, IdsThatNameNoTrashItemTouchNothing) {
     for (const auto& id : bad) {
         SCOPED_TRACE(id);
         EXPECT_EQ(deleteFromRecycleBin({id}), 0);
-        EXPECT_EQ(restoreFromRecycleBin({id}, "{}", rec.emitter), 0);
+        EXPECT_EQ(restoreFromRecycleBin({id}, {}, rec.emitter), 0);
         EXPECT_EQ(restoreConflicts({id}), "[]");
         if (auto native = platform::toNativePath(id)) {
             EXPECT_EQ(platform::findTrashItem(*native).error(), std::errc::invalid_argument);
@@ -195,7 +196,7 @@ TEST(RecycleBin, IdsThatNameNoTrashItemTouchNothing) {
         }
     }
     EXPECT_EQ(deleteFromRecycleBin({}), 0);
-    EXPECT_EQ(restoreFromRecycleBin({}, "{}", rec.emitter), 0);
+    EXPECT_EQ(restoreFromRecycleBin({}, {}, rec.emitter), 0);
     // Id lists as the page sends them (JSON text) that do not decode, the real id among them.
     App app;
     app.signals = rec.emitter;
@@ -205,7 +206,9 @@ TEST(RecycleBin, IdsThatNameNoTrashItemTouchNothing) {
     }
     // Decisions that are no object touch nothing either.
     for (const char* decisions : {"", "[]", "\"keep_both\"", "not json"})
-        EXPECT_EQ(restoreFromRecycleBin({realId}, decisions, rec.emitter), 0) << decisions;
+        EXPECT_EQ(callMethod(app, "restore_from_recycle_bin", util::Json::array({util::Json::array({realId}).dump(), decisions})),
+                  "0")
+            << decisions;
     EXPECT_TRUE(rec.names().empty());
     EXPECT_EQ(t.read("keep.txt"), "k");
     EXPECT_EQ(t.read("files/keep2.txt"), "k");
@@ -279,7 +282,7 @@ TEST(RecycleBin, AVolumesTrashRestoresOnlyOntoThatVolume) {
         EXPECT_EQ(item["original_path"], c.original);
         SignalRecorder rec;
         EXPECT_EQ(restoreConflicts(idsOf(item)), "[]");
-        EXPECT_EQ(restoreFromRecycleBin(idsOf(item), "{}", rec.emitter), c.restored ? 1 : 0);
+        EXPECT_EQ(restoreFromRecycleBin(idsOf(item), {}, rec.emitter), c.restored ? 1 : 0);
         EXPECT_EQ(fs::exists(trash / "files" / c.name), !c.restored);
         EXPECT_EQ(fs::exists(trash / "info" / (std::string(c.name) + ".trashinfo")), !c.restored);
         if (c.restored) {

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "support/recorder.h"
 #include "support/search_tree.h"
+#include "util/json_read.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/windows/shell_changes.h"
 #include "platform/windows/text_wide.h"
 #include "support/recorder.h"
-#include "util/json.h"
+#include "util/json_read.h"
 #include "win_temp_dir.h"
 
 #include <shlobj.h>
@@ -163,7 +163,7 @@ TEST(WinTrash, AForeignRecordIsListedWithAnUnknownLocationAndNotRestored) {
         EXPECT_EQ(listed[name]["original_path"], "");
         SignalRecorder rec;
         const std::string id = listed[name]["id"].get<std::string>();
-        EXPECT_EQ(restoreFromRecycleBin({id}, "{}", rec.emitter), 0);
+        EXPECT_EQ(restoreFromRecycleBin({id}, {}, rec.emitter), 0);
         EXPECT_EQ(rec.names(), std::vector<std::string>{"error_toast"});
         EXPECT_TRUE(fs::exists(fsPath(toNativePath(id)->text())));
         EXPECT_TRUE(findTrashItem(*toNativePath(id)));

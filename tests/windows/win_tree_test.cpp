@@ -196,7 +196,7 @@ TEST(WinTree, ACopyTakesWhatAFolderLinkPointsToAndEndsAtALinkLoop) {
     if (!makeFolderLink(dir.native("src\\link"), dir.native("target")) ||
         !makeFolderLink(dir.native("src\\loop"), dir.native("src")))
         GTEST_SKIP() << "no folder link could be made (mklink /J nor a Unix link)";
-    EXPECT_EQ(pasteFiles({dir.native("src")}, "copy", dir.native("dest"), {}), 1);
+    EXPECT_EQ(pasteFiles({dir.native("src")}, PasteOperation::Copy, dir.native("dest"), {}), 1);
     EXPECT_EQ(dir.read("dest\\src\\a.txt"), "a");
     EXPECT_EQ(dir.read("dest\\src\\link\\keep.txt"), "keep");
     auto copied = itemStatus(dir.path("dest\\src\\link"), FollowLinks::No);
@@ -222,9 +222,9 @@ TEST(WinTree, TreesDeeperThan260CharactersAreCreatedCopiedAndDeleted) {
 
     dir.mkdir("copies");
     dir.mkdir("resolved");
-    EXPECT_EQ(pasteFiles({dir.native("top")}, "copy", dir.native("copies"), {}), 1);
+    EXPECT_EQ(pasteFiles({dir.native("top")}, PasteOperation::Copy, dir.native("copies"), {}), 1);
     EXPECT_EQ(readAt(dir.native("copies\\" + deep + "\\file.txt")), "far down");
-    EXPECT_EQ(pasteFilesResolved({dir.native("top")}, "copy", dir.native("resolved"), "{}", {}), 1);
+    EXPECT_EQ(pasteFilesResolved({dir.native("top")}, PasteOperation::Copy, dir.native("resolved"), {}, {}), 1);
     EXPECT_EQ(readAt(dir.native("resolved\\" + deep + "\\file.txt")), "far down");
     EXPECT_TRUE(existsAt(dir.native("resolved\\" + deep + "\\made")));
 
