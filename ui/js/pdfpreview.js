@@ -67,7 +67,7 @@ function previewPdf(path, current) {
     return firstPdfPart(path, size).then(function (first) {
       const transport = new lib.PDFDataRangeTransport(size, first);
       transport.requestDataRange = function (begin, end) {
-        readPdfPart(path, begin, end - begin).then(function (bytes) { transport.onDataRange(begin, bytes); },
+        readFileBytes(path, begin, end - begin).then(function (bytes) { transport.onDataRange(begin, bytes); },
           function () { transport.abort(); });
       };
       const task = lib.getDocument({
@@ -87,29 +87,8 @@ function previewPdf(path, current) {
   });
 }
 
-// `length` bytes of the file from `offset`, in pieces of at most what one call reads.
-function readPdfPart(path, offset, length) {
-  const parts = [];
-  for (let at = offset; at < offset + length; at += 4 * 1024 * 1024) {
-    parts.push(Promise.resolve(backend.read_file_part(path, at, Math.min(4 * 1024 * 1024, offset + length - at))));
-  }
-  return Promise.all(parts).then(function (texts) {
-    const chunks = texts.map(function (b64) {
-      if (typeof b64 !== "string") throw new Error("unreadable");
-      const bin = atob(b64), bytes = new Uint8Array(bin.length);
-      for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
-      return bytes;
-    });
-    const out = new Uint8Array(chunks.reduce(function (n, c) { return n + c.length; }, 0));
-    let at = 0;
-    chunks.forEach(function (c) { out.set(c, at); at += c.length; });
-    if (out.length !== length) throw new Error("short read");
-    return out;
-  });
-}
-
 // The start of the file, which pdf.js reads before anything else.
-function firstPdfPart(path, size) { return readPdfPart(path, 0, Math.min(size, PDF_CHUNK_BYTES)); }
+function firstPdfPart(path, size) { return readFileBytes(path, 0, Math.min(size, PDF_CHUNK_BYTES)); }
 
 function drawPdfPage(lib, current) {
   const shown = pdfShown;

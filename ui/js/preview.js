@@ -177,6 +177,8 @@ function showPreview(path) {
     previewRich(path, current);
   } else if (isPdf(path) && canPreviewPdf()) {
     previewPdf(path, current);
+  } else if (isFont(path) && typeof backend.read_file_part === "function") {
+    previewFont(path, current);
   } else {
     showPreviewMessage("Preview not available", true);
   }

@@ -1,17 +1,20 @@
 // Formatted previews: source code with its syntax coloured (Prism), Markdown rendered (marked,
-// then DOMPurify, with no script, no remote pictures and no links that leave the page) and
-// tables of comma- or tab-separated values. Each is built from up to kPreviewTextBytes that the
+// then DOMPurify, with no script, no remote pictures and no links that leave the page), tables
+// of comma- or tab-separated values, and fonts as sample lines. Each is built from up to kPreviewTextBytes that the
 // host reads (`read_preview_text`). Files the plain text preview shows (isText) keep it and offer
 // "Formatted" beside it; the choice holds for the rest of the session. Other code, Markdown and
 // table files, which had no preview, are shown formatted at once.
 // State: previewFormatted (the user's choice), the vendor libraries' globals Prism, marked and
-// DOMPurify. preview.js calls richKind, previewRich and offerFormatted.
+// DOMPurify. preview.js calls richKind, previewRich, offerFormatted, isFont and previewFont;
+// pdfpreview.js calls readFileBytes.
 "use strict";
 
 const PREVIEW_RICH_BYTES = 512 * 1024;   // what read_preview_text reads at most
 const PREVIEW_HIGHLIGHT_CHARS = 200000;  // past this the code is shown uncoloured
 const PREVIEW_TABLE_ROWS = 500;
 const PREVIEW_TABLE_COLUMNS = 50;
+
+const FILE_PART_BYTES = 4 * 1024 * 1024;  // what read_file_part gives at most
 
 let previewFormatted = false;
 
@@ -171,4 +174,67 @@ function tableView(text, sep) {
   });
   box.appendChild(table);
   return box;
+}
+
+// `length` bytes of a regular file from `offset` (read_file_part), in pieces of at most what one
+// call reads.
+function readFileBytes(path, offset, length) {
+  const parts = [];
+  for (let at = offset; at < offset + length; at += FILE_PART_BYTES) {
+    parts.push(Promise.resolve(backend.read_file_part(path, at, Math.min(FILE_PART_BYTES, offset + length - at))));
+  }
+  return Promise.all(parts).then(function (texts) {
+    const chunks = texts.map(function (b64) {
+      if (typeof b64 !== "string") throw new Error("unreadable");
+      const bin = atob(b64), bytes = new Uint8Array(bin.length);
+      for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+      return bytes;
+    });
+    const out = new Uint8Array(chunks.reduce(function (n, c) { return n + c.length; }, 0));
+    let at = 0;
+    chunks.forEach(function (c) { out.set(c, at); at += c.length; });
+    if (out.length !== length) throw new Error("short read");
+    return out;
+  });
+}
+
+// ---- fonts ----
+
+const FONT_ENDINGS = new Set(["ttf", "otf", "woff", "woff2"]);
+const FONT_PREVIEW_BYTES = 16 * 1024 * 1024;
+let fontPreviewCount = 0;
+
+function isFont(path) { return FONT_ENDINGS.has(lastExtension(path)); }
+
+// A font as sample lines at three sizes, in the Latin and Persian alphabets and digits. The font
+// is loaded from its bytes into the page only: nothing is installed.
+function previewFont(path, current) {
+  const entry = shownEntry(path);
+  const size = entry ? Number(entry.size) : 0;
+  if (!(size > 0) || size > FONT_PREVIEW_BYTES || typeof FontFace !== "function") { showPreviewMessage(tr("Preview not available"), true); return; }
+  readFileBytes(path, 0, size).then(function (bytes) {
+    if (!current()) return null;
+    const face = new FontFace("oskeli-font-preview-" + (++fontPreviewCount), bytes.buffer);
+    return face.load();
+  }).then(function (face) {
+    if (!face || !current()) return;
+    if (document.fonts) document.fonts.add(face);
+    const box = document.createElement("div");
+    box.className = "preview-font";
+    const name = document.createElement("div");
+    name.className = "preview-font-name";
+    name.textContent = baseName(path);
+    box.appendChild(name);
+    [[28, "The quick brown fox jumps over the lazy dog"], [20, "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz"],
+     [16, "0123456789 .,;:!?@&(){}[]"], [22, "نمونه\u200cی متن فارسی ۱۲۳۴۵"]].forEach(function (line) {
+      const el = document.createElement("div");
+      el.className = "preview-font-line";
+      el.style.fontFamily = JSON.stringify(face.family);
+      el.style.fontSize = line[0] + "px";
+      el.dir = "auto";
+      el.textContent = line[1];
+      box.appendChild(el);
+    });
+    emptyPreviewPane().appendChild(box);
+  }).catch(function () { if (current()) showPreviewMessage(tr("Preview not available"), true); });
 }
