@@ -30,6 +30,8 @@ void opSetOpenAtStart(App& app, std::string choice);
 void opSetLastFolder(App& app, std::string path);
 void opSetShowFrequentFile(App& app, bool on);
 void opSetWholePageLanguage(App& app, bool on);
+// Words the host's notes in the page's language while every text of the page is in it, else in English.
+void applyNoticeLanguage(App& app);
 void opSetIconSize(App& app, std::string size);
 void opSetColumnWidths(App& app, ColumnWidthsText widths);
 std::string opGetConfig(App& app);

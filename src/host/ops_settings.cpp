@@ -5,9 +5,14 @@
 #include "util/notices.h"
 
 void opSetTheme(App& app, std::string id) { setTheme(app.settings, app.signals, id); }
+// Notes are worded in Persian only while every text of the page is: otherwise the page's
+// language changes its main texts alone.
+void applyNoticeLanguage(App& app) {
+    util::setNoticeLanguage(app.settings.cfg.WholePageLanguage ? app.settings.cfg.Language : "en");
+}
 void opSetLanguage(App& app, std::string code) {
     setLanguage(app.settings, app.signals, code);
-    util::setNoticeLanguage(code);
+    applyNoticeLanguage(app);
 }
 void opSetDownloadDrive(App& app, std::string path) { setDownloadDrive(app.settings, path); }
 void opSetSort(App& app, std::string field, std::string direction) { setSort(app.settings, field, direction); }
@@ -19,7 +24,10 @@ void opSetShowHidden(App& app, bool on) { setShowHidden(app.settings, on); }
 void opSetOpenAtStart(App& app, std::string choice) { setOpenAtStart(app.settings, choice); }
 void opSetLastFolder(App& app, std::string path) { setLastFolder(app.settings, path); }
 void opSetShowFrequentFile(App& app, bool on) { setShowFrequentFile(app.settings, on); }
-void opSetWholePageLanguage(App& app, bool on) { setWholePageLanguage(app.settings, on); }
+void opSetWholePageLanguage(App& app, bool on) {
+    setWholePageLanguage(app.settings, on);
+    applyNoticeLanguage(app);
+}
 void opSetIconSize(App& app, std::string size) { setIconSize(app.settings, size); }
 void opSetColumnWidths(App& app, ColumnWidthsText widths) {
     if (widths.json) setColumnWidths(app.settings, *widths.json);

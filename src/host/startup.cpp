@@ -10,6 +10,7 @@
 #include "host/ops_downloads.h"
 #include "host/embedded.h"
 #include "host/methods.h"
+#include "host/operations.h"
 #include "host/ops_media.h"
 #include "host/window_launches.h"
 #include "platform/env.h"
@@ -99,7 +100,7 @@ int runApp(const HostOptions& opts) {
         setStagingRecordFolder(*profile);
     }
     loadConfig(app.settings);
-    util::setNoticeLanguage(app.settings.cfg.Language);
+    applyNoticeLanguage(app);
     app.startNotice = util::restoredItemsNotice(restored, util::noticeLanguage());
     applyDownloadSettings(app);
     loadHistory(app.dl);

@@ -99,6 +99,8 @@ TEST(Notices, ShownInTheLanguageTheUserChose) {
         const char* code;
         const std::string& shown;
     };
+    // Notes follow the language while every text of the page does.
+    callMethod(app, "set_whole_page_language", util::Json::array({true}));
     const Step steps[] = {{"en", english}, {"fa", persian}, {"de", persian}, {"", persian}, {"en", english}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.code);
@@ -107,4 +109,12 @@ TEST(Notices, ShownInTheLanguageTheUserChose) {
         EXPECT_EQ(lastToast(rec), s.shown);
     }
     EXPECT_EQ(util::noticeLanguage(), Language::English);
+    // Otherwise Persian changes the page's main texts only: notes stay English.
+    callMethod(app, "set_language", util::Json::array({"fa"}));
+    callMethod(app, "set_whole_page_language", util::Json::array({false}));
+    EXPECT_EQ(callMethod(app, "paste_files", cutHome), "0");
+    EXPECT_EQ(lastToast(rec), english);
+    callMethod(app, "set_whole_page_language", util::Json::array({true}));
+    EXPECT_EQ(callMethod(app, "paste_files", cutHome), "0");
+    EXPECT_EQ(lastToast(rec), persian);
 }
