@@ -10,6 +10,7 @@
 #include "platform/item_status.h"
 #include "platform/native_path.h"
 #include "platform/paths.h"
+#include "util/name_charset.h"
 
 namespace platform::zip {
 
@@ -63,14 +64,34 @@ void supportArchiveFormats(archive* r) {
 
 }  // namespace
 
-void supportFormats(archive* r, Formats which) {
+void supportFormats(archive* r, Formats which, const std::string& nameCharset) {
     if (which == Formats::Zip) {
         archive_read_support_format_zip(r);
-        return;
+    } else {
+        supportArchiveFormats(r);
+        archive_read_support_format_raw(r);
+        supportFilters(r);
     }
-    supportArchiveFormats(r);
-    archive_read_support_format_raw(r);
-    supportFilters(r);
+    if (!nameCharset.empty()) archive_read_set_format_option(r, "zip", "hdrcharset", nameCharset.c_str());
+}
+
+std::string zipNameCharset(const std::function<int(archive*)>& open) {
+    ArchivePtr r(archive_read_new(), archive_read_free);
+    archive_read_support_format_zip(r.get());
+    // ISO 8859-1 maps every byte to one code point, so the names' bytes come back unchanged.
+    if (archive_read_set_format_option(r.get(), "zip", "hdrcharset", "ISO-8859-1") < ARCHIVE_WARN) return "";
+    if (open(r.get()) != ARCHIVE_OK) return "";
+    std::vector<std::string> names;
+    for (;;) {
+        archive_entry* e;
+        const int rc = archive_read_next_header(r.get(), &e);
+        if (rc == ARCHIVE_EOF || rc < ARCHIVE_WARN) break;
+        const char* name = archive_entry_pathname_utf8(e);
+        // A name holding a code point past 255 was stored as UTF-8 with the flag.
+        std::string bytes = name ? util::latin1Bytes(name) : "";
+        if (!bytes.empty()) names.push_back(std::move(bytes));
+    }
+    return util::guessNameCharset(names);
 }
 
 bool setUpWriter(archive* w, PackFormat format, PackLevel level) {

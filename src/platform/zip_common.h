@@ -31,8 +31,13 @@ std::string noRoom(const std::string& archivePath, uint64_t spaceLeft);
 // What a reader takes: zip only (the zip methods), or every format extractArchive reads.
 enum class Formats { Zip, Any };
 // Enables the formats on `r`; for `Any` also the compressions whose library is built in, never
-// one that libarchive would run as an outside program.
-void supportFormats(archive* r, Formats which);
+// one that libarchive would run as an outside program. Zip names stored without the UTF-8 flag
+// are read in `nameCharset` when one is given (see `zipNameCharset`).
+void supportFormats(archive* r, Formats which, const std::string& nameCharset = "");
+// The character set of a zip archive's names stored without the UTF-8 flag, judged from the
+// bytes of all its names (util::guessNameCharset); `open` opens a reader on the archive's bytes.
+// "" for an archive of another format or one whose names are all ASCII.
+std::string zipNameCharset(const std::function<int(archive*)>& open);
 // After the first header: the reader took a file that is no archive (a stream without any
 // compression read as one raw entry).
 bool notAnArchive(archive* r);

@@ -192,9 +192,16 @@ bool placeUnder(archive_entry* e, const std::string& root, const std::string& na
     return true;
 }
 
-ArchivePtr openReader(int fd, Formats formats, const std::string& password = "") {
+int openFd(archive* a, int fd) { return ::lseek(fd, 0, SEEK_SET) == 0 ? archive_read_open_fd(a, fd, 1 << 16) : ARCHIVE_FATAL; }
+
+// The character set of the zip archive's names without the UTF-8 flag ("" for other formats).
+std::string namesIn(int fd) {
+    return zip::zipNameCharset([fd](archive* a) { return openFd(a, fd); });
+}
+
+ArchivePtr openReader(int fd, Formats formats, const std::string& password = "", const std::string& charset = "") {
     ArchivePtr r(archive_read_new(), archive_read_free);
-    zip::supportFormats(r.get(), formats);
+    zip::supportFormats(r.get(), formats, charset);
     zip::givePassword(r.get(), password);
     if (::lseek(fd, 0, SEEK_SET) != 0 || archive_read_open_fd(r.get(), fd, 1 << 16) != ARCHIVE_OK) return {nullptr, archive_read_free};
     return r;
@@ -312,10 +319,8 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
     const std::string root = real.get();
 
     // A compressed tar or cpio is decoded on a thread of its own.
-    auto openBytes = [fd](struct archive* a) {
-        return ::lseek(fd, 0, SEEK_SET) == 0 ? archive_read_open_fd(a, fd, 1 << 16) : ARCHIVE_FATAL;
-    };
-    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(fd, formats, password);
+    auto openBytes = [fd](struct archive* a) { return openFd(a, fd); };
+    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(fd, formats, password, namesIn(fd));
     if (!r) return failed(unreadable(archivePath, formats) + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archive);
@@ -374,7 +379,7 @@ Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archive, Formats f
     auto opened = openRegularForRead(archive);
     if (!opened) return opened.error();
     int fd = static_cast<int>(opened->handle);
-    ArchivePtr r = openReader(fd, formats);
+    ArchivePtr r = openReader(fd, formats, "", namesIn(fd));
     auto out = r ? zip::listEntries(
                        r.get(),
                        [](archive_entry* e) { return entryName(e, archive_entry_pathname_utf8, archive_entry_pathname); },

@@ -162,9 +162,16 @@ bool placeUnder(archive_entry* e, const std::string& root, const std::string& na
     return true;
 }
 
-ArchivePtr openReader(const std::string& archivePath, Formats formats, const std::string& password = "") {
+// The character set of the zip archive's names without the UTF-8 flag ("" for other formats).
+std::string namesIn(const std::string& archivePath) {
+    return zip::zipNameCharset(
+        [&archivePath](archive* a) { return archive_read_open_filename_w(a, win::systemPath(archivePath).c_str(), 1 << 16); });
+}
+
+ArchivePtr openReader(const std::string& archivePath, Formats formats, const std::string& password = "",
+                      const std::string& charset = "") {
     ArchivePtr r(archive_read_new(), archive_read_free);
-    zip::supportFormats(r.get(), formats);
+    zip::supportFormats(r.get(), formats, charset);
     zip::givePassword(r.get(), password);
     if (archive_read_open_filename_w(r.get(), win::systemPath(archivePath).c_str(), 1 << 16) != ARCHIVE_OK)
         return {nullptr, archive_read_free};
@@ -275,7 +282,8 @@ ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& des
     auto openBytes = [&archivePath](struct archive* a) {
         return archive_read_open_filename_w(a, win::systemPath(archivePath).c_str(), 1 << 16);
     };
-    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(archivePath, formats, password);
+    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes)
+                         : openReader(archivePath, formats, password, namesIn(archivePath));
     if (!r) return failed(unreadable(archivePath, formats) + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archiveFile);
@@ -325,7 +333,7 @@ Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archiveFile, Forma
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return opened.error();
     closeFile(opened->handle);
-    ArchivePtr r = openReader(archiveFile.text(), formats);
+    ArchivePtr r = openReader(archiveFile.text(), formats, "", namesIn(archiveFile.text()));
     if (!r) return std::errc::io_error;
     return zip::listEntries(
         r.get(), [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); },
