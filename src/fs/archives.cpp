@@ -192,11 +192,10 @@ bool staysBeside(const platform::NativePath& staging, bool wholeFile) {
 // with the answers, so that nothing existing is written over unless its answer says so, also
 // when an item of that name appears meanwhile. "Extract here" of anything but one top folder
 // then moves the items into a new folder named after the archive instead.
-platform::ZipOutcome extractAsked(const std::string& archive, const std::string& destination,
+// `picks` (paths inside the archive) extracts those entries only, into the given destination.
+platform::ZipOutcome extractAsked(const platform::NativePath& source, const std::string& archive,
+                                  const std::string& destination, const std::vector<std::string>& picks,
                                   const PasteDecisions& answers, const std::string& password, std::string& chosen) {
-    std::string why;
-    auto source = existingNative(archive, why);
-    if (!source) return {false, why};
     std::optional<platform::NativePath> made;
     auto folder = extractionFolder(archive, destination, chosen, made);
     if (!folder) return {false, "The folder '" + chosen + "' could not be created."};
@@ -211,7 +210,9 @@ platform::ZipOutcome extractAsked(const std::string& archive, const std::string&
         undoFolder();
         return {false, "No folder for the extraction could be made in '" + chosen + "'."};
     }
-    platform::ZipOutcome out = platform::extractArchive(*source, *staging, spaceLeftFor(*staging), password);
+    platform::ZipOutcome out =
+        picks.empty() ? platform::extractArchive(source, *staging, spaceLeftFor(*staging), password)
+                      : platform::extractArchivePart(source, *staging, spaceLeftFor(*staging), password, picks);
     if (!out.ok) {
         removeStaging(*staging);
         undoFolder();
@@ -372,8 +373,26 @@ std::thread extractZipAsked(const std::string& archive, const std::string& desti
     if (!answers) return {};
     util::emit(e, util::Signal::ErrorToast, kExtracting);
     auto work = [archive, destination, answers = *std::move(answers), password](std::string& chosen) {
-        return extractAsked(archive, destination, answers, password, chosen);
+        std::string why;
+        auto source = existingNative(archive, why);
+        if (!source) return platform::ZipOutcome{false, why};
+        return extractAsked(*source, archive, destination, {}, answers, password, chosen);
     };
     std::string shown = destination.empty() ? parentFolder(archive) : destination;
     return start({shown, parentFolder(archive), "Extracted to ", "Extract failed: ", work}, e, std::move(relist));
+}
+
+std::thread extractPicksAsked(std::function<platform::Result<platform::NativePath>()> file, const std::string& archive,
+                              std::vector<std::string> picks, const std::string& destination,
+                              const std::string& answersJson, const util::Emitter& e, Relist relist) {
+    auto answers = parsePasteDecisions(answersJson);
+    if (!answers || picks.empty() || destination.empty()) return {};
+    util::emit(e, util::Signal::ErrorToast, kExtracting);
+    auto work = [file = std::move(file), archive, picks = std::move(picks), destination,
+                 answers = *std::move(answers)](std::string& chosen) {
+        auto source = file();
+        if (!source) return platform::ZipOutcome{false, archive + ": not a readable archive"};
+        return extractAsked(*source, archive, destination, picks, answers, "", chosen);
+    };
+    return start({destination, destination, "Copied to ", "Copy failed: ", work}, e, std::move(relist));
 }

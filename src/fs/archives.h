@@ -2,12 +2,15 @@
 // Packing items into a zip archive and unpacking one, each job on its own background thread.
 // Paths are Windows-form (see platform/paths.h). Progress and outcome reach the page as
 // "error_toast" texts and one "archive_done" (success, destination path).
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "fs/relist.h"
+#include "platform/native_path.h"
+#include "platform/result.h"
 #include "util/emit.h"
 
 // The text trimmed of white space at both ends, cut before its first line break.
@@ -66,6 +69,15 @@ std::string archiveConflicts(const std::string& archive, const std::string& dest
 std::thread extractZipAsked(const std::string& archive, const std::string& destination,
                             const std::string& answersJson, const util::Emitter& e, Relist relist,
                             const std::string& password = "");
+
+// extractZipAsked of some entries only, into `destination`: `picks` are paths inside the archive
+// ("/" between parts), each put there under its own last element with everything below it (see
+// platform::extractArchivePart); `file` gives the archive's file on the job's thread (a nested
+// archive is copied out first), `archive` names it in messages. The conflict list is
+// archiveConflicts' of those entries; "archive_done" names the destination.
+std::thread extractPicksAsked(std::function<platform::Result<platform::NativePath>()> file, const std::string& archive,
+                              std::vector<std::string> picks, const std::string& destination,
+                              const std::string& answersJson, const util::Emitter& e, Relist relist);
 
 // Whether the archive holds entries that only a password opens (platform::needsPassword).
 bool archiveNeedsPassword(const std::string& archive);

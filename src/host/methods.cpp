@@ -130,6 +130,11 @@ constexpr Method kTable[] = {
     method<&opSetShowFrequentFile>("set_show_frequent_file"),
     method<&opSetIconSize>("set_icon_size"),
     method<&opSetColumnWidths>("set_column_widths"),
+    method<&opListArchive>("list_archive"),
+    method<&opArchiveEntryFile>("archive_entry_file"),
+    method<&opArchiveCopyConflicts>("archive_copy_conflicts"),
+    method<&opArchiveCopyOut>("archive_copy_out", answersInBackground),
+    method<&opSetOpenArchivesAsFolders>("set_open_archives_as_folders"),
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "host/ops_archives.h"
 
+#include "fs/archive_folders.h"
 #include "fs/archives.h"
 #include "fs/listing.h"
 
@@ -50,3 +51,18 @@ void opCompressToArchive(App& app, PathListText sources, std::string destination
 }
 
 std::string opArchivePackFormats(App&) { return packFormatsJson(); }
+
+void opListArchive(App& app, std::string place) { listArchiveFolder(app.settings, app.signals, place); }
+
+std::string opArchiveEntryFile(App&, std::string place) { return archiveEntryFile(place); }
+
+std::string opArchiveCopyConflicts(App&, PathListText places, std::string destination) {
+    return places.paths ? archiveCopyConflicts(*places.paths, destination) : "[]";
+}
+
+void opArchiveCopyOut(App& app, PathListText places, std::string destination, std::string answersJson) {
+    if (!places.paths) return;
+    letRun(copyOutOfArchive(*places.paths, destination, answersJson, app.signals, relistFrom(app)));
+}
+
+void opSetOpenArchivesAsFolders(App& app, bool on) { setOpenArchivesAsFolders(app.settings, on); }

@@ -18,3 +18,10 @@ void opCompressToArchive(App& app, PathListText sources, std::string destination
 std::string opArchivePackFormats(App& app);
 // JSON text of the archive endings this build extracts, for the page's menu.
 std::string opArchiveEndings(App& app);
+
+// Archives opened as folders (fs/archive_folders.h): the listing comes as "directory_listing".
+void opListArchive(App& app, std::string place);
+std::string opArchiveEntryFile(App& app, std::string place);
+std::string opArchiveCopyConflicts(App& app, PathListText places, std::string destination);
+void opArchiveCopyOut(App& app, PathListText places, std::string destination, std::string answersJson);
+void opSetOpenArchivesAsFolders(App& app, bool on);

@@ -76,6 +76,16 @@ ZipOutcome extractArchive(const NativePath& archive, const NativePath& folder, u
 // only: it is never kept, written or logged.
 ZipOutcome extractArchive(const NativePath& archive, const NativePath& folder, uint64_t spaceLeft,
                           const std::string& password);
+// extractArchive of some entries only: each of `picks` (a path inside the archive, "/" between
+// its parts, as listArchive names it) with everything below it, put in `folder` under its own
+// last element ("Work/Reports" lands as "Reports"). Other entries are read past, never written;
+// a hard link whose target is not picked is left out and counted in `skipped`.
+ZipOutcome extractArchivePart(const NativePath& archive, const NativePath& folder, uint64_t spaceLeft,
+                              const std::string& password, const std::vector<std::string>& picks);
+// The name an entry is extracted under by extractArchivePart: below the pick's own last element
+// ("Work/Reports/a.txt" picked by "Work/Reports" gives "Reports/a.txt"); "" for an entry outside
+// every pick. No picks: the name itself.
+std::string pickedName(const std::string& name, const std::vector<std::string>& picks);
 // Whether extracting the archive needs a password that extractArchive can use: a zip archive with
 // encrypted entries. False for anything unreadable.
 bool needsPassword(const NativePath& archive);

@@ -437,6 +437,23 @@ ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uin
     return zip::extractWith(archive, into, spaceLeft, zip::Formats::Any, password);
 }
 
+std::string pickedName(const std::string& name, const std::vector<std::string>& picks) {
+    if (picks.empty()) return name;
+    for (const auto& pick : picks) {
+        if (pick.empty() || !name.starts_with(pick)) continue;
+        if (name.size() > pick.size() && name[pick.size()] != '/') continue;
+        const size_t cut = pick.rfind('/');
+        return (cut == std::string::npos ? pick : pick.substr(cut + 1)) + name.substr(pick.size());
+    }
+    return "";
+}
+
+ZipOutcome extractArchivePart(const NativePath& archive, const NativePath& into, uint64_t spaceLeft,
+                              const std::string& password, const std::vector<std::string>& picks) {
+    if (picks.empty()) return zip::failed("nothing picked");
+    return zip::extractWith(archive, into, spaceLeft, zip::Formats::Any, password, picks);
+}
+
 Result<std::vector<ZipEntry>> listZip(const NativePath& archive) { return zip::listWith(archive, zip::Formats::Zip); }
 
 Result<std::vector<ZipEntry>> listArchive(const NativePath& archive) { return zip::listWith(archive, zip::Formats::Any); }

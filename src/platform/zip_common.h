@@ -84,7 +84,7 @@ Result<std::vector<ZipEntry>> listEntries(archive* r, const std::function<std::s
 
 // The extraction and listing behind the zip_archive.h functions (each system's zip_archive.cpp).
 ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats,
-                       const std::string& password);
+                       const std::string& password, const std::vector<std::string>& picks = {});
 Result<std::vector<ZipEntry>> listWith(const NativePath& archive, Formats formats);
 
 // Removes a file or folder tree that an extraction created (each system's zip_archive.cpp).

@@ -49,6 +49,7 @@ util::Json toJson(const Config& c) {
     if (c.ShowFrequentFile != defaults.ShowFrequentFile) j["show_frequent_file"] = c.ShowFrequentFile;
     if (c.IconSize != defaults.IconSize) j["icon_size"] = c.IconSize;
     if (!c.ColumnWidths.empty()) j["column_widths"] = c.ColumnWidths;
+    if (c.OpenArchivesAsFolders != defaults.OpenArchivesAsFolders) j["open_archives_as_folders"] = c.OpenArchivesAsFolders;
     return j;
 }
 
@@ -90,6 +91,7 @@ void decodeOver(const util::Json& j, Config& c) {
     readBool(j, "show_frequent_file", c.ShowFrequentFile);
     readText(j, "icon_size", c.IconSize);
     readText(j, "column_widths", c.ColumnWidths);
+    readBool(j, "open_archives_as_folders", c.OpenArchivesAsFolders);
     auto it = j.find("quick_access");
     if (it != j.end() && it->is_array()) {
         std::vector<std::string> list;
@@ -259,6 +261,10 @@ void setLastFolder(Settings& s, const std::string& path) {
 }
 void setShowFrequentFile(Settings& s, bool on) {
     changeAndSave(s, [&](Config& c) { c.ShowFrequentFile = on; });
+}
+
+void setOpenArchivesAsFolders(Settings& s, bool on) {
+    changeAndSave(s, [&](Config& c) { c.OpenArchivesAsFolders = on; });
 }
 void setColumnWidths(Settings& s, const std::string& widths) {
     if (widths.size() > 1000 || !util::parseJson(widths).is_object()) return;

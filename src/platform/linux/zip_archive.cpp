@@ -199,6 +199,16 @@ std::string namesIn(int fd) {
     return zip::zipNameCharset([fd](archive* a) { return openFd(a, fd); });
 }
 
+// A hard link among picked entries points at its target's picked name; false when the target
+// is not picked (the link would have nothing to point at).
+bool pickHardLink(archive_entry* e, const std::vector<std::string>& picks) {
+    if (!archive_entry_hardlink(e)) return true;
+    std::string target = pickedName(zip::cleanName(entryName(e, archive_entry_hardlink_utf8, archive_entry_hardlink)), picks);
+    if (target.empty()) return false;
+    archive_entry_copy_hardlink(e, target.c_str());
+    return true;
+}
+
 ArchivePtr openReader(int fd, Formats formats, const std::string& password = "", const std::string& charset = "") {
     ArchivePtr r(archive_read_new(), archive_read_free);
     zip::supportFormats(r.get(), formats, charset);
@@ -293,7 +303,7 @@ ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const Native
 }
 
 ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats,
-                       const std::string& password) {
+                       const std::string& password, const std::vector<std::string>& picks) {
     const std::string& archivePath = archive.text();
     const std::string wholeName = zip::wholeFileName(archivePath);
     const std::string& folder = into.text();
@@ -342,8 +352,12 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
                 ++skipped;
                 continue;
             }
-            std::string name = nameIn(r.get(), e, wholeName);
-            if (name.empty()) continue;  // the top folder itself (".")
+            std::string name = pickedName(nameIn(r.get(), e, wholeName), picks);
+            if (name.empty()) continue;  // the top folder itself ("."), or an entry not picked
+            if (!picks.empty() && !pickHardLink(e, picks)) {
+                ++skipped;
+                continue;
+            }
             std::string why;
             if (!placeUnder(e, root, name, why)) return failed(why);
             if (!made.before(root, name, archive_entry_filetype(e) == AE_IFDIR))

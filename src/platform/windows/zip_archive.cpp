@@ -162,6 +162,16 @@ bool placeUnder(archive_entry* e, const std::string& root, const std::string& na
     return true;
 }
 
+// A hard link among picked entries points at its target's picked name; false when the target
+// is not picked (the link would have nothing to point at).
+bool pickHardLink(archive_entry* e, const std::vector<std::string>& picks) {
+    if (!archive_entry_hardlink_w(e)) return true;
+    std::string target = pickedName(zip::cleanName(entryName(archive_entry_hardlink_w(e))), picks);
+    if (target.empty()) return false;
+    archive_entry_copy_hardlink_w(e, win::widen(target).c_str());
+    return true;
+}
+
 // The character set of the zip archive's names without the UTF-8 flag ("" for other formats).
 std::string namesIn(const std::string& archivePath) {
     return zip::zipNameCharset(
@@ -259,7 +269,7 @@ ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const Native
 }
 
 ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft, Formats formats,
-                       const std::string& password) {
+                       const std::string& password, const std::vector<std::string>& picks) {
     const std::string &archivePath = archiveFile.text(), &folder = destination.text();
     const std::string wholeName = zip::wholeFileName(archivePath);
     auto opened = openRegularForRead(archiveFile);
@@ -303,8 +313,12 @@ ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& des
                 ++skipped;
                 continue;
             }
-            std::string name = nameIn(r.get(), e, wholeName);
-            if (name.empty()) continue;  // the top folder itself (".")
+            std::string name = pickedName(nameIn(r.get(), e, wholeName), picks);
+            if (name.empty()) continue;  // the top folder itself ("."), or an entry not picked
+            if (!picks.empty() && !pickHardLink(e, picks)) {
+                ++skipped;
+                continue;
+            }
             std::string why;
             if (!placeUnder(e, root, name, why)) return failed(why);
             // libarchive's own link checks refuse what this answers false for.
