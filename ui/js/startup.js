@@ -38,6 +38,7 @@ function applyConfig(text) {
   applyColumnWidths(cfg.column_widths);
   takeSavedDownloadFolder(cfg.download_drive);
   takeStartSettings(cfg);
+  takeArchiveSettings(cfg);
 }
 
 function applyDrives(list) {
@@ -124,6 +125,7 @@ function startUp() {
   wireDialogs();
   wirePasteConflicts();
   wireExtract();
+  wireArchiveFolders();
   wireCompress();
   wireSettings();
   wireSearch();
