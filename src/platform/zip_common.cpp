@@ -75,20 +75,44 @@ void supportFormats(archive* r, Formats which, const std::string& nameCharset) {
     if (!nameCharset.empty()) archive_read_set_format_option(r, "zip", "hdrcharset", nameCharset.c_str());
 }
 
+namespace {
+
+// The stored bytes of a name read as ISO 8859-1; "" for one that holds a code point past 255,
+// which was stored as UTF-8 with the flag.
+std::string storedBytes(const char* name) { return name ? util::latin1Bytes(name) : ""; }
+
+}  // namespace
+
+std::string charsetAfter(archive* r, const std::vector<ZipEntry>& listed) {
+    if ((archive_format(r) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) return "";
+    std::vector<std::string> names;
+    names.reserve(listed.size());
+    for (const auto& e : listed) {
+        std::string bytes = storedBytes(e.name.c_str());
+        if (!bytes.empty()) names.push_back(std::move(bytes));
+    }
+    std::string charset = util::guessNameCharset(names);
+    // All ASCII, or (bytes empty for a flagged name) nothing to judge but UTF-8 names.
+    if (charset.empty()) {
+        for (const auto& e : listed)
+            for (unsigned char c : e.name)
+                if (c >= 0x80) return "UTF-8";
+    }
+    return charset;
+}
+
 std::string zipNameCharset(const std::function<int(archive*)>& open) {
     ArchivePtr r(archive_read_new(), archive_read_free);
     archive_read_support_format_zip(r.get());
     // ISO 8859-1 maps every byte to one code point, so the names' bytes come back unchanged.
-    if (archive_read_set_format_option(r.get(), "zip", "hdrcharset", "ISO-8859-1") < ARCHIVE_WARN) return "";
+    if (archive_read_set_format_option(r.get(), "zip", "hdrcharset", kBytesCharset) < ARCHIVE_WARN) return "";
     if (open(r.get()) != ARCHIVE_OK) return "";
     std::vector<std::string> names;
     for (;;) {
         archive_entry* e;
         const int rc = archive_read_next_header(r.get(), &e);
         if (rc == ARCHIVE_EOF || rc < ARCHIVE_WARN) break;
-        const char* name = archive_entry_pathname_utf8(e);
-        // A name holding a code point past 255 was stored as UTF-8 with the flag.
-        std::string bytes = name ? util::latin1Bytes(name) : "";
+        std::string bytes = storedBytes(archive_entry_pathname_utf8(e));
         if (!bytes.empty()) names.push_back(std::move(bytes));
     }
     return util::guessNameCharset(names);

@@ -38,6 +38,11 @@ void supportFormats(archive* r, Formats which, const std::string& nameCharset = 
 // bytes of all its names (util::guessNameCharset); `open` opens a reader on the archive's bytes.
 // "" for an archive of another format or one whose names are all ASCII.
 std::string zipNameCharset(const std::function<int(archive*)>& open);
+// The character set in which to read the names again after a listing made with them read as
+// ISO 8859-1 (kBytesCharset): "" when no second reading is needed (not a zip archive, or every
+// name ASCII, which reads the same in all of them).
+constexpr const char* kBytesCharset = "ISO-8859-1";
+std::string charsetAfter(archive* r, const std::vector<ZipEntry>& listed);
 // After the first header: the reader took a file that is no archive (a stream without any
 // compression read as one raw entry).
 bool notAnArchive(archive* r);
