@@ -10,6 +10,7 @@
 #include "platform/item_status.h"
 #include "platform/native_path.h"
 #include "platform/paths.h"
+#include "platform/zip_directory.h"
 #include "util/name_charset.h"
 
 namespace platform::zip {
@@ -478,9 +479,17 @@ ZipOutcome extractArchivePart(const NativePath& archive, const NativePath& into,
     return zip::extractWith(archive, into, spaceLeft, zip::Formats::Any, password, picks);
 }
 
-Result<std::vector<ZipEntry>> listZip(const NativePath& archive) { return zip::listWith(archive, zip::Formats::Zip); }
+// A zip archive's central directory is read at once where it says everything; libarchive walks
+// every entry's local header.
+Result<std::vector<ZipEntry>> listZip(const NativePath& archive) {
+    if (auto listed = readZipDirectory(archive)) return *std::move(listed);
+    return zip::listWith(archive, zip::Formats::Zip);
+}
 
-Result<std::vector<ZipEntry>> listArchive(const NativePath& archive) { return zip::listWith(archive, zip::Formats::Any); }
+Result<std::vector<ZipEntry>> listArchive(const NativePath& archive) {
+    if (auto listed = readZipDirectory(archive)) return *std::move(listed);
+    return zip::listWith(archive, zip::Formats::Any);
+}
 
 std::vector<PackFormat> packFormats() {
     std::vector<PackFormat> out{PackFormat::Zip};

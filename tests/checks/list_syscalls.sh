@@ -13,7 +13,8 @@ for d in $(seq 1 20); do
   mkdir -p "$work/tree/d$d"
   for f in $(seq 1 15); do echo "$d $f" > "$work/tree/d$d/f$f.txt"; files=$((files + 1)); done
 done
-"$bench" compress "$work/tree" "$work/t.zip" >/dev/null
+# Without extra fields (-X) every entry's time is a DOS time in local time.
+(cd "$work" && zip -qrX t.zip tree)
 (unset TZ; strace -f -c -o "$work/counts" "$bench" list "$work/t.zip" 'tree\d7') >"$work/out"
 grep -q "15 in" "$work/out" || { echo "not listed: $(cat "$work/out")"; exit 1; }
 stats=$(awk '$NF == "newfstatat" {print $4}' "$work/counts" | head -1)
