@@ -118,6 +118,7 @@ endif()
 include(GoogleTest)
 set(WINDOWS_UNIT_TESTS
   tests/unit/archive_folders_test.cpp
+  tests/unit/archive_jobs_test.cpp
   tests/unit/archive_names_test.cpp
   tests/unit/bridge_fuzz_test.cpp
   tests/unit/byte_range_test.cpp

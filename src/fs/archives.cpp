@@ -1,5 +1,6 @@
 #include "fs/archives.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "fs/archive_placing.h"
+#include "fs/file_jobs.h"
 #include "fs/paste.h"
 #include "fs/paste_names.h"
 #include "fs/paste_staging.h"
@@ -92,24 +94,51 @@ struct Job {
     std::string relistFolder;
     const char* donePrefix;
     const char* failPrefix;
-    std::function<platform::ZipOutcome(std::string& destination)> work;
+    std::function<platform::ZipOutcome(std::string& destination, const platform::ArchiveTick& tick)> work;
+    // For a file job: the bytes its tick counts to (the archive's size, the sources' bytes), and
+    // what is said when it is cancelled.
+    std::function<uint64_t()> total = {};
+    const char* cancelled = "Cancelled";
 };
 
 // "archive_done" carries the number of entries left out (pipes, devices) as a third argument
 // when there were any, for the page to say so in its own language.
+void announce(const Job& job, const platform::ZipOutcome& out, const util::Emitter& e, const Relist& relist) {
+    if (!out.ok) {
+        util::emit(e, util::Signal::ErrorToast, out.cancelled ? std::string(job.cancelled) : job.failPrefix + firstLine(out.message));
+        util::emit(e, util::Signal::ArchiveDone, false, job.destination);
+        return;
+    }
+    util::emit(e, util::Signal::ErrorToast, job.donePrefix + lastElement(job.destination));
+    if (out.skipped > 0) util::emit(e, util::Signal::ArchiveDone, true, job.destination, out.skipped);
+    else util::emit(e, util::Signal::ArchiveDone, true, job.destination);
+    if (relist) relist(job.relistFolder);
+}
+
 std::thread start(Job job, const util::Emitter& e, Relist relist) {
     return std::thread([job = std::move(job), &e, relist = std::move(relist)]() mutable {
-        platform::ZipOutcome out = job.work(job.destination);
-        if (!out.ok) {
-            util::emit(e, util::Signal::ErrorToast, job.failPrefix + firstLine(out.message));
-            util::emit(e, util::Signal::ArchiveDone, false, job.destination);
-            return;
-        }
-        util::emit(e, util::Signal::ErrorToast, job.donePrefix + lastElement(job.destination));
-        if (out.skipped > 0) util::emit(e, util::Signal::ArchiveDone, true, job.destination, out.skipped);
-        else util::emit(e, util::Signal::ArchiveDone, true, job.destination);
-        if (relist) relist(job.relistFolder);
+        announce(job, job.work(job.destination, {}), e, relist);
     });
+}
+
+// The job as a file job of `kind`: its progress, speed and Cancel in the page's job panel.
+std::string startFileJob(FileJobs& jobs, const char* kind, Job job, const util::Emitter& e, Relist relist) {
+    return startWorkJob(jobs, e, kind, [job = std::move(job), e, relist = std::move(relist)](const WorkTick& tick) mutable {
+        const uint64_t total = job.total ? std::max<uint64_t>(job.total(), 1) : 1;
+        tick(0, total, "");
+        platform::ZipOutcome out = job.work(job.destination, [&](uint64_t done, const std::string& current) {
+            return tick(done, total, current);
+        });
+        announce(job, out, e, relist);
+        return out.ok;
+    });
+}
+
+// The bytes of a file, 0 when it cannot be looked at.
+uint64_t fileBytes(const std::string& path) {
+    auto native = platform::toNativePath(path);
+    auto st = native ? platform::itemStatus(*native, platform::FollowLinks::Yes) : platform::Result<platform::ItemStatus>(std::errc::invalid_argument);
+    return st ? static_cast<uint64_t>(st->size) : 0;
 }
 
 bool isZip(std::string_view archive) { return util::toLowerSimple(extensionOf(archive)) == ".zip"; }
@@ -195,7 +224,8 @@ bool staysBeside(const platform::NativePath& staging, bool wholeFile) {
 // `picks` (paths inside the archive) extracts those entries only, into the given destination.
 platform::ZipOutcome extractAsked(const platform::NativePath& source, const std::string& archive,
                                   const std::string& destination, const std::vector<std::string>& picks,
-                                  const PasteDecisions& answers, const std::string& password, std::string& chosen) {
+                                  const PasteDecisions& answers, const std::string& password, std::string& chosen,
+                                  const platform::ArchiveTick& tick = {}) {
     std::optional<platform::NativePath> made;
     auto folder = extractionFolder(archive, destination, chosen, made);
     if (!folder) return {false, "The folder '" + chosen + "' could not be created."};
@@ -211,8 +241,8 @@ platform::ZipOutcome extractAsked(const platform::NativePath& source, const std:
         return {false, "No folder for the extraction could be made in '" + chosen + "'."};
     }
     platform::ZipOutcome out =
-        picks.empty() ? platform::extractArchive(source, *staging, spaceLeftFor(*staging), password)
-                      : platform::extractArchivePart(source, *staging, spaceLeftFor(*staging), password, picks);
+        picks.empty() ? platform::extractArchive(source, *staging, spaceLeftFor(*staging), password, tick)
+                      : platform::extractArchivePart(source, *staging, spaceLeftFor(*staging), password, picks, tick);
     if (!out.ok) {
         removeStaging(*staging);
         undoFolder();
@@ -259,17 +289,17 @@ std::optional<PackChoice> packChoice(const std::string& name) {
     return std::nullopt;
 }
 
-std::thread compressWith(std::vector<std::string> sources, const std::string& destination, PackChoice choice,
-                         platform::PackLevel level, const util::Emitter& e, Relist relist) {
+std::optional<Job> compressJob(std::vector<std::string> sources, const std::string& destination, PackChoice choice,
+                               platform::PackLevel level, const util::Emitter& e) {
     if (sources.empty()) {
         util::emit(e, util::Signal::ErrorToast, "Nothing to compress");
-        return {};
+        return std::nullopt;
     }
     std::string archive =
         freeArchivePath(destination.empty() ? defaultArchivePath(sources, choice.ending) : destination, choice.ending);
 
     util::emit(e, util::Signal::ErrorToast, kCompressing);
-    auto work = [sources, archive, choice, level](std::string&) -> platform::ZipOutcome {
+    auto work = [sources, archive, choice, level](std::string&, const platform::ArchiveTick& tick) -> platform::ZipOutcome {
         std::vector<platform::NativePath> natives;
         std::string why;
         for (const auto& s : sources) {
@@ -279,10 +309,39 @@ std::thread compressWith(std::vector<std::string> sources, const std::string& de
         }
         auto target = platform::toNativePath(archive);
         if (!target) return {false, "The path '" + archive + "' is not a valid file system path."};
-        return platform::writeArchive(natives, *target, choice.format, level);
+        return platform::writeArchive(natives, *target, choice.format, level, tick);
     };
-    return start({archive, parentFolder(archive), "Archive created: ", "Compress failed: ", work}, e,
-                 std::move(relist));
+    auto total = [sources] {
+        uint64_t bytes = 0;
+        for (const auto& s : sources)
+            if (auto native = platform::toNativePath(s)) bytes += platform::countTree(*native, [] { return false; }).bytes;
+        return bytes;
+    };
+    return Job{archive, parentFolder(archive), "Archive created: ", "Compress failed: ", work, total,
+               "Compression cancelled: no archive was made"};
+}
+
+std::thread compressWith(std::vector<std::string> sources, const std::string& destination, PackChoice choice,
+                         platform::PackLevel level, const util::Emitter& e, Relist relist) {
+    auto job = compressJob(std::move(sources), destination, choice, level, e);
+    return job ? start(*std::move(job), e, std::move(relist)) : std::thread();
+}
+
+// The format and level compressToArchive takes, or nothing after a toast.
+std::optional<std::pair<PackChoice, platform::PackLevel>> packChoiceOf(const std::string& format,
+                                                                        const std::string& level,
+                                                                        const util::Emitter& e) {
+    auto choice = packChoice(format);
+    bool offered = false;
+    for (auto f : platform::packFormats()) offered = offered || (choice && f == choice->format);
+    if (!offered) {
+        util::emit(e, util::Signal::ErrorToast, "Archives of this format cannot be made here");
+        return std::nullopt;
+    }
+    const platform::PackLevel chosen = level == "fast"   ? platform::PackLevel::Fast
+                                       : level == "best" ? platform::PackLevel::Best
+                                                         : platform::PackLevel::Normal;
+    return std::make_pair(*choice, chosen);
 }
 
 }  // namespace
@@ -296,17 +355,18 @@ std::thread compressToZip(std::vector<std::string> sources, const std::string& d
 std::thread compressToArchive(std::vector<std::string> sources, const std::string& destination,
                               const std::string& format, const std::string& level, const util::Emitter& e,
                               Relist relist) {
-    auto choice = packChoice(format);
-    bool offered = false;
-    for (auto f : platform::packFormats()) offered = offered || (choice && f == choice->format);
-    if (!offered) {
-        util::emit(e, util::Signal::ErrorToast, "Archives of this format cannot be made here");
-        return {};
-    }
-    const platform::PackLevel chosen = level == "fast"   ? platform::PackLevel::Fast
-                                       : level == "best" ? platform::PackLevel::Best
-                                                         : platform::PackLevel::Normal;
-    return compressWith(std::move(sources), destination, *choice, chosen, e, std::move(relist));
+    auto picked = packChoiceOf(format, level, e);
+    if (!picked) return {};
+    return compressWith(std::move(sources), destination, picked->first, picked->second, e, std::move(relist));
+}
+
+std::string startCompressJob(FileJobs& jobs, std::vector<std::string> sources, const std::string& destination,
+                             const std::string& format, const std::string& level, const util::Emitter& e,
+                             Relist relist) {
+    auto picked = packChoiceOf(format, level, e);
+    if (!picked) return "";
+    auto job = compressJob(std::move(sources), destination, picked->first, picked->second, e);
+    return job ? startFileJob(jobs, "compress", *std::move(job), e, std::move(relist)) : "";
 }
 
 std::string packFormatsJson() {
@@ -326,7 +386,7 @@ std::thread extractZip(const std::string& archive, const std::string& destinatio
     std::string folder = destination.empty() ? archive.substr(0, archive.size() - extensionOf(archive).size()) : destination;
 
     util::emit(e, util::Signal::ErrorToast, kExtracting);
-    auto work = [archive, folder](std::string&) -> platform::ZipOutcome {
+    auto work = [archive, folder](std::string&, const platform::ArchiveTick&) -> platform::ZipOutcome {
         std::string why;
         auto source = existingNative(archive, why);
         if (!source) return {false, why};
@@ -362,6 +422,27 @@ bool archiveNeedsPassword(const std::string& archive) {
     return extractable(archive) && native && platform::needsPassword(*native);
 }
 
+namespace {
+
+std::optional<Job> extractJob(const std::string& archive, const std::string& destination, const std::string& answersJson,
+                              const util::Emitter& e, const std::string& password) {
+    auto answers = parsePasteDecisions(answersJson);
+    if (!answers) return std::nullopt;
+    util::emit(e, util::Signal::ErrorToast, kExtracting);
+    auto work = [archive, destination, answers = *std::move(answers), password](std::string& chosen,
+                                                                                const platform::ArchiveTick& tick) {
+        std::string why;
+        auto source = existingNative(archive, why);
+        if (!source) return platform::ZipOutcome{false, why};
+        return extractAsked(*source, archive, destination, {}, answers, password, chosen, tick);
+    };
+    std::string shown = destination.empty() ? parentFolder(archive) : destination;
+    return Job{shown, parentFolder(archive), "Extracted to ", "Extract failed: ", work, [archive] { return fileBytes(archive); },
+               "Extraction cancelled: nothing was written"};
+}
+
+}  // namespace
+
 std::thread extractZipAsked(const std::string& archive, const std::string& destination,
                             const std::string& answersJson, const util::Emitter& e, Relist relist,
                             const std::string& password) {
@@ -369,17 +450,19 @@ std::thread extractZipAsked(const std::string& archive, const std::string& desti
         util::emit(e, util::Signal::ErrorToast, "Not an archive");
         return {};
     }
-    auto answers = parsePasteDecisions(answersJson);
-    if (!answers) return {};
-    util::emit(e, util::Signal::ErrorToast, kExtracting);
-    auto work = [archive, destination, answers = *std::move(answers), password](std::string& chosen) {
-        std::string why;
-        auto source = existingNative(archive, why);
-        if (!source) return platform::ZipOutcome{false, why};
-        return extractAsked(*source, archive, destination, {}, answers, password, chosen);
-    };
-    std::string shown = destination.empty() ? parentFolder(archive) : destination;
-    return start({shown, parentFolder(archive), "Extracted to ", "Extract failed: ", work}, e, std::move(relist));
+    auto job = extractJob(archive, destination, answersJson, e, password);
+    return job ? start(*std::move(job), e, std::move(relist)) : std::thread();
+}
+
+std::string startExtractJob(FileJobs& jobs, const std::string& archive, const std::string& destination,
+                            const std::string& answersJson, const std::string& password, const util::Emitter& e,
+                            Relist relist) {
+    if (!extractable(archive)) {
+        util::emit(e, util::Signal::ErrorToast, "Not an archive");
+        return "";
+    }
+    auto job = extractJob(archive, destination, answersJson, e, password);
+    return job ? startFileJob(jobs, "extract", *std::move(job), e, std::move(relist)) : "";
 }
 
 std::thread extractPicksAsked(std::function<platform::Result<platform::NativePath>()> file, const std::string& archive,
@@ -389,7 +472,7 @@ std::thread extractPicksAsked(std::function<platform::Result<platform::NativePat
     if (!answers || picks.empty() || destination.empty()) return {};
     util::emit(e, util::Signal::ErrorToast, kExtracting);
     auto work = [file = std::move(file), archive, picks = std::move(picks), destination,
-                 answers = *std::move(answers)](std::string& chosen) {
+                 answers = *std::move(answers)](std::string& chosen, const platform::ArchiveTick&) {
         auto source = file();
         if (!source) return platform::ZipOutcome{false, archive + ": not a readable archive"};
         return extractAsked(*source, archive, destination, picks, answers, "", chosen);

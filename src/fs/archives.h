@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "fs/file_jobs.h"
 #include "fs/relist.h"
 #include "platform/native_path.h"
 #include "platform/result.h"
@@ -78,6 +79,18 @@ std::thread extractZipAsked(const std::string& archive, const std::string& desti
 std::thread extractPicksAsked(std::function<platform::Result<platform::NativePath>()> file, const std::string& archive,
                               std::vector<std::string> picks, const std::string& destination,
                               const std::string& answersJson, const util::Emitter& e, Relist relist);
+
+// compressToArchive and extractZipAsked (with `password` as extractArchiveAsked's) as file jobs:
+// the same work and the same toasts and "archive_done", with "file_job_progress" of kind
+// "compress" (the sources' bytes read) or "extract" (the archive's bytes read), Cancel through
+// cancelFileJob (a cancelled job leaves nothing: no archive, nothing extracted), and
+// "file_job_done". The job's id; "" when nothing started.
+std::string startCompressJob(FileJobs& jobs, std::vector<std::string> sources, const std::string& destination,
+                             const std::string& format, const std::string& level, const util::Emitter& e,
+                             Relist relist);
+std::string startExtractJob(FileJobs& jobs, const std::string& archive, const std::string& destination,
+                            const std::string& answersJson, const std::string& password, const util::Emitter& e,
+                            Relist relist);
 
 // Whether the archive holds entries that only a password opens (platform::needsPassword).
 bool archiveNeedsPassword(const std::string& archive);

@@ -135,6 +135,8 @@ constexpr Method kTable[] = {
     method<&opArchiveCopyConflicts>("archive_copy_conflicts"),
     method<&opArchiveCopyOut>("archive_copy_out", answersInBackground),
     method<&opSetOpenArchivesAsFolders>("set_open_archives_as_folders"),
+    method<&opStartExtractJob>("start_extract_job", startsFileJob | answersInBackground),
+    method<&opStartCompressJob>("start_compress_job", startsFileJob | answersInBackground),
 };
 
 }  // namespace

@@ -66,3 +66,15 @@ void opArchiveCopyOut(App& app, PathListText places, std::string destination, st
 }
 
 void opSetOpenArchivesAsFolders(App& app, bool on) { setOpenArchivesAsFolders(app.settings, on); }
+
+std::string opStartExtractJob(App& app, std::string archive, std::string destination, std::string answersJson,
+                              std::string password) {
+    return startExtractJob(app.fileJobs, archive, destination, answersJson, password, app.signals, relistFrom(app));
+}
+
+std::string opStartCompressJob(App& app, PathListText sources, std::string destination, std::string format,
+                               std::string level) {
+    // A list that does not decode says "Nothing to compress", as an empty one does.
+    return startCompressJob(app.fileJobs, std::move(sources.paths).value_or(std::vector<std::string>{}), destination,
+                            format, level, app.signals, relistFrom(app));
+}

@@ -17,6 +17,12 @@ namespace platform::zip {
 
 ZipOutcome failed(std::string message) { return {false, std::move(message)}; }
 
+ZipOutcome cancelledJob() {
+    ZipOutcome out = failed("cancelled");
+    out.cancelled = true;
+    return out;
+}
+
 ZipOutcome failed(archive* a, const std::string& fallback) {
     const char* text = archive_error_string(a);
     return failed(text && *text ? text : fallback);
@@ -193,6 +199,7 @@ struct Decoder {
     std::string handed;  // the chunk the reader has, valid until it asks again
     bool done = false, stop = false;
     std::string error;
+    std::atomic<uint64_t>* consumed = nullptr;
 
     bool push(std::string chunk) {
         std::unique_lock lk(mu);
@@ -217,6 +224,7 @@ struct Decoder {
                 break;
             }
             chunk.append(static_cast<const char*>(buf), n);
+            if (consumed) consumed->store(static_cast<uint64_t>(archive_filter_bytes(raw.get(), -1)));
             if (chunk.size() >= kChunk && !push(std::exchange(chunk, {}))) return;
         }
         if (!chunk.empty() && !push(std::move(chunk))) return;
@@ -255,8 +263,9 @@ struct Decoder {
 
 }  // namespace
 
-ArchivePtr openDecoded(Formats formats, const std::function<int(archive*)>& open) {
+ArchivePtr openDecoded(Formats formats, const std::function<int(archive*)>& open, std::atomic<uint64_t>* consumed) {
     auto* d = new Decoder;
+    d->consumed = consumed;
     d->raw.reset(archive_read_new());
     archive_read_support_format_raw(d->raw.get());
     supportFilters(d->raw.get());
@@ -430,6 +439,7 @@ ZipOutcome Copier::entry(archive_entry* e, const std::string& name) {
         }
         if (written > spaceLeft) return failed(noRoom(archivePath, spaceLeft));
         if (archive_write_data_block(w, buf, n, offset) < ARCHIVE_WARN) return failed(w, "write error");
+        if (tick && !tick(consumed ? consumed() : 0, name)) return cancelledJob();
     }
 }
 
@@ -458,8 +468,8 @@ ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uin
 }
 
 ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uint64_t spaceLeft,
-                          const std::string& password) {
-    return zip::extractWith(archive, into, spaceLeft, zip::Formats::Any, password);
+                          const std::string& password, const ArchiveTick& tick) {
+    return zip::extractWith(archive, into, spaceLeft, zip::Formats::Any, password, {}, tick);
 }
 
 std::string pickedName(const std::string& name, const std::vector<std::string>& picks) {
@@ -474,9 +484,10 @@ std::string pickedName(const std::string& name, const std::vector<std::string>& 
 }
 
 ZipOutcome extractArchivePart(const NativePath& archive, const NativePath& into, uint64_t spaceLeft,
-                              const std::string& password, const std::vector<std::string>& picks) {
+                              const std::string& password, const std::vector<std::string>& picks,
+                              const ArchiveTick& tick) {
     if (picks.empty()) return zip::failed("nothing picked");
-    return zip::extractWith(archive, into, spaceLeft, zip::Formats::Any, password, picks);
+    return zip::extractWith(archive, into, spaceLeft, zip::Formats::Any, password, picks, tick);
 }
 
 // A zip archive's central directory is read at once where it says everything; libarchive walks

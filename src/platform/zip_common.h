@@ -5,6 +5,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,7 +66,9 @@ bool decodedApart(archive* r);
 // and writing the files use two cores, as `tar xzf` does with its gzip process. `open` opens a
 // reader on the archive's bytes (it is given one with the compressions enabled). Null when the
 // stream cannot be opened.
-ArchivePtr openDecoded(Formats formats, const std::function<int(archive*)>& open);
+// `consumed`, when given, follows the bytes of the archive read so far (it must outlive the reader).
+ArchivePtr openDecoded(Formats formats, const std::function<int(archive*)>& open,
+                       std::atomic<uint64_t>* consumed = nullptr);
 
 // Sets the writer up for the format and level; false when this build cannot write it.
 bool setUpWriter(archive* w, PackFormat format, PackLevel level);
@@ -89,7 +92,11 @@ Result<std::vector<ZipEntry>> listEntries(archive* r, const std::function<std::s
 
 // The extraction and listing behind the zip_archive.h functions (each system's zip_archive.cpp).
 ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats,
-                       const std::string& password, const std::vector<std::string>& picks = {});
+                       const std::string& password, const std::vector<std::string>& picks = {},
+                       const ArchiveTick& tick = {});
+
+// The failure of a job its tick stopped.
+ZipOutcome cancelledJob();
 Result<std::vector<ZipEntry>> listWith(const NativePath& archive, Formats formats);
 
 // Removes a file or folder tree that an extraction created (each system's zip_archive.cpp).
@@ -120,12 +127,15 @@ struct Made {
 
 // The bytes of one entry, stopped as soon as the entry yields more than it declares or the whole
 // extraction more than the space left.
+// With a tick, each block is reported with the archive's bytes read so far (`consumed`).
 struct Copier {
     archive* r;
     archive* w;
     const std::string& archivePath;
     uint64_t spaceLeft;
     uint64_t written = 0;
+    ArchiveTick tick = {};
+    std::function<uint64_t()> consumed = {};
 
     ZipOutcome entry(archive_entry* e, const std::string& name);
 };

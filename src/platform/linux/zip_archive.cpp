@@ -73,6 +73,8 @@ bool sameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b
 struct ZipWriter {
     archive* a;
     struct stat self;  // the archive being written, never stored in itself
+    ArchiveTick tick = {};
+    uint64_t read = 0;  // bytes of the sources read so far, for the tick
 
     ZipOutcome header(const std::string& name, const struct stat& st) {
         std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(archive_entry_new(), archive_entry_free);
@@ -97,6 +99,10 @@ struct ZipWriter {
             ::close(fd);
             return {true, ""};
         }
+        if (tick && !tick(read, name)) {
+            ::close(fd);
+            return zip::cancelledJob();
+        }
         ZipOutcome out = header(name, st);
         static thread_local char buf[1 << 16];
         off_t left = st.st_size;  // the size in the header is what gets written
@@ -109,6 +115,8 @@ struct ZipWriter {
             }
             if (archive_write_data(a, buf, static_cast<size_t>(n)) < 0) out = failed(a, name);
             left -= n;
+            read += static_cast<uint64_t>(n);
+            if (out.ok && tick && !tick(read, name)) out = zip::cancelledJob();
         }
         ::close(fd);
         return out;
@@ -263,11 +271,11 @@ void zip::removeExtracted(const std::string& nativePath) {
 }
 
 ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archive) {
-    return writeArchive(sourcePaths, archive, PackFormat::Zip, PackLevel::Normal);
+    return writeArchive(sourcePaths, archive, PackFormat::Zip, PackLevel::Normal, {});
 }
 
 ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const NativePath& archive, PackFormat format,
-                        PackLevel level) {
+                        PackLevel level, const ArchiveTick& tick) {
     const std::string& archivePath = archive.text();
     std::vector<std::string> sources;
     sources.reserve(sourcePaths.size());
@@ -286,7 +294,7 @@ ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const Native
     }
     if (archive_write_open_filename(a.get(), archivePath.c_str()) != ARCHIVE_OK)
         return failed(a.get(), errnoText(archivePath, errno));
-    ZipWriter zw{a.get(), {}};
+    ZipWriter zw{a.get(), {}, tick};
     if (::stat(archivePath.c_str(), &zw.self) != 0) return failed(errnoText(archivePath, errno));
     ZipOutcome out{true, ""};
     for (size_t i = 0; i < sources.size() && out.ok; ++i) {
@@ -303,7 +311,7 @@ ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const Native
 }
 
 ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats,
-                       const std::string& password, const std::vector<std::string>& picks) {
+                       const std::string& password, const std::vector<std::string>& picks, const ArchiveTick& tick) {
     const std::string& archivePath = archive.text();
     const std::string wholeName = zip::wholeFileName(archivePath);
     const std::string& folder = into.text();
@@ -330,7 +338,9 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
 
     // A compressed tar or cpio is decoded on a thread of its own.
     auto openBytes = [fd](struct archive* a) { return openFd(a, fd); };
-    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(fd, formats, password, namesIn(fd));
+    std::atomic<uint64_t> consumedRaw{0};  // declared before the reader, whose decoder writes it
+    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes, &consumedRaw)
+                         : openReader(fd, formats, password, namesIn(fd));
     if (!r) return failed(unreadable(archivePath, formats) + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archive);
@@ -340,6 +350,10 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
     ArchivePtr w(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(w.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     Copier copier{r.get(), w.get(), archivePath, spaceLeft};
+    copier.tick = tick;
+    copier.consumed = [&] {
+        return apart ? consumedRaw.load() : static_cast<uint64_t>(archive_filter_bytes(r.get(), -1));
+    };
     int64_t skipped = 0;
     auto run = [&]() -> ZipOutcome {
         for (;;) {
@@ -354,6 +368,7 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
             }
             std::string name = pickedName(nameIn(r.get(), e, wholeName), picks);
             if (name.empty()) continue;  // the top folder itself ("."), or an entry not picked
+            if (tick && !tick(copier.consumed(), name)) return zip::cancelledJob();
             if (!picks.empty() && !pickHardLink(e, picks)) {
                 ++skipped;
                 continue;
@@ -380,8 +395,10 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
     };
     ZipOutcome out = run();
     if (!out.ok) {
+        const bool cancelled = out.cancelled;
         w.reset();  // files still open are closed before they are removed
         out.message = oneLine(out.message) + made.undo();
+        out.cancelled = cancelled;
     }
     out.skipped = skipped;
     out.whole = zip::wholeFile(r.get());
