@@ -126,7 +126,7 @@ std::string zipNameCharset(const std::function<int(archive*)>& open) {
 }
 
 bool setUpWriter(archive* w, PackFormat format, PackLevel level) {
-    // libarchive's own default is the normal level.
+    // libarchive's own default is the normal level (but for 7z, below).
     auto levelOption = [level](const char* module, int fast, int best) {
         if (level == PackLevel::Normal) return std::string();
         return std::string(module) + ":compression-level=" + std::to_string(level == PackLevel::Fast ? fast : best);
@@ -140,7 +140,9 @@ bool setUpWriter(archive* w, PackFormat format, PackLevel level) {
         break;
     case PackFormat::SevenZip:
         if (!archive_liblzma_version() || archive_write_set_format_7zip(w) != ARCHIVE_OK) return false;
-        options = levelOption("7zip", 1, 9);
+        // 7-Zip's own normal level is 5, libarchive's default 6 (twice the match length searched
+        // for): the normal level here is 7-Zip's, about a tenth faster for the same size.
+        options = level == PackLevel::Normal ? "7zip:compression-level=5" : levelOption("7zip", 1, 9);
         break;
     case PackFormat::TarGz:
         if (!archive_zlib_version() || archive_write_set_format_pax_restricted(w) != ARCHIVE_OK ||
