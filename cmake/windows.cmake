@@ -120,6 +120,7 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/archive_folders_test.cpp
   tests/unit/archive_jobs_test.cpp
   tests/unit/archive_names_test.cpp
+  tests/unit/archive_rar_test.cpp
   tests/unit/bridge_fuzz_test.cpp
   tests/unit/byte_range_test.cpp
   tests/unit/call_frame_test.cpp

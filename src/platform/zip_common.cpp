@@ -422,6 +422,9 @@ std::string Made::undo() const {
 }
 
 ZipOutcome Copier::entry(archive_entry* e, const std::string& name) {
+    // A folder has no data; RAR 5's reader fails when asked for it ("Can't decompress an entry
+    // marked as a directory"), which failed every RAR 5 archive holding a folder entry.
+    if (archive_entry_filetype(e) == AE_IFDIR) return {true, ""};
     const bool declared = archive_entry_size_is_set(e) != 0;
     const int64_t size = archive_entry_size(e);
     int64_t end = 0;
