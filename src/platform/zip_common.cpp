@@ -108,6 +108,22 @@ std::string charsetAfter(archive* r, const std::vector<ZipEntry>& listed) {
     return charset;
 }
 
+Result<std::vector<ZipEntry>> listJudgingNames(const std::function<ArchivePtr(const std::string& charset)>& open,
+                                               const std::function<std::string(archive_entry*)>& nameOf,
+                                               const std::string& wholeName) {
+    auto list = [&](const std::string& charset, std::string& again) -> Result<std::vector<ZipEntry>> {
+        ArchivePtr r = open(charset);
+        if (!r) return std::errc::io_error;
+        auto out = listEntries(r.get(), nameOf, wholeName);
+        if (out) again = charsetAfter(r.get(), *out);
+        return out;
+    };
+    std::string again, unused;
+    auto out = list(kBytesCharset, again);
+    if (out && !again.empty()) out = list(again, unused);
+    return out;
+}
+
 std::string zipNameCharset(const std::function<int(archive*)>& open) {
     ArchivePtr r(archive_read_new(), archive_read_free);
     archive_read_support_format_zip(r.get());

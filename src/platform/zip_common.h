@@ -44,6 +44,12 @@ std::string zipNameCharset(const std::function<int(archive*)>& open);
 // name ASCII, which reads the same in all of them).
 constexpr const char* kBytesCharset = "ISO-8859-1";
 std::string charsetAfter(archive* r, const std::vector<ZipEntry>& listed);
+// listEntries with zip names read as their bytes first and, only where some are outside ASCII,
+// again in the character set judged from them. `open` opens a reader reading zip names in the
+// set given (null when it cannot).
+Result<std::vector<ZipEntry>> listJudgingNames(const std::function<ArchivePtr(const std::string& charset)>& open,
+                                               const std::function<std::string(archive_entry*)>& nameOf,
+                                               const std::string& wholeName);
 // After the first header: the reader took a file that is no archive (a stream without any
 // compression read as one raw entry).
 bool notAnArchive(archive* r);

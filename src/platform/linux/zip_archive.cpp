@@ -410,20 +410,10 @@ Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archive, Formats f
     auto opened = openRegularForRead(archive);
     if (!opened) return opened.error();
     int fd = static_cast<int>(opened->handle);
-    // Zip names are read as their bytes first; only names outside ASCII need a second reading in
-    // the character set those bytes are judged to be in.
-    auto list = [&](const std::string& charset, std::string& again) -> Result<std::vector<ZipEntry>> {
-        ArchivePtr r = openReader(fd, formats, "", charset);
-        if (!r) return std::errc::io_error;
-        auto out = zip::listEntries(
-            r.get(), [](archive_entry* e) { return entryName(e, archive_entry_pathname_utf8, archive_entry_pathname); },
-            zip::wholeFileName(archive.text()));
-        if (out) again = zip::charsetAfter(r.get(), *out);
-        return out;
-    };
-    std::string again, unused;
-    auto out = list(zip::kBytesCharset, again);
-    if (out && !again.empty()) out = list(again, unused);
+    auto out = zip::listJudgingNames(
+        [&](const std::string& charset) { return openReader(fd, formats, "", charset); },
+        [](archive_entry* e) { return entryName(e, archive_entry_pathname_utf8, archive_entry_pathname); },
+        zip::wholeFileName(archive.text()));
     ::close(fd);
     return out;
 }

@@ -363,21 +363,9 @@ Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archiveFile, Forma
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return opened.error();
     closeFile(opened->handle);
-    // Zip names are read as their bytes first; only names outside ASCII need a second reading in
-    // the character set those bytes are judged to be in.
-    auto list = [&](const std::string& charset, std::string& again) -> Result<std::vector<ZipEntry>> {
-        ArchivePtr r = openReader(archiveFile.text(), formats, "", charset);
-        if (!r) return std::errc::io_error;
-        auto out = zip::listEntries(
-            r.get(), [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); },
-            zip::wholeFileName(archiveFile.text()));
-        if (out) again = zip::charsetAfter(r.get(), *out);
-        return out;
-    };
-    std::string again, unused;
-    auto out = list(zip::kBytesCharset, again);
-    if (out && !again.empty()) out = list(again, unused);
-    return out;
+    return zip::listJudgingNames(
+        [&](const std::string& charset) { return openReader(archiveFile.text(), formats, "", charset); },
+        [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); }, zip::wholeFileName(archiveFile.text()));
 }
 
 bool needsPassword(const NativePath& archive) {
