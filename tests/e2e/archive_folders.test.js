@@ -96,6 +96,13 @@ test("archive as a folder: read-only, and the setting keeps opening archives wit
     await page.waitForFunction(() => Array.from(document.querySelectorAll("#toast-container .toast")).some((t) => t.textContent.startsWith("Archives are read-only")),
       null, { timeout: 15000 });
 
+    // Enter opens a selected archive as double-click does.
+    await go(page, winPath(root));
+    await page.click(entry("work.zip"));
+    await page.keyboard.press("Enter");
+    await waitForEntry(page, "Work");
+    assert.strictEqual(await page.evaluate(() => currentPath), winPath(root) + "\\work.zip|");
+
     // The setting off: a double-click hands the archive to its program instead.
     await go(page, winPath(root));
     await page.click("#settings-btn");
