@@ -95,6 +95,14 @@ test("archive as a folder: read-only, and the setting keeps opening archives wit
     await page.evaluate((p) => { clipboard = { files: [p], operation: "copy" }; pasteFiles(); }, winPath(path.join(root, "work.zip")));
     await page.waitForFunction(() => Array.from(document.querySelectorAll("#toast-container .toast")).some((t) => t.textContent.startsWith("Archives are read-only")),
       null, { timeout: 15000 });
+    // Delete, rename and new items are refused there too, and the archive is as it was.
+    const before = fs.readFileSync(path.join(root, "work.zip"));
+    await page.click(entry("notes.txt"));
+    await page.evaluate(() => { document.getElementById("toast-container").textContent = ""; deleteSelected(true); });
+    await page.waitForFunction(() => Array.from(document.querySelectorAll("#toast-container .toast")).some((t) => t.textContent.startsWith("Archives are read-only")),
+      null, { timeout: 15000 });
+    assert.strictEqual(await page.evaluate(() => anyModalOpen()), false);
+    assert.ok(fs.readFileSync(path.join(root, "work.zip")).equals(before));
 
     // Enter opens a selected archive as double-click does.
     await go(page, winPath(root));

@@ -7,7 +7,8 @@
 // State: archivesAsFolders (the setting).
 // Others call insideArchive, takeArchiveSettings (startup.js), listArchivePlace (browsing.js),
 // openFromArchive (folderview.js), previewArchiveEntry (preview.js), pasteFromArchive
-// (selection.js) and wireArchiveFolders (startup.js).
+// (selection.js), refusedInArchive (the dialogs that would change the folder shown) and
+// wireArchiveFolders (startup.js).
 "use strict";
 
 let archivesAsFolders = true;
@@ -49,6 +50,13 @@ function previewArchiveEntry(path, current) {
     if (isImage(path)) previewPicture(copy, current);
     else previewText(copy, current);
   });
+}
+
+// Whether the folder shown is inside an archive, which nothing changes: says so when it is.
+function refusedInArchive() {
+  if (!insideArchive(currentPath)) return false;
+  showToast(t("archiveReadOnly"));
+  return true;
 }
 
 // A paste or drop that involves an archive: into one is refused (archives are read-only), from

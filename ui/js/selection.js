@@ -322,6 +322,7 @@ function pasteFiles() {
 }
 
 function deleteSelected(permanent) {
+  if (refusedInArchive()) return;
   const paths = countedSelection().filter(function (p) { return !isDriveRoot(p); });
   if (paths.length === 0) return;
   openDeleteConfirmModal(paths, permanent);
