@@ -132,14 +132,15 @@ std::string archiveCopyConflicts(const std::vector<std::string>& places, const s
     return extractConflicts(copied, destination);
 }
 
-std::thread copyOutOfArchive(const std::vector<std::string>& places, const std::string& destination,
+std::string copyOutOfArchive(FileJobs& jobs, const std::vector<std::string>& places, const std::string& destination,
                              const std::string& answersJson, const util::Emitter& e, Relist relist) {
     auto picked = picksOf(places);
     if (!picked) {
         util::emit(e, util::Signal::ErrorToast, "Only entries of one archive folder can be copied at once");
-        return {};
+        return "";
     }
     ArchivePlace place = picked->first;
-    return extractPicksAsked([place] { return archiveFileOf(place); }, placeText(ArchivePlace{place.archive, place.nested, ""}),
-                             std::move(picked->second), destination, answersJson, e, std::move(relist));
+    return extractPicksAsked(jobs, [place] { return archiveFileOf(place); },
+                             placeText(ArchivePlace{place.archive, place.nested, ""}), std::move(picked->second),
+                             destination, answersJson, e, std::move(relist));
 }

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "fs/file_jobs.h"
 #include "fs/relist.h"
 #include "settings/config.h"
 #include "util/emit.h"
@@ -27,7 +28,7 @@ std::string archiveEntryFile(const std::string& place);
 // The conflict list (the paste's shape) of copying the entries named by `places` (all in one
 // folder of one archive) into `destination`; "[]" when they are not.
 std::string archiveCopyConflicts(const std::vector<std::string>& places, const std::string& destination);
-// Copies them there with the answers (extractPicksAsked). Places that are not all in one folder
-// of one archive start nothing.
-std::thread copyOutOfArchive(const std::vector<std::string>& places, const std::string& destination,
+// Copies them there with the answers, as a file job (extractPicksAsked): its id. Places that are
+// not all in one folder of one archive start nothing ("").
+std::string copyOutOfArchive(FileJobs& jobs, const std::vector<std::string>& places, const std::string& destination,
                              const std::string& answersJson, const util::Emitter& e, Relist relist);

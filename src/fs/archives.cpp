@@ -465,17 +465,23 @@ std::string startExtractJob(FileJobs& jobs, const std::string& archive, const st
     return job ? startFileJob(jobs, "extract", *std::move(job), e, std::move(relist)) : "";
 }
 
-std::thread extractPicksAsked(std::function<platform::Result<platform::NativePath>()> file, const std::string& archive,
-                              std::vector<std::string> picks, const std::string& destination,
+std::string extractPicksAsked(FileJobs& jobs, std::function<platform::Result<platform::NativePath>()> file,
+                              const std::string& archive, std::vector<std::string> picks, const std::string& destination,
                               const std::string& answersJson, const util::Emitter& e, Relist relist) {
     auto answers = parsePasteDecisions(answersJson);
-    if (!answers || picks.empty() || destination.empty()) return {};
+    if (!answers || picks.empty() || destination.empty()) return "";
     util::emit(e, util::Signal::ErrorToast, kExtracting);
-    auto work = [file = std::move(file), archive, picks = std::move(picks), destination,
-                 answers = *std::move(answers)](std::string& chosen, const platform::ArchiveTick&) {
+    auto work = [file, archive, picks = std::move(picks), destination,
+                 answers = *std::move(answers)](std::string& chosen, const platform::ArchiveTick& tick) {
         auto source = file();
         if (!source) return platform::ZipOutcome{false, archive + ": not a readable archive"};
-        return extractAsked(*source, archive, destination, picks, answers, "", chosen);
+        return extractAsked(*source, archive, destination, picks, answers, "", chosen, tick);
     };
-    return start({destination, destination, "Copied to ", "Copy failed: ", work}, e, std::move(relist));
+    auto total = [file] {
+        auto source = file();
+        return source ? fileBytes(platform::toWindows(*source)) : 0;
+    };
+    return startFileJob(jobs, "extract", {destination, destination, "Copied to ", "Copy failed: ", work, total,
+                                          "Copy cancelled: nothing was written"},
+                        e, std::move(relist));
 }

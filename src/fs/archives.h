@@ -75,9 +75,10 @@ std::thread extractZipAsked(const std::string& archive, const std::string& desti
 // ("/" between parts), each put there under its own last element with everything below it (see
 // platform::extractArchivePart); `file` gives the archive's file on the job's thread (a nested
 // archive is copied out first), `archive` names it in messages. The conflict list is
-// archiveConflicts' of those entries; "archive_done" names the destination.
-std::thread extractPicksAsked(std::function<platform::Result<platform::NativePath>()> file, const std::string& archive,
-                              std::vector<std::string> picks, const std::string& destination,
+// archiveConflicts' of those entries; "archive_done" names the destination. It runs as a file job
+// of kind "extract" (startExtractJob); its id, "" when nothing started.
+std::string extractPicksAsked(FileJobs& jobs, std::function<platform::Result<platform::NativePath>()> file,
+                              const std::string& archive, std::vector<std::string> picks, const std::string& destination,
                               const std::string& answersJson, const util::Emitter& e, Relist relist);
 
 // compressToArchive and extractZipAsked (with `password` as extractArchiveAsked's) as file jobs:

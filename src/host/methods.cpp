@@ -133,7 +133,7 @@ constexpr Method kTable[] = {
     method<&opListArchive>("list_archive"),
     method<&opArchiveEntryFile>("archive_entry_file"),
     method<&opArchiveCopyConflicts>("archive_copy_conflicts"),
-    method<&opArchiveCopyOut>("archive_copy_out", answersInBackground),
+    method<&opArchiveCopyOut>("archive_copy_out", startsFileJob | answersInBackground),
     method<&opSetOpenArchivesAsFolders>("set_open_archives_as_folders"),
     method<&opStartExtractJob>("start_extract_job", startsFileJob | answersInBackground),
     method<&opStartCompressJob>("start_compress_job", startsFileJob | answersInBackground),

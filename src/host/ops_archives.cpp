@@ -60,9 +60,9 @@ std::string opArchiveCopyConflicts(App&, PathListText places, std::string destin
     return places.paths ? archiveCopyConflicts(*places.paths, destination) : "[]";
 }
 
-void opArchiveCopyOut(App& app, PathListText places, std::string destination, std::string answersJson) {
-    if (!places.paths) return;
-    letRun(copyOutOfArchive(*places.paths, destination, answersJson, app.signals, relistFrom(app)));
+std::string opArchiveCopyOut(App& app, PathListText places, std::string destination, std::string answersJson) {
+    if (!places.paths) return "";
+    return copyOutOfArchive(app.fileJobs, *places.paths, destination, answersJson, app.signals, relistFrom(app));
 }
 
 void opSetOpenArchivesAsFolders(App& app, bool on) { setOpenArchivesAsFolders(app.settings, on); }

@@ -23,7 +23,7 @@ std::string opArchiveEndings(App& app);
 void opListArchive(App& app, std::string place);
 std::string opArchiveEntryFile(App& app, std::string place);
 std::string opArchiveCopyConflicts(App& app, PathListText places, std::string destination);
-void opArchiveCopyOut(App& app, PathListText places, std::string destination, std::string answersJson);
+std::string opArchiveCopyOut(App& app, PathListText places, std::string destination, std::string answersJson);
 void opSetOpenArchivesAsFolders(App& app, bool on);
 // Extraction and creation as file jobs (progress, speed, Cancel); each answers the job's id.
 std::string opStartExtractJob(App& app, std::string archive, std::string destination, std::string answersJson,

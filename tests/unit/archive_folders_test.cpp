@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -168,11 +169,18 @@ TEST(ArchiveFolders, EntriesAreCopiedOutWithThePastesQuestion) {
     EXPECT_EQ(asked, (std::vector<std::string>{"Reports\\q1.txt", "notes.txt"}));
 
     SignalRecorder rec;
-    std::thread job = copyOutOfArchive(picks, dest, R"({"notes.txt":"keep_both","Reports\\q1.txt":"replace"})",
-                                       rec.emitter, nullptr);
-    ASSERT_TRUE(job.joinable());
-    job.join();
-    EXPECT_EQ(rec.snapshot().back().name, "archive_done");
+    FileJobs jobs;
+    EXPECT_NE(copyOutOfArchive(jobs, picks, dest, R"({"notes.txt":"keep_both","Reports\\q1.txt":"replace"})",
+                               rec.emitter, nullptr),
+              "");
+    auto ended = [&] {
+        for (const auto& s : rec.snapshot())
+            if (s.name == "file_job_done") return true;
+        return false;
+    };
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60); !ended() && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(ended());
     EXPECT_EQ(t.read("dest/notes.txt"), "mine");
     EXPECT_EQ(t.read("dest/notes (2).txt"), "notes");
     EXPECT_EQ(t.read("dest/Reports/q1.txt"), "first quarter");
@@ -185,7 +193,7 @@ TEST(ArchiveFolders, EntriesAreCopiedOutWithThePastesQuestion) {
 
     // Entries of two folders start nothing.
     EXPECT_EQ(archiveCopyConflicts({archive + "|\\Work\\notes.txt", archive + "|\\Work\\Reports\\q1.txt"}, dest), "[]");
-    std::thread none = copyOutOfArchive({archive + "|\\Work\\notes.txt", archive + "|\\Work\\Reports\\q1.txt"}, dest, "{}",
-                                        rec.emitter, nullptr);
-    EXPECT_FALSE(none.joinable());
+    EXPECT_EQ(copyOutOfArchive(jobs, {archive + "|\\Work\\notes.txt", archive + "|\\Work\\Reports\\q1.txt"}, dest, "{}",
+                               rec.emitter, nullptr),
+              "");
 }

@@ -72,7 +72,8 @@ function pasteFromArchive(paths, destination, onStarted) {
     pasteBusy = false;
     askPasteConflicts(parseList(text), function (decisions) {
       if (!decisions) return;
-      backend.archive_copy_out(sources, destination, JSON.stringify(decisions));
+      const answers = JSON.stringify(decisions);
+      runFileJob(function (cb) { backend.archive_copy_out(sources, destination, answers, cb); }, function () {});
       onStarted();
     }, "conflictFromArchive");
   });
