@@ -45,16 +45,25 @@ std::string stateOf(const platform::NativePath& file) {
 
 std::mutex cacheMu;
 
-// This process's folder for copies of entries, made on first use with a name nobody holds.
-std::optional<platform::NativePath> copiesFolder() {
-    static std::optional<platform::NativePath> folder;
-    if (folder) return folder;
-    const platform::NativePath temp = platform::tempDir();
-    for (int tries = 0; tries < 100 && !folder; ++tries) {
-        platform::NativePath p = temp / ("oskeli-archive-" + platform::randomHex(8));
-        if (platform::createFolder(p)) folder = p;
+// This process's folder for copies of entries, made on first use with a name nobody holds and
+// removed with everything in it when the program ends (a program killed leaves it in the
+// temporary folder).
+struct CopiesFolder {
+    std::optional<platform::NativePath> path;
+    ~CopiesFolder() {
+        if (path) (void)platform::removeTree(*path);
     }
-    return folder;
+};
+
+std::optional<platform::NativePath> copiesFolder() {
+    static CopiesFolder folder;
+    if (folder.path) return folder.path;
+    const platform::NativePath temp = platform::tempDir();
+    for (int tries = 0; tries < 100 && !folder.path; ++tries) {
+        platform::NativePath p = temp / ("oskeli-archive-" + platform::randomHex(8));
+        if (platform::createFolder(p)) folder.path = p;
+    }
+    return folder.path;
 }
 
 }  // namespace

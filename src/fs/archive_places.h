@@ -5,7 +5,7 @@
 // ("C:\a\work.zip|\old\x.7z|\docs"). "|" is no character of a Windows name, so the form is never a
 // real path, and entries whose names hold one are left out of the listings.
 // The archives are read, never written: an entry's bytes come from a copy made in a folder of this
-// process in the temporary folder.
+// process in the temporary folder, removed when the program ends.
 #include <cstdint>
 #include <optional>
 #include <string>
