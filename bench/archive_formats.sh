@@ -3,8 +3,9 @@
 # of FILES files (text-like, so that compression matters) packed by tar, zstd, 7z and zip, then
 # extracted by the host's job ("extract_zip_asked" into a new folder) and by `tar xzf`,
 # `tar --zstd -xf`, `7z x` and `unzip`; then creation ("compress_to_archive", normal level)
-# against `7z a` and `tar czf` at their default levels. RAR has no Debian writer and is not
-# measured.
+# against `7z a` and `tar czf` at their default levels. RAR has no Debian writer: the tree is
+# written as a stored RAR 4 archive by a few lines below (RARLAB's layout) and extracted against
+# `unar` (Debian's RAR reader; unrar is not free).
 #   [CPUS=0,1] bench/archive_formats.sh [ROUNDS=5] [FILES=10000]   (CPUS pins it and every tool)
 # Whole processes are timed. Fixtures live under $TMPDIR/oskeli-bench and are kept.
 set -euo pipefail
@@ -39,12 +40,36 @@ PY
   touch "$BASE/.complete"
 fi
 
+# The tree as a stored RAR 4 archive (made once, beside the others).
+if [ ! -f "$BASE/tree.rar" ]; then
+  python3 - "$BASE/src" "$BASE/tree.rar" <<'PY'
+import os, sys, zlib, struct
+src, out = sys.argv[1], sys.argv[2]
+def block(kind, flags, fields):
+    rest = struct.pack("<BHH", kind, flags, 7 + len(fields)) + fields
+    return struct.pack("<H", zlib.crc32(rest) & 0xFFFF) + rest
+with open(out, "wb") as f:
+    f.write(b"Rar!\x1a\x07\x00" + block(0x73, 0, bytes(6)))
+    for folder, dirs, files in os.walk(src):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            data = open(path, "rb").read()
+            stored = os.path.relpath(path, src).replace("/", "\\").encode()
+            fields = struct.pack("<IIBIIBBHI", len(data), len(data), 2, zlib.crc32(data), 0x5A210000, 29, 0x30,
+                                 len(stored), 0x20) + stored
+            f.write(block(0x74, 0x8000, fields) + data)
+    f.write(block(0x7B, 0x4000, b""))
+PY
+fi
+
 # format | the peer's command line (run in a fresh folder)
 PEERS=(
   "tar.gz|tar xzf $BASE/tree.tar.gz"
   "tar.zst|tar --zstd -xf $BASE/tree.tar.zst"
   "7z|7z x -bd $BASE/tree.7z"
   "zip|unzip -q $BASE/tree.zip"
+  "rar|unar -q -o . $BASE/tree.rar"
 )
 declare -A ours theirs
 for ((r = 0; r < ROUNDS; r++)); do

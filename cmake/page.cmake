@@ -79,6 +79,7 @@ set(UI_JS
   ui/js/dialogkeys.js
   ui/js/pasteconflicts.js
   ui/js/extract.js
+  ui/js/archivefolders.js
   ui/js/compress.js
   ui/js/filejobs.js
   ui/js/dragdrop.js

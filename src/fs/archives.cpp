@@ -1,5 +1,6 @@
 #include "fs/archives.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "fs/archive_placing.h"
+#include "fs/file_jobs.h"
 #include "fs/paste.h"
 #include "fs/paste_names.h"
 #include "fs/paste_staging.h"
@@ -25,7 +27,6 @@
 #include "util/unicode.h"
 
 namespace {
-
 
 // The extension of the path's last element, from its last "." on; "" when it has none.
 std::string_view extensionOf(std::string_view path) {
@@ -91,24 +92,52 @@ struct Job {
     std::string relistFolder;
     util::Notice done;    // told with the destination's name
     util::Notice failed;  // told with why
-    std::function<platform::ZipOutcome(std::string& destination)> work;
+    std::function<platform::ZipOutcome(std::string& destination, const platform::ArchiveTick& tick)> work;
+    // For a file job: the bytes its tick counts to (the archive's size, the sources' bytes), and
+    // what is said when it is cancelled.
+    std::function<uint64_t()> total = {};
+    util::Notice cancelled = util::Notice::JobCancelled;
 };
 
 // "archive_done" carries the number of entries left out (pipes, devices) as a third argument
 // when there were any, for the page to say so in its own language.
+void announce(const Job& job, const platform::ZipOutcome& out, const util::Emitter& e, const Relist& relist) {
+    if (!out.ok) {
+        if (out.cancelled) util::tell(e, job.cancelled);
+        else util::tell(e, job.failed, {firstLine(out.message)});
+        util::emit(e, util::Signal::ArchiveDone, false, job.destination);
+        return;
+    }
+    util::tell(e, job.done, {lastElement(job.destination)});
+    if (out.skipped > 0) util::emit(e, util::Signal::ArchiveDone, true, job.destination, out.skipped);
+    else util::emit(e, util::Signal::ArchiveDone, true, job.destination);
+    if (relist) relist(job.relistFolder);
+}
+
 std::thread start(Job job, const util::Emitter& e, Relist relist) {
     return std::thread([job = std::move(job), &e, relist = std::move(relist)]() mutable {
-        platform::ZipOutcome out = job.work(job.destination);
-        if (!out.ok) {
-            util::tell(e, job.failed, {firstLine(out.message)});
-            util::emit(e, util::Signal::ArchiveDone, false, job.destination);
-            return;
-        }
-        util::tell(e, job.done, {lastElement(job.destination)});
-        if (out.skipped > 0) util::emit(e, util::Signal::ArchiveDone, true, job.destination, out.skipped);
-        else util::emit(e, util::Signal::ArchiveDone, true, job.destination);
-        if (relist) relist(job.relistFolder);
+        announce(job, job.work(job.destination, {}), e, relist);
     });
+}
+
+// The job as a file job of `kind`: its progress, speed and Cancel in the page's job panel.
+std::string startFileJob(FileJobs& jobs, const char* kind, Job job, const util::Emitter& e, Relist relist) {
+    return startWorkJob(jobs, e, kind, [job = std::move(job), e, relist = std::move(relist)](const WorkTick& tick) mutable {
+        const uint64_t total = job.total ? std::max<uint64_t>(job.total(), 1) : 1;
+        tick(0, total, "");
+        platform::ZipOutcome out = job.work(job.destination, [&](uint64_t done, const std::string& current) {
+            return tick(done, total, current);
+        });
+        announce(job, out, e, relist);
+        return out.ok;
+    });
+}
+
+// The bytes of a file, 0 when it cannot be looked at.
+uint64_t fileBytes(const std::string& path) {
+    auto native = platform::toNativePath(path);
+    auto st = native ? platform::itemStatus(*native, platform::FollowLinks::Yes) : platform::Result<platform::ItemStatus>(std::errc::invalid_argument);
+    return st ? static_cast<uint64_t>(st->size) : 0;
 }
 
 bool isZip(std::string_view archive) { return util::toLowerSimple(extensionOf(archive)) == ".zip"; }
@@ -191,11 +220,11 @@ bool staysBeside(const platform::NativePath& staging, bool wholeFile) {
 // with the answers, so that nothing existing is written over unless its answer says so, also
 // when an item of that name appears meanwhile. "Extract here" of anything but one top folder
 // then moves the items into a new folder named after the archive instead.
-platform::ZipOutcome extractAsked(const std::string& archive, const std::string& destination,
-                                  const PasteDecisions& answers, const std::string& password, std::string& chosen) {
-    std::string why;
-    auto source = existingNative(archive, why);
-    if (!source) return {false, why};
+// `picks` (paths inside the archive) extracts those entries only, into the given destination.
+platform::ZipOutcome extractAsked(const platform::NativePath& source, const std::string& archive,
+                                  const std::string& destination, const std::vector<std::string>& picks,
+                                  const PasteDecisions& answers, const std::string& password, std::string& chosen,
+                                  const platform::ArchiveTick& tick = {}) {
     std::optional<platform::NativePath> made;
     auto folder = extractionFolder(archive, destination, chosen, made);
     if (!folder) return {false, "The folder '" + chosen + "' could not be created."};
@@ -210,7 +239,9 @@ platform::ZipOutcome extractAsked(const std::string& archive, const std::string&
         undoFolder();
         return {false, "No folder for the extraction could be made in '" + chosen + "'."};
     }
-    platform::ZipOutcome out = platform::extractArchive(*source, *staging, spaceLeftFor(*staging), password);
+    platform::ZipOutcome out =
+        picks.empty() ? platform::extractArchive(source, *staging, spaceLeftFor(*staging), password, tick)
+                      : platform::extractArchivePart(source, *staging, spaceLeftFor(*staging), password, picks, tick);
     if (!out.ok) {
         removeStaging(*staging);
         undoFolder();
@@ -259,17 +290,17 @@ const char* packEnding(platform::PackFormat format) {
     return ".zip";
 }
 
-std::thread compressWith(std::vector<std::string> sources, const std::string& destination, PackChoice choice,
-                         platform::PackLevel level, const util::Emitter& e, Relist relist) {
+std::optional<Job> compressJob(std::vector<std::string> sources, const std::string& destination, PackChoice choice,
+                               platform::PackLevel level, const util::Emitter& e) {
     if (sources.empty()) {
         util::tell(e, util::Notice::NothingToCompress);
-        return {};
+        return std::nullopt;
     }
     std::string archive =
         freeArchivePath(destination.empty() ? defaultArchivePath(sources, choice.ending) : destination, choice.ending);
 
     util::tell(e, util::Notice::Compressing);
-    auto work = [sources, archive, choice, level](std::string&) -> platform::ZipOutcome {
+    auto work = [sources, archive, choice, level](std::string&, const platform::ArchiveTick& tick) -> platform::ZipOutcome {
         std::vector<platform::NativePath> natives;
         std::string why;
         for (const auto& s : sources) {
@@ -279,10 +310,34 @@ std::thread compressWith(std::vector<std::string> sources, const std::string& de
         }
         auto target = platform::toNativePath(archive);
         if (!target) return {false, "The path '" + archive + "' is not a valid file system path."};
-        return platform::writeArchive(natives, *target, choice.format, level);
+        return platform::writeArchive(natives, *target, choice.format, level, tick);
     };
-    return start({archive, parentFolder(archive), util::Notice::ArchiveCreated, util::Notice::CompressFailed, work}, e,
-                 std::move(relist));
+    auto total = [sources] {
+        uint64_t bytes = 0;
+        for (const auto& s : sources)
+            if (auto native = platform::toNativePath(s)) bytes += platform::countTree(*native, [] { return false; }).bytes;
+        return bytes;
+    };
+    return Job{archive, parentFolder(archive), util::Notice::ArchiveCreated, util::Notice::CompressFailed, work, total,
+               util::Notice::CompressCancelled};
+}
+
+std::thread compressWith(std::vector<std::string> sources, const std::string& destination, PackChoice choice,
+                         platform::PackLevel level, const util::Emitter& e, Relist relist) {
+    auto job = compressJob(std::move(sources), destination, choice, level, e);
+    return job ? start(*std::move(job), e, std::move(relist)) : std::thread();
+}
+
+// The format compressToArchive writes, or nothing after a toast for one this build cannot write
+// (or none: a name the page sent that names no format).
+std::optional<PackChoice> offeredChoice(std::optional<platform::PackFormat> format, const util::Emitter& e) {
+    bool offered = false;
+    for (auto f : platform::packFormats()) offered = offered || f == format;
+    if (!offered) {
+        util::tell(e, util::Notice::FormatNotWritable);
+        return std::nullopt;
+    }
+    return PackChoice{*format, packEnding(*format)};
 }
 
 }  // namespace
@@ -296,13 +351,18 @@ std::thread compressToZip(std::vector<std::string> sources, const std::string& d
 std::thread compressToArchive(std::vector<std::string> sources, const std::string& destination,
                               std::optional<platform::PackFormat> format, platform::PackLevel level,
                               const util::Emitter& e, Relist relist) {
-    bool offered = false;
-    for (auto f : platform::packFormats()) offered = offered || f == format;
-    if (!offered) {
-        util::tell(e, util::Notice::FormatNotWritable);
-        return {};
-    }
-    return compressWith(std::move(sources), destination, {*format, packEnding(*format)}, level, e, std::move(relist));
+    auto choice = offeredChoice(format, e);
+    if (!choice) return {};
+    return compressWith(std::move(sources), destination, *choice, level, e, std::move(relist));
+}
+
+std::string startCompressJob(FileJobs& jobs, std::vector<std::string> sources, const std::string& destination,
+                             std::optional<platform::PackFormat> format, platform::PackLevel level,
+                             const util::Emitter& e, Relist relist) {
+    auto choice = offeredChoice(format, e);
+    if (!choice) return "";
+    auto job = compressJob(std::move(sources), destination, *choice, level, e);
+    return job ? startFileJob(jobs, "compress", *std::move(job), e, std::move(relist)) : "";
 }
 
 std::thread extractZip(const std::string& archive, const std::string& destination, const util::Emitter& e,
@@ -314,7 +374,7 @@ std::thread extractZip(const std::string& archive, const std::string& destinatio
     std::string folder = destination.empty() ? archive.substr(0, archive.size() - extensionOf(archive).size()) : destination;
 
     util::tell(e, util::Notice::Extracting);
-    auto work = [archive, folder](std::string&) -> platform::ZipOutcome {
+    auto work = [archive, folder](std::string&, const platform::ArchiveTick&) -> platform::ZipOutcome {
         std::string why;
         auto source = existingNative(archive, why);
         if (!source) return {false, why};
@@ -322,7 +382,8 @@ std::thread extractZip(const std::string& archive, const std::string& destinatio
         if (!target) return {false, "The path '" + folder + "' is not a valid file system path."};
         return platform::extractZip(*source, *target, spaceLeftFor(*target));
     };
-    return start({folder, parentFolder(archive), util::Notice::ExtractedTo, util::Notice::ExtractFailed, work}, e, std::move(relist));
+    return start({folder, parentFolder(archive), util::Notice::ExtractedTo, util::Notice::ExtractFailed, work}, e,
+                 std::move(relist));
 }
 
 bool extractable(const std::string& archive) { return !archiveEnding(lastElement(archive)).empty(); }
@@ -350,6 +411,27 @@ bool archiveNeedsPassword(const std::string& archive) {
     return extractable(archive) && native && platform::needsPassword(*native);
 }
 
+namespace {
+
+std::optional<Job> extractJob(const std::string& archive, const std::string& destination,
+                              const std::optional<PasteDecisions>& answers, const util::Emitter& e,
+                              const std::string& password) {
+    if (!answers) return std::nullopt;
+    util::tell(e, util::Notice::Extracting);
+    auto work = [archive, destination, answers = *answers, password](std::string& chosen,
+                                                                                const platform::ArchiveTick& tick) {
+        std::string why;
+        auto source = existingNative(archive, why);
+        if (!source) return platform::ZipOutcome{false, why};
+        return extractAsked(*source, archive, destination, {}, answers, password, chosen, tick);
+    };
+    std::string shown = destination.empty() ? parentFolder(archive) : destination;
+    return Job{shown, parentFolder(archive), util::Notice::ExtractedTo, util::Notice::ExtractFailed, work,
+               [archive] { return fileBytes(archive); }, util::Notice::ExtractCancelled};
+}
+
+}  // namespace
+
 std::thread extractZipAsked(const std::string& archive, const std::string& destination,
                             const std::optional<PasteDecisions>& answers, const util::Emitter& e, Relist relist,
                             const std::string& password) {
@@ -357,11 +439,38 @@ std::thread extractZipAsked(const std::string& archive, const std::string& desti
         util::tell(e, util::Notice::NotAnArchive);
         return {};
     }
-    if (!answers) return {};
+    auto job = extractJob(archive, destination, answers, e, password);
+    return job ? start(*std::move(job), e, std::move(relist)) : std::thread();
+}
+
+std::string startExtractJob(FileJobs& jobs, const std::string& archive, const std::string& destination,
+                            const std::optional<PasteDecisions>& answers, const std::string& password,
+                            const util::Emitter& e, Relist relist) {
+    if (!extractable(archive)) {
+        util::tell(e, util::Notice::NotAnArchive);
+        return "";
+    }
+    auto job = extractJob(archive, destination, answers, e, password);
+    return job ? startFileJob(jobs, "extract", *std::move(job), e, std::move(relist)) : "";
+}
+
+std::string extractPicksAsked(FileJobs& jobs, std::function<platform::Result<platform::NativePath>()> file,
+                              const std::string& archive, std::vector<std::string> picks, const std::string& destination,
+                              const std::optional<PasteDecisions>& answers, const util::Emitter& e, Relist relist) {
+    if (!answers || picks.empty() || destination.empty()) return "";
     util::tell(e, util::Notice::Extracting);
-    auto work = [archive, destination, answers = *answers, password](std::string& chosen) {
-        return extractAsked(archive, destination, answers, password, chosen);
+    auto work = [file, archive, picks = std::move(picks), destination,
+                 answers = *answers](std::string& chosen, const platform::ArchiveTick& tick) {
+        auto source = file();
+        if (!source) return platform::ZipOutcome{false, archive + ": not a readable archive"};
+        return extractAsked(*source, archive, destination, picks, answers, "", chosen, tick);
     };
-    std::string shown = destination.empty() ? parentFolder(archive) : destination;
-    return start({shown, parentFolder(archive), util::Notice::ExtractedTo, util::Notice::ExtractFailed, work}, e, std::move(relist));
+    auto total = [file] {
+        auto source = file();
+        return source ? fileBytes(platform::toWindows(*source)) : 0;
+    };
+    return startFileJob(jobs, "extract",
+                        {destination, destination, util::Notice::CopiedTo, util::Notice::CopyFailed, work, total,
+                         util::Notice::CopyCancelled},
+                        e, std::move(relist));
 }

@@ -2,14 +2,18 @@
 // Packing items into a zip archive and unpacking one, each job on its own background thread.
 // Paths are Windows-form (see platform/paths.h). Progress and outcome reach the page as
 // "error_toast" texts and one "archive_done" (success, destination path).
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "fs/file_jobs.h"
 #include "fs/paste.h"
 #include "fs/relist.h"
+#include "platform/native_path.h"
+#include "platform/result.h"
 #include "platform/zip_archive.h"
 #include "util/emit.h"
 
@@ -57,9 +61,9 @@ std::string archiveConflicts(const std::string& archive, const std::string& dest
 // compressed file, x.txt.gz giving x.txt), else into a new folder named after
 // the archive ("work", "work (2)", ...). Nothing there is written over unless `answers` (by
 // archiveConflicts' "source") say so: an item in the way without an answer is kept beside it as
-// "name (2)". The archive is first
-// extracted whole into a hidden folder in the destination, so a failed extraction changes nothing
-// there. No answers (what the page sent did not decode) start nothing. "archive_done" names the folder the items
+// "name (2)". The archive is first extracted whole into a hidden folder in the destination, so a
+// failed extraction changes nothing there. No answers (what the page sent did not decode) start
+// nothing. "archive_done" names the folder the items
 // went into; on success the archive's folder is shown again through `relist`. Returns the job's
 // thread (not joinable when no job started).
 // `password` is for encrypted entries (platform::extractArchive says which); it is handed on and
@@ -67,6 +71,28 @@ std::string archiveConflicts(const std::string& archive, const std::string& dest
 std::thread extractZipAsked(const std::string& archive, const std::string& destination,
                             const std::optional<PasteDecisions>& answers, const util::Emitter& e, Relist relist,
                             const std::string& password = "");
+
+// extractZipAsked of some entries only, into `destination`: `picks` are paths inside the archive
+// ("/" between parts), each put there under its own last element with everything below it (see
+// platform::extractArchivePart); `file` gives the archive's file on the job's thread (a nested
+// archive is copied out first), `archive` names it in messages. The conflict list is
+// archiveConflicts' of those entries; "archive_done" names the destination. It runs as a file job
+// of kind "extract" (startExtractJob); its id, "" when nothing started.
+std::string extractPicksAsked(FileJobs& jobs, std::function<platform::Result<platform::NativePath>()> file,
+                              const std::string& archive, std::vector<std::string> picks, const std::string& destination,
+                              const std::optional<PasteDecisions>& answers, const util::Emitter& e, Relist relist);
+
+// compressToArchive and extractZipAsked (with `password` as extractArchiveAsked's) as file jobs:
+// the same work and the same toasts and "archive_done", with "file_job_progress" of kind
+// "compress" (the sources' bytes read) or "extract" (the archive's bytes read), Cancel through
+// cancelFileJob (a cancelled job leaves nothing: no archive, nothing extracted), and
+// "file_job_done". The job's id; "" when nothing started.
+std::string startCompressJob(FileJobs& jobs, std::vector<std::string> sources, const std::string& destination,
+                             std::optional<platform::PackFormat> format, platform::PackLevel level,
+                             const util::Emitter& e, Relist relist);
+std::string startExtractJob(FileJobs& jobs, const std::string& archive, const std::string& destination,
+                            const std::optional<PasteDecisions>& answers, const std::string& password,
+                            const util::Emitter& e, Relist relist);
 
 // Whether the archive holds entries that only a password opens (platform::needsPassword).
 bool archiveNeedsPassword(const std::string& archive);

@@ -64,5 +64,16 @@ std::string startDeleteJob(FileJobs& jobs, const util::Emitter& e, std::vector<s
 // carries the JSON text of the facts at the end, or "" when the job was cancelled.
 std::string startPropertiesJob(FileJobs& jobs, const util::Emitter& e, const std::string& path);
 
+// What a job run by startWorkJob reports while it works: `done` of `total` bytes (0 while the
+// total is not known yet: the job is still counting) and the item at work. Answers false once
+// the job is to stop.
+using WorkTick = std::function<bool(uint64_t done, uint64_t total, const std::string& current)>;
+// Runs `work` as a file job of `kind` ("extract", "compress": one piece of work that reports
+// bytes, as an archive job does): "file_job_progress" from its ticks (one item, the bytes),
+// Cancel through the tick's answer, then "file_job_done" with 1 item done when `work` answered
+// true, else 0, cancelled when Cancel was asked for. Its failures are the work's to tell.
+std::string startWorkJob(FileJobs& jobs, const util::Emitter& e, const std::string& kind,
+                         std::function<bool(const WorkTick& tick)> work);
+
 // Asks the job to stop; false when no such job is running.
 bool cancelFileJob(FileJobs& jobs, const std::string& id);

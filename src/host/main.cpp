@@ -4,6 +4,7 @@
 #include "platform/program_start.h"
 
 int main(int argc, char** argv) {
+    platform::readTimeZoneOnce();
     const std::vector<std::string> args = platform::programArguments(argc, argv);
     std::vector<const char*> argp;
     argp.reserve(args.size());

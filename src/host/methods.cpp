@@ -136,6 +136,13 @@ constexpr Method kTable[] = {
     method<&opReadPreviewText>("read_preview_text"),
     method<&opGetPageLibrary>("get_page_library"),
     method<&opReadFilePart>("read_file_part"),
+    method<&opListArchive>("list_archive"),
+    method<&opArchiveEntryFile>("archive_entry_file"),
+    method<&opArchiveCopyConflicts>("archive_copy_conflicts"),
+    method<&opArchiveCopyOut>("archive_copy_out", startsFileJob | answersInBackground),
+    method<&opSetOpenArchivesAsFolders>("set_open_archives_as_folders"),
+    method<&opStartExtractJob>("start_extract_job", startsFileJob | answersInBackground),
+    method<&opStartCompressJob>("start_compress_job", startsFileJob | answersInBackground),
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "host/ops_archives.h"
 
+#include "fs/archive_folders.h"
 #include "fs/archives.h"
 #include "fs/listing.h"
 
@@ -50,3 +51,31 @@ void opCompressToArchive(App& app, PathListText sources, std::string destination
 }
 
 std::string opArchivePackFormats(App&) { return packFormatsJson(); }
+
+void opListArchive(App& app, std::string place) { listArchiveFolder(app.settings, app.signals, place); }
+
+std::string opArchiveEntryFile(App&, std::string place) { return archiveEntryFile(place); }
+
+std::string opArchiveCopyConflicts(App&, PathListText places, std::string destination) {
+    return places.paths ? archiveCopyConflicts(*places.paths, destination) : "[]";
+}
+
+std::string opArchiveCopyOut(App& app, PathListText places, std::string destination, PasteDecisionsText answers) {
+    if (!places.paths) return "";
+    return copyOutOfArchive(app.fileJobs, *places.paths, destination, answers.decisions, app.signals, relistFrom(app));
+}
+
+void opSetOpenArchivesAsFolders(App& app, bool on) { setOpenArchivesAsFolders(app.settings, on); }
+
+std::string opStartExtractJob(App& app, std::string archive, std::string destination, PasteDecisionsText answers,
+                              std::string password) {
+    return startExtractJob(app.fileJobs, archive, destination, answers.decisions, password, app.signals,
+                           relistFrom(app));
+}
+
+std::string opStartCompressJob(App& app, PathListText sources, std::string destination, PackFormatText format,
+                               PackLevelText level) {
+    // A list that does not decode says "Nothing to compress", as an empty one does.
+    return startCompressJob(app.fileJobs, std::move(sources.paths).value_or(std::vector<std::string>{}), destination,
+                            format.format, level.level, app.signals, relistFrom(app));
+}

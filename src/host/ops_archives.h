@@ -19,3 +19,15 @@ void opCompressToArchive(App& app, PathListText sources, std::string destination
 std::string opArchivePackFormats(App& app);
 // JSON text of the archive endings this build extracts, for the page's menu.
 std::string opArchiveEndings(App& app);
+
+// Archives opened as folders (fs/archive_folders.h): the listing comes as "directory_listing".
+void opListArchive(App& app, std::string place);
+std::string opArchiveEntryFile(App& app, std::string place);
+std::string opArchiveCopyConflicts(App& app, PathListText places, std::string destination);
+std::string opArchiveCopyOut(App& app, PathListText places, std::string destination, PasteDecisionsText answers);
+void opSetOpenArchivesAsFolders(App& app, bool on);
+// Extraction and creation as file jobs (progress, speed, Cancel); each answers the job's id.
+std::string opStartExtractJob(App& app, std::string archive, std::string destination, PasteDecisionsText answers,
+                              std::string password);
+std::string opStartCompressJob(App& app, PathListText sources, std::string destination, PackFormatText format,
+                               PackLevelText level);

@@ -15,6 +15,12 @@ std::vector<std::string> programArguments(int argc, char** argv);
 // handed over (a file, a pipe) are kept.
 void useParentConsole();
 
+// Reads the system's time zone once for the whole run, before any thread starts. glibc looks at
+// /etc/localtime again (a status call) on every local-time conversion while TZ is unset, and
+// libarchive converts the DOS time of every zip entry: that was most of listing a 10,000-entry
+// zip. A time zone changed while the program runs is seen at its next start. Nothing on Windows.
+void readTimeZoneOnce();
+
 // The identity the taskbar groups the program's windows under (the explicit application user
 // model ID on Windows); set before any window exists. A failure is ignored.
 void setAppId(const std::string& id);

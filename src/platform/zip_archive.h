@@ -1,6 +1,7 @@
 #pragma once
 // Writing and reading zip archives.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,14 @@ struct ZipOutcome {
     std::string message;  // what went wrong, one line, paths in Windows form; empty on success
     int64_t skipped = 0;  // entries an extraction left out: pipes, devices and sockets
     bool whole = false;   // the archive was one compressed file (x.txt.gz), extracted as x.txt
+    bool cancelled = false;  // stopped because its tick said so
 };
+
+// The progress of an archive job, called often while it works: `done` bytes (an extraction: of
+// the archive read; a creation: of the sources read) and the entry at work. Answering false stops
+// the job: it fails as "cancelled" (`ZipOutcome::cancelled`) and takes back what it wrote, as any
+// failure does.
+using ArchiveTick = std::function<bool(uint64_t done, const std::string& current)>;
 
 // One entry of an archive as its header gives it.
 struct ZipEntry {
@@ -44,7 +52,7 @@ enum class PackFormat { Zip, SevenZip, TarGz, TarZst };
 enum class PackLevel { Normal, Fast, Best };
 // writeZip in any of the formats, with the same rules.
 ZipOutcome writeArchive(const std::vector<NativePath>& sources, const NativePath& archive, PackFormat format,
-                        PackLevel level);
+                        PackLevel level, const ArchiveTick& tick = {});
 // The formats this build writes (a compression whose library is missing is not offered).
 std::vector<PackFormat> packFormats();
 
@@ -75,7 +83,18 @@ ZipOutcome extractArchive(const NativePath& archive, const NativePath& folder, u
 // with a message that says so, and what it wrote is taken back. The password goes to libarchive
 // only: it is never kept, written or logged.
 ZipOutcome extractArchive(const NativePath& archive, const NativePath& folder, uint64_t spaceLeft,
-                          const std::string& password);
+                          const std::string& password, const ArchiveTick& tick = {});
+// extractArchive of some entries only: each of `picks` (a path inside the archive, "/" between
+// its parts, as listArchive names it) with everything below it, put in `folder` under its own
+// last element ("Work/Reports" lands as "Reports"). Other entries are read past, never written;
+// a hard link whose target is not picked is left out and counted in `skipped`.
+ZipOutcome extractArchivePart(const NativePath& archive, const NativePath& folder, uint64_t spaceLeft,
+                              const std::string& password, const std::vector<std::string>& picks,
+                              const ArchiveTick& tick = {});
+// The name an entry is extracted under by extractArchivePart: below the pick's own last element
+// ("Work/Reports/a.txt" picked by "Work/Reports" gives "Reports/a.txt"); "" for an entry outside
+// every pick. No picks: the name itself.
+std::string pickedName(const std::string& name, const std::vector<std::string>& picks);
 // Whether extracting the archive needs a password that extractArchive can use: a zip archive with
 // encrypted entries. False for anything unreadable.
 bool needsPassword(const NativePath& archive);

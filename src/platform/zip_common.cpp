@@ -10,10 +10,18 @@
 #include "platform/item_status.h"
 #include "platform/native_path.h"
 #include "platform/paths.h"
+#include "platform/zip_directory.h"
+#include "util/name_charset.h"
 
 namespace platform::zip {
 
 ZipOutcome failed(std::string message) { return {false, std::move(message)}; }
+
+ZipOutcome cancelledJob() {
+    ZipOutcome out = failed("cancelled");
+    out.cancelled = true;
+    return out;
+}
 
 ZipOutcome failed(archive* a, const std::string& fallback) {
     const char* text = archive_error_string(a);
@@ -63,18 +71,78 @@ void supportArchiveFormats(archive* r) {
 
 }  // namespace
 
-void supportFormats(archive* r, Formats which) {
+void supportFormats(archive* r, Formats which, const std::string& nameCharset) {
     if (which == Formats::Zip) {
         archive_read_support_format_zip(r);
-        return;
+    } else {
+        supportArchiveFormats(r);
+        archive_read_support_format_raw(r);
+        supportFilters(r);
     }
-    supportArchiveFormats(r);
-    archive_read_support_format_raw(r);
-    supportFilters(r);
+    if (!nameCharset.empty()) archive_read_set_format_option(r, "zip", "hdrcharset", nameCharset.c_str());
+}
+
+namespace {
+
+// The stored bytes of a name read as ISO 8859-1; "" for one that holds a code point past 255,
+// which was stored as UTF-8 with the flag.
+std::string storedBytes(const char* name) { return name ? util::latin1Bytes(name) : ""; }
+
+}  // namespace
+
+std::string charsetAfter(archive* r, const std::vector<ZipEntry>& listed) {
+    if ((archive_format(r) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) return "";
+    std::vector<std::string> names;
+    names.reserve(listed.size());
+    for (const auto& e : listed) {
+        std::string bytes = storedBytes(e.name.c_str());
+        if (!bytes.empty()) names.push_back(std::move(bytes));
+    }
+    std::string charset = util::guessNameCharset(names);
+    // All ASCII, or (bytes empty for a flagged name) nothing to judge but UTF-8 names.
+    if (charset.empty()) {
+        for (const auto& e : listed)
+            for (unsigned char c : e.name)
+                if (c >= 0x80) return "UTF-8";
+    }
+    return charset;
+}
+
+Result<std::vector<ZipEntry>> listJudgingNames(const std::function<ArchivePtr(const std::string& charset)>& open,
+                                               const std::function<std::string(archive_entry*)>& nameOf,
+                                               const std::string& wholeName) {
+    auto list = [&](const std::string& charset, std::string& again) -> Result<std::vector<ZipEntry>> {
+        ArchivePtr r = open(charset);
+        if (!r) return std::errc::io_error;
+        auto out = listEntries(r.get(), nameOf, wholeName);
+        if (out) again = charsetAfter(r.get(), *out);
+        return out;
+    };
+    std::string again, unused;
+    auto out = list(kBytesCharset, again);
+    if (out && !again.empty()) out = list(again, unused);
+    return out;
+}
+
+std::string zipNameCharset(const std::function<int(archive*)>& open) {
+    ArchivePtr r(archive_read_new(), archive_read_free);
+    archive_read_support_format_zip(r.get());
+    // ISO 8859-1 maps every byte to one code point, so the names' bytes come back unchanged.
+    if (archive_read_set_format_option(r.get(), "zip", "hdrcharset", kBytesCharset) < ARCHIVE_WARN) return "";
+    if (open(r.get()) != ARCHIVE_OK) return "";
+    std::vector<std::string> names;
+    for (;;) {
+        archive_entry* e;
+        const int rc = archive_read_next_header(r.get(), &e);
+        if (rc == ARCHIVE_EOF || rc < ARCHIVE_WARN) break;
+        std::string bytes = storedBytes(archive_entry_pathname_utf8(e));
+        if (!bytes.empty()) names.push_back(std::move(bytes));
+    }
+    return util::guessNameCharset(names);
 }
 
 bool setUpWriter(archive* w, PackFormat format, PackLevel level) {
-    // libarchive's own default is the normal level.
+    // libarchive's own default is the normal level (but for 7z, below).
     auto levelOption = [level](const char* module, int fast, int best) {
         if (level == PackLevel::Normal) return std::string();
         return std::string(module) + ":compression-level=" + std::to_string(level == PackLevel::Fast ? fast : best);
@@ -88,7 +156,9 @@ bool setUpWriter(archive* w, PackFormat format, PackLevel level) {
         break;
     case PackFormat::SevenZip:
         if (!archive_liblzma_version() || archive_write_set_format_7zip(w) != ARCHIVE_OK) return false;
-        options = levelOption("7zip", 1, 9);
+        // 7-Zip's own normal level is 5, libarchive's default 6 (twice the match length searched
+        // for): the normal level here is 7-Zip's, about a tenth faster for the same size.
+        options = level == PackLevel::Normal ? "7zip:compression-level=5" : levelOption("7zip", 1, 9);
         break;
     case PackFormat::TarGz:
         if (!archive_zlib_version() || archive_write_set_format_pax_restricted(w) != ARCHIVE_OK ||
@@ -147,6 +217,7 @@ struct Decoder {
     std::string handed;  // the chunk the reader has, valid until it asks again
     bool done = false, stop = false;
     std::string error;
+    std::atomic<uint64_t>* consumed = nullptr;
 
     bool push(std::string chunk) {
         std::unique_lock lk(mu);
@@ -171,6 +242,7 @@ struct Decoder {
                 break;
             }
             chunk.append(static_cast<const char*>(buf), n);
+            if (consumed) consumed->store(static_cast<uint64_t>(archive_filter_bytes(raw.get(), -1)));
             if (chunk.size() >= kChunk && !push(std::exchange(chunk, {}))) return;
         }
         if (!chunk.empty() && !push(std::move(chunk))) return;
@@ -209,8 +281,9 @@ struct Decoder {
 
 }  // namespace
 
-ArchivePtr openDecoded(Formats formats, const std::function<int(archive*)>& open) {
+ArchivePtr openDecoded(Formats formats, const std::function<int(archive*)>& open, std::atomic<uint64_t>* consumed) {
     auto* d = new Decoder;
+    d->consumed = consumed;
     d->raw.reset(archive_read_new());
     archive_read_support_format_raw(d->raw.get());
     supportFilters(d->raw.get());
@@ -365,6 +438,9 @@ std::string Made::undo() const {
 }
 
 ZipOutcome Copier::entry(archive_entry* e, const std::string& name) {
+    // A folder has no data; RAR 5's reader fails when asked for it ("Can't decompress an entry
+    // marked as a directory"), which failed every RAR 5 archive holding a folder entry.
+    if (archive_entry_filetype(e) == AE_IFDIR) return {true, ""};
     const bool declared = archive_entry_size_is_set(e) != 0;
     const int64_t size = archive_entry_size(e);
     int64_t end = 0;
@@ -384,6 +460,7 @@ ZipOutcome Copier::entry(archive_entry* e, const std::string& name) {
         }
         if (written > spaceLeft) return failed(noRoom(archivePath, spaceLeft));
         if (archive_write_data_block(w, buf, n, offset) < ARCHIVE_WARN) return failed(w, "write error");
+        if (tick && !tick(consumed ? consumed() : 0, name)) return cancelledJob();
     }
 }
 
@@ -412,13 +489,39 @@ ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uin
 }
 
 ZipOutcome extractArchive(const NativePath& archive, const NativePath& into, uint64_t spaceLeft,
-                          const std::string& password) {
-    return zip::extractWith(archive, into, spaceLeft, zip::Formats::Any, password);
+                          const std::string& password, const ArchiveTick& tick) {
+    return zip::extractWith(archive, into, spaceLeft, zip::Formats::Any, password, {}, tick);
 }
 
-Result<std::vector<ZipEntry>> listZip(const NativePath& archive) { return zip::listWith(archive, zip::Formats::Zip); }
+std::string pickedName(const std::string& name, const std::vector<std::string>& picks) {
+    if (picks.empty()) return name;
+    for (const auto& pick : picks) {
+        if (pick.empty() || !name.starts_with(pick)) continue;
+        if (name.size() > pick.size() && name[pick.size()] != '/') continue;
+        const size_t cut = pick.rfind('/');
+        return (cut == std::string::npos ? pick : pick.substr(cut + 1)) + name.substr(pick.size());
+    }
+    return "";
+}
 
-Result<std::vector<ZipEntry>> listArchive(const NativePath& archive) { return zip::listWith(archive, zip::Formats::Any); }
+ZipOutcome extractArchivePart(const NativePath& archive, const NativePath& into, uint64_t spaceLeft,
+                              const std::string& password, const std::vector<std::string>& picks,
+                              const ArchiveTick& tick) {
+    if (picks.empty()) return zip::failed("nothing picked");
+    return zip::extractWith(archive, into, spaceLeft, zip::Formats::Any, password, picks, tick);
+}
+
+// A zip archive's central directory is read at once where it says everything; libarchive walks
+// every entry's local header.
+Result<std::vector<ZipEntry>> listZip(const NativePath& archive) {
+    if (auto listed = readZipDirectory(archive)) return *std::move(listed);
+    return zip::listWith(archive, zip::Formats::Zip);
+}
+
+Result<std::vector<ZipEntry>> listArchive(const NativePath& archive) {
+    if (auto listed = readZipDirectory(archive)) return *std::move(listed);
+    return zip::listWith(archive, zip::Formats::Any);
+}
 
 std::vector<PackFormat> packFormats() {
     std::vector<PackFormat> out{PackFormat::Zip};

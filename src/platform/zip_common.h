@@ -5,6 +5,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,8 +32,24 @@ std::string noRoom(const std::string& archivePath, uint64_t spaceLeft);
 // What a reader takes: zip only (the zip methods), or every format extractArchive reads.
 enum class Formats { Zip, Any };
 // Enables the formats on `r`; for `Any` also the compressions whose library is built in, never
-// one that libarchive would run as an outside program.
-void supportFormats(archive* r, Formats which);
+// one that libarchive would run as an outside program. Zip names stored without the UTF-8 flag
+// are read in `nameCharset` when one is given (see `zipNameCharset`).
+void supportFormats(archive* r, Formats which, const std::string& nameCharset = "");
+// The character set of a zip archive's names stored without the UTF-8 flag, judged from the
+// bytes of all its names (util::guessNameCharset); `open` opens a reader on the archive's bytes.
+// "" for an archive of another format or one whose names are all ASCII.
+std::string zipNameCharset(const std::function<int(archive*)>& open);
+// The character set in which to read the names again after a listing made with them read as
+// ISO 8859-1 (kBytesCharset): "" when no second reading is needed (not a zip archive, or every
+// name ASCII, which reads the same in all of them).
+constexpr const char* kBytesCharset = "ISO-8859-1";
+std::string charsetAfter(archive* r, const std::vector<ZipEntry>& listed);
+// listEntries with zip names read as their bytes first and, only where some are outside ASCII,
+// again in the character set judged from them. `open` opens a reader reading zip names in the
+// set given (null when it cannot).
+Result<std::vector<ZipEntry>> listJudgingNames(const std::function<ArchivePtr(const std::string& charset)>& open,
+                                               const std::function<std::string(archive_entry*)>& nameOf,
+                                               const std::string& wholeName);
 // After the first header: the reader took a file that is no archive (a stream without any
 // compression read as one raw entry).
 bool notAnArchive(archive* r);
@@ -55,7 +72,9 @@ bool decodedApart(archive* r);
 // and writing the files use two cores, as `tar xzf` does with its gzip process. `open` opens a
 // reader on the archive's bytes (it is given one with the compressions enabled). Null when the
 // stream cannot be opened.
-ArchivePtr openDecoded(Formats formats, const std::function<int(archive*)>& open);
+// `consumed`, when given, follows the bytes of the archive read so far (it must outlive the reader).
+ArchivePtr openDecoded(Formats formats, const std::function<int(archive*)>& open,
+                       std::atomic<uint64_t>* consumed = nullptr);
 
 // Sets the writer up for the format and level; false when this build cannot write it.
 bool setUpWriter(archive* w, PackFormat format, PackLevel level);
@@ -79,7 +98,11 @@ Result<std::vector<ZipEntry>> listEntries(archive* r, const std::function<std::s
 
 // The extraction and listing behind the zip_archive.h functions (each system's zip_archive.cpp).
 ZipOutcome extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats,
-                       const std::string& password);
+                       const std::string& password, const std::vector<std::string>& picks = {},
+                       const ArchiveTick& tick = {});
+
+// The failure of a job its tick stopped.
+ZipOutcome cancelledJob();
 Result<std::vector<ZipEntry>> listWith(const NativePath& archive, Formats formats);
 
 // Removes a file or folder tree that an extraction created (each system's zip_archive.cpp).
@@ -110,12 +133,15 @@ struct Made {
 
 // The bytes of one entry, stopped as soon as the entry yields more than it declares or the whole
 // extraction more than the space left.
+// With a tick, each block is reported with the archive's bytes read so far (`consumed`).
 struct Copier {
     archive* r;
     archive* w;
     const std::string& archivePath;
     uint64_t spaceLeft;
     uint64_t written = 0;
+    ArchiveTick tick = {};
+    std::function<uint64_t()> consumed = {};
 
     ZipOutcome entry(archive_entry* e, const std::string& name);
 };

@@ -50,6 +50,7 @@ util::Json toJson(const Config& c) {
     if (c.WholePageLanguage != defaults.WholePageLanguage) j["whole_page_language"] = c.WholePageLanguage;
     if (c.IconSize != defaults.IconSize) j["icon_size"] = c.IconSize;
     if (!c.ColumnWidths.empty()) j["column_widths"] = c.ColumnWidths;
+    if (c.OpenArchivesAsFolders != defaults.OpenArchivesAsFolders) j["open_archives_as_folders"] = c.OpenArchivesAsFolders;
     return j;
 }
 
@@ -92,6 +93,7 @@ void decodeOver(const util::Json& j, Config& c) {
     readBool(j, "whole_page_language", c.WholePageLanguage);
     readText(j, "icon_size", c.IconSize);
     readText(j, "column_widths", c.ColumnWidths);
+    readBool(j, "open_archives_as_folders", c.OpenArchivesAsFolders);
     auto it = j.find("quick_access");
     if (it != j.end() && it->is_array()) {
         std::vector<std::string> list;
@@ -266,6 +268,11 @@ void setShowFrequentFile(Settings& s, bool on) {
 void setWholePageLanguage(Settings& s, bool on) {
     changeAndSave(s, [&](Config& c) { c.WholePageLanguage = on; });
 }
+
+void setOpenArchivesAsFolders(Settings& s, bool on) {
+    changeAndSave(s, [&](Config& c) { c.OpenArchivesAsFolders = on; });
+}
+
 void setColumnWidths(Settings& s, const std::string& widths) {
     changeAndSave(s, [&](Config& c) { c.ColumnWidths = widths; });
 }

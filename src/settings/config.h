@@ -35,6 +35,7 @@ struct Config {
     bool WholePageLanguage = false;     // every text of the page in the language, not only the main ones
     std::string IconSize = "medium";    // the icon view: "small", "medium", "large" or "xl"
     std::string ColumnWidths;           // the details columns' widths as the page's JSON text, "" for its defaults
+    bool OpenArchivesAsFolders = true;  // false: an archive opens with its default application
 };
 
 // Settings-owned part of the application record: the settings, and the open counts of files.
@@ -89,6 +90,7 @@ void setOpenAtStart(Settings& s, const std::string& choice);
 void setLastFolder(Settings& s, const std::string& path);
 void setShowFrequentFile(Settings& s, bool on);
 void setWholePageLanguage(Settings& s, bool on);
+void setOpenArchivesAsFolders(Settings& s, bool on);
 // "small", "medium", "large" or "xl"; any other value is ignored.
 void setIconSize(Settings& s, const std::string& size);
 // JSON text of an object of column names and widths in px, kept as it is (the host has decoded it).

@@ -28,6 +28,13 @@ enum class Notice : uint8_t {
     FormatNotWritable,
     NotAZipFile,
     NotAnArchive,
+    JobCancelled,
+    CompressCancelled,
+    ExtractCancelled,
+    CopiedTo,               // the folder's name
+    CopyFailed,             // why
+    CopyCancelled,
+    OneArchiveFolderAtOnce,
     RestoreFromUnknownPlace,  // the item's name
     RestorePlaceNotFreed,     // the item's name
     RestoreToOtherDrive,      // the item's name

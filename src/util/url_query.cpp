@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "util/unicode.h"
+
 namespace util {
 
 bool constantTimeEqual(const std::string& a, const std::string& b) {
@@ -56,23 +58,6 @@ std::optional<std::string_view> rawQueryValue(std::string_view target, KeyMatche
     return std::nullopt;
 }
 
-bool validUtf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-        for (size_t k = 1; k < n; ++k) {
-            auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -97,7 +82,7 @@ bool strictQueryParam(const std::string& target, const std::string& key, std::st
             value += ch == '+' ? ' ' : ch;
         }
     }
-    return validUtf8(value);
+    return util::validUtf8(value);
 }
 
 }  // namespace util

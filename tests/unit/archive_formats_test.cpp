@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "fs/archives.h"
 #include "host/wire_values.h"
 #include "platform/zip_archive.h"
+#include "platform/zip_common.h"
+#include "platform/zip_directory.h"
+#include "support/raw_zip.h"
 #include "support/path_lists.h"
 #include "support/recorder.h"
 #include "support/run_program.h"
@@ -396,4 +400,52 @@ TEST(ArchiveFormats, AFailedOrRefusedCompressionLeavesNoArchive) {
     EXPECT_EQ(unknown.snapshot().size(), 1u);
     EXPECT_EQ(itemsBelow(t.path), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(util::parseJson(packFormatsJson()), util::parseJson(R"(["zip","7z","tar.gz","tar.zst"])"));
+}
+
+TEST(ArchiveFormats, AZipsDirectoryListsWhatLibarchiveReadsFromEveryHeader) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> make;  // writes "out/a.zip"
+    };
+    const Case cases[] = {
+        {"Info-ZIP", [](const TempDir& t) { ASSERT_TRUE(packTree(t, "zip -qr ../a.zip Work", "a.zip")); }},
+        {"Info-ZIP, no folder entries", [](const TempDir& t) { ASSERT_TRUE(packTree(t, "zip -qrD ../a.zip Work", "a.zip")); }},
+        {"libarchive", [](const TempDir& t) {
+             writeTree(t, "src");
+             fs::create_directories(t.entry("out"));
+             ASSERT_TRUE(platform::writeZip({t.at("src/Work")}, t.at("out/a.zip")).ok);
+         }},
+        {"7-Zip", [](const TempDir& t) { ASSERT_TRUE(packTree(t, "7z a -tzip ../a.zip Work", "a.zip")); }},
+        {"a DOS tool", [](const TempDir& t) { t.write("out/a.zip", rawNameZip({{"DOCS/", ""}, {"DOCS/README.TXT", "read me"}})); }},
+    };
+    for (const auto& c : cases) {
+        TempDir t;
+        c.make(t);
+        auto fast = platform::readZipDirectory(t.at("out/a.zip"));
+        ASSERT_TRUE(fast) << c.what;
+        auto slow = platform::zip::listWith(t.at("out/a.zip"), platform::zip::Formats::Any);
+        ASSERT_TRUE(slow) << c.what;
+        ASSERT_EQ(fast->size(), slow->size()) << c.what;
+        for (size_t i = 0; i < fast->size(); ++i) {
+            const auto &a = (*fast)[i], &b = (*slow)[i];
+            EXPECT_EQ(a.name, b.name) << c.what;
+            EXPECT_EQ(a.folder, b.folder) << c.what << " " << a.name;
+            EXPECT_EQ(a.size, b.size) << c.what << " " << a.name;
+            EXPECT_EQ(a.mtime, b.mtime) << c.what << " " << a.name;
+        }
+    }
+    // Left to libarchive: names in a code page, anything after the directory, no zip at all.
+    TempDir t;
+    t.write("cp.zip", rawNameZip({{"caf\x82.txt", "x"}}));
+    EXPECT_FALSE(platform::readZipDirectory(t.at("cp.zip")));
+    t.write("after.zip", rawNameZip({{"a.txt", "x"}}) + "trailing");
+    EXPECT_FALSE(platform::readZipDirectory(t.at("after.zip")));
+    t.write("stub.zip", "MZ" + rawNameZip({{"a.txt", "x"}}));
+    EXPECT_FALSE(platform::readZipDirectory(t.at("stub.zip")));
+    EXPECT_TRUE(platform::listArchive(t.at("stub.zip")));  // libarchive reads a self-extracting zip
+    // A directory that does not hold together.
+    std::string cut = rawNameZip({{"a.txt", "x"}, {"b.txt", "y"}});
+    cut[cut.size() - 22 + 10] = 9;  // nine entries
+    t.write("cut.zip", cut);
+    EXPECT_FALSE(platform::readZipDirectory(t.at("cut.zip")));
 }

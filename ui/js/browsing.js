@@ -16,6 +16,7 @@ let quickAccess = [];
 let watchedPath = null;
 
 function listCurrent(path) {
+  if (insideArchive(path)) { listArchivePlace(path); noteFolderShown(path); return; }
   if (path !== watchedPath) {
     watchedPath = path;
     backend.watch_folder(path);
@@ -159,7 +160,7 @@ function renderCrumbs() {
     if (i === 0) target = seg + (segs.length > 1 ? "\\" : "");
     else target = target + seg + (last ? "" : "\\");
     if (seg === "") { html += '<span class="crumb-sep">›</span>'; return; }
-    html += crumbSeg(target, seg);
+    html += crumbSeg(target, seg.replace(/\|$/, ""));
     if (!last) html += crumbDropHtml(target);
   });
   bc.innerHTML = html;

@@ -48,7 +48,7 @@ function submitCompress() {
   if (refuseName(name, field) || !backend || compressPaths.length === 0) return;
   const format = $("compress-format").value;
   const destination = joinWin(parentOf(compressPaths[0]), name + PACK_ENDINGS[format]);
-  backend.compress_to_archive(JSON.stringify(compressPaths), destination, format, $("compress-level").value);
+  startCompressJob(compressPaths, destination, format, $("compress-level").value);
   closeCompressModal();
 }
 

@@ -74,7 +74,7 @@ function openPath(path) {
 
 function clipOne(path, operation) { placeOnClipboard([path], operation); }
 
-function compress(paths) { if (backend) backend.compress_to_zip(JSON.stringify(paths), ""); }
+function compress(paths) { if (backend) startCompressJob(paths, "", "zip", "normal"); }
 
 function countLabel(key, n) { return t(key) + " (" + n + ")"; }
 

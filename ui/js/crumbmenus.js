@@ -9,6 +9,8 @@
 const addrSuggest = { folder: null, names: [], shown: [], at: -1, seq: 0 };
 
 function crumbDropHtml(target) {
+  // Inside an archive the › is a plain separator: its folders are listed by the archive's view.
+  if (String(target).indexOf("|") >= 0) return '<span class="crumb-sep">›</span>';
   return '<span class="crumb-sep" role="button" aria-haspopup="menu" title="' + attr(target) +
     '" data-target="' + attr(target) + '">›</span>';
 }

@@ -61,6 +61,7 @@ function renameSubject() {
 }
 
 function showRenameModal() {
+  if (refusedInArchive()) return;
   const target = renameSubject();
   if (!target) { showToast("No file selected"); return; }
   const name = baseName(target);
@@ -153,6 +154,7 @@ function shakeField(field) {
 }
 
 function openCreateModal(id, fieldId) {
+  if (refusedInArchive()) return;
   hideContextMenu();
   closeMoreMenu();
   openModal(id);

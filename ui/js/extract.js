@@ -59,8 +59,7 @@ function extractAnswered(archive, destination, password) {
   backend.archive_conflicts(archive, destination, function (text) {
     askPasteConflicts(parseList(text), function (decisions) {
       if (!decisions) return;
-      if (password === null) backend.extract_zip_asked(archive, destination, JSON.stringify(decisions));
-      else backend.extract_archive_asked(archive, destination, JSON.stringify(decisions), password);
+      startExtractJob(archive, destination, decisions, password === null ? "" : password);
     }, "conflictFromArchive");
   });
 }

@@ -1,8 +1,9 @@
 // Paste and delete as background jobs of the host: a panel with one row per running job (bar,
 // figures, Cancel), and one toast when a job ends, naming the items that failed.
 // State: fileJobs (id -> its row and what to do at its end), fileJobsPending.
-// Others call startPasteJob and startDeleteJob; startup.js connects file_job_progress and
-// file_job_done here.
+// Archive jobs (extract, compress) show the same row; their end is told by the host's own toast.
+// Others call startPasteJob, startDeleteJob, startExtractJob and startCompressJob; startup.js
+// connects file_job_progress and file_job_done here.
 "use strict";
 
 const fileJobs = {};  // id -> { kind, row, onDone, finished }
@@ -12,7 +13,10 @@ let fileJobsPending = 0;
 const JOB_VERBS = {
   copy: ["Copying", "copied"], move: ["Moving", "moved"],
   recycle: ["Moving to the Recycle Bin", "moved to the Recycle Bin"], delete: ["Deleting", "deleted"],
+  extract: ["Extracting", "extracted"], compress: ["Compressing", "compressed"],
 };
+// Kinds whose figures are the bytes of one piece of work, and whose end the host tells itself.
+const ARCHIVE_JOBS = { extract: true, compress: true };
 
 function jobRecord(id) {
   if (!fileJobs[id]) fileJobs[id] = { kind: "", row: null, onDone: null, finished: null };
@@ -69,7 +73,7 @@ function onFileJobProgress(id, kind, counting, bytesDone, bytesTotal, itemsDone,
   bar.style.width = Math.min(100, Math.round(part * 100)) + "%";
   const bits = [];
   if (byBytes) bits.push(fmtBytes(bytesDone) + " of " + fmtBytes(bytesTotal));
-  bits.push(itemsDone + " of " + itemsTotal + " item(s)");
+  if (!ARCHIVE_JOBS[kind]) bits.push(itemsDone + " of " + itemsTotal + " item(s)");
   if (byBytes && speed > 0) bits.push(fmtBytes(Math.round(speed)) + "/s");
   if (secondsLeft >= 0) bits.push(fmtDuration(secondsLeft) + " left");
   fig.textContent = bits.join(" · ");
@@ -100,7 +104,7 @@ function onFileJobDone(id, kind, count, cancelled, failed, placedFrom, placedAs)
     placedFrom: list(placedFrom), placedAs: list(placedAs) };
   if (rec.row) rec.row.remove();
   if (!document.querySelector("#file-jobs-panel .file-job")) $("file-jobs-panel").classList.remove("open");
-  showToast(fileJobSummary(kind, rec.finished.count, rec.finished.cancelled, rec.finished.failed));
+  if (!ARCHIVE_JOBS[kind]) showToast(fileJobSummary(kind, rec.finished.count, rec.finished.cancelled, rec.finished.failed));
   if (rec.onDone) finishJob(id);
 }
 
@@ -135,4 +139,23 @@ function startPasteJob(sources, operation, destination, decisions, onDone) {
 
 function startDeleteJob(paths, permanent, onDone) {
   runFileJob(function (cb) { backend.start_delete_job(JSON.stringify(paths), permanent, cb); }, onDone);
+}
+
+// Archive jobs where the host runs them as file jobs; the older one-shot methods otherwise.
+function startExtractJob(archive, destination, decisions, password) {
+  const answers = JSON.stringify(decisions);
+  if (typeof backend.start_extract_job !== "function") {
+    if (password === "") backend.extract_zip_asked(archive, destination, answers);
+    else backend.extract_archive_asked(archive, destination, answers, password);
+    return;
+  }
+  runFileJob(function (cb) { backend.start_extract_job(archive, destination, answers, password, cb); }, function () {});
+}
+
+function startCompressJob(paths, destination, format, level) {
+  if (typeof backend.start_compress_job !== "function") {
+    backend.compress_to_archive(JSON.stringify(paths), destination, format, level);
+    return;
+  }
+  runFileJob(function (cb) { backend.start_compress_job(JSON.stringify(paths), destination, format, level, cb); }, function () {});
 }

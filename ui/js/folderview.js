@@ -444,6 +444,7 @@ function entryAt(el) {
 }
 
 function openEntry(entry) {
+  if (openFromArchive(entry)) return;
   if (entry.is_dir) navigateTo(entry.path);
   else if (backend) backend.open_file(entry.path);
 }

@@ -159,7 +159,9 @@ function showPreview(path) {
   previewedPath = path;
   const current = function () { return seq === previewSeq; };
   const entry = shownEntry(path);
-  if (entry && entry.is_dir) {
+  if (insideArchive(path) && !(entry && entry.is_dir)) {
+    previewArchiveEntry(path, current);
+  } else if (entry && entry.is_dir) {
     if (backend) previewFolder(path, current);
     else showPreviewMessage("Preview not available", true);
   } else if (isImage(path)) {
@@ -383,7 +385,7 @@ function takeFolderListing(answered) {
 function previewFolder(path, current) {
   folderWait.pending++;
   backend._previewCallback = folderPreviewReceiver;
-  backend.list_directory(path).then(function () {
+  (insideArchive(path) ? backend.list_archive(path) : backend.list_directory(path)).then(function () {
     const json = takeFolderListing(true);
     if (current()) showFolderListing(json);
   }, function () {

@@ -23,6 +23,7 @@ function keptExtension(path) {
 }
 
 function openRenameManyModal(paths) {
+  if (refusedInArchive()) return;
   const items = inShownOrder(paths).filter(function (p) { return !isDriveRoot(p); });
   if (items.length < 2) { showToast("No file selected"); return; }
   const first = baseName(items[0]);

@@ -289,6 +289,7 @@ function parseList(text) {
 // calls onStarted. Cancel writes nothing. Paste and drag and drop both come here.
 function pasteInto(paths, operation, destination, onStarted) {
   if (paths.length === 0 || !backend || pasteBusy || conflictOpen()) return;
+  if (pasteFromArchive(paths, destination, onStarted)) return;
   const sources = JSON.stringify(paths);
   hideContextMenu();
   pasteBusy = true;
@@ -321,6 +322,7 @@ function pasteFiles() {
 }
 
 function deleteSelected(permanent) {
+  if (refusedInArchive()) return;
   const paths = countedSelection().filter(function (p) { return !isDriveRoot(p); });
   if (paths.length === 0) return;
   openDeleteConfirmModal(paths, permanent);

@@ -39,6 +39,7 @@ function applyConfig(text) {
   applyColumnWidths(cfg.column_widths);
   takeSavedDownloadFolder(cfg.download_drive);
   takeStartSettings(cfg);
+  takeArchiveSettings(cfg);
 }
 
 function applyDrives(list) {
@@ -128,6 +129,7 @@ function startUp() {
   wireDialogs();
   wirePasteConflicts();
   wireExtract();
+  wireArchiveFolders();
   wireCompress();
   wireSettings();
   wireSearch();

@@ -73,6 +73,8 @@ bool sameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b
 struct ZipWriter {
     archive* a;
     struct stat self;  // the archive being written, never stored in itself
+    ArchiveTick tick = {};
+    uint64_t read = 0;  // bytes of the sources read so far, for the tick
 
     ZipOutcome header(const std::string& name, const struct stat& st) {
         std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(archive_entry_new(), archive_entry_free);
@@ -97,6 +99,10 @@ struct ZipWriter {
             ::close(fd);
             return {true, ""};
         }
+        if (tick && !tick(read, name)) {
+            ::close(fd);
+            return zip::cancelledJob();
+        }
         ZipOutcome out = header(name, st);
         static thread_local char buf[1 << 16];
         off_t left = st.st_size;  // the size in the header is what gets written
@@ -109,6 +115,8 @@ struct ZipWriter {
             }
             if (archive_write_data(a, buf, static_cast<size_t>(n)) < 0) out = failed(a, name);
             left -= n;
+            read += static_cast<uint64_t>(n);
+            if (out.ok && tick && !tick(read, name)) out = zip::cancelledJob();
         }
         ::close(fd);
         return out;
@@ -192,9 +200,26 @@ bool placeUnder(archive_entry* e, const std::string& root, const std::string& na
     return true;
 }
 
-ArchivePtr openReader(int fd, Formats formats, const std::string& password = "") {
+int openFd(archive* a, int fd) { return ::lseek(fd, 0, SEEK_SET) == 0 ? archive_read_open_fd(a, fd, 1 << 16) : ARCHIVE_FATAL; }
+
+// The character set of the zip archive's names without the UTF-8 flag ("" for other formats).
+std::string namesIn(int fd) {
+    return zip::zipNameCharset([fd](archive* a) { return openFd(a, fd); });
+}
+
+// A hard link among picked entries points at its target's picked name; false when the target
+// is not picked (the link would have nothing to point at).
+bool pickHardLink(archive_entry* e, const std::vector<std::string>& picks) {
+    if (!archive_entry_hardlink(e)) return true;
+    std::string target = pickedName(zip::cleanName(entryName(e, archive_entry_hardlink_utf8, archive_entry_hardlink)), picks);
+    if (target.empty()) return false;
+    archive_entry_copy_hardlink(e, target.c_str());
+    return true;
+}
+
+ArchivePtr openReader(int fd, Formats formats, const std::string& password = "", const std::string& charset = "") {
     ArchivePtr r(archive_read_new(), archive_read_free);
-    zip::supportFormats(r.get(), formats);
+    zip::supportFormats(r.get(), formats, charset);
     zip::givePassword(r.get(), password);
     if (::lseek(fd, 0, SEEK_SET) != 0 || archive_read_open_fd(r.get(), fd, 1 << 16) != ARCHIVE_OK) return {nullptr, archive_read_free};
     return r;
@@ -246,11 +271,11 @@ void zip::removeExtracted(const std::string& nativePath) {
 }
 
 ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archive) {
-    return writeArchive(sourcePaths, archive, PackFormat::Zip, PackLevel::Normal);
+    return writeArchive(sourcePaths, archive, PackFormat::Zip, PackLevel::Normal, {});
 }
 
 ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const NativePath& archive, PackFormat format,
-                        PackLevel level) {
+                        PackLevel level, const ArchiveTick& tick) {
     const std::string& archivePath = archive.text();
     std::vector<std::string> sources;
     sources.reserve(sourcePaths.size());
@@ -269,7 +294,7 @@ ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const Native
     }
     if (archive_write_open_filename(a.get(), archivePath.c_str()) != ARCHIVE_OK)
         return failed(a.get(), errnoText(archivePath, errno));
-    ZipWriter zw{a.get(), {}};
+    ZipWriter zw{a.get(), {}, tick};
     if (::stat(archivePath.c_str(), &zw.self) != 0) return failed(errnoText(archivePath, errno));
     ZipOutcome out{true, ""};
     for (size_t i = 0; i < sources.size() && out.ok; ++i) {
@@ -286,7 +311,7 @@ ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const Native
 }
 
 ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats,
-                       const std::string& password) {
+                       const std::string& password, const std::vector<std::string>& picks, const ArchiveTick& tick) {
     const std::string& archivePath = archive.text();
     const std::string wholeName = zip::wholeFileName(archivePath);
     const std::string& folder = into.text();
@@ -312,10 +337,10 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
     const std::string root = real.get();
 
     // A compressed tar or cpio is decoded on a thread of its own.
-    auto openBytes = [fd](struct archive* a) {
-        return ::lseek(fd, 0, SEEK_SET) == 0 ? archive_read_open_fd(a, fd, 1 << 16) : ARCHIVE_FATAL;
-    };
-    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(fd, formats, password);
+    auto openBytes = [fd](struct archive* a) { return openFd(a, fd); };
+    std::atomic<uint64_t> consumedRaw{0};  // declared before the reader, whose decoder writes it
+    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes, &consumedRaw)
+                         : openReader(fd, formats, password, namesIn(fd));
     if (!r) return failed(unreadable(archivePath, formats) + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archive);
@@ -325,6 +350,10 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
     ArchivePtr w(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(w.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     Copier copier{r.get(), w.get(), archivePath, spaceLeft};
+    copier.tick = tick;
+    copier.consumed = [&] {
+        return apart ? consumedRaw.load() : static_cast<uint64_t>(archive_filter_bytes(r.get(), -1));
+    };
     int64_t skipped = 0;
     auto run = [&]() -> ZipOutcome {
         for (;;) {
@@ -337,8 +366,13 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
                 ++skipped;
                 continue;
             }
-            std::string name = nameIn(r.get(), e, wholeName);
-            if (name.empty()) continue;  // the top folder itself (".")
+            std::string name = pickedName(nameIn(r.get(), e, wholeName), picks);
+            if (name.empty()) continue;  // the top folder itself ("."), or an entry not picked
+            if (tick && !tick(copier.consumed(), name)) return zip::cancelledJob();
+            if (!picks.empty() && !pickHardLink(e, picks)) {
+                ++skipped;
+                continue;
+            }
             std::string why;
             if (!placeUnder(e, root, name, why)) return failed(why);
             if (!made.before(root, name, archive_entry_filetype(e) == AE_IFDIR))
@@ -361,8 +395,10 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
     };
     ZipOutcome out = run();
     if (!out.ok) {
+        const bool cancelled = out.cancelled;
         w.reset();  // files still open are closed before they are removed
         out.message = oneLine(out.message) + made.undo();
+        out.cancelled = cancelled;
     }
     out.skipped = skipped;
     out.whole = zip::wholeFile(r.get());
@@ -374,13 +410,10 @@ Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archive, Formats f
     auto opened = openRegularForRead(archive);
     if (!opened) return opened.error();
     int fd = static_cast<int>(opened->handle);
-    ArchivePtr r = openReader(fd, formats);
-    auto out = r ? zip::listEntries(
-                       r.get(),
-                       [](archive_entry* e) { return entryName(e, archive_entry_pathname_utf8, archive_entry_pathname); },
-                       zip::wholeFileName(archive.text()))
-                 : Result<std::vector<ZipEntry>>(std::errc::io_error);
-    r.reset();
+    auto out = zip::listJudgingNames(
+        [&](const std::string& charset) { return openReader(fd, formats, "", charset); },
+        [](archive_entry* e) { return entryName(e, archive_entry_pathname_utf8, archive_entry_pathname); },
+        zip::wholeFileName(archive.text()));
     ::close(fd);
     return out;
 }

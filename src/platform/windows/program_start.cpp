@@ -33,6 +33,8 @@ void useParentConsole() {
     if (!err) std::freopen("CONOUT$", "w", stderr);
 }
 
+void readTimeZoneOnce() {}
+
 void setAppId(const std::string& id) { SetCurrentProcessExplicitAppUserModelID(win::widen(id).c_str()); }
 
 }  // namespace platform

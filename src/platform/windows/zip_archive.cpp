@@ -46,6 +46,8 @@ fs::path widePath(const std::string& native) { return fs::path(win::systemPath(n
 struct ZipWriter {
     archive* a;
     FileId self;  // the archive being written, never stored in itself
+    ArchiveTick tick = {};
+    uint64_t read = 0;  // bytes of the sources read so far, for the tick
 
     ZipOutcome header(const std::string& name, bool folder, int64_t size, int64_t mtime) {
         EntryPtr e(archive_entry_new(), archive_entry_free);
@@ -72,6 +74,10 @@ struct ZipWriter {
             closeFile(f);
             return {true, ""};
         }
+        if (tick && !tick(read, name)) {
+            closeFile(f);
+            return zip::cancelledJob();
+        }
         ZipOutcome out = header(name, false, size, st->mtime);
         static thread_local char buf[1 << 16];
         int64_t at = 0;  // the size in the header is what gets written
@@ -83,6 +89,8 @@ struct ZipWriter {
             }
             if (archive_write_data(a, buf, static_cast<size_t>(*n)) < 0) out = failed(a, name);
             at += *n;
+            read += static_cast<uint64_t>(*n);
+            if (out.ok && tick && !tick(read, name)) out = zip::cancelledJob();
         }
         closeFile(f);
         return out;
@@ -162,9 +170,26 @@ bool placeUnder(archive_entry* e, const std::string& root, const std::string& na
     return true;
 }
 
-ArchivePtr openReader(const std::string& archivePath, Formats formats, const std::string& password = "") {
+// A hard link among picked entries points at its target's picked name; false when the target
+// is not picked (the link would have nothing to point at).
+bool pickHardLink(archive_entry* e, const std::vector<std::string>& picks) {
+    if (!archive_entry_hardlink_w(e)) return true;
+    std::string target = pickedName(zip::cleanName(entryName(archive_entry_hardlink_w(e))), picks);
+    if (target.empty()) return false;
+    archive_entry_copy_hardlink_w(e, win::widen(target).c_str());
+    return true;
+}
+
+// The character set of the zip archive's names without the UTF-8 flag ("" for other formats).
+std::string namesIn(const std::string& archivePath) {
+    return zip::zipNameCharset(
+        [&archivePath](archive* a) { return archive_read_open_filename_w(a, win::systemPath(archivePath).c_str(), 1 << 16); });
+}
+
+ArchivePtr openReader(const std::string& archivePath, Formats formats, const std::string& password = "",
+                      const std::string& charset = "") {
     ArchivePtr r(archive_read_new(), archive_read_free);
-    zip::supportFormats(r.get(), formats);
+    zip::supportFormats(r.get(), formats, charset);
     zip::givePassword(r.get(), password);
     if (archive_read_open_filename_w(r.get(), win::systemPath(archivePath).c_str(), 1 << 16) != ARCHIVE_OK)
         return {nullptr, archive_read_free};
@@ -216,7 +241,7 @@ ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath
 }
 
 ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const NativePath& archiveFile, PackFormat format,
-                        PackLevel level) {
+                        PackLevel level, const ArchiveTick& tick) {
     std::vector<std::string> sources;
     for (const auto& p : sourcePaths) sources.push_back(p.text());
     const std::string& archivePath = archiveFile.text();
@@ -235,7 +260,7 @@ ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const Native
         return failed(a.get(), toWindows(archivePath) + ": cannot be created");
     auto self = itemStatus(NativePath::fromSystem(archivePath), FollowLinks::Yes);
     if (!self) return failed(errorText(archivePath, self.error()));
-    ZipWriter zw{a.get(), self->id};
+    ZipWriter zw{a.get(), self->id, tick};
     ZipOutcome out{true, ""};
     for (size_t i = 0; i < sources.size() && out.ok; ++i) {
         std::string name = nativeNameOf(sources[i]);
@@ -252,7 +277,7 @@ ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const Native
 }
 
 ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft, Formats formats,
-                       const std::string& password) {
+                       const std::string& password, const std::vector<std::string>& picks, const ArchiveTick& tick) {
     const std::string &archivePath = archiveFile.text(), &folder = destination.text();
     const std::string wholeName = zip::wholeFileName(archivePath);
     auto opened = openRegularForRead(archiveFile);
@@ -275,7 +300,9 @@ ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& des
     auto openBytes = [&archivePath](struct archive* a) {
         return archive_read_open_filename_w(a, win::systemPath(archivePath).c_str(), 1 << 16);
     };
-    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes) : openReader(archivePath, formats, password);
+    std::atomic<uint64_t> consumedRaw{0};  // declared before the reader, whose decoder writes it
+    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes, &consumedRaw)
+                         : openReader(archivePath, formats, password, namesIn(archivePath));
     if (!r) return failed(unreadable(archivePath, formats) + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archiveFile);
@@ -283,6 +310,10 @@ ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& des
     archive_write_disk_set_options(w.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     Copier copier{r.get(), w.get(), archivePath, spaceLeft};
+    copier.tick = tick;
+    copier.consumed = [&] {
+        return apart ? consumedRaw.load() : static_cast<uint64_t>(archive_filter_bytes(r.get(), -1));
+    };
     int64_t skipped = 0;
     auto run = [&]() -> ZipOutcome {
         for (;;) {
@@ -295,8 +326,13 @@ ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& des
                 ++skipped;
                 continue;
             }
-            std::string name = nameIn(r.get(), e, wholeName);
-            if (name.empty()) continue;  // the top folder itself (".")
+            std::string name = pickedName(nameIn(r.get(), e, wholeName), picks);
+            if (name.empty()) continue;  // the top folder itself ("."), or an entry not picked
+            if (tick && !tick(copier.consumed(), name)) return zip::cancelledJob();
+            if (!picks.empty() && !pickHardLink(e, picks)) {
+                ++skipped;
+                continue;
+            }
             std::string why;
             if (!placeUnder(e, root, name, why)) return failed(why);
             // libarchive's own link checks refuse what this answers false for.
@@ -313,8 +349,10 @@ ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& des
     };
     ZipOutcome out = run();
     if (!out.ok) {
+        const bool cancelled = out.cancelled;
         w.reset();  // files still open are closed before they are removed
         out.message = oneLine(out.message) + made.undo();
+        out.cancelled = cancelled;
     }
     out.skipped = skipped;
     out.whole = zip::wholeFile(r.get());
@@ -325,11 +363,9 @@ Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archiveFile, Forma
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return opened.error();
     closeFile(opened->handle);
-    ArchivePtr r = openReader(archiveFile.text(), formats);
-    if (!r) return std::errc::io_error;
-    return zip::listEntries(
-        r.get(), [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); },
-        zip::wholeFileName(archiveFile.text()));
+    return zip::listJudgingNames(
+        [&](const std::string& charset) { return openReader(archiveFile.text(), formats, "", charset); },
+        [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); }, zip::wholeFileName(archiveFile.text()));
 }
 
 bool needsPassword(const NativePath& archive) {
