@@ -7,7 +7,8 @@
 
 const LASSO_START_PX = 4;     // the pointer moves this far before a press becomes a lasso
 const LASSO_EDGE_PX = 28;     // within this distance of the edge the view scrolls
-const LASSO_SCROLL_STEP = 18; // pixels scrolled per frame at the edge
+const LASSO_SCROLL_STEP = 18; // pixels scrolled per frame at the edge, at first
+const LASSO_SCROLL_MAX = 240; // and at the most, the pointer held deep in the edge for a while
 
 const lasso = {
   active: false,     // a press on the background is held
@@ -17,6 +18,7 @@ const lasso = {
   base: [],          // what stays selected whatever the rectangle touches (Ctrl held)
   box: null,         // the rectangle's element
   frame: null,       // the auto-scroll animation frame
+  held: 0,           // frames the pointer has stayed in an edge
   swallowClick: false,
 };
 
@@ -85,10 +87,13 @@ function lassoScrollStep() {
   lasso.frame = null;
   if (!lasso.drawing) return;
   const list = $("file-list"), r = list.getBoundingClientRect();
-  let dy = 0;
-  if (lasso.clientY < r.top + LASSO_EDGE_PX) dy = -LASSO_SCROLL_STEP;
-  else if (lasso.clientY > r.bottom - LASSO_EDGE_PX) dy = LASSO_SCROLL_STEP;
-  if (dy === 0) return;
+  // Deeper in the edge, and the longer it stays there, the faster the view goes.
+  const depth = lasso.clientY < r.top + LASSO_EDGE_PX ? lasso.clientY - (r.top + LASSO_EDGE_PX)
+    : lasso.clientY > r.bottom - LASSO_EDGE_PX ? lasso.clientY - (r.bottom - LASSO_EDGE_PX) : 0;
+  if (depth === 0) { lasso.held = 0; return; }
+  lasso.held++;
+  const speed = Math.min(LASSO_SCROLL_MAX, (LASSO_SCROLL_STEP + Math.abs(depth)) * (1 + lasso.held / 20));
+  const dy = Math.sign(depth) * Math.round(speed);
   const before = list.scrollTop;
   list.scrollTop = before + dy;
   if (list.scrollTop !== before) lassoApply();
@@ -102,7 +107,7 @@ function lassoBegin(e) {
   const list = $("file-list");
   if (e.offsetX > list.clientWidth || e.clientX - list.getBoundingClientRect().left > list.clientWidth) return;
   const p = lassoPoint(e.clientX, e.clientY);
-  Object.assign(lasso, { active: true, drawing: false, startX: p.x, startY: p.y, clientX: e.clientX, clientY: e.clientY });
+  Object.assign(lasso, { active: true, drawing: false, held: 0, startX: p.x, startY: p.y, clientX: e.clientX, clientY: e.clientY });
   const adding = e.ctrlKey || e.metaKey;
   lasso.base = !adding ? [] : selectMode ? selectedFiles.slice() : shownSelection() !== null ? [shownSelection()] : [];
   e.preventDefault();   // no text selection while dragging
