@@ -232,12 +232,11 @@ private:
         g_variant_unref(arguments);
     }
 
-    // The page settles the promise once the frame after the messages before it is out (the task
-    // after its animation frame); a page that cannot answer (none, a reload) settles it too.
+    // The page settles the promise in its next animation frame: the web process paints that frame
+    // before it takes the next message. A page that cannot answer (none, a reload) settles it too.
     void askFrame() {
         if (!view_) return pacing_.frameShown();  // noted by the caller
-        static const char* kAfterFrame =
-            "return new Promise(function (shown) { requestAnimationFrame(function () { setTimeout(shown, 0); }); });";
+        static const char* kAfterFrame = "return new Promise(function (shown) { requestAnimationFrame(shown); });";
         webkit_web_view_call_async_javascript_function(
             view_, kAfterFrame, -1, nullptr, nullptr, nullptr, nullptr,
             [](GObject* view, GAsyncResult* result, gpointer self) {
