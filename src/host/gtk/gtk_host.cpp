@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -134,14 +135,19 @@ public:
     void runAside(const std::function<void()>& work) override {
         bool ended = false;  // UI thread
         std::exception_ptr failure;
-        std::thread worker([&] {
-            try {
-                work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            queue_.push([&ended] { ended = true; });
-        });
+        std::thread worker;
+        try {
+            worker = std::thread([&] {
+                try {
+                    work();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                queue_.push([&ended] { ended = true; });
+            });
+        } catch (const std::system_error&) {
+            return work();  // no thread to be had: in place, as before
+        }
         while (!ended) g_main_context_iteration(nullptr, TRUE);
         worker.join();
         if (failure) std::rethrow_exception(failure);
