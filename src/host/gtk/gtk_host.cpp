@@ -238,11 +238,13 @@ private:
         g_variant_unref(arguments);
     }
 
-    // The page settles the promise in its next animation frame: the web process paints that frame
-    // before it takes the next message. A page that cannot answer (none, a reload) settles it too.
+    // The page settles the promise in the task after its next animation frame, once that frame is
+    // out; the parts held meanwhile would otherwise keep both processes from showing it. A page
+    // that cannot answer (none, a reload) settles it too.
     void askFrame() {
         if (!view_) return pacing_.frameShown();  // noted by the caller
-        static const char* kAfterFrame = "return new Promise(function (shown) { requestAnimationFrame(shown); });";
+        static const char* kAfterFrame =
+            "return new Promise(function (shown) { requestAnimationFrame(function () { setTimeout(shown, 0); }); });";
         webkit_web_view_call_async_javascript_function(
             view_, kAfterFrame, -1, nullptr, nullptr, nullptr, nullptr,
             [](GObject* view, GAsyncResult* result, gpointer self) {
