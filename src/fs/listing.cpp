@@ -54,6 +54,9 @@ std::vector<fileEntry> listDir(const std::string& folder, bool showHidden) {
 namespace {
 
 constexpr size_t kListingPartBytes = size_t{1} << 20;
+// The first part holds far more than a screen of entries (about 1,700), and is small enough that
+// the page draws from it a few milliseconds after it is written.
+constexpr size_t kFirstListingPartBytes = size_t{256} << 10;
 
 struct SortSettings {
     bool showHidden;
@@ -87,10 +90,13 @@ size_t listDirectoryCounted(Settings& s, const util::Emitter& e, const std::stri
         std::vector<uint32_t> order = sortOrderOf(t, set.field, set.direction);
         count = t.rows.size();
         // In parts where the host takes them: the text leaves while it is written.
-        encodeListingInParts(t, order, text.inParts() ? kListingPartBytes : 0, [&](std::string part, bool end) {
-            if (end) last = std::move(part);
-            else text.add(std::move(part));
-        });
+        encodeListingInParts(
+            t, order, text.inParts() ? kListingPartBytes : 0,
+            [&](std::string part, bool end) {
+                if (end) last = std::move(part);
+                else text.add(std::move(part));
+            },
+            kFirstListingPartBytes);
     }  // the table is gone before the last part travels
     text.end(std::move(last));
     return count;

@@ -97,7 +97,7 @@ constexpr size_t kEntryFrame =
 }  // namespace
 
 void encodeListingInParts(const ListingTable& t, std::span<const uint32_t> order, size_t partBytes,
-                          const std::function<void(std::string part, bool last)>& sink) {
+                          const std::function<void(std::string part, bool last)>& sink, size_t firstPartBytes) {
     std::string scratch;
     const std::string prefix(escaped(t.prefix, scratch));
     auto entryBound = [&](uint32_t i) { return kEntryFrame + prefix.size() + 2 * escaped(t.name(i), scratch).size(); };
@@ -111,12 +111,14 @@ void encodeListingInParts(const ListingTable& t, std::span<const uint32_t> order
         out.reserve(bytes);
         platform::adviseLargeBuffer(out.data(), out.capacity());
     };
-    begin(partBytes == 0 ? reserve : partBytes);
+    size_t limit = partBytes != 0 && firstPartBytes != 0 ? std::min(firstPartBytes, partBytes) : partBytes;
+    begin(partBytes == 0 ? reserve : limit);
     out += '[';
     for (size_t k = 0; k < order.size(); ++k) {
-        if (partBytes != 0 && k && out.size() + entryBound(order[k]) > partBytes) {
+        if (partBytes != 0 && k && out.size() + entryBound(order[k]) > limit) {
             sink(std::move(out), false);
             out = std::string();
+            limit = partBytes;
             begin(partBytes);
         }
         const ListingTable::Row& r = t.rows[order[k]];

@@ -36,6 +36,7 @@ ListingTable scanListing(const std::string& folder, bool showHidden);
 std::string encodeListing(const ListingTable& t, std::span<const uint32_t> order);
 
 // The same text handed to `sink` in parts of at most about `partBytes` each (one part when 0),
-// each part cut after an entry, the last one marked.
+// the first one of at most about `firstPartBytes` when given, each part cut after an entry, the
+// last one marked.
 void encodeListingInParts(const ListingTable& t, std::span<const uint32_t> order, size_t partBytes,
-                          const std::function<void(std::string part, bool last)>& sink);
+                          const std::function<void(std::string part, bool last)>& sink, size_t firstPartBytes = 0);

@@ -4,8 +4,14 @@
 #include "fs/live_folder.h"
 #include "fs/locations.h"
 
+// A large folder takes a few hundred milliseconds to list: written aside, so that its first
+// part is drawn while the rest is written.
 void opListDirectory(App& app, std::string folder) {
-    noteListed(app.liveFolder, folder, listDirectoryCounted(app.settings, app.signals, folder));
+    size_t count = 0;
+    auto list = [&] { count = listDirectoryCounted(app.settings, app.signals, folder); };
+    if (app.w) app.w->runAside(list);
+    else list();
+    noteListed(app.liveFolder, folder, count);
 }
 void opRelistDirectory(App& app, std::string folder) {
     requestListing(app.relists, app.settings, app.signals, app.liveFolder, folder);

@@ -102,6 +102,13 @@ public:
     // The desktop window's services; none in browser mode.
     virtual DesktopWindow* window() { return nullptr; }
 
+    // UI thread, from a binding: runs `work` on a thread of its own and returns once it has
+    // ended, the UI loop running meanwhile, so that what the work hands to the page (a listing's
+    // parts) reaches it, and is drawn, while the rest is made. Calls that arrive meanwhile wait
+    // for this one; its reply still follows what the work emitted. A backend whose parts leave
+    // from any thread at once runs it in place.
+    virtual void runAside(const std::function<void()>& work) { work(); }
+
     // Clipboard: lists of files, and UTF-8 text.
     virtual void setClipboardFiles(const std::vector<platform::NativePath>& files, bool cut) = 0;
     virtual std::vector<platform::NativePath> clipboardFiles() = 0;

@@ -12,9 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,7 +79,55 @@ std::string workAreaJson() {
     return s;
 }
 
+// Holding a listing: once armed, the thread that writes the next "directory_listing" text waits
+// after its first part until the page has that part (it sets the document's title), at most
+// kHoldWait. A listing written on the UI thread keeps the page from getting anything before the
+// end, so the wait runs out there.
+constexpr auto kHoldWait = std::chrono::seconds(20);
+constexpr const char* kFirstPartTitle = "first part arrived";
+struct ListingHold {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool armed = false, pageHasPart = false, heldUntilSeen = false;
+} hold;
+
+void holdListingsAfterTheirFirstPart() {
+    auto pass = app.signals.sendPart;
+    app.signals.sendPart = [pass](std::string_view name, uint64_t id, std::string part) {
+        pass(name, id, std::move(part));
+        std::unique_lock lk(hold.mu);
+        if (!hold.armed || name != util::signalName(util::Signal::DirectoryListing)) return;
+        hold.armed = false;
+        hold.heldUntilSeen = hold.cv.wait_for(lk, kHoldWait, [] { return hold.pageHasPart; });
+    };
+    GtkWidget* window = nullptr;
+    gdk_window_get_user_data(probeWindow(), reinterpret_cast<gpointer*>(&window));
+    GtkWidget* view = window && GTK_IS_BIN(window) ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+    if (!view) return;
+    g_signal_connect(view, "notify::title", G_CALLBACK(+[](GObject* v, GParamSpec*, gpointer) {
+                         gchar* title = nullptr;
+                         g_object_get(v, "title", &title, nullptr);
+                         bool seen = title && std::string(title) == kFirstPartTitle;
+                         g_free(title);
+                         if (!seen) return;
+                         std::lock_guard lk(hold.mu);
+                         hold.pageHasPart = true;
+                         hold.cv.notify_all();
+                     }),
+                     nullptr);
+}
+
 void bindProbe(WebHost& w) {
+    w.bind("b_probe_hold_listing", [](const std::string&) {
+        std::lock_guard lk(hold.mu);
+        hold.armed = true;
+        hold.pageHasPart = hold.heldUntilSeen = false;
+        return std::string("null");
+    });
+    w.bind("b_probe_listing_held", [](const std::string&) {
+        std::lock_guard lk(hold.mu);
+        return std::string(hold.heldUntilSeen ? "true" : "false");
+    });
     w.bind("b_probe_echo", [](const std::string& a) {
         util::Json args = util::parseJson(a);
         return "{\"count\":" + std::to_string(args.size()) + ",\"args\":" + a + "}";
@@ -138,6 +189,18 @@ void bindProbe(WebHost& w) {
     });
 }
 
+// A folder whose listing comes in several parts (a part is 1 MiB of text).
+constexpr int kManyEntries = 24000;
+std::string manyFolder(const std::string& dir) {
+    std::string many = dir + "/many";
+    mkdir(many.c_str(), 0700);
+    for (int i = 0; i < kManyEntries; ++i) {
+        std::string name = many + "/a file with a fairly long name, number " + std::to_string(i) + ".txt";
+        if (FILE* f = std::fopen(name.c_str(), "w")) std::fclose(f);
+    }
+    return many;
+}
+
 // Fixture files for the picture checks, named in Windows form for the page.
 std::string fixtureScript(const std::string& dir) {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 3, 2);
@@ -153,7 +216,9 @@ std::string fixtureScript(const std::string& dir) {
     util::Json f = {{"picture", platform::toWindows(picture)},     {"oddPicture", platform::toWindows(odd)},
                     {"folder", platform::toWindows(dir)},          {"missing", platform::toWindows(dir + "/none.png")},
                     {"device", platform::toWindows("/dev/zero")}, {"fifo", platform::toWindows(fifo)},
-                    {"otherPage", platform::fileUrl(platform::NativePath::fromSystem(other))}};
+                    {"otherPage", platform::fileUrl(platform::NativePath::fromSystem(other))},
+                    {"manyFolder", platform::toWindows(manyFolder(dir))},
+                    {"manyCount", kManyEntries}};
     return "window.__fixture = " + f.dump() + ";";
 }
 
@@ -236,6 +301,7 @@ int main(int argc, char** argv) {
     connectSignals(app);
     bindAll(app);
     bindProbe(*app.w);
+    holdListingsAfterTheirFirstPart();
 
     // A blank in the folder name: the page's file URL is passed unescaped, as start-up does.
     std::string tmpl = (platform::tempDir() / "oskeli probe XXXXXX").text();

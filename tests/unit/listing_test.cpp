@@ -260,14 +260,19 @@ TEST(Listing, PartsJoinToTheListingCutAfterEntries) {
     ListingTable t = scanListing(f.win(), false);
     const std::vector<uint32_t> order = sortOrderOf(t, "name", "asc");
     const std::string whole = encodeListing(t, order);
-    for (size_t partBytes : {size_t{1}, size_t{150}, size_t{1000}, whole.size(), size_t{0}}) {
-        SCOPED_TRACE(partBytes);
+    const std::pair<size_t, size_t> sizes[] = {{1, 0},    {150, 0}, {1000, 0},  {whole.size(), 0}, {0, 0},
+                                               {1000, 150}, {150, 1000}, {0, 150}, {1000, 1}};
+    for (auto [partBytes, firstBytes] : sizes) {
+        SCOPED_TRACE(std::to_string(partBytes) + " first " + std::to_string(firstBytes));
         std::vector<std::string> parts;
         int lasts = 0;
-        encodeListingInParts(t, order, partBytes, [&](std::string part, bool last) {
-            parts.push_back(std::move(part));
-            lasts += last;
-        });
+        encodeListingInParts(
+            t, order, partBytes,
+            [&](std::string part, bool last) {
+                parts.push_back(std::move(part));
+                lasts += last;
+            },
+            firstBytes);
         EXPECT_EQ(lasts, 1);
         std::string joined;
         for (const auto& p : parts) {
@@ -275,8 +280,26 @@ TEST(Listing, PartsJoinToTheListingCutAfterEntries) {
             joined += p;
         }
         EXPECT_EQ(joined, whole);
-        if (partBytes == 1) EXPECT_EQ(parts.size(), order.size());
-        if (partBytes == 0) EXPECT_EQ(parts.size(), 1u);
+        if (partBytes == 1) {
+            EXPECT_EQ(parts.size(), order.size());
+        }
+        if (partBytes == 0) {
+            EXPECT_EQ(parts.size(), 1u);
+        }
+        // A smaller first part holds fewer entries than the next one; one entry at the least.
+        auto entries = [](const std::string& p) {
+            size_t n = 0;
+            for (size_t at = p.find("{\"name\""); at != std::string::npos; at = p.find("{\"name\"", at + 1)) ++n;
+            return n;
+        };
+        if (firstBytes != 0 && partBytes != 0) {
+            ASSERT_GT(parts.size(), 1u);
+            EXPECT_GE(entries(parts[0]), 1u);
+            EXPECT_LE(entries(parts[0]), entries(parts[1]));
+        }
+        if (firstBytes == 150 && partBytes == 1000) {
+            EXPECT_LT(entries(parts[0]), entries(parts[1]));
+        }
     }
 }
 

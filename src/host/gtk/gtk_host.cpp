@@ -6,6 +6,7 @@
 #include "host/gtk/binding_channel.h"
 #include "host/gtk/file_clipboard.h"
 #include "host/gtk/file_drag.h"
+#include "host/gtk/first_part_pacing.h"
 #include "host/gtk/page_csp.h"
 #include "host/gtk/page_policy.h"
 #include "host/gtk/picture_scheme.h"
@@ -20,9 +21,18 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
+
+constexpr size_t kPartsAhead = size_t{8} << 20;
+constexpr auto kPartsWait = std::chrono::seconds(1);
 
 // GTK's clipboard and drag code take paths as plain text.
 std::vector<std::string> textsOf(const std::vector<platform::NativePath>& files) {
@@ -37,7 +47,9 @@ public:
     GtkHost()
         : queue_(g_main_context_default()),
           channel_([this](std::string text, CallOrigin origin) { core().receive(std::move(text), std::move(origin)); },
-                   [this] { runScript(";"); }) {}
+                   [this] { runScript(";"); }),
+          pacing_([this](std::string head, std::shared_ptr<const std::string> body) { send(std::move(head), std::move(body)); },
+                  [this] { askFrame(); }) {}
 
     bool create(const WindowOptions& opts) override {
         // WM_CLASS and the program name come from the application id, to match the desktop entry.
@@ -84,41 +96,62 @@ public:
                                                 nullptr, nullptr, nullptr);
     }
 
-    // The head and body travel as function arguments: WebKit hands them to the page as strings,
-    // with no script source to escape them into and none to parse.
     void post(std::string head, std::shared_ptr<const std::string> body) override {
-        if (!view_) return;
-        static const std::string none;
-        const std::string& text = body ? *body : none;
-        if (!g_utf8_validate_len(text.data(), text.size(), nullptr) ||
-            !g_utf8_validate_len(head.data(), head.size(), nullptr)) {
-            // No GVariant string: the message goes as script, its texts escaped.
-            runScript("window.__hostReceive && window.__hostReceive(" + util::jsonString(head) + "," +
-                      util::jsonString(text) + ")");
-            return;
-        }
-        GVariantDict args;
-        g_variant_dict_init(&args, nullptr);
-        g_variant_dict_insert_value(&args, "head", g_variant_new_string(head.c_str()));
-        g_variant_dict_insert_value(&args, "body", sharedString(std::move(body)));
-        // WebKit reads the arguments without taking over their floating reference: held here and
-        // let go after the call, or every text sent would stay in memory for good.
-        GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&args));
-        webkit_web_view_call_async_javascript_function(view_, "window.__hostReceive && window.__hostReceive(head, body);", -1, arguments,
-                                                       nullptr, nullptr, nullptr, nullptr, nullptr);
-        g_variant_unref(arguments);
+        pacing_.message(std::move(head), std::move(body));
+        noteHeld();
     }
 
-    // From the UI thread a part goes to the web process at once, while the rest is still being
-    // written; from any other thread it is queued for the UI thread.
+    // A part goes to the web process from the UI thread, so from another thread it is queued. The
+    // writing thread then waits while more than kPartsAhead bytes are queued or held: the page
+    // takes them no faster, and the host never holds the whole of a large listing. A text whose
+    // parts are not taken for kPartsWait is no longer waited for.
     void postPart(uint64_t text, std::string head, std::shared_ptr<const std::string> body) override {
-        if (g_main_context_is_owner(g_main_context_default())) return post(std::move(head), std::move(body));
-        WebHost::postPart(text, std::move(head), std::move(body));
+        if (g_main_context_is_owner(g_main_context_default())) return pacePart(text, std::move(head), std::move(body));
+        const size_t bytes = head.size() + (body ? body->size() : 0);
+        {
+            std::lock_guard lk(partsMu_);
+            queuedBytes_ += bytes;
+        }
+        dispatch([this, text, bytes, h = std::move(head), b = std::move(body)]() mutable {
+            {
+                std::lock_guard lk(partsMu_);
+                queuedBytes_ -= bytes;
+            }
+            pacePart(text, std::move(h), std::move(b));
+        });
+        std::unique_lock lk(partsMu_);
+        if (text == stalledText_) return;
+        if (!partsTaken_.wait_for(lk, kPartsWait, [this] { return queuedBytes_ + heldBytes_ <= kPartsAhead; }))
+            stalledText_ = text;
     }
 
     std::string transportAdapter() const override { return BindingChannel::transportAdapter(); }
 
     void dispatch(std::function<void()> action) override { queue_.push(std::move(action)); }
+
+    // WebKit hands a message to the web process, and shows the frames the page draws, only while
+    // the UI loop runs: the work's parts are posted from the queue by this nested loop. The end
+    // mark is queued behind everything the work dispatched, so the reply still comes after it.
+    void runAside(const std::function<void()>& work) override {
+        bool ended = false;  // UI thread
+        std::exception_ptr failure;
+        std::thread worker;
+        try {
+            worker = std::thread([&] {
+                try {
+                    work();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                queue_.push([&ended] { ended = true; });
+            });
+        } catch (const std::system_error&) {
+            return work();  // no thread to be had: in place, as before
+        }
+        while (!ended) g_main_context_iteration(nullptr, TRUE);
+        worker.join();
+        if (failure) std::rethrow_exception(failure);
+    }
 
     void navigate(const std::string& url) override {
         if (!view_) return;
@@ -183,6 +216,63 @@ public:
     }
 
 private:
+    // The head and body travel as function arguments: WebKit hands them to the page as strings,
+    // with no script source to escape them into and none to parse.
+    void send(std::string head, std::shared_ptr<const std::string> body) {
+        if (!view_) return;
+        static const std::string none;
+        const std::string& text = body ? *body : none;
+        if (!g_utf8_validate_len(text.data(), text.size(), nullptr) ||
+            !g_utf8_validate_len(head.data(), head.size(), nullptr)) {
+            // No GVariant string: the message goes as script, its texts escaped.
+            runScript("window.__hostReceive && window.__hostReceive(" + util::jsonString(head) + "," +
+                      util::jsonString(text) + ")");
+            return;
+        }
+        GVariantDict args;
+        g_variant_dict_init(&args, nullptr);
+        g_variant_dict_insert_value(&args, "head", g_variant_new_string(head.c_str()));
+        g_variant_dict_insert_value(&args, "body", sharedString(std::move(body)));
+        // WebKit reads the arguments without taking over their floating reference: held here and
+        // let go after the call, or every text sent would stay in memory for good.
+        GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&args));
+        webkit_web_view_call_async_javascript_function(view_, "window.__hostReceive && window.__hostReceive(head, body);", -1, arguments,
+                                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+        g_variant_unref(arguments);
+    }
+
+    // The page settles the promise in the task after its next animation frame, once that frame is
+    // out; the parts held meanwhile would otherwise keep both processes from showing it. A page
+    // that cannot answer (none, a reload) settles it too.
+    void askFrame() {
+        if (!view_) return pacing_.frameShown();  // noted by the caller
+        static const char* kAfterFrame =
+            "return new Promise(function (shown) { requestAnimationFrame(function () { setTimeout(shown, 0); }); });";
+        webkit_web_view_call_async_javascript_function(
+            view_, kAfterFrame, -1, nullptr, nullptr, nullptr, nullptr,
+            [](GObject* view, GAsyncResult* result, gpointer self) {
+                JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+                if (value) g_object_unref(value);
+                auto* host = static_cast<GtkHost*>(self);
+                host->pacing_.frameShown();
+                host->noteHeld();
+            },
+            this);
+    }
+
+    void pacePart(uint64_t text, std::string head, std::shared_ptr<const std::string> body) {
+        pacing_.part(text, std::move(head), std::move(body));
+        noteHeld();
+    }
+
+    void noteHeld() {
+        {
+            std::lock_guard lk(partsMu_);
+            heldBytes_ = pacing_.heldBytes();
+        }
+        partsTaken_.notify_all();
+    }
+
     // A GVariant string over the text's own bytes, which it keeps alive: a text of many
     // megabytes is handed to WebKit without a copy. The text must be valid UTF-8 without NUL.
     static GVariant* sharedString(std::shared_ptr<const std::string> text) {
@@ -227,6 +317,11 @@ private:
 
     UiQueue queue_;
     BindingChannel channel_;
+    FirstPartPacing pacing_;  // UI thread
+    std::mutex partsMu_;
+    std::condition_variable partsTaken_;
+    size_t queuedBytes_ = 0, heldBytes_ = 0;  // parts dispatched but not yet taken; held by pacing_
+    uint64_t stalledText_ = 0;
     PagePolicy policy_;
     FileDrag drag_;
     WindowFrame frame_;
