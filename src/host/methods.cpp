@@ -10,6 +10,7 @@
 #include "host/ops_archives.h"
 #include "host/ops_downloads.h"
 #include "host/ops_files.h"
+#include "host/ops_index.h"
 #include "host/ops_locations.h"
 #include "host/ops_media.h"
 #include "host/ops_search.h"
@@ -130,6 +131,9 @@ constexpr Method kTable[] = {
     method<&opSetShowFrequentFile>("set_show_frequent_file"),
     method<&opSetIconSize>("set_icon_size"),
     method<&opSetColumnWidths>("set_column_widths"),
+    method<&opSearchIndex>("search_index"),
+    method<&opSearchContents>("search_contents", answersInBackground),
+    method<&opSetIndexOptions>("set_index_options"),
 };
 
 }  // namespace
