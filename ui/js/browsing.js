@@ -143,7 +143,7 @@ function crumbSeg(target, text) {
 function renderCrumbs() {
   const bc = $("breadcrumb");
   if (searchMode) {
-    bc.innerHTML = "Search results in <b>" + escapeHtml(currentPath) + "</b>";
+    bc.innerHTML = "Search results in <b>" + escapeHtml(searchPlace()) + "</b>";
     return;
   }
   const p = String(currentPath).replace(/\\+$/, "");
@@ -374,7 +374,7 @@ function updateStatusBar() {
   const n = entryCount();
   if (searchMode) {
     $("sb-items").textContent = plural(n, " result", " results");
-    $("sb-search").innerHTML = "in <span>" + escapeHtml(currentPath) + "</span>";
+    $("sb-search").innerHTML = "in <span>" + escapeHtml(searchPlace()) + "</span>";
   } else {
     $("sb-items").textContent = plural(n, " item", " items");
     $("sb-search").textContent = "";

@@ -91,6 +91,7 @@ function connectSignals() {
   backend.folder_listed.connect(onFolderListed);
   backend.video_thumbnail_ready.connect(onVideoThumbnailReady);
   backend.thumbnail_ready.connect(onThumbnailReady);
+  backend.contents_results.connect(onContentsResults);
 }
 
 function findBackend() {
@@ -127,6 +128,7 @@ function startUp() {
   wireCompress();
   wireSettings();
   wireSearch();
+  wireSearchScope();
   wireDownloads();
   wireAddDownload();
   setTimeout(function () {

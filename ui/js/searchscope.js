@@ -1,0 +1,121 @@
+// Where the search box looks: "This folder" (the walk below the current folder, search.js),
+// "Everywhere" (the host's name index, answered at once as the user types) and the "Contents"
+// toggle (text inside the files below the current folder, streamed in as it is found).
+// State: searchScope, searchInFiles, the hits of the contents search shown and their lines.
+// search.js asks scopedSearch() before it walks; browsing.js names the place with searchPlace().
+"use strict";
+
+let searchScope = "folder";  // "folder" or "everywhere"
+let searchInFiles = false;   // the "Contents" toggle
+let indexAsk = 0;            // the newest question to the index; older answers are dropped
+let indexRetry = null;       // asks again while the index is still being built
+let contentHits = [];        // the contents search's hits shown, in arrival order
+const contentLines = new Map();  // path -> { line, no } of a contents hit
+
+// The walk of "This folder" shows its results only while it is the search chosen.
+function walkSearchShown() { return searchScope === "folder" && !searchInFiles; }
+
+// What the breadcrumb and the status bar name as the place searched.
+function searchPlace() { return searchScope === "everywhere" && !searchInFiles ? "Everywhere" : currentPath; }
+
+function clearIndexRetry() {
+  if (indexRetry !== null) { clearTimeout(indexRetry); indexRetry = null; }
+}
+
+// Ends a contents search still running and forgets its hits.
+function stopContentsSearch() {
+  contentHits = [];
+  contentLines.clear();
+  if (backend && backend.search_contents) backend.search_contents("", "");
+}
+
+// Leaving search mode: late answers of the index are dropped, a contents search ends.
+function endScopedSearch() {
+  ++indexAsk;
+  clearIndexRetry();
+  if (searchInFiles || contentHits.length) stopContentsSearch();
+}
+
+function askIndex(query) {
+  const ask = ++indexAsk;
+  clearIndexRetry();
+  backend.search_index(query, JSON.stringify({ limit: 3000 }), function (text) {
+    if (ask !== indexAsk || !searchMode || searchScope !== "everywhere" || searchInFiles) return;
+    let answer;
+    try { answer = typeof text === "string" ? JSON.parse(text) : text; } catch (e) { answer = null; }
+    if (!answer || !Array.isArray(answer.hits)) answer = { hits: [], total: 0, ready: true };
+    searchCut = answer.total > answer.hits.length ? "limit" : answer.ready ? "" : "building";
+    renderEntries(answer.hits);
+    // Until the first index is built the answer is empty: ask again shortly.
+    if (!answer.ready) indexRetry = setTimeout(function () { indexRetry = null; if (ask === indexAsk) askIndex(query); }, 500);
+  });
+}
+
+// Runs the search chosen for `query` unless it is the walk of "This folder" (then false).
+function scopedSearch(query) {
+  if (walkSearchShown()) return false;
+  searchMode = true;
+  if (!backend) return true;
+  if (searchInFiles) {
+    contentHits = [];
+    contentLines.clear();
+    searchCut = "running";
+    renderEntries(contentHits);
+    backend.search_contents(currentPath, query);
+  } else {
+    askIndex(query);
+  }
+  return true;
+}
+
+function onContentsResults(json, root, text, done) {
+  if (!searchMode || !searchInFiles || root !== currentPath || text !== $("search-box").value.trim()) return;
+  let list;
+  try { list = JSON.parse(json); } catch (e) { list = []; }
+  if (!Array.isArray(list)) list = [];
+  for (const hit of list) {
+    contentLines.set(hit.path, { line: String(hit.line || ""), no: hit.line_no });
+    contentHits.push(hit);
+  }
+  searchCut = done ? "" : "running";
+  fv.keepScroll = true;
+  renderEntries(contentHits.slice());
+}
+
+// The line a contents hit was found in, for the entry's markup ("" for any other entry).
+function hitLineHtml(path) {
+  if (!searchMode || !searchInFiles) return "";
+  const hit = contentLines.get(path);
+  if (!hit) return "";
+  return '<div class="hit-line" title="' + attr(hit.line) + '"><span class="hit-line-no">' + escapeHtml(String(hit.no)) +
+    "</span> " + escapeHtml(hit.line) + "</div>";
+}
+
+function wireSearchScope() {
+  const scope = $("search-scope");
+  const contents = $("search-contents");
+  scope.addEventListener("change", function () {
+    searchScope = scope.value === "everywhere" ? "everywhere" : "folder";
+    if (searchInFiles && searchScope === "everywhere") setContents(false);
+    repeatSearch();
+  });
+  function setContents(on) {
+    searchInFiles = on;
+    contents.setAttribute("aria-pressed", on ? "true" : "false");
+    contents.classList.toggle("active", on);
+    if (!on) stopContentsSearch();
+  }
+  contents.addEventListener("click", function () {
+    setContents(!searchInFiles);
+    // Contents are searched below the folder shown.
+    if (searchInFiles && searchScope === "everywhere") { searchScope = "folder"; scope.value = "folder"; }
+    repeatSearch();
+  });
+  // The index answers within a frame: no pause in typing is waited for.
+  $("search-box").addEventListener("input", function () {
+    const query = $("search-box").value.trim();
+    if (query === "" || searchScope !== "everywhere" || searchInFiles) return;
+    cancelDelayedSearch();
+    searchNow(query);
+  });
+}
