@@ -96,7 +96,11 @@ struct Search {
 
     void look(const platform::NativePath& file, const std::string& path, std::string_view name,
               const platform::FileInfo& info) {
-        auto bytes = platform::readFileHead(file, limits.maxFileBytes);
+        // Read at most what the file held when the folder was read (and the limit): a buffer of
+        // the whole limit for every small file would cost more than the reading.
+        size_t want = std::min<size_t>(limits.maxFileBytes, static_cast<size_t>(std::max<int64_t>(info.size, 0)));
+        if (want == 0) return;
+        auto bytes = platform::readFileHead(file, want);
         if (!bytes) return;
         std::string_view text(*bytes);
         if (text.substr(0, kBinaryProbe).find('\0') != std::string_view::npos) return;

@@ -286,17 +286,17 @@ std::vector<uint32_t> matchIndex(const NameIndex& x, const IndexQuery& q, bool s
             return;
         }
         const char* base = x.lowered.data();
-        const char* at = base + x.lowAt[from];
-        const char* end = to < n ? base + x.lowAt[to] : base + x.lowered.size();
+        const char* at = base + x.nameAt[from];
+        const char* end = to < n ? base + x.nameAt[to] : base + x.lowered.size();
         while (at < end) {
             std::string_view rest(at, static_cast<size_t>(end - at));
             size_t hit = rest.find(anchor);
             if (hit == std::string_view::npos) break;
             auto offset = static_cast<uint32_t>(at + hit - base);
-            auto it = std::upper_bound(x.lowAt.begin() + from, x.lowAt.begin() + to, offset);
-            auto i = static_cast<uint32_t>(it - x.lowAt.begin()) - 1;
+            auto it = std::upper_bound(x.nameAt.begin() + from, x.nameAt.begin() + to, offset);
+            auto i = static_cast<uint32_t>(it - x.nameAt.begin()) - 1;
             if (accept(i)) out.push_back(i);
-            at = i + 1 < n ? base + x.lowAt[i + 1] : end;
+            at = i + 1 < n ? base + x.nameAt[i + 1] : end;
         }
     };
     const uint32_t total = n - first;

@@ -21,7 +21,7 @@ std::string_view NameIndex::name(uint32_t i) const {
 }
 
 std::string_view NameIndex::lowName(uint32_t i) const {
-    const char* at = lowered.data() + lowAt[i];
+    const char* at = lowered.data() + nameAt[i];
     return std::string_view(at, std::strlen(at));
 }
 
@@ -69,7 +69,7 @@ uint32_t NameIndex::find(std::string_view windowsPath) const {
 
 size_t NameIndex::bytesHeld() const {
     return names.capacity() + lowered.capacity() +
-           (nameAt.capacity() + lowAt.capacity() + parent.capacity() + firstChild.capacity() + childCount.capacity()) *
+           (nameAt.capacity() + parent.capacity() + firstChild.capacity() + childCount.capacity()) *
                sizeof(uint32_t) +
            (size.capacity() + mtime.capacity()) * sizeof(int64_t) + flags.capacity();
 }
@@ -100,7 +100,10 @@ platform::FileInfo entryInfo(const NameIndex& x, uint32_t i) {
 
 std::string lowerName(std::string_view s) {
     bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii) return util::toLowerSimple(s);
+    if (!ascii) {
+        std::string full = util::toLowerSimple(s);
+        if (full.size() == s.size()) return full;
+    }
     std::string out(s);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -111,7 +114,6 @@ void appendEntry(NameIndex& x, uint32_t parentId, std::string_view name, const p
     x.nameAt.push_back(static_cast<uint32_t>(x.names.size()));
     x.names.append(name);
     x.names += '\0';
-    x.lowAt.push_back(static_cast<uint32_t>(x.lowered.size()));
     x.lowered += lowerName(name);
     x.lowered += '\0';
     x.parent.push_back(parentId);
@@ -132,6 +134,12 @@ void finishIndex(NameIndex& x) {
         // Parents come before their children, so one pass carries the mark down.
         if ((x.flags[p] & kHiddenPath) || (x.flags[i] & kHidden)) x.flags[i] |= kHiddenPath;
     }
+    x.names.shrink_to_fit();
+    x.lowered.shrink_to_fit();
+    for (auto* v : {&x.nameAt, &x.parent}) v->shrink_to_fit();
+    x.size.shrink_to_fit();
+    x.mtime.shrink_to_fit();
+    x.flags.shrink_to_fit();
 }
 
 namespace {
@@ -266,8 +274,12 @@ NameIndex buildIndex(const IndexScope& scope, const NameIndex* previous) {
         for (const auto& b : level[k]->below)
             if (b) level.push_back(b.get());
     }
+    size_t nameBytes = 0;
+    for (const auto& r : roots) nameBytes += r.win.size() + 1;
+    for (const Scanned* s : level) nameBytes += s->table.names.size();
+    x.names.reserve(nameBytes);
+    x.lowered.reserve(nameBytes);
     x.nameAt.reserve(total);
-    x.lowAt.reserve(total);
     x.parent.reserve(total);
     x.size.reserve(total);
     x.mtime.reserve(total);
@@ -370,7 +382,8 @@ bool decodeIndex(std::string_view bytes, NameIndex& out) {
     NameIndex x;
     x.builtAt = unzigzag(builtAt);
     x.nameAt.reserve(count);
-    x.lowAt.reserve(count);
+    x.names.reserve(body.size());
+    x.lowered.reserve(body.size());
     x.parent.reserve(count);
     x.size.reserve(count);
     x.mtime.reserve(count);

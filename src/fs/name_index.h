@@ -30,8 +30,9 @@ enum Flag : uint8_t {
 
 struct NameIndex {
     std::string names;    // every name followed by a NUL
-    std::string lowered;  // every name lower-cased (simple mapping), each followed by a NUL
-    std::vector<uint32_t> nameAt, lowAt;  // where entry i's name starts in each buffer
+    // Every name lower-cased (see lowerName), at the same offsets as in `names`.
+    std::string lowered;
+    std::vector<uint32_t> nameAt;  // where entry i's name starts in both buffers
     std::vector<uint32_t> parent;         // kNoParent for a root
     std::vector<uint32_t> firstChild, childCount;  // a folder's block of children
     std::vector<int64_t> size, mtime;
@@ -75,13 +76,16 @@ bool decodeIndex(std::string_view bytes, NameIndex& out);
 
 // What the index holds of entry i, as the platform describes an entry.
 platform::FileInfo entryInfo(const NameIndex& index, uint32_t i);
-// A name as the index matches it: the simple lower-case mapping (ASCII without the tables).
+// A name as the index matches it: the simple lower-case mapping (ASCII without the tables). Where
+// that mapping would change the name's length in bytes (a few letters, such as U+0130 or U+023A),
+// only its ASCII letters are lowered, so that it keeps its offsets in the index.
 std::string lowerName(std::string_view name);
 
 // Adds one entry below `parentId` (kNoParent: a root) as the next entry; the children of a
 // folder must be added together, folders in their order. For building and decoding.
 void appendEntry(NameIndex& index, uint32_t parentId, std::string_view name, const platform::FileInfo& info);
-// Fills in the children blocks, the lowered names and kHiddenPath once all entries are in.
+// Fills in the children blocks and kHiddenPath once all entries are in, and gives back the
+// buffers' spare room.
 void finishIndex(NameIndex& index);
 
 }  // namespace name_index
