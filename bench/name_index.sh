@@ -26,7 +26,10 @@ for tool in updatedb plocate rg; do
   command -v "$tool" >/dev/null || { echo "name_index.sh: $tool is missing (scripts/setup installs plocate and ripgrep)"; exit 1; }
 done
 BIN="$BUILD/name_index_bench"
+# As the program: the index walks on the processors less one (one at least, four at most), the
+# search inside files on every processor (four at most).
 THREADS=$(( $(nproc) - 1 )); [ "$THREADS" -lt 1 ] && THREADS=1; [ "$THREADS" -gt 4 ] && THREADS=4
+CTHREADS=$(nproc); [ "$CTHREADS" -gt 4 ] && CTHREADS=4
 WORK=${WORK:-/var/tmp/oskeli-bench-index}
 TREE="$WORK/tree-$COUNT"
 mkdir -p "$WORK"
@@ -102,7 +105,7 @@ one_case tree "$TREE"
 grep -rIli -- "$TEXT" "$SRC" >/dev/null 2>&1 || true
 ours=() greps=() rgs=()
 for ((r = 0; r < ROUNDS; r++)); do
-  line=$("$BIN" contents "$SRC" "$TEXT" "$THREADS")
+  line=$("$BIN" contents "$SRC" "$TEXT" "$CTHREADS")
   ours+=("$(echo "$line" | awk '{print $5}')"); nours=$(echo "$line" | awk '{print $3}')
   t0=$(now_ns); ngrep=$(grep -rIli -- "$TEXT" "$SRC" 2>/dev/null | wc -l); t1=$(now_ns)
   greps+=("$(( (t1 - t0) / 1000000 ))")

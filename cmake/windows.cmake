@@ -136,6 +136,8 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/origin_mark_text_test.cpp
   tests/unit/update_release_test.cpp
   tests/unit/window_launches_test.cpp
+  tests/unit/name_index_test.cpp
+  tests/unit/contents_search_test.cpp
 )
 file(GLOB WINDOWS_PLATFORM_TESTS CONFIGURE_DEPENDS tests/windows/*.cpp)
 add_executable(unit_tests ${WINDOWS_UNIT_TESTS} ${WINDOWS_PLATFORM_TESTS})

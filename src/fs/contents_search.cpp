@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <system_error>
@@ -23,35 +24,61 @@ constexpr size_t kMaxLineBytes = 300;
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-// Finds the text in a buffer, ignoring ASCII case, with a skip table (Horspool).
+// Finds the text in a buffer, ignoring ASCII case. The search runs memchr (the library's
+// vectorised scan) for the pattern's rarest-looking byte, in both cases when it is a letter, and
+// compares the whole pattern only where that byte stands.
 class Finder {
 public:
     explicit Finder(std::string_view text) : pattern_(text.size(), '\0') {
         std::transform(text.begin(), text.end(), pattern_.begin(), asciiLower);
-        std::fill(std::begin(skip_), std::end(skip_), pattern_.size());
-        for (size_t i = 0; i + 1 < pattern_.size(); ++i) {
-            auto c = static_cast<unsigned char>(pattern_[i]);
-            size_t shift = pattern_.size() - 1 - i;
-            skip_[c] = shift;
-            if (c >= 'a' && c <= 'z') skip_[c - 32] = shift;
+        // A byte without case first (digits and punctuation are rare in text), else the letter
+        // that is least common in English words.
+        static constexpr std::string_view kByFrequency = "zqxjkvbpygfwmucldrhsnioate";
+        size_t best = std::string::npos, bestRank = SIZE_MAX;
+        for (size_t i = 0; i < pattern_.size(); ++i) {
+            char c = pattern_[i];
+            size_t rank = (c >= 'a' && c <= 'z') ? 100 + kByFrequency.find(c) : (c == ' ' ? 200 : 0);
+            if (rank < bestRank) {
+                bestRank = rank;
+                best = i;
+            }
+        }
+        anchorAt_ = best == std::string::npos ? 0 : best;
+        if (!pattern_.empty()) {
+            lower_ = pattern_[anchorAt_];
+            upper_ = (lower_ >= 'a' && lower_ <= 'z') ? static_cast<char>(lower_ - 32) : lower_;
         }
     }
     size_t find(std::string_view s) const {
         const size_t m = pattern_.size();
         if (m == 0 || s.size() < m) return std::string_view::npos;
-        size_t at = 0;
-        while (at + m <= s.size()) {
-            size_t k = m;
-            while (k > 0 && asciiLower(s[at + k - 1]) == pattern_[k - 1]) --k;
-            if (k == 0) return at;
-            at += skip_[static_cast<unsigned char>(s[at + m - 1])];
+        const char* begin = s.data();
+        const char* end = begin + (s.size() - m) + anchorAt_ + 1;  // where the anchor byte may stand
+        const char* at = begin + anchorAt_;
+        const char* lo = nullptr;
+        const char* up = nullptr;
+        while (at < end) {
+            if (!lo || lo < at) lo = static_cast<const char*>(std::memchr(at, lower_, static_cast<size_t>(end - at)));
+            if (upper_ != lower_ && (!up || up < at))
+                up = static_cast<const char*>(std::memchr(at, upper_, static_cast<size_t>(end - at)));
+            const char* hit = lo;
+            if (upper_ != lower_ && up && (!hit || up < hit)) hit = up;
+            if (!hit) return std::string_view::npos;
+            const char* start = hit - anchorAt_;
+            size_t k = 0;
+            while (k < m && asciiLower(start[k]) == pattern_[k]) ++k;
+            if (k == m) return static_cast<size_t>(start - begin);
+            at = hit + 1;
+            if (lo == hit) lo = nullptr;
+            if (up == hit) up = nullptr;
         }
         return std::string_view::npos;
     }
 
 private:
     std::string pattern_;
-    size_t skip_[256];
+    size_t anchorAt_ = 0;
+    char lower_ = 0, upper_ = 0;
 };
 
 struct Search {

@@ -13,8 +13,10 @@
 
 namespace {
 
-// Threads for background work: what the machine has, less one for the window, at most four.
+// Threads for the index's walks: what the machine has, less one for the window, at most four.
 unsigned backgroundThreads() { return std::clamp(platform::usableProcessors(), 2u, 5u) - 1; }
+// A search inside files is what the user waits for: every processor, at most four.
+unsigned contentsThreads() { return std::clamp(platform::usableProcessors(), 1u, 4u); }
 
 name_index::IndexScope indexScope(App& app) {
     Config c;
@@ -71,7 +73,7 @@ void opSearchContents(App& app, std::string root, std::string text) {
         std::lock_guard lk(app.settings.cfgMu);
         limits.showHidden = app.settings.cfg.ShowHidden;
     }
-    limits.threads = backgroundThreads();
+    limits.threads = contentsThreads();
     std::string shownRoot = root, shownText = text;
     startContentsSearch(app.contents, std::move(root), std::move(text), limits,
                         [&app, shownRoot, shownText](std::vector<ContentsHit>&& batch, bool done) {

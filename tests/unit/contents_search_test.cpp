@@ -50,7 +50,9 @@ TEST(ContentsSearch, FindsTheLiteralInTextFilesOnly) {
     t.write(".hidden/secret.txt", "needle");
     t.write("late.txt", std::string(5000, 'x') + "needle");
     t.write("$RECYCLE.BIN/thrown.txt", "needle");
-    std::filesystem::create_directory_symlink(t.entry("src"), t.entry("link"));
+    // A link to a folder is not entered (where one can be made: not by wine's mingw runtime).
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(t.entry("src"), t.entry("link"), ec);
     ContentsLimits limits;
     limits.maxFileBytes = 4096;
     Found f = look(t, "NEEDLE", limits);

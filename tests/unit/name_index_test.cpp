@@ -42,8 +42,18 @@ NameIndex indexOf(const Tree& t, std::vector<std::string> excluded = {}, const N
     return buildIndex(scope, previous);
 }
 
-void setTime(const Tree& t, const std::string& rel, std::chrono::system_clock::time_point when) {
-    std::filesystem::last_write_time(t.entry(rel), std::chrono::file_clock::from_sys(when));
+// False where the runtime cannot set the time (mingw's cannot open a folder for it under wine).
+bool setTime(const Tree& t, const std::string& rel, std::chrono::system_clock::time_point when) {
+    std::error_code ec;
+    std::filesystem::last_write_time(t.entry(rel), std::chrono::file_clock::from_sys(when), ec);
+    return !ec;
+}
+
+// False where no link to a folder can be made (wine's mingw runtime has no directory links).
+bool folderLink(const Tree& t, const std::string& target, const std::string& link) {
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(t.entry(target), t.entry(link), ec);
+    return !ec;
 }
 
 int64_t seconds(std::chrono::system_clock::time_point tp) {
@@ -68,30 +78,36 @@ V names(const IndexAnswer& a) {
 
 }  // namespace
 
-// Links are listed but not entered, the listing's skipped folders and the excluded ones are left
-// out with what they hold, and a second root below the first is walked once.
+// The listing's skipped folders and the excluded ones are left out with what they hold, and a
+// second root below the first is walked once.
 TEST(NameIndex, BuildsWhatLiesBelowTheRootsAndLeavesOutWhatTheListingSkips) {
     Tree t;
     t.files({"a/one.txt", "a/b/two.txt", "$RECYCLE.BIN/gone.txt", "skip/me.txt", "other/three.txt", ".hid/four"});
-    std::filesystem::create_directory_symlink(t.entry("a"), t.entry("link"));
     IndexScope scope;
     scope.roots = {t.win(), t.win("other"), t.win("missing")};
     scope.excluded = {t.win("skip")};
     scope.threads = 2;
     NameIndex x = buildIndex(scope);
     EXPECT_EQ(x.rootCount, 2u);  // a missing root is left out
-    EXPECT_EQ(entries(t, x),
-              (V{".hid", ".hid/four", "a", "a/b", "a/b/two.txt", "a/one.txt", "link", "other", "other/three.txt"}));
-    uint32_t link = x.find(t.win("link"));
-    ASSERT_NE(link, kNoParent);
-    EXPECT_TRUE(x.flags[link] & kLink);
-    EXPECT_EQ(x.childCount[link], 0u);
+    EXPECT_EQ(entries(t, x), (V{".hid", ".hid/four", "a", "a/b", "a/b/two.txt", "a/one.txt", "other", "other/three.txt"}));
     EXPECT_TRUE(x.flags[x.find(t.win(".hid/four"))] & kHiddenPath);
     EXPECT_FALSE(x.flags[x.find(t.win("a/one.txt"))] & kHiddenPath);
     // "other" is walked once, as the second root; the first lists it without entering it.
     EXPECT_EQ(x.find(t.win("other")), 1u);
     EXPECT_EQ(x.find(t.win("other/three.txt")), x.firstChild[1]);
     EXPECT_EQ(x.size[x.find(t.win("a/one.txt"))], 1);
+}
+
+TEST(NameIndex, ListsALinkToAFolderWithoutEnteringIt) {
+    Tree t;
+    t.files({"a/one.txt"});
+    if (!folderLink(t, "a", "link")) GTEST_SKIP() << "no link to a folder can be made here (wine's mingw runtime)";
+    NameIndex x = indexOf(t);
+    EXPECT_EQ(entries(t, x), (V{"a", "a/one.txt", "link"}));
+    uint32_t link = x.find(t.win("link"));
+    ASSERT_NE(link, kNoParent);
+    EXPECT_TRUE(x.flags[link] & kLink);
+    EXPECT_EQ(x.childCount[link], 0u);
 }
 
 TEST(NameIndex, SavedAndLoadedHoldsTheSameAndDamageIsRefused) {
@@ -141,11 +157,12 @@ TEST(NameIndex, RescanSkipsUnchangedFoldersButLooksBelowThem) {
     Tree t;
     t.files({"same/old.txt", "same/deep/old2.txt", "changed/old3.txt"});
     const auto past = std::chrono::system_clock::now() - std::chrono::hours(48);
-    for (const char* d : {"same", "same/deep", "changed"}) setTime(t, d, past);
+    for (const char* d : {"same", "same/deep", "changed"})
+        if (!setTime(t, d, past)) GTEST_SKIP() << "a folder's time cannot be set here (mingw's runtime under wine)";
     NameIndex before = indexOf(t);
 
     t.files({"same/sneaked.txt", "same/deep/new2.txt", "changed/new3.txt"});
-    setTime(t, "same", past);  // the folder looks unchanged
+    ASSERT_TRUE(setTime(t, "same", past));  // the folder looks unchanged
     NameIndex after = indexOf(t, {}, &before);
     V got = entries(t, after);
     EXPECT_EQ(std::count(got.begin(), got.end(), "same/sneaked.txt"), 0);
@@ -169,12 +186,13 @@ TEST(NameIndexQuery, FiltersAndWordsSelectTheEntries) {
     t.write("photo.jpeg", std::string(5 << 20, 'p'));
     t.write("reports/summary.docx", "x");
     t.write(".secret-report.txt", "x");
+    t.write("older.log", "x");
     const auto now = std::chrono::system_clock::now();
     const auto year2026 = std::chrono::sys_days{std::chrono::year{2026} / 6 / 15} + std::chrono::hours(12);
     for (const char* f : {"Report 2026.pdf", "report-old.PDF", "photo.jpeg", "reports/summary.docx", ".secret-report.txt"})
-        setTime(t, f, year2026);
-    setTime(t, "notes.txt", now - std::chrono::minutes(5));
-    setTime(t, "reports", now - std::chrono::hours(24 * 3));
+        ASSERT_TRUE(setTime(t, f, year2026));
+    ASSERT_TRUE(setTime(t, "notes.txt", now - std::chrono::minutes(5)));
+    ASSERT_TRUE(setTime(t, "older.log", now - std::chrono::hours(24 * 3)));  // "reports" itself is new
     NameIndex x = indexOf(t);
     const int64_t at = seconds(now);
 
@@ -191,11 +209,11 @@ TEST(NameIndexQuery, FiltersAndWordsSelectTheEntries) {
         {"ext:pdf", {"Report 2026.pdf", "report-old.PDF"}},
         {"ext:txt;jpeg", {"notes.txt", "photo.jpeg"}},
         {"size:>1MB", {"photo.jpeg"}},
-        {"size:<100", {"report-old.PDF", "summary.docx"}},
+        {"size:<100", {"older.log", "report-old.PDF", "summary.docx"}},
         {"size:100..4KB", {"Report 2026.pdf", "notes.txt"}},
         {"size:=200", {"notes.txt"}},
-        {"modified:today", {"notes.txt"}},
-        {"modified:week", {"notes.txt", "reports"}},
+        {"modified:today", {"notes.txt", "reports"}},
+        {"modified:week", {"notes.txt", "older.log", "reports"}},
         {"modified:2026", {"Report 2026.pdf", "photo.jpeg", "report-old.PDF", "summary.docx"}},
         {"folder:", {"reports"}},
         {"folder:rep", {"reports"}},
