@@ -40,6 +40,9 @@ test("Everywhere finds names in every folder of the home folder as the user type
   try {
     const { page } = s;
     await go(page, H + "\\Music");
+    // The choices show once the search box is in use.
+    assert.strictEqual(await page.isVisible("#search-scope"), false);
+    await page.click("#search-box");
     await page.selectOption("#search-scope", "everywhere");
     await page.click("#search-box");
     await page.keyboard.type("report");
@@ -81,6 +84,7 @@ test("a file made in the folder shown is found Everywhere without waiting for a 
   try {
     const { page } = s;
     await go(page, H + "\\Inbox");
+    await page.click("#search-box");
     await page.selectOption("#search-scope", "everywhere");
     await page.fill("#search-box", "old.txt");
     await waitDrawn(page, [H + "\\Inbox\\old.txt"]);
@@ -110,6 +114,7 @@ test("Contents finds text inside the files below the folder, shows the line, and
   try {
     const { page } = s;
     await go(page, H + "\\code");
+    await page.click("#search-box");
     await page.click("#search-contents");
     assert.strictEqual(await page.getAttribute("#search-contents", "aria-pressed"), "true");
     await page.fill("#search-box", "needle");

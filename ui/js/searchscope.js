@@ -91,9 +91,23 @@ function hitLineHtml(path) {
     "</span> " + escapeHtml(hit.line) + "</div>";
 }
 
+// The scope and the toggle take room in the toolbar only while the search is in use: the box
+// focused or holding text, one of them focused, or a choice other than the walk made.
+function showSearchChoices(focusGoesTo) {
+  const box = $("search-box");
+  const ids = ["search-box", "search-scope", "search-contents"];
+  const focused = ids.includes((focusGoesTo || document.activeElement || {}).id);
+  const open = focused || box.value !== "" || searchScope !== "folder" || searchInFiles;
+  for (const id of ["search-scope", "search-contents"]) $(id).classList.toggle("open", open);
+}
+
 function wireSearchScope() {
   const scope = $("search-scope");
   const contents = $("search-contents");
+  for (const id of ["search-box", "search-scope", "search-contents"]) {
+    $(id).addEventListener("focusin", function () { showSearchChoices(); });
+    $(id).addEventListener("focusout", function (e) { showSearchChoices(e.relatedTarget || document.body); });
+  }
   scope.addEventListener("change", function () {
     searchScope = scope.value === "everywhere" ? "everywhere" : "folder";
     if (searchInFiles && searchScope === "everywhere") setContents(false);
@@ -113,6 +127,7 @@ function wireSearchScope() {
   });
   // The index answers within a frame: no pause in typing is waited for.
   $("search-box").addEventListener("input", function () {
+    showSearchChoices();
     const query = $("search-box").value.trim();
     if (query === "" || searchScope !== "everywhere" || searchInFiles) return;
     cancelDelayedSearch();
