@@ -30,7 +30,7 @@ BIN="$BUILD/name_index_bench"
 # search inside files on every processor (four at most).
 THREADS=$(( $(nproc) - 1 )); [ "$THREADS" -lt 1 ] && THREADS=1; [ "$THREADS" -gt 4 ] && THREADS=4
 CTHREADS=$(nproc); [ "$CTHREADS" -gt 4 ] && CTHREADS=4
-WORK=${WORK:-/var/tmp/oskeli-bench-index}
+WORK=${WORK:-${TMPDIR:-/var/tmp}/oskeli-bench-index}
 TREE="$WORK/tree-$COUNT"
 mkdir -p "$WORK"
 

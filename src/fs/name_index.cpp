@@ -267,8 +267,8 @@ NameIndex buildIndex(const IndexScope& scope, const NameIndex* previous) {
     NameIndex x;
     x.builtAt = begun;
     size_t total = roots.size();
-    std::vector<const Scanned*> level;
-    for (auto& s : found) level.push_back(&s);
+    std::vector<const Scanned*> level(found.size());
+    for (size_t i = 0; i < found.size(); ++i) level[i] = &found[i];
     for (size_t k = 0; k < level.size(); ++k) {
         total += level[k]->table.rows.size();
         for (const auto& b : level[k]->below)
