@@ -135,6 +135,14 @@ void NameIndexService::rescanNow() {
         scope = scope_;
     }
     const auto begun = std::chrono::steady_clock::now();
+    // The very first walk answers for the home folder (the first root) as soon as that is done;
+    // the drives follow, taking the home folder's entries from it.
+    if (!previous && scope.roots.size() > 1) {
+        IndexScope first = scope;
+        first.roots.resize(1);
+        previous = std::make_shared<NameIndex>(buildIndex(first));
+        publish(previous, begun, false);
+    }
     auto next = std::make_shared<NameIndex>(buildIndex(scope, previous.get()));
     save(*next);
     publish(std::move(next), begun, true);
