@@ -94,7 +94,7 @@ set_tests_properties(windows_opens_browser PROPERTIES TIMEOUT 300
 # server. A case that needs what wine lacks is skipped there with the reason.
 find_program(NODE node)
 if(NODE)
-  set(WINE_E2E_TESTS bridge listing search archives dialogs file_jobs paste_conflicts undo folderview
+  set(WINE_E2E_TESTS bridge listing search search_everywhere archives dialogs file_jobs paste_conflicts undo folderview
     item_names live_folder adddownload downloads_view download_restore media rename_many)
   foreach(n ${WINE_E2E_TESTS})
     add_test(NAME wine_e2e_${n} COMMAND ${NODE} --test --test-concurrency=1 ${CMAKE_SOURCE_DIR}/tests/e2e/${n}.test.js)
