@@ -182,6 +182,9 @@ const PERSIAN = {
   "trash-col-origin": "محل اصلی",
   "trash-col-date": "تاریخ حذف",
   "trash-col-size": "اندازه",
+  "search-scope-folder": "این پوشه",
+  "search-scope-everywhere": "همه‌جا",
+  "search-contents": "محتوا",
 };
 
 test("Persian flips the direction and changes exactly the listed texts", async () => {

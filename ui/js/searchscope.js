@@ -12,11 +12,17 @@ let indexRetry = null;       // asks again while the index is still being built
 let contentHits = [];        // the contents search's hits shown, in arrival order
 const contentLines = new Map();  // path -> { line, no } of a contents hit
 
+// The choices' labels in both languages, applied with the page's others.
+Object.assign(UI.en, { scopeFolder: "This folder", scopeEverywhere: "Everywhere", searchContents: "Contents" });
+Object.assign(UI.fa, { scopeFolder: "این پوشه", scopeEverywhere: "همه‌جا", searchContents: "محتوا" });
+LANG_TEXTS.push(["search-scope-folder", "scopeFolder"], ["search-scope-everywhere", "scopeEverywhere"],
+  ["search-contents", "searchContents"]);
+
 // The walk of "This folder" shows its results only while it is the search chosen.
 function walkSearchShown() { return searchScope === "folder" && !searchInFiles; }
 
 // What the breadcrumb and the status bar name as the place searched.
-function searchPlace() { return searchScope === "everywhere" && !searchInFiles ? "Everywhere" : currentPath; }
+function searchPlace() { return searchScope === "everywhere" && !searchInFiles ? t("scopeEverywhere") : currentPath; }
 
 function clearIndexRetry() {
   if (indexRetry !== null) { clearTimeout(indexRetry); indexRetry = null; }
