@@ -114,8 +114,12 @@ function wireSearchScope() {
     $(id).addEventListener("focusin", function () { showSearchChoices(); });
     $(id).addEventListener("focusout", function (e) { showSearchChoices(e.relatedTarget || document.body); });
   }
+  const folderTitle = $("search-box").title;
   scope.addEventListener("change", function () {
     searchScope = scope.value === "everywhere" ? "everywhere" : "folder";
+    // What the index understands, where a user looks for it.
+    $("search-box").title = searchScope === "everywhere" ?
+      'Words, "a phrase", *.pdf, ext:pdf, size:>100MB, modified:today|week|2026, folder:, file:' : folderTitle;
     if (searchInFiles && searchScope === "everywhere") setContents(false);
     repeatSearch();
   });
