@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "fs/listing.h"
+#include "fs/literal_finder.h"
 #include "fs/sort_order.h"
 #include "fs/walk_pool.h"
 #include "platform/file_io.h"
@@ -22,67 +23,8 @@ namespace {
 constexpr size_t kBinaryProbe = 8192;  // a NUL byte in this many first bytes: a binary file
 constexpr size_t kMaxLineBytes = 300;
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// Finds the text in a buffer, ignoring ASCII case. The search runs memchr (the library's
-// vectorised scan) for the pattern's rarest-looking byte, in both cases when it is a letter, and
-// compares the whole pattern only where that byte stands.
-class Finder {
-public:
-    explicit Finder(std::string_view text) : pattern_(text.size(), '\0') {
-        std::transform(text.begin(), text.end(), pattern_.begin(), asciiLower);
-        // A byte without case first (digits and punctuation are rare in text), else the letter
-        // that is least common in English words.
-        static constexpr std::string_view kByFrequency = "zqxjkvbpygfwmucldrhsnioate";
-        size_t best = std::string::npos, bestRank = SIZE_MAX;
-        for (size_t i = 0; i < pattern_.size(); ++i) {
-            char c = pattern_[i];
-            size_t rank = (c >= 'a' && c <= 'z') ? 100 + kByFrequency.find(c) : (c == ' ' ? 200 : 0);
-            if (rank < bestRank) {
-                bestRank = rank;
-                best = i;
-            }
-        }
-        anchorAt_ = best == std::string::npos ? 0 : best;
-        if (!pattern_.empty()) {
-            lower_ = pattern_[anchorAt_];
-            upper_ = (lower_ >= 'a' && lower_ <= 'z') ? static_cast<char>(lower_ - 32) : lower_;
-        }
-    }
-    size_t find(std::string_view s) const {
-        const size_t m = pattern_.size();
-        if (m == 0 || s.size() < m) return std::string_view::npos;
-        const char* begin = s.data();
-        const char* end = begin + (s.size() - m) + anchorAt_ + 1;  // where the anchor byte may stand
-        const char* at = begin + anchorAt_;
-        const char* lo = nullptr;
-        const char* up = nullptr;
-        while (at < end) {
-            if (!lo || lo < at) lo = static_cast<const char*>(std::memchr(at, lower_, static_cast<size_t>(end - at)));
-            if (upper_ != lower_ && (!up || up < at))
-                up = static_cast<const char*>(std::memchr(at, upper_, static_cast<size_t>(end - at)));
-            const char* hit = lo;
-            if (upper_ != lower_ && up && (!hit || up < hit)) hit = up;
-            if (!hit) return std::string_view::npos;
-            const char* start = hit - anchorAt_;
-            size_t k = 0;
-            while (k < m && asciiLower(start[k]) == pattern_[k]) ++k;
-            if (k == m) return static_cast<size_t>(start - begin);
-            at = hit + 1;
-            if (lo == hit) lo = nullptr;
-            if (up == hit) up = nullptr;
-        }
-        return std::string_view::npos;
-    }
-
-private:
-    std::string pattern_;
-    size_t anchorAt_ = 0;
-    char lower_ = 0, upper_ = 0;
-};
-
 struct Search {
-    const Finder& finder;
+    const LiteralFinder& finder;
     const ContentsLimits& limits;
     const std::function<bool()>& cancelled;
     const std::function<void(std::vector<ContentsHit>&&)>& deliver;
@@ -199,7 +141,7 @@ bool searchContents(const std::string& root, std::string_view text, const Conten
                     const std::function<void(std::vector<ContentsHit>&&)>& deliver) {
     auto native = platform::toNativePath(root);
     if (!native || text.empty()) return true;
-    Finder finder(text);
+    LiteralFinder finder(text);
     WalkPool pool(limits.threads > 1 ? limits.threads - 1 : 0);
     Search s{finder, limits, cancelled, deliver, {}, pool};
     for (const auto& f : platform::systemFolders())

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "fs/literal_finder.h"
 #include "platform/local_time.h"
 #include "util/unicode.h"
 
@@ -272,6 +273,7 @@ std::vector<uint32_t> matchIndex(const NameIndex& x, const IndexQuery& q, bool s
     const uint32_t first = static_cast<uint32_t>(x.rootCount), n = static_cast<uint32_t>(x.count());
     if (first >= n) return {};
     const std::string anchor = anchorOf(q);
+    const LiteralFinder finder(anchor);  // the names are lower-cased already: its case rule changes nothing
     auto accept = [&](uint32_t i) {
         if (!showHidden && (x.flags[i] & kHiddenPath)) return false;
         if (!entryMatches(q, x.lowName(i), x.isDir(i), x.size[i], x.mtime[i])) return false;
@@ -290,7 +292,7 @@ std::vector<uint32_t> matchIndex(const NameIndex& x, const IndexQuery& q, bool s
         const char* end = to < n ? base + x.nameAt[to] : base + x.lowered.size();
         while (at < end) {
             std::string_view rest(at, static_cast<size_t>(end - at));
-            size_t hit = rest.find(anchor);
+            size_t hit = finder.find(rest);
             if (hit == std::string_view::npos) break;
             auto offset = static_cast<uint32_t>(at + hit - base);
             auto it = std::upper_bound(x.nameAt.begin() + from, x.nameAt.begin() + to, offset);
