@@ -68,8 +68,12 @@ void NameIndexService::start(IndexScope scope, platform::NativePath cacheFile, s
 }
 
 void NameIndexService::setScope(IndexScope scope) {
-    std::lock_guard lk(mu_);
-    scope_ = std::move(scope);
+    {
+        std::lock_guard lk(mu_);
+        scope_ = std::move(scope);
+        rescanAsked_ = true;
+    }
+    cv_.notify_all();
 }
 
 void NameIndexService::stop() {
@@ -117,7 +121,9 @@ void NameIndexService::runBackground() {
     for (auto wait = firstAfter_;; wait = every_) {
         {
             std::unique_lock lk(mu_);
-            if (cv_.wait_for(lk, wait, [&] { return stopping_; })) break;
+            cv_.wait_for(lk, wait, [&] { return stopping_ || rescanAsked_; });
+            if (stopping_) break;
+            rescanAsked_ = false;
         }
         rescanNow();
     }

@@ -39,7 +39,7 @@ struct NameIndexService {
     void start(name_index::IndexScope scope, platform::NativePath cacheFile,
                std::chrono::seconds every = std::chrono::minutes(30),
                std::chrono::seconds firstAfter = std::chrono::seconds(0));
-    // What the next rescan covers.
+    // What the next rescan covers; that rescan then begins at once.
     void setScope(name_index::IndexScope scope);
     // Ends the background work; queries still answer from what is held.
     void stop();
@@ -77,7 +77,7 @@ private:
     name_index::IndexScope scope_;
     platform::NativePath cacheFile_;
     std::chrono::seconds every_{0}, firstAfter_{0};
-    bool stopping_ = false, started_ = false, ended_ = false;
+    bool stopping_ = false, started_ = false, ended_ = false, rescanAsked_ = false;
     uint64_t generation_ = 0;
     std::string watched_;
     platform::FolderMonitorPtr monitor_;

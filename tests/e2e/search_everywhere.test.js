@@ -135,3 +135,40 @@ test("Contents finds text inside the files below the folder, shows the line, and
     await closePage(s);
   }
 });
+
+test("folders left out in the settings leave the index, and the choice of drives is kept", async () => {
+  const { s, home, H } = await openAt({ "Private/": { "secret-plan.txt": "x" }, "Open/": { "secret-open.txt": "x" } });
+  try {
+    const { page } = s;
+    await go(page, H + "\\Open");
+    await page.click("#search-box");
+    await page.selectOption("#search-scope", "everywhere");
+    await page.fill("#search-box", "secret");
+    await waitDrawn(page, [H + "\\Private\\secret-plan.txt", H + "\\Open\\secret-open.txt"]);
+
+    await page.click("#settings-btn");
+    await page.waitForFunction(() => document.getElementById("set-index-drives").checked);
+    await page.click("#set-index-drives-label");
+    await page.fill("#set-index-excluded", H + "\\Private");
+    await page.click("#settings-title");  // leaving the field saves it
+    await page.keyboard.press("Escape");
+    const config = path.join(home, ".oskelifile_explorer_config.json");
+    await until(() => {
+      try {
+        const c = JSON.parse(fs.readFileSync(config, "utf8"));
+        return c.index_other_drives === false && JSON.stringify(c.index_excluded) === JSON.stringify([H + "\\Private"]);
+      } catch (e) { return false; }
+    }, "the index settings saved");
+    // The rescan the change starts drops the folder left out.
+    await until(async () => {
+      await page.fill("#search-box", "");
+      await page.click("#search-box");
+      await page.fill("#search-box", "secret");
+      await page.evaluate(() => backend.get_version());
+      const got = await drawnPaths(page);
+      return got.length === 1 && got[0] === H + "\\Open\\secret-open.txt";
+    }, "the folder left out gone from the results", 15000);
+  } finally {
+    await closePage(s);
+  }
+});

@@ -185,6 +185,8 @@ const PERSIAN = {
   "search-scope-folder": "این پوشه",
   "search-scope-everywhere": "همه‌جا",
   "search-contents": "محتوا",
+  "set-index-title": "جست‌وجو در همه‌جا",
+  "set-index-drives-text": "فهرست کردن درایوهای دیگر",
 };
 
 test("Persian flips the direction and changes exactly the listed texts", async () => {

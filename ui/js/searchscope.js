@@ -144,3 +144,29 @@ function wireSearchScope() {
     searchNow(query);
   });
 }
+
+// The index's settings in the Settings dialog: other drives on or off, the folders left out.
+Object.assign(UI.en, { indexTitle: "Search everywhere", indexDrives: "Index other drives" });
+Object.assign(UI.fa, { indexTitle: "جست‌وجو در همه‌جا", indexDrives: "فهرست کردن درایوهای دیگر" });
+LANG_TEXTS.push(["set-index-title", "indexTitle"], ["set-index-drives-text", "indexDrives"]);
+
+function showIndexSettings() {
+  backend.get_config(function (text) {
+    const cfg = parseObject(text);
+    syncCheck("set-index-drives", cfg.index_other_drives !== false);
+    const list = Array.isArray(cfg.index_excluded) ? cfg.index_excluded.filter((x) => typeof x === "string") : [];
+    $("set-index-excluded").value = list.join("\n");
+  });
+}
+
+function saveIndexSettings() {
+  const list = $("set-index-excluded").value.split("\n").map((x) => x.trim()).filter((x) => x !== "");
+  syncCheck("set-index-drives", $("set-index-drives").checked);
+  backend.set_index_options(list, $("set-index-drives").checked);
+}
+
+function wireIndexSettings() {
+  $("settings-btn").addEventListener("click", function () { if (backend) showIndexSettings(); });
+  $("set-index-drives").addEventListener("change", saveIndexSettings);
+  $("set-index-excluded").addEventListener("change", saveIndexSettings);
+}

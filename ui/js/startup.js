@@ -129,6 +129,7 @@ function startUp() {
   wireSettings();
   wireSearch();
   wireSearchScope();
+  wireIndexSettings();
   wireDownloads();
   wireAddDownload();
   setTimeout(function () {
