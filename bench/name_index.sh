@@ -113,4 +113,6 @@ for ((r = 0; r < ROUNDS; r++)); do
   rgs+=("$(( (t1 - t0) / 1000000 ))")
 done
 echo "contents '$TEXT' in $SRC: ours $nours files $(summary "${ours[@]}") ms, grep -rIli $ngrep files $(summary "${greps[@]}") ms, rg -l $nrg files $(summary "${rgs[@]}") ms"
+mkdir -p "$WORK/live"
+echo "$("$BIN" live "$WORK/live" 20) (a file made in the watched folder)"
 echo "contents ratios: ours/grep $(ratio "$(median "${ours[@]}")" "$(median "${greps[@]}")"), ours/rg $(ratio "$(median "${ours[@]}")" "$(median "${rgs[@]}")")"

@@ -3,6 +3,7 @@
 //   name_index_bench load FILE                   loads it as a start does
 //   name_index_bench query FILE QUERY ROUNDS     the search of the page method, ROUNDS times
 //   name_index_bench contents ROOT TEXT THREADS  the search inside the files below ROOT
+//   name_index_bench live FOLDER ROUNDS          a file made in the watched FOLDER: ms until found
 // Each prints one line of figures. Memory is the process's resident size (VmRSS) read from /proc
 // before and after, freed memory returned to the system first.
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fs/contents_search.h"
@@ -111,6 +113,32 @@ int main(int argc, char** argv) {
         searchContents(platform::toWindows(argv[2]), argv[3], limits, [] { return false; },
                        [&](std::vector<ContentsHit>&& b) { files += b.size(); });
         std::printf("contents: files %zu ms %.0f\n", files, msSince(t0));
+        return 0;
+    }
+    if (mode == "live" && argc >= 4) {
+        NameIndexService s;
+        name_index::IndexScope scope;
+        scope.roots = {platform::toWindows(argv[2])};
+        s.start(scope, platform::NativePath(), std::chrono::hours(24));
+        while (s.generation() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        s.watch(scope.roots[0]);
+        std::vector<double> ms;
+        IndexSearchOptions o;
+        for (int r = 0; r < std::max(1, std::stoi(argv[3])); ++r) {
+            std::string name = "live-arrival-" + std::to_string(r) + ".txt";
+            auto file = platform::NativePath::fromSystem(argv[2]) / name;
+            auto t0 = std::chrono::steady_clock::now();
+            (void)platform::writeFileAtomic(file, "x", false);
+            while (s.search(name, o, 0).hits.empty()) {
+                if (msSince(t0) > 10000) break;
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            ms.push_back(msSince(t0));
+            platform::removeFile(file);
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("live: found after median %.1f ms, max %.1f ms\n", ms[ms.size() / 2], ms.back());
+        s.stop();
         return 0;
     }
     return usage(argv[0]);
