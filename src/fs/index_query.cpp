@@ -273,7 +273,7 @@ std::vector<uint32_t> matchIndex(const NameIndex& x, const IndexQuery& q, bool s
     const uint32_t first = static_cast<uint32_t>(x.rootCount), n = static_cast<uint32_t>(x.count());
     if (first >= n) return {};
     const std::string anchor = anchorOf(q);
-    const LiteralFinder finder(anchor);  // the names are lower-cased already: its case rule changes nothing
+    const LiteralFinder finder(anchor, false);  // the names are lower-cased already
     auto accept = [&](uint32_t i) {
         if (!showHidden && (x.flags[i] & kHiddenPath)) return false;
         if (!entryMatches(q, x.lowName(i), x.isDir(i), x.size[i], x.mtime[i])) return false;
@@ -290,13 +290,13 @@ std::vector<uint32_t> matchIndex(const NameIndex& x, const IndexQuery& q, bool s
         const char* base = x.lowered.data();
         const char* at = base + x.nameAt[from];
         const char* end = to < n ? base + x.nameAt[to] : base + x.lowered.size();
+        uint32_t i = from;  // the entry holding `at`: found going forward, as the hits come in order
         while (at < end) {
             std::string_view rest(at, static_cast<size_t>(end - at));
             size_t hit = finder.find(rest);
             if (hit == std::string_view::npos) break;
             auto offset = static_cast<uint32_t>(at + hit - base);
-            auto it = std::upper_bound(x.nameAt.begin() + from, x.nameAt.begin() + to, offset);
-            auto i = static_cast<uint32_t>(it - x.nameAt.begin()) - 1;
+            while (i + 1 < to && x.nameAt[i + 1] <= offset) ++i;
             if (accept(i)) out.push_back(i);
             at = i + 1 < n ? base + x.nameAt[i + 1] : end;
         }

@@ -266,8 +266,7 @@ IndexAnswer NameIndexService::search(std::string_view text, const IndexSearchOpt
         }
     }
     answer.total = hits.size();
-    std::vector<uint32_t> order = sortOrderOf(HitRows{hits}, o.sortField, o.sortDirection);
-    if (order.size() > o.limit) order.resize(o.limit);
+    std::vector<uint32_t> order = firstInSortOrder(HitRows{hits}, o.sortField, o.sortDirection, o.limit);
     answer.hits.reserve(order.size());
     for (uint32_t k : order) {
         const Hit& h = hits[k];

@@ -14,7 +14,9 @@ inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<cha
 // compares the whole pattern only where that byte stands.
 class LiteralFinder {
 public:
-    explicit LiteralFinder(std::string_view text) : pattern_(text.size(), '\0') {
+    // `foldCase` false: the buffers searched are lower-cased already, and only the lower case of
+    // a letter is looked for.
+    explicit LiteralFinder(std::string_view text, bool foldCase = true) : pattern_(text.size(), '\0') {
         std::transform(text.begin(), text.end(), pattern_.begin(), asciiLower);
         // A byte without case first (digits and punctuation are rare in text), else the letter
         // that is least common in English words.
@@ -31,7 +33,7 @@ public:
         anchorAt_ = best == std::string::npos ? 0 : best;
         if (!pattern_.empty()) {
             lower_ = pattern_[anchorAt_];
-            upper_ = (lower_ >= 'a' && lower_ <= 'z') ? static_cast<char>(lower_ - 32) : lower_;
+            upper_ = (foldCase && lower_ >= 'a' && lower_ <= 'z') ? static_cast<char>(lower_ - 32) : lower_;
         }
     }
     size_t find(std::string_view s) const {
@@ -40,22 +42,23 @@ public:
         const char* begin = s.data();
         const char* end = begin + (s.size() - m) + anchorAt_ + 1;  // where the anchor byte may stand
         const char* at = begin + anchorAt_;
-        const char* lo = nullptr;
-        const char* up = nullptr;
+        // The next place of each case at or after `at`; `end` once there is none.
+        auto next = [&](char c) {
+            const void* p = std::memchr(at, c, static_cast<size_t>(end - at));
+            return p ? static_cast<const char*>(p) : end;
+        };
+        const char* lo = next(lower_);
+        const char* up = upper_ != lower_ ? next(upper_) : end;
         while (at < end) {
-            if (!lo || lo < at) lo = static_cast<const char*>(std::memchr(at, lower_, static_cast<size_t>(end - at)));
-            if (upper_ != lower_ && (!up || up < at))
-                up = static_cast<const char*>(std::memchr(at, upper_, static_cast<size_t>(end - at)));
-            const char* hit = lo;
-            if (upper_ != lower_ && up && (!hit || up < hit)) hit = up;
-            if (!hit) return std::string_view::npos;
+            if (lo < at) lo = next(lower_);
+            if (upper_ != lower_ && up < at) up = next(upper_);
+            const char* hit = std::min(lo, up);
+            if (hit >= end) return std::string_view::npos;
             const char* start = hit - anchorAt_;
             size_t k = 0;
             while (k < m && asciiLower(start[k]) == pattern_[k]) ++k;
             if (k == m) return static_cast<size_t>(start - begin);
             at = hit + 1;
-            if (lo == hit) lo = nullptr;
-            if (up == hit) up = nullptr;
         }
         return std::string_view::npos;
     }
