@@ -138,6 +138,8 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/window_launches_test.cpp
   tests/unit/name_index_test.cpp
   tests/unit/contents_search_test.cpp
+  tests/unit/literal_finder_test.cpp
+  tests/unit/sort_prefix_test.cpp
 )
 file(GLOB WINDOWS_PLATFORM_TESTS CONFIGURE_DEPENDS tests/windows/*.cpp)
 add_executable(unit_tests ${WINDOWS_UNIT_TESTS} ${WINDOWS_PLATFORM_TESTS})
