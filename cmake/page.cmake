@@ -13,6 +13,7 @@ set(UI_CSS
   ui/css/downloads.css
   ui/css/recyclebin.css
   ui/css/filejobs.css
+  ui/css/searchscope.css
 )
 # Libraries from npm (scripts/setup installs them) joined into the page: Prism colours code in the
 # preview, marked renders Markdown and DOMPurify takes everything that could run out of it.
@@ -93,6 +94,7 @@ set(UI_JS
   ui/js/recyclebin.js
   ui/js/adddownload.js
   ui/js/search.js
+  ui/js/searchscope.js
   ui/js/startup.js
 )
 set(UI_FILES ui/index.html ${UI_CSS} ${UI_JS})

@@ -95,7 +95,7 @@ set_tests_properties(windows_opens_browser PROPERTIES TIMEOUT 300
 # server. A case that needs what wine lacks is skipped there with the reason.
 find_program(NODE node)
 if(NODE)
-  set(WINE_E2E_TESTS bridge listing search archives archive_folders dialogs file_jobs paste_conflicts undo folderview
+  set(WINE_E2E_TESTS bridge listing search search_everywhere archives archive_folders dialogs file_jobs paste_conflicts undo folderview
     item_names live_folder adddownload downloads_view download_restore media rename_many)
   foreach(n ${WINE_E2E_TESTS})
     add_test(NAME wine_e2e_${n} COMMAND ${NODE} --test --test-concurrency=1 ${CMAKE_SOURCE_DIR}/tests/e2e/${n}.test.js)
@@ -142,6 +142,10 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/origin_mark_text_test.cpp
   tests/unit/update_release_test.cpp
   tests/unit/window_launches_test.cpp
+  tests/unit/name_index_test.cpp
+  tests/unit/contents_search_test.cpp
+  tests/unit/literal_finder_test.cpp
+  tests/unit/sort_prefix_test.cpp
 )
 file(GLOB WINDOWS_PLATFORM_TESTS CONFIGURE_DEPENDS tests/windows/*.cpp)
 add_executable(unit_tests ${WINDOWS_UNIT_TESTS} ${WINDOWS_PLATFORM_TESTS})

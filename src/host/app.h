@@ -10,6 +10,8 @@
 #include "fs/background_listing.h"
 #include "fs/live_folder.h"
 #include "fs/file_jobs.h"
+#include "fs/contents_search.h"
+#include "fs/index_service.h"
 #include "fs/search.h"
 #include "host/web_host.h"
 #include "host/window_launches.h"
@@ -44,6 +46,8 @@ struct App {
                                           util::emit(signals, util::Signal::ThumbnailReady, path, url);
                                       },
                                       media::thumbnailWorkers()};
+    NameIndexService index;  // every name of the home folder and the drives, for "Everywhere"
+    ContentsState contents;  // the search inside files
     FileJobs fileJobs;  // last: its threads use the members above until it is gone
 };
 

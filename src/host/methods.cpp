@@ -10,6 +10,7 @@
 #include "host/ops_archives.h"
 #include "host/ops_downloads.h"
 #include "host/ops_files.h"
+#include "host/ops_index.h"
 #include "host/ops_locations.h"
 #include "host/ops_media.h"
 #include "host/ops_search.h"
@@ -143,6 +144,9 @@ constexpr Method kTable[] = {
     method<&opSetOpenArchivesAsFolders>("set_open_archives_as_folders"),
     method<&opStartExtractJob>("start_extract_job", startsFileJob | answersInBackground),
     method<&opStartCompressJob>("start_compress_job", startsFileJob | answersInBackground),
+    method<&opSearchIndex>("search_index"),
+    method<&opSearchContents>("search_contents", answersInBackground),
+    method<&opSetIndexOptions>("set_index_options"),
 };
 
 }  // namespace

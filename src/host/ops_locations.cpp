@@ -16,7 +16,11 @@ void opListDirectory(App& app, std::string folder) {
 void opRelistDirectory(App& app, std::string folder) {
     requestListing(app.relists, app.settings, app.signals, app.liveFolder, folder);
 }
-bool opWatchFolder(App& app, std::string folder) { return watchFolder(app.liveFolder, app.signals, folder); }
+// The name index follows the same folder, so that what changes there is found at once.
+bool opWatchFolder(App& app, std::string folder) {
+    app.index.watch(folder);
+    return watchFolder(app.liveFolder, app.signals, folder);
+}
 void opListDlDirectory(App& app, std::string folder) { listDlDirectory(app.settings, app.signals, folder); }
 RawJson opListSubfolders(App& app, std::string folder) { return {subfoldersText(app.settings, folder)}; }
 std::vector<std::string> opGetDrives(App&) { return getDrives(); }

@@ -8,6 +8,7 @@
 #include "fs/paste_staging.h"
 #include "host/app.h"
 #include "host/ops_downloads.h"
+#include "host/ops_index.h"
 #include "host/embedded.h"
 #include "host/methods.h"
 #include "host/operations.h"
@@ -107,6 +108,7 @@ int runApp(const HostOptions& opts) {
     restoreJobs(app.dl);
     app.dl.keepJobs = true;
     loadFrequent(app.settings);
+    startNameIndex(app);
     std::string mediaToken = platform::randomHex(16);
     app.videoPort = startVideoServer(mediaToken);
     if (!opts.windowMark.empty()) app.windowMark = platform::NativePath::fromSystem(opts.windowMark);

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/atomic_file.h"
 #include "util/json_read.h"
+#include "util/unicode.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ util::Json toJson(const Config& c) {
     if (c.IconSize != defaults.IconSize) j["icon_size"] = c.IconSize;
     if (!c.ColumnWidths.empty()) j["column_widths"] = c.ColumnWidths;
     if (c.OpenArchivesAsFolders != defaults.OpenArchivesAsFolders) j["open_archives_as_folders"] = c.OpenArchivesAsFolders;
+    if (!c.IndexExcluded.empty()) j["index_excluded"] = c.IndexExcluded;
+    if (c.IndexOtherDrives != defaults.IndexOtherDrives) j["index_other_drives"] = c.IndexOtherDrives;
     return j;
 }
 
@@ -94,6 +97,13 @@ void decodeOver(const util::Json& j, Config& c) {
     readText(j, "icon_size", c.IconSize);
     readText(j, "column_widths", c.ColumnWidths);
     readBool(j, "open_archives_as_folders", c.OpenArchivesAsFolders);
+    readBool(j, "index_other_drives", c.IndexOtherDrives);
+    if (auto ex = j.find("index_excluded"); ex != j.end() && ex->is_array()) {
+        std::vector<std::string> list;
+        for (const auto& e : *ex)
+            if (e.is_string()) list.push_back(e.get<std::string>());
+        c.IndexExcluded = std::move(list);
+    }
     auto it = j.find("quick_access");
     if (it != j.end() && it->is_array()) {
         std::vector<std::string> list;
@@ -135,6 +145,7 @@ std::string configPath() { return platform::joinPath(homeDir(), ".oskelifile_exp
 std::string historyPath() { return platform::joinPath(homeDir(), ".oskelifile_downloads.json"); }
 std::string frequentPath() { return platform::joinPath(homeDir(), ".oskelifile_frequent.json"); }
 std::string downloadJobsPath() { return platform::joinPath(homeDir(), ".oskelifile_download_jobs.json"); }
+std::string nameIndexPath() { return platform::joinPath(homeDir(), ".oskelifile_cache\\name_index.bin"); }
 
 std::optional<std::string> readStateFile(const std::string& path) {
     constexpr int64_t kMaxStateFileBytes = int64_t{64} << 20;
@@ -275,6 +286,15 @@ void setOpenArchivesAsFolders(Settings& s, bool on) {
 
 void setColumnWidths(Settings& s, const std::string& widths) {
     changeAndSave(s, [&](Config& c) { c.ColumnWidths = widths; });
+}
+void setIndexOptions(Settings& s, const std::vector<std::string>& excluded, bool otherDrives) {
+    std::vector<std::string> kept;
+    for (const auto& e : excluded)
+        if (!util::trimWhiteSpace(e).empty()) kept.push_back(e);
+    changeAndSave(s, [&](Config& c) {
+        c.IndexExcluded = kept;
+        c.IndexOtherDrives = otherDrives;
+    });
 }
 void setIconSize(Settings& s, const std::string& size) {
     if (!oneOf(kIconSizes, size)) return;

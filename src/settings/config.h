@@ -36,6 +36,8 @@ struct Config {
     std::string IconSize = "medium";    // the icon view: "small", "medium", "large" or "xl"
     std::string ColumnWidths;           // the details columns' widths as the page's JSON text, "" for its defaults
     bool OpenArchivesAsFolders = true;  // false: an archive opens with its default application
+    std::vector<std::string> IndexExcluded;  // folders the name index leaves out (Windows paths)
+    bool IndexOtherDrives = true;            // whether the drives are indexed beside the home folder
 };
 
 // Settings-owned part of the application record: the settings, and the open counts of files.
@@ -53,6 +55,8 @@ std::string historyPath();
 std::string frequentPath();
 // The unfinished download jobs, kept for the next start.
 std::string downloadJobsPath();
+// The name index, in the profile's cache folder.
+std::string nameIndexPath();
 
 // The content of one of these files (Windows-form path). Nothing when it is missing, is not a
 // regular file (a pipe or a device never holds up start-up) or is larger than any such file
@@ -80,6 +84,8 @@ void setPreviewEnabled(Settings& s, bool on);
 void setHideExtensions(Settings& s, bool on);
 void setLimitName(Settings& s, bool on);
 void setShowHidden(Settings& s, bool on);
+// The name index's scope: folders left out (Windows paths; blank ones dropped) and other drives.
+void setIndexOptions(Settings& s, const std::vector<std::string>& excluded, bool otherDrives);
 void setDownloadDrive(Settings& s, const std::string& path);
 // Negative limits are saved as none; the number running is kept within [1, 16].
 void setDownloadSpeedLimit(Settings& s, int64_t bytesPerSecond);

@@ -144,7 +144,7 @@ function crumbSeg(target, text) {
 function renderCrumbs() {
   const bc = $("breadcrumb");
   if (searchMode) {
-    bc.innerHTML = tr("Search results in") + " <b>" + escapeHtml(currentPath) + "</b>";
+    bc.innerHTML = tr("Search results in") + " <b>" + escapeHtml(searchPlace()) + "</b>";
     return;
   }
   const p = String(currentPath).replace(/\\+$/, "");
@@ -375,7 +375,7 @@ function updateStatusBar() {
   const n = entryCount();
   if (searchMode) {
     $("sb-items").textContent = plural(n, tr(" result"), tr(" results"));
-    $("sb-search").innerHTML = "in <span>" + escapeHtml(currentPath) + "</span>";
+    $("sb-search").innerHTML = "in <span>" + escapeHtml(searchPlace()) + "</span>";
   } else {
     $("sb-items").textContent = plural(n, tr(" item"), tr(" items"));
     $("sb-search").textContent = "";

@@ -16,7 +16,7 @@ let lastDragMark = 0;
 // Elements shown only in the file view; "Cancel", "Copy", "Cut" and "Paste" are hidden in both
 // (select mode ends with every switch).
 const FILE_VIEW_ONLY = ["sidebar", "back-btn", "forward-btn", "up-btn", "refresh-btn", "addr-wrap",
-  "search-box", "rename-btn", "more-btn", "drive-dropdown"];
+  "search-box", "search-scope", "search-contents", "rename-btn", "more-btn", "drive-dropdown"];
 const SELECT_MODE_BUTTONS = ["cancel-select-btn", "copy-btn", "cut-btn", "paste-btn"];
 
 const RUNNING = new Set(["downloading", "starting"]);

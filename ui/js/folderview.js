@@ -224,7 +224,8 @@ function entryHtml(entry, index) {
   const loc = searchMode ? hitLocation(entry.path) : null;
   if (viewMode === "details") {
     return '<div class="details-row' + marks + '"' + chosen + ' draggable="true" data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
-      '<div class="dc-name">' + entryPicture(entry, true) + '<span class="dn">' + escapeHtml(getDisplayName(entry)) + "</span></div>" +
+      '<div class="dc-name">' + entryPicture(entry, true) + '<span class="dn">' + escapeHtml(getDisplayName(entry)) + "</span>" +
+      hitLineHtml(entry.path) + "</div>" +
       (loc ? '<div class="dc-loc" title="' + attr(loc.full) + '">' + escapeHtml(loc.full) + "</div>" : "") +
       '<div class="dc-date">' + fmtDate(entry.mtime) + "</div>" +
       '<div class="dc-type">' + escapeHtml(partial ? t("partialDownload") : typeName(entry)) + "</div>" +
@@ -234,7 +235,7 @@ function entryHtml(entry, index) {
   return '<div class="file-item' + marks + (loc || partial ? " with-loc" : "") + '"' + chosen + ' draggable="true" data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
     entryPicture(entry, false) + '<div class="file-name">' + escapeHtml(getDisplayName(entry)) + "</div>" +
     (loc ? '<div class="file-loc" title="' + attr(loc.full) + '">' + escapeHtml(loc.short) + "</div>" :
-      partial ? '<div class="file-loc">' + escapeHtml(t("partialDownload")) + "</div>" : "") + "</div>";
+      partial ? '<div class="file-loc">' + escapeHtml(t("partialDownload")) + "</div>" : "") + hitLineHtml(entry.path) + "</div>";
 }
 
 // Whether an entry counts as selected for assistive technology: the single selection, or a

@@ -34,7 +34,7 @@ function showRecycleBin() {
   $("file-list").style.display = "none";
   $("preview-pane").style.display = "none";
   $("trash-view").style.display = "";
-  showInView(["search-box", "rename-btn", "more-btn"], false);
+  showInView(["search-box", "search-scope", "search-contents", "rename-btn", "more-btn"], false);
   $("breadcrumb").innerHTML = "<b>" + escapeHtml(t("recycleBin")) + "</b>";
   // The folder watch moves to the trash; the next listing watches its folder again.
   watchedPath = RECYCLE_BIN_FOLDER;
@@ -68,7 +68,7 @@ function closeRecycleBin() {
   $("trash-view").style.display = "none";
   $("file-list").style.display = "";
   $("preview-pane").style.display = previewEnabled ? "block" : "none";
-  showInView(["search-box", "rename-btn", "more-btn"], true);
+  showInView(["search-box", "search-scope", "search-contents", "rename-btn", "more-btn"], true);
   renderCrumbs();
 }
 

@@ -18,6 +18,7 @@ function exitSearch() {
   searchMode = false;
   searchCut = "";
   cancelDelayedSearch();
+  endScopedSearch();
   if ($("search-box").value !== "") $("search-box").value = "";
   $("sb-search").textContent = "";
   $("sb-cut").textContent = "";
@@ -28,6 +29,8 @@ function countText(n) { return Number(n).toLocaleString("en-US"); }
 // The status bar's note on a search cut short, telling that more may exist.
 function searchCutText(cut, n) {
   if (cut === "limit") return "Showing the first " + countText(n) + " results";
+  if (cut === "building") return "Indexing\u2026 results follow when the index is ready";
+  if (cut === "running") return "Searching inside files\u2026";
   if (cut === "time") {
     return n > 0 ? "The search took too long \u2014 showing the first " + countText(n) + " results" : "The search took too long";
   }
@@ -35,7 +38,7 @@ function searchCutText(cut, n) {
 }
 
 function onSearchResults(json, root, cut) {
-  if (!searchMode || root !== currentPath) return;
+  if (!searchMode || root !== currentPath || !walkSearchShown()) return;
   searchCut = cut === "limit" || cut === "time" ? cut : "";
   let list;
   try { list = JSON.parse(json); } catch (e) { list = []; }
@@ -70,6 +73,7 @@ function handleArg(text) {
 }
 
 function searchNow(query) {
+  if (scopedSearch(query)) return;
   searchMode = true;
   if (backend) backend.search_directory(currentPath, query);
 }

@@ -93,6 +93,7 @@ function connectSignals() {
   backend.folder_listed.connect(onFolderListed);
   backend.video_thumbnail_ready.connect(onVideoThumbnailReady);
   backend.thumbnail_ready.connect(onThumbnailReady);
+  backend.contents_results.connect(onContentsResults);
 }
 
 function findBackend() {
@@ -133,6 +134,8 @@ function startUp() {
   wireCompress();
   wireSettings();
   wireSearch();
+  wireSearchScope();
+  wireIndexSettings();
   wireDownloads();
   wireAddDownload();
   setTimeout(function () {

@@ -37,6 +37,8 @@ function startHost(opts = {}) {
     XDG_CACHE_HOME: path.join(home, ".cache"),
     // The update check never leaves the machine: a loopback port where nothing listens.
     OSKELI_UPDATE_URL: "http://127.0.0.1:9/app/oskeli-file-explorer",
+    // The name index covers the temporary home folder only, not the machine's drives.
+    OSKELI_INDEX_DRIVES: "0",
   }, WINE ? { OSKELI_PROFILE: driveForm(home) } : {}, opts.env || {});
   // Wine finds its running server through TMPDIR: another one would start a server of its own,
   // without the prefix's drives. The program's temporary folder is then the prefix's.
