@@ -34,6 +34,7 @@ set(UI_JS
   ui/js/columnwidths.js
   ui/js/dialogkeys.js
   ui/js/pasteconflicts.js
+  ui/js/keydispatch.js
   ui/js/extract.js
   ui/js/compress.js
   ui/js/filejobs.js
@@ -48,6 +49,7 @@ set(UI_JS
   ui/js/recyclebin.js
   ui/js/adddownload.js
   ui/js/search.js
+  ui/js/testseam.js
   ui/js/startup.js
 )
 set(UI_FILES ui/index.html ${UI_CSS} ${UI_JS})

@@ -66,7 +66,8 @@ function offerDefaultDlFolder() {
   });
 }
 
-function openDownloadOverlay(url, referer) {
+// The host may pass the page the link came from as a second argument; the dialog has no use for it.
+function openDownloadOverlay(url) {
   hideContextMenu();
   hideInputMenu();
   const link = typeof url === "string" ? url : "";

@@ -14,6 +14,9 @@ let quickAccess = [];
 
 // The folder the host watches for changes: the one the file view lists.
 let watchedPath = null;
+function setWatchedPath(path) { watchedPath = path; }
+function setDrives(list) { drives = list; }
+function setCurrentDrive(drive) { currentDrive = drive; }
 
 function listCurrent(path) {
   if (path !== watchedPath) {

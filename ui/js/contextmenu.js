@@ -8,7 +8,7 @@
 const MENU_MARGIN = 8;
 
 let contextTarget = null;
-let activeInput = null;
+function setContextTarget(path) { contextTarget = path; }
 
 // A menu is a list of entries { label, action, disabled } and the text "sep" for a separator.
 // Labels are set as plain text; a disabled entry is drawn dimmed and does nothing.
@@ -64,7 +64,7 @@ function showContextMenu(entries, e) {
 }
 
 function hideContextMenu() { $("context-menu").classList.remove("visible"); }
-function hideInputMenu() { $("input-context-menu").classList.remove("visible"); activeInput = null; }
+function hideInputMenu() { $("input-context-menu").classList.remove("visible"); }
 
 function openPath(path) {
   const entry = shownEntry(path);
@@ -105,7 +105,7 @@ function itemMenuEntries(path) {
   }
   const root = isDriveRoot(path);
   if (!root) {
-    list.push({ label: t("rename"), action: function () { renameTarget = path; showRenameModal(); } });
+    list.push({ label: t("rename"), action: function () { setRenameTarget(path); showRenameModal(); } });
     list.push({ label: t("delete"), action: function () { openDeleteConfirmModal([path], false); } });
   }
   list.push("sep");
@@ -183,7 +183,6 @@ function replaceInField(field, text, start, end) {
 }
 
 function inputMenu(e, field) {
-  activeInput = field;
   const sel = fieldSelection(field);
   const list = [];
   if (sel.end > sel.start) {

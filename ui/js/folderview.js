@@ -110,6 +110,13 @@ let sortDirection = "desc";
 let selectedSortField = "date";
 let selectedSortDirection = "desc";
 
+// The sort dialog's choice: a field chosen again turns its direction round.
+function chooseSortField(field) {
+  if (field === selectedSortField) selectedSortDirection = selectedSortDirection === "desc" ? "asc" : "desc";
+  else { selectedSortField = field; selectedSortDirection = "desc"; }
+}
+function applyChosenSort() { sortField = selectedSortField; sortDirection = selectedSortDirection; }
+
 const EXT_NAMES = {};
 [
   ["Text Document", "txt"], ["Markdown Document", "md"], ["Log File", "log"], ["PDF Document", "pdf"],
@@ -167,6 +174,7 @@ function getDisplayName(entry) {
 
 // ---- drawing ----
 
+function setTileSize(size) { tileSize = size; }
 let tileSize = 112;           // the tile (100 px at the medium icon size) plus a 6 px margin on each side; iconsizes.js sets it
 const ROW_HEIGHT = 36;        // details row: 22 px content, 5 px padding and 2 px border on each side
 const DRAW_ALL_UP_TO = 400;   // folders up to this size are drawn whole

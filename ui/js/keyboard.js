@@ -115,7 +115,6 @@ function makeKeyClickable(container, selector) {
 }
 
 function wireKeyboard() {
-  document.addEventListener("keydown", onKeyDown);
   makeKeyClickable($("sidebar"), ".sidebar-item");
   wireIconSizes();
   wireColumnWidths();

@@ -95,10 +95,8 @@ function moveSelectionTo(index, extend) {
   const entry = index >= 0 && index < entryCount() ? entryAtIndex(index) : null;
   if (!entry) return;
   if (extend) {
-    if (shiftAnchor === null || shiftAnchor >= entryCount()) {
-      const from = cursorIndex();
-      shiftAnchor = from >= 0 ? from : index;
-    }
+    const from = cursorIndex();
+    anchorRangeAt(from >= 0 ? from : index);
     selectRangeTo(index);
     setSingleSelection(entry.path);
   } else {
@@ -178,7 +176,7 @@ function openMenuByKeys() {
     reach = 24;
   }
   const at = { clientX: rtl ? box.right - reach : box.left + reach, clientY: index >= 0 ? box.top + box.height / 2 : box.top + 24 };
-  contextTarget = path;
+  setContextTarget(path);
   menuKeyHeld = true;
   const menu = $("context-menu");
   if (!menuIsOpen(menu)) menuOpeners.set(menu, focusToReturn());

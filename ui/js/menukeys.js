@@ -83,9 +83,10 @@ function onMenuHidden(menu) {
   if (!el || el === document.body || menu.contains(el)) focusBack(opener);
 }
 
+// True when the key was taken.
 function onMenuKey(e) {
   const menu = activeMenu();
-  if (!menu) return;
+  if (!menu) return false;
   const inside = menu.contains(document.activeElement);
   const entries = menuEntries(menu);
   const at = entries.indexOf(document.activeElement && document.activeElement.closest(MENU_ENTRIES));
@@ -107,15 +108,14 @@ function onMenuKey(e) {
       break;
     default: handled = false;
   }
-  if (!handled) return;
-  e.preventDefault();
-  e.stopImmediatePropagation();
+  if (handled) e.preventDefault();
+  return handled;
 }
 
+function noteKeyboardUsed() { keysLastUsed = true; }
+
 function wireMenuKeys() {
-  document.addEventListener("keydown", function () { keysLastUsed = true; }, true);
   document.addEventListener("mousedown", function () { keysLastUsed = false; }, true);
-  document.addEventListener("keydown", onMenuKey, true);
   // Menus open and close in many places; their classes tell when.
   const watch = new MutationObserver(function (changes) {
     changes.forEach(function (c) {

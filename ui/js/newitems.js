@@ -27,9 +27,7 @@ function revealPending(live) {
     exitSelectMode();
     setSingleSelection(shown[0]);
   } else {
-    selectMode = true;
-    setSelectSet(shown);
-    updateSelectUI();
+    selectPaths(shown);
   }
   const first = inShownOrder(shown)[0];
   revealIndex(indexOfPath(first));

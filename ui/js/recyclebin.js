@@ -37,7 +37,7 @@ function showRecycleBin() {
   showInView(["search-box", "rename-btn", "more-btn"], false);
   $("breadcrumb").innerHTML = "<b>" + escapeHtml(t("recycleBin")) + "</b>";
   // The folder watch moves to the trash; the next listing watches its folder again.
-  watchedPath = RECYCLE_BIN_FOLDER;
+  setWatchedPath(RECYCLE_BIN_FOLDER);
   if (backend.watch_recycle_bin) backend.watch_recycle_bin();
 }
 

@@ -84,6 +84,21 @@ function enterSelectMode(path) {
   updateSelectUI();
 }
 
+// Select mode holding exactly `paths`.
+function selectPaths(paths) {
+  selectMode = true;
+  setSelectSet(paths);
+  updateSelectUI();
+}
+
+// The range Shift extends starts at `index` unless one is set within the list.
+function anchorRangeAt(index) {
+  if (shiftAnchor === null || shiftAnchor >= entryCount()) shiftAnchor = index;
+}
+
+// The item being renamed stays selected under its new name (null: the rename failed).
+function followRenamedSelection(change) { renamedSelection = change; }
+
 function exitSelectMode() {
   shiftAnchor = null;
   if (!selectMode) return;
@@ -132,7 +147,7 @@ function isDriveRoot(path) { return /^([A-Za-z]:|\\\\[^\\]+\\[^\\]+)[\\/]*$/.tes
 function endSelection() {
   hideContextMenu();   // its entries name an item of the view left behind
   exitSelectMode();
-  renameTarget = null;
+  setRenameTarget(null);
   setSingleSelection(null);
   updateStatusBar();
 }

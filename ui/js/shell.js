@@ -8,8 +8,10 @@
 // The host object; stays null until the bridge is found (see startup.js). A lexical binding,
 // so declaring it never overwrites window.backend.
 let backend = null;
+function setBackend(b) { backend = b; }
 let currentTheme = "oskeli";
 let currentLang = "en";
+function setLanguage(lang) { currentLang = lang; }
 let LANG = "en";
 
 const THEMES = ["oskeli", "dark", "light", "purple", "pink", "black", "claude", "ocean", "forest"];

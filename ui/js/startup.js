@@ -28,7 +28,7 @@ function applyConfig(text) {
   const cfg = parseObject(text);
   if (cfg.theme) applyTheme(cfg.theme);
   if (cfg.language) {
-    currentLang = cfg.language;
+    setLanguage(cfg.language);
     applyLanguage(currentLang);
     showLanguageButton(currentLang);
   }
@@ -41,10 +41,10 @@ function applyConfig(text) {
 }
 
 function applyDrives(list) {
-  drives = Array.isArray(list) && list.length ? list : ["C:\\"];
+  setDrives(Array.isArray(list) && list.length ? list : ["C:\\"]);
   buildDriveMenu();
   buildSetDriveMenu();
-  currentDrive = drives[0];
+  setCurrentDrive(drives[0]);
   const args = startupArgs;
   if (args.length === 0) openStartFolder(currentDrive);
   hideLoadingOverlay();
@@ -95,7 +95,7 @@ function connectSignals() {
 
 function findBackend() {
   if (!window.backend) { setTimeout(findBackend, BACKEND_POLL_MS); return; }
-  backend = window.backend;
+  setBackend(window.backend);
   backend.get_version(function (v) {
     const text = "v" + (v === undefined ? "" : v);
     $("app-version").textContent = text;
@@ -120,6 +120,7 @@ function startUp() {
   wireMenuKeys();
   wireDialogKeys();
   wireKeyboard();
+  wireKeyDispatch();
   wireListKeys();
   wireDialogs();
   wirePasteConflicts();

@@ -36,8 +36,8 @@ const PNG = Buffer.from(
 // call of a paste is under way and every job the page started has ended.
 async function settle(page) {
   for (const end = Date.now() + 30000; Date.now() < end;) {
-    const busy = await page.evaluate(() => backend.get_version().then(() => (typeof pasteBusy !== "undefined" && pasteBusy) ||
-      (typeof fileJobsPending !== "undefined" && fileJobsPending > 0)));
+    const busy = await page.evaluate(() => backend.get_version().then(() => (typeof __oskeliTest.pasteBusy !== "undefined" && __oskeliTest.pasteBusy) ||
+      (typeof __oskeliTest.fileJobsPending !== "undefined" && __oskeliTest.fileJobsPending > 0)));
     if (!busy) return;
   }
   throw new Error("a paste never finished");
@@ -51,7 +51,7 @@ async function openApp(opts = {}) {
 }
 
 async function go(page, p) {
-  await page.evaluate((p) => navigateTo(p), p);
+  await page.evaluate((p) => __oskeliTest.navigateTo(p), p);
   await settle(page);
 }
 
