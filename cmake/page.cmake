@@ -13,6 +13,7 @@ set(UI_CSS
   ui/css/downloads.css
   ui/css/recyclebin.css
   ui/css/filejobs.css
+  ui/css/tabs.css
 )
 set(UI_JS
   ui/js/shell.js
@@ -35,6 +36,7 @@ set(UI_JS
   ui/js/dialogkeys.js
   ui/js/pasteconflicts.js
   ui/js/keydispatch.js
+  ui/js/tabs.js
   ui/js/extract.js
   ui/js/compress.js
   ui/js/filejobs.js

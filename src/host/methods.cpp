@@ -130,6 +130,7 @@ constexpr Method kTable[] = {
     method<&opSetShowFrequentFile>("set_show_frequent_file"),
     method<&opSetIconSize>("set_icon_size"),
     method<&opSetColumnWidths>("set_column_widths"),
+    method<&opSetSession>("set_session"),
 };
 
 }  // namespace

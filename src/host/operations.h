@@ -30,6 +30,7 @@ void opSetLastFolder(App& app, std::string path);
 void opSetShowFrequentFile(App& app, bool on);
 void opSetIconSize(App& app, std::string size);
 void opSetColumnWidths(App& app, std::string widths);
+void opSetSession(App& app, std::string session);
 std::string opGetConfig(App& app);
 std::string opGetQuickAccess(App& app);
 void opPinFolder(App& app, std::string path);

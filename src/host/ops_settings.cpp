@@ -17,6 +17,7 @@ void opSetLastFolder(App& app, std::string path) { setLastFolder(app.settings, p
 void opSetShowFrequentFile(App& app, bool on) { setShowFrequentFile(app.settings, on); }
 void opSetIconSize(App& app, std::string size) { setIconSize(app.settings, size); }
 void opSetColumnWidths(App& app, std::string widths) { setColumnWidths(app.settings, widths); }
+void opSetSession(App& app, std::string session) { setSession(app.settings, session); }
 std::string opGetConfig(App& app) { return getConfig(app.settings); }
 std::string opGetQuickAccess(App& app) { return getQuickAccess(app.settings); }
 void opPinFolder(App& app, std::string path) { pinFolder(app.settings, app.signals, path); }

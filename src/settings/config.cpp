@@ -49,6 +49,7 @@ util::Json toJson(const Config& c) {
     if (c.ShowFrequentFile != defaults.ShowFrequentFile) j["show_frequent_file"] = c.ShowFrequentFile;
     if (c.IconSize != defaults.IconSize) j["icon_size"] = c.IconSize;
     if (!c.ColumnWidths.empty()) j["column_widths"] = c.ColumnWidths;
+    if (!c.Session.empty()) j["session"] = c.Session;
     return j;
 }
 
@@ -90,6 +91,7 @@ void decodeOver(const util::Json& j, Config& c) {
     readBool(j, "show_frequent_file", c.ShowFrequentFile);
     readText(j, "icon_size", c.IconSize);
     readText(j, "column_widths", c.ColumnWidths);
+    readText(j, "session", c.Session);
     auto it = j.find("quick_access");
     if (it != j.end() && it->is_array()) {
         std::vector<std::string> list;
@@ -263,6 +265,10 @@ void setShowFrequentFile(Settings& s, bool on) {
 void setColumnWidths(Settings& s, const std::string& widths) {
     if (widths.size() > 1000 || !util::parseJson(widths).is_object()) return;
     changeAndSave(s, [&](Config& c) { c.ColumnWidths = widths; });
+}
+void setSession(Settings& s, const std::string& session) {
+    if (session.size() > kMaxSessionText || !util::parseJson(session).is_object()) return;
+    changeAndSave(s, [&](Config& c) { c.Session = session; });
 }
 void setIconSize(Settings& s, const std::string& size) {
     if (!oneOf(kIconSizes, size)) return;

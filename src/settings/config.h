@@ -34,6 +34,7 @@ struct Config {
     bool ShowFrequentFile = true;       // the "Frequent File" banner
     std::string IconSize = "medium";    // the icon view: "small", "medium", "large" or "xl"
     std::string ColumnWidths;           // the details columns' widths as the page's JSON text, "" for its defaults
+    std::string Session;                // the page's open tabs as its JSON text, "" for none
 };
 
 // Settings-owned part of the application record: the settings, and the open counts of files.
@@ -87,6 +88,9 @@ void setOpenAtStart(Settings& s, const std::string& choice);
 // Kept only while the program opens at the last folder: other choices never write the file for it.
 void setLastFolder(Settings& s, const std::string& path);
 void setShowFrequentFile(Settings& s, bool on);
+// The page's tabs as its JSON text of an object (at most kMaxSessionText bytes; anything else is ignored).
+inline constexpr size_t kMaxSessionText = 256 * 1024;
+void setSession(Settings& s, const std::string& session);
 // "small", "medium", "large" or "xl"; any other value is ignored.
 void setIconSize(Settings& s, const std::string& size);
 // JSON text of an object of column names and widths in px; any other text is ignored.

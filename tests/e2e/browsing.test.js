@@ -246,7 +246,7 @@ test("a pinned folder's right-click opens its menu; Unpin from it is undone by C
 
     // The right-click only opens the menu: nothing is unpinned yet.
     await rightClick(page, pin(A));
-    assert.deepStrictEqual(await menuLabels(page), ["Open", "Open in new window", "Unpin from Quick access", "Properties"]);
+    assert.deepStrictEqual(await menuLabels(page), ["Open", "Open in new tab", "Open in new window", "Unpin from Quick access", "Properties"]);
     await settle(page);
     assert.deepStrictEqual(await pins(), [A, B]);
     assert.deepStrictEqual(savedPins(), [A, B]);
@@ -281,7 +281,7 @@ test("a pinned folder's right-click opens its menu; Unpin from it is undone by C
     // In Persian the same menu speaks Persian.
     await page.evaluate(() => __oskeliTest.applyLanguage("fa"));
     await rightClick(page, pin(B));
-    assert.deepStrictEqual(await menuLabels(page), ["باز کردن", "باز کردن در پنجره\u200cی جدید", "برداشتن از دسترسی سریع", "مشخصات"]);
+    assert.deepStrictEqual(await menuLabels(page), ["باز کردن", "باز کردن در زبانه\u200cی جدید", "باز کردن در پنجره\u200cی جدید", "برداشتن از دسترسی سریع", "مشخصات"]);
   } finally {
     await closePage(s);
   }

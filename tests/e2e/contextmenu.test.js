@@ -15,7 +15,7 @@ const MENUS = [
   ["a file", null, "doc.txt",
     ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["a folder", null, "dir",
-    ["Open", "Open in new window", "Pin to Quick access", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
+    ["Open", "Open in new tab", "Open in new window", "Pin to Quick access", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["a zip, in any case", null, "pack.ZIP",
     ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Extract here", "Extract to \u201cpack\\\u201d", "Extract\u2026", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["a file with the page clipboard filled", "clip", "doc.txt",

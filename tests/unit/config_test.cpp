@@ -277,3 +277,22 @@ TEST(Config, StartFolderBannerAndIconSizeKeepOldFilesAsTheyWere) {
     EXPECT_EQ(odd.cfg.IconSize, "medium");
     EXPECT_TRUE(odd.cfg.ShowFrequentFile);
 }
+
+// The page's tabs are kept as its JSON text of an object; text of anything else, or too large to
+// be tabs, leaves the file as it was.
+TEST(Config, SessionKeepsThePagesTabsText) {
+    TempHome h;
+    Settings s;
+    loadConfig(s);
+    for (const std::string& bad : std::vector<std::string>{"[1]", "not json", "", "{" + std::string(kMaxSessionText, ' ') + "}"}) {
+        setSession(s, bad);
+        EXPECT_FALSE(h.exists(kFile)) << bad.substr(0, 20);
+    }
+    const std::string tabs = R"({"tabs":[{"path":"C:\\Users"}],"active":0})";
+    setSession(s, tabs);
+    Settings again;
+    loadConfig(again);
+    EXPECT_EQ(again.cfg.Session, tabs);
+    const auto cfg = util::parseJson(getConfig(again));
+    EXPECT_EQ(cfg.value("session", ""), tabs);
+}

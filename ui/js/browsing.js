@@ -101,6 +101,27 @@ function navigateForward() {
   updateDriveInfo();
 }
 
+// What a tab keeps of browsing while another tab is shown: its folder and its history.
+function browsingState() {
+  return { path: currentPath, back: historyStack.slice(), forward: forwardStack.slice() };
+}
+
+// Shows a tab's folder with its own history: `listing`, the entries it showed, is drawn at once
+// and the folder listed again behind it, so that what changed while hidden comes in live.
+function showBrowsingState(state, listing, scrollTop) {
+  exitSearch();
+  endSelection();
+  stopPreviewAudio();
+  currentPath = state.path;
+  historyStack = state.back.length ? state.back.slice() : [state.path];
+  forwardStack = state.forward.slice();
+  if (listing) showHeldListing(listing, scrollTop);
+  listCurrent(currentPath);
+  leftForAnotherFolder();
+  updateNavButtons();
+  updateDriveInfo();
+}
+
 function updateNavButtons() {
   $("back-btn").disabled = historyStack.length <= 1;
   $("forward-btn").disabled = forwardStack.length === 0;
@@ -319,6 +340,7 @@ function unpinFolder(path) {
 function pinMenuEntries(item, path) {
   return [
     { label: t("open"), action: function () { setActiveSidebarItem(item); navigateTo(path); } },
+    { label: t("openInNewTab"), action: function () { openTabInBackground(path); } },
     { label: t("openInNewWindow"), action: function () { backend.open_in_new_window(path); } },
     { label: t("unpin"), action: function () { unpinFolder(path); } },
     { label: t("properties"), action: function () { openProperties(path); } },

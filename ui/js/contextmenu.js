@@ -87,6 +87,7 @@ function itemMenuEntries(path) {
   if (!inSet) {
     if (!isFolder) list.push({ label: "Open with…", action: function () { backend.open_with(path); } });
     if (isFolder) {
+      list.push({ label: t("openInNewTab"), action: function () { openTabInBackground(path); } });
       list.push({ label: "Open in new window", action: function () { backend.open_in_new_window(path); } });
       list.push({ label: "Pin to Quick access", action: function () { backend.pin_folder(path); } });
     }

@@ -42,6 +42,13 @@ function emptyFileList() {
   return fl;
 }
 
+// A tab switch shows or leaves the downloads view at once, whatever the click lock says.
+function setDownloadsViewShown(on) {
+  if (isDownloadsView === on) return;
+  toggleLock = false;
+  toggleDownloadsView();
+}
+
 function toggleDownloadsView() {
   if (toggleLock) return;
   toggleLock = true;

@@ -37,6 +37,11 @@ function dropTargetAt(el) {
     const path = specialFolderPaths[special.getAttribute("data-path")];
     return path ? { el: special, path: path } : null;
   }
+  const tab = el.closest("#tab-strip .tab");
+  if (tab) {
+    const folder = tabFolder(tab);
+    return folder ? { el: tab, path: folder } : null;
+  }
   const seg = el.closest("#breadcrumb .crumb-seg");
   if (seg && !searchMode) return { el: seg, path: seg.getAttribute("data-target") };
   return null;

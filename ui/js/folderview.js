@@ -387,6 +387,19 @@ function renderEntries(list) {
   if (shownListing instanceof StagedListing) finishParsing(shownListing);
 }
 
+// What a tab keeps of the file view while another tab is shown: the entries and where it was scrolled.
+function folderViewState() {
+  return { listing: shownListing instanceof StagedListing ? null : shownListing, scrollTop: $("file-list").scrollTop };
+}
+
+// Draws entries a tab held, at the scroll position it had; the live re-list that follows keeps it.
+function showHeldListing(listing, scrollTop) {
+  renderEntries(listing);
+  $("file-list").scrollTop = scrollTop;
+  drawVisible();
+  fv.keepScroll = true;
+}
+
 // A staged listing that turned out unreadable is drawn as an empty folder, unless another listing
 // is shown by then.
 function showUnreadableListing() {

@@ -64,7 +64,9 @@ const UI = {
     trashDeleteMany: "Permanently delete these {n} items? This cannot be undone.",
     trashEmptyAsk: "Permanently delete all items in the Recycle Bin?", trashEmptied: "Recycle Bin emptied",
     trashEmptyFailed: "Could not empty the Recycle Bin", open: "Open",
-    openInNewWindow: "Open in new window", unpin: "Unpin from Quick access", unpinned: "Removed from Quick access",
+    openInNewWindow: "Open in new window", openInNewTab: "Open in new tab", newTab: "New tab (Ctrl+T)",
+    closeTab: "Close tab (Ctrl+W)", tabs: "Tabs", downloadsTab: "Downloads", searchTab: "Search",
+    folderGone: "The folder no longer exists; its nearest parent is shown", unpin: "Unpin from Quick access", unpinned: "Removed from Quick access",
   },
   fa: {
     statusReady: "آماده برای کاوش و دانلود", downloadsBtn: "دانلودها", fileExplorerBtn: "فایل منیجر",
@@ -105,7 +107,9 @@ const UI = {
     trashDeleteMany: "این {n} مورد برای همیشه حذف شوند؟ این کار برگشت\u200cپذیر نیست.",
     trashEmptyAsk: "همه\u200cی موارد سطل بازیافت برای همیشه حذف شوند؟", trashEmptied: "سطل بازیافت خالی شد",
     trashEmptyFailed: "خالی کردن سطل بازیافت ممکن نشد", open: "باز کردن",
-    openInNewWindow: "باز کردن در پنجره\u200cی جدید", unpin: "برداشتن از دسترسی سریع",
+    openInNewWindow: "باز کردن در پنجره\u200cی جدید", openInNewTab: "باز کردن در زبانه\u200cی جدید",
+    newTab: "زبانه\u200cی جدید (Ctrl+T)", closeTab: "بستن زبانه (Ctrl+W)", tabs: "زبانه\u200cها",
+    downloadsTab: "دانلودها", searchTab: "جستجو", folderGone: "این پوشه دیگر وجود ندارد؛ نزدیک\u200cترین پوشه\u200cی بالاتر نشان داده شد", unpin: "برداشتن از دسترسی سریع",
     unpinned: "از دسترسی سریع برداشته شد",
   },
 };

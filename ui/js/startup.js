@@ -38,6 +38,7 @@ function applyConfig(text) {
   applyColumnWidths(cfg.column_widths);
   takeSavedDownloadFolder(cfg.download_drive);
   takeStartSettings(cfg);
+  takeSession(cfg);
 }
 
 function applyDrives(list) {
@@ -46,10 +47,13 @@ function applyDrives(list) {
   buildSetDriveMenu();
   setCurrentDrive(drives[0]);
   const args = startupArgs;
-  if (args.length === 0) openStartFolder(currentDrive);
+  // With the last run's tabs back, folders given at start open in tabs of their own.
+  const folders = args.filter(function (a) { return !a.startsWith("oskeli://") && a.length > 2; });
+  const restored = restoreSession(folders);
+  if (args.length === 0 && !restored) openStartFolder(currentDrive);
   hideLoadingOverlay();
   startupArgs = [];
-  args.forEach(handleArg);
+  args.forEach(function (a) { if (!restored || folders.indexOf(a) < 0) handleArg(a); });
 }
 
 // The page's copy of the host's start-up arguments; consumed once at the end of start-up.
@@ -121,6 +125,7 @@ function startUp() {
   wireDialogKeys();
   wireKeyboard();
   wireKeyDispatch();
+  wireTabs();
   wireListKeys();
   wireDialogs();
   wirePasteConflicts();
