@@ -107,7 +107,7 @@ test("middle-click and the menus open folders in background tabs; a tab is dragg
     assert.strictEqual(await shown(page), winPath(R));
     await rightClick(page, entry("beta"));
     await chooseMenu(page, "Open in new tab");
-    assert.deepStrictEqual((await strip(page)).map((t) => t.label), [path.basename(R), "beta", "alpha"]);
+    assert.deepStrictEqual((await strip(page)).map((t) => t.label), [path.basename(R), "alpha", "beta"]);
     // A breadcrumb segment's menu.
     await go(page, winPath(path.join(R, "alpha", "inner")));
     await rightClick(page, `#breadcrumb .crumb-seg[data-target="${(winPath(path.join(R, "alpha")) + "\\").replace(/\\/g, "\\\\")}"]`);

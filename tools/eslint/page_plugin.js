@@ -5,55 +5,40 @@
 const path = require("node:path");
 const { pageNames } = require("./page_names");
 
+// A rule that looks at the file's top-level scope once it is read: `check(scope, file, names,
+// report)` calls report(node, data) for each finding.
+function topLevelRule(type, message, check) {
+  return {
+    meta: { type, messages: { found: message }, schema: [] },
+    create(context) {
+      return {
+        "Program:exit"(node) {
+          const report = (at, data) => context.report({ node: at, messageId: "found", data });
+          check(context.sourceCode.getScope(node), context.filename, pageNames(), report);
+        },
+      };
+    },
+  };
+}
+
 // A file assigns only to its own top-level state; other files' state changes through the
-// owner's functions.
-const noForeignWrite = {
-  meta: {
-    type: "problem",
-    messages: { foreign: "'{{name}}' belongs to {{owner}}: change it through a function of that file." },
-    schema: [],
-  },
-  create(context) {
-    const file = context.filename;
-    return {
-      "Program:exit"(node) {
-        const names = pageNames();
-        const scope = context.sourceCode.getScope(node);
-        // Names given as globals resolve to variables without a declaration here.
-        const refs = scope.through.concat(...scope.variables.filter((v) => v.defs.length === 0).map((v) => v.references));
-        for (const ref of refs) {
-          if (!ref.isWrite()) continue;
-          const owner = names.ownerOf.get(ref.identifier.name);
-          if (owner && owner !== file) {
-            context.report({ node: ref.identifier, messageId: "foreign", data: { name: ref.identifier.name, owner: path.basename(owner) } });
-          }
-        }
-      },
-    };
-  },
-};
+// owner's functions. Names given as globals resolve to variables without a declaration here.
+const noForeignWrite = topLevelRule("problem", "'{{name}}' belongs to {{owner}}: change it through a function of that file.",
+  (scope, file, names, report) => {
+    const refs = scope.through.concat(...scope.variables.filter((v) => v.defs.length === 0).map((v) => v.references));
+    for (const ref of refs) {
+      const owner = names.ownerOf.get(ref.identifier.name);
+      if (ref.isWrite() && owner && owner !== file) report(ref.identifier, { name: ref.identifier.name, owner: path.basename(owner) });
+    }
+  });
 
 // A top-level name that neither its own file nor any other part of the page uses is dead code.
-const noUnusedTopLevel = {
-  meta: {
-    type: "suggestion",
-    messages: { unused: "'{{name}}' is used by no file of the page." },
-    schema: [],
-  },
-  create(context) {
-    const file = context.filename;
-    return {
-      "Program:exit"(node) {
-        const names = pageNames();
-        const scope = context.sourceCode.getScope(node);
-        for (const v of scope.variables) {
-          if (v.defs.length === 0) continue;
-          if (v.references.some((r) => r.isRead()) || names.usedOutside(v.name, file)) continue;
-          context.report({ node: v.defs[0].name, messageId: "unused", data: { name: v.name } });
-        }
-      },
-    };
-  },
-};
+const noUnusedTopLevel = topLevelRule("suggestion", "'{{name}}' is used by no file of the page.",
+  (scope, file, names, report) => {
+    for (const v of scope.variables) {
+      if (v.defs.length === 0 || v.references.some((r) => r.isRead()) || names.usedOutside(v.name, file)) continue;
+      report(v.defs[0].name, { name: v.name });
+    }
+  });
 
 module.exports = { rules: { "no-foreign-write": noForeignWrite, "no-unused-top-level": noUnusedTopLevel } };

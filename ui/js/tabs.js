@@ -67,6 +67,7 @@ function nearestFolder(path, done) {
 
 function switchToTab(i) {
   if (i === activeTab || i < 0 || i >= tabs.length) return;
+  backgroundRun = { from: 0, count: 0 };
   tabs[activeTab].view = captureView();
   activeTab = i;
   const view = tabs[i].view;
@@ -81,11 +82,17 @@ function insertTab(view) {
   return activeTab + 1;
 }
 
-// Opens a folder in a new tab behind the shown one (middle-click, Ctrl+click, the menus).
+// Opens a folder in a new tab behind the shown one (middle-click, Ctrl+click, the menus). Tabs
+// opened so from one tab line up after it in the order they were opened.
+let backgroundRun = { from: 0, count: 0 };   // the tab they are opened from (its id), and how many
+
 function openTabInBackground(path) {
   if (!path) return;
-  const at = insertTab(folderView(path));
-  if (at <= activeTab) activeTab++;
+  const from = tabs[activeTab].id;
+  if (backgroundRun.from !== from) backgroundRun = { from: from, count: 0 };
+  const at = Math.min(activeTab + 1 + backgroundRun.count, tabs.length);
+  tabs.splice(at, 0, { id: nextTabId++, view: folderView(path) });
+  backgroundRun.count++;
   renderTabStrip();
   saveSession();
 }
