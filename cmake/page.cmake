@@ -17,6 +17,7 @@ set(UI_CSS
 )
 set(UI_JS
   ui/js/shell.js
+  ui/js/viewkind.js
   ui/js/browsing.js
   ui/js/entrystore.js
   ui/js/listingtext.js

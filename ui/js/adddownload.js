@@ -358,7 +358,7 @@ function confirmDownload() {
 
 // Start-up links: fill the dialog and confirm it a moment later.
 function autoDownload(url, filename) {
-  if (!isDownloadsView) toggleDownloadsView();
+  if (!viewIs("downloads")) toggleDownloadsView();
   openDownloadOverlay(url);
   if (filename) {
     $("dl-filename").value = filename;

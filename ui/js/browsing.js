@@ -32,8 +32,8 @@ function listCurrent(path) {
 // The host lists it off its UI thread (folder_listed) where it can, so that a folder growing by
 // thousands of entries during a paste does not hold up every other call.
 function onFolderChanged(path) {
-  if (path === RECYCLE_BIN_FOLDER) { if (isTrashView) onRecycleBinChanged(); return; }
-  if (!backend || path !== currentPath || isDownloadsView || isTrashView || searchMode) return;
+  if (path === RECYCLE_BIN_FOLDER) { if (viewIs("trash")) onRecycleBinChanged(); return; }
+  if (!backend || path !== currentPath || viewIs("downloads") || viewIs("trash") || viewIs("search")) return;
   if (typeof window.b_relist_directory === "function") { backend.relist_directory(path); return; }
   fv.keepScroll = true;
   listCurrent(currentPath);
@@ -45,7 +45,7 @@ function onFolderListed(json) {
   let listed;
   try { listed = JSON.parse(json); } catch (e) { return; }
   if (!listed || listed.folder !== currentPath || !Array.isArray(listed.entries)) return;
-  if (isDownloadsView || isTrashView || searchMode) return;
+  if (viewIs("downloads") || viewIs("trash") || viewIs("search")) return;
   fv.keepScroll = true;
   renderEntries(listed.entries);
 }
@@ -58,8 +58,8 @@ function leftForAnotherFolder() {
 }
 
 function navigateTo(path) {
-  if (!backend || isDownloadsView) return;
-  if (isTrashView) closeRecycleBin();
+  if (!backend || viewIs("downloads")) return;
+  if (viewIs("trash")) closeRecycleBin();
   exitSearch();
   endSelection();
   stopPreviewAudio();
@@ -75,8 +75,8 @@ function navigateTo(path) {
 }
 
 function navigateBack() {
-  if (!backend || isDownloadsView || selectMode) return;
-  if (isTrashView) { closeRecycleBin(); listCurrent(currentPath); return; }
+  if (!backend || viewIs("downloads") || selectMode) return;
+  if (viewIs("trash")) { closeRecycleBin(); listCurrent(currentPath); return; }
   exitSearch();
   if (historyStack.length <= 1) return;
   endSelection();
@@ -89,7 +89,7 @@ function navigateBack() {
 }
 
 function navigateForward() {
-  if (!backend || isDownloadsView || selectMode) return;
+  if (!backend || viewIs("downloads") || selectMode) return;
   exitSearch();
   if (forwardStack.length === 0) return;
   endSelection();
@@ -146,15 +146,15 @@ function parentPath(p) {
 }
 
 function navigateUp() {
-  if (isDownloadsView) return;
-  if (isTrashView) { closeRecycleBin(); listCurrent(currentPath); return; }
+  if (viewIs("downloads")) return;
+  if (viewIs("trash")) { closeRecycleBin(); listCurrent(currentPath); return; }
   const parent = parentPath(currentPath);
   if (parent !== null && parent !== currentPath) navigateTo(parent);
 }
 
 function refresh() {
-  if (isDownloadsView || !backend) return;
-  if (isTrashView) { loadRecycleBin(); return; }
+  if (viewIs("downloads") || !backend) return;
+  if (viewIs("trash")) { loadRecycleBin(); return; }
   exitSearch();
   listCurrent(currentPath);
   hideContextMenu();
@@ -166,7 +166,7 @@ function crumbSeg(target, text) {
 
 function renderCrumbs() {
   const bc = $("breadcrumb");
-  if (searchMode) {
+  if (viewIs("search")) {
     bc.innerHTML = "Search results in <b>" + escapeHtml(currentPath) + "</b>";
     return;
   }
@@ -207,7 +207,7 @@ function foldCrumbStart(bc) {
 }
 
 function openAddressEditor() {
-  if (isDownloadsView) return;
+  if (viewIs("downloads")) return;
   const input = $("addr-input");
   $("breadcrumb").style.display = "none";
   input.style.display = "block";
@@ -361,19 +361,19 @@ function renderQuickAccess(json) {
     item.innerHTML = '<span class="sb-icon">📌</span><span class="sb-label">' + escapeHtml(pinLabel(path)) +
       '</span><span class="qa-unpin" title="Unpin">✕</span>';
     item.addEventListener("click", function (e) {
-      if (isDownloadsView) return;
+      if (viewIs("downloads")) return;
       if (e.target.closest(".qa-unpin")) { unpinFolder(path); return; }
       setActiveSidebarItem(item);
       navigateTo(path);
     });
     item.addEventListener("contextmenu", function (e) {
       e.preventDefault();
-      if (isDownloadsView) return;
+      if (viewIs("downloads")) return;
       showContextMenu(pinMenuEntries(item, path), e);
     });
     box.appendChild(item);
   });
-  if (currentPath && !isDownloadsView) syncSidebarHighlight();
+  if (currentPath && !viewIs("downloads")) syncSidebarHighlight();
 }
 
 function buildDriveMenu() {
@@ -395,16 +395,16 @@ function updateDriveInfo() {
 function plural(n, one, many) { return n + (n === 1 ? one : many); }
 
 function updateStatusBar() {
-  if (isDownloadsView) return;
+  if (viewIs("downloads")) return;
   const n = entryCount();
-  if (searchMode) {
+  if (viewIs("search")) {
     $("sb-items").textContent = plural(n, " result", " results");
     $("sb-search").innerHTML = "in <span>" + escapeHtml(currentPath) + "</span>";
   } else {
     $("sb-items").textContent = plural(n, " item", " items");
     $("sb-search").textContent = "";
   }
-  $("sb-cut").textContent = searchMode ? searchCutText(searchCut, n) : "";
+  $("sb-cut").textContent = viewIs("search") ? searchCutText(searchCut, n) : "";
   const sel = selectMode ? selectedFiles : (selectedFilePath ? [selectedFilePath] : []);
   if (sel.length === 0) { $("sb-sel").textContent = ""; return; }
   const bytes = selectMode ? selectedFileBytes() : bytesAtPath(selectedFilePath);
@@ -432,7 +432,7 @@ function wireBrowsing() {
     else openAddressEditor();
   });
   window.addEventListener("resize", function () {
-    if (currentPath && !isTrashView && !isDownloadsView) renderCrumbs();
+    if (currentPath && !viewIs("trash") && !viewIs("downloads")) renderCrumbs();
   });
   const input = $("addr-input");
   input.addEventListener("keydown", function (e) {
@@ -451,7 +451,7 @@ function wireBrowsing() {
 
   document.querySelectorAll("#sidebar .special-item").forEach(function (item) {
     item.addEventListener("click", function () {
-      if (isDownloadsView || selectMode) return;
+      if (viewIs("downloads") || selectMode) return;
       setActiveSidebarItem(item);
       backend.get_special_folder(item.getAttribute("data-path"), function (path) {
         if (typeof path === "string" && path !== "") navigateTo(path);
@@ -460,13 +460,13 @@ function wireBrowsing() {
   });
   const bin = $("recycle-bin-item");
   bin.addEventListener("click", function () {
-    if (isDownloadsView) return;
+    if (viewIs("downloads")) return;
     setActiveSidebarItem(bin);
     openRecycleBin();
   });
   bin.addEventListener("contextmenu", function (e) {
     e.preventDefault();
-    if (isDownloadsView) return;
+    if (viewIs("downloads")) return;
     // "Empty Recycle Bin" is offered only when there is something to empty; a host that cannot
     // list the bin leaves it on.
     const show = function (list) {
@@ -491,7 +491,7 @@ function wireBrowsing() {
     currentDrive = row.getAttribute("data-drive");
     $("drive-btn").textContent = currentDrive + " ▾";
     closeMenu($("drive-menu"));
-    if (!isDownloadsView) navigateTo(currentDrive);
+    if (!viewIs("downloads")) navigateTo(currentDrive);
   });
 
   $("hero").addEventListener("click", function () {

@@ -151,9 +151,9 @@ function selectForMenu(path) {
 function fileListMenu(e) {
   const hit = entryAt(e.target);
   contextTarget = hit ? hit.entry.path : null;
-  if (hit && !isDownloadsView) selectForMenu(contextTarget);
+  if (hit && !viewIs("downloads")) selectForMenu(contextTarget);
   let entries;
-  if (isDownloadsView) entries = typeof downloadsMenuEntries === "function" ? downloadsMenuEntries(e) : [];
+  if (viewIs("downloads")) entries = typeof downloadsMenuEntries === "function" ? downloadsMenuEntries(e) : [];
   else entries = hit ? itemMenuEntries(contextTarget) : backgroundMenuEntries();
   if (entries.length) showContextMenu(entries, e);
 }

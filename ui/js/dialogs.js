@@ -147,7 +147,7 @@ function submitRename() {
     // Only the folder the rename happened in is listed again: a user who has gone elsewhere
     // meanwhile keeps the view (and any menu) they opened there.
     const folder = currentPath;
-    setTimeout(function () { if (currentPath === folder && !isDownloadsView) refresh(); }, RENAME_REFRESH_MS);
+    setTimeout(function () { if (currentPath === folder && !viewIs("downloads")) refresh(); }, RENAME_REFRESH_MS);
   });
 }
 
@@ -400,7 +400,7 @@ function applySort() {
   if (backend) backend.set_sort(sortField, sortDirection);
   showToast(t("sortApplied"));
   closeModal("sort-modal");
-  if (!isDownloadsView && backend) listCurrent(currentPath);
+  if (!viewIs("downloads") && backend) listCurrent(currentPath);
 }
 
 function wireDialogs() {

@@ -43,7 +43,7 @@ function dropTargetAt(el) {
     return folder ? { el: tab, path: folder } : null;
   }
   const seg = el.closest("#breadcrumb .crumb-seg");
-  if (seg && !searchMode) return { el: seg, path: seg.getAttribute("data-target") };
+  if (seg && !viewIs("search")) return { el: seg, path: seg.getAttribute("data-target") };
   return null;
 }
 
@@ -94,7 +94,7 @@ function inDesktopWindow() {
 
 // The folder shown, when it takes dropped files: not the Recycle Bin, downloads or search views.
 function folderShownForDrop() {
-  if (isTrashView || isDownloadsView || searchMode || !currentPath) return null;
+  if (viewIs("trash") || viewIs("downloads") || viewIs("search") || !currentPath) return null;
   return currentPath;
 }
 
@@ -102,7 +102,7 @@ function folderShownForDrop() {
 // folder shown.
 function fileDropTarget(el) {
   const target = dropTargetAt(el);
-  if (target && !isTrashView && !isDownloadsView) return target;
+  if (target && !viewIs("trash") && !viewIs("downloads")) return target;
   const shown = folderShownForDrop();
   return shown ? { el: null, path: shown } : null;
 }
@@ -125,9 +125,9 @@ function droppedSources(event) {
 
 function onDragStart(e) {
   // A job dragged to another place in the queue is the downloads view's own drag.
-  if (isDownloadsView && carriesJobRow(e)) return;
+  if (viewIs("downloads") && carriesJobRow(e)) return;
   const hit = entryAt(e.target);
-  if (!hit || !hit.entry || isDownloadsView || isTrashView) { e.preventDefault(); return; }
+  if (!hit || !hit.entry || viewIs("downloads") || viewIs("trash")) { e.preventDefault(); return; }
   cancelLongPress();
   hideContextMenu();
   dragSources = draggedPaths(hit.entry.path);

@@ -226,7 +226,7 @@ function entryHtml(entry, index) {
   const marks = entryMarks(entry.path) + (partial ? " partial" : "") + (entry.hidden === true ? " hidden-item" : "") +
     (entry.link === true ? " link-item" : "");
   const chosen = ' role="option" aria-selected="' + isMarked(entry.path) + '"';
-  const loc = searchMode ? hitLocation(entry.path) : null;
+  const loc = viewIs("search") ? hitLocation(entry.path) : null;
   if (viewMode === "details") {
     return '<div class="details-row' + marks + '"' + chosen + ' draggable="true" data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
       '<div class="dc-name">' + entryPicture(entry, true) + '<span class="dn">' + escapeHtml(getDisplayName(entry)) + "</span></div>" +
@@ -348,7 +348,7 @@ function redrawAll() {
 
 function detailsHeaderHtml() {
   const cols = [["name", "Name"], ["date", "Date modified"], ["type", "Type"], ["size", "Size"]];
-  if (searchMode) cols.splice(1, 0, ["loc", "Folder"]);
+  if (viewIs("search")) cols.splice(1, 0, ["loc", "Folder"]);
   return '<div class="details-header">' + cols.map(function (c) {
     const mark = sortField === c[0] ? (sortDirection === "asc" ? " ▲" : " ▼") : "";
     // The folder column of search results is not a sort field.
@@ -360,7 +360,7 @@ function detailsHeaderHtml() {
 // Draws a list of entries, or a staged listing (listingtext.js), which is then parsed to its end
 // in slices after the frame that shows it.
 function renderEntries(list) {
-  if (isDownloadsView) return;
+  if (viewIs("downloads")) return;
   const fl = $("file-list");
   const live = fv.keepScroll;
   // Only a live re-list looks back at the entries shown before: the Shift anchor's.
@@ -429,7 +429,7 @@ const FIRST_PART_ENTRIES = 2000;
 
 function onDirectoryListingStart(part) {
   if (backend && typeof backend._previewCallback === "function") return;
-  if (fv.keepScroll || isDownloadsView || selectMode || selectedFilePath !== null || renamedSelection !== null) return;
+  if (fv.keepScroll || viewIs("downloads") || selectMode || selectedFilePath !== null || renamedSelection !== null) return;
   const first = firstEntriesOf(part, FIRST_PART_ENTRIES);
   if (!first) return;
   renderEntries(first);
@@ -513,7 +513,7 @@ function applyShowHidden(flag) {
 }
 
 function relistAfterOption() {
-  if (!isDownloadsView && currentPath) listCurrent(currentPath);
+  if (!viewIs("downloads") && currentPath) listCurrent(currentPath);
 }
 
 function toggleHideExtensions() {
@@ -538,7 +538,7 @@ function toggleShowHidden() {
   if (!backend) return;
   backend.set_show_hidden(showHidden);
   // The host reads the setting when it searches: results on screen are searched for again.
-  if (searchMode) repeatSearch();
+  if (viewIs("search")) repeatSearch();
   else relistAfterOption();
 }
 
@@ -559,7 +559,7 @@ function applyViewSettings(cfg) {
 function closeMoreMenu() { closeMenu($("more-menu")); }
 
 function toggleMoreMenu() {
-  if (isDownloadsView || selectMode) return;
+  if (viewIs("downloads") || selectMode) return;
   const menu = $("more-menu");
   if (isMenuOpen(menu)) closeMenu(menu);
   else openMenuAt($("more-btn"), menu, false);

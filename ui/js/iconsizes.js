@@ -24,7 +24,7 @@ function applyIconSize(name) {
 
 // One size larger (1) or smaller (-1). In the details view a larger size goes to the icons.
 function stepIconSize(step) {
-  if (isDownloadsView || isTrashView) return;
+  if (viewIs("downloads") || viewIs("trash")) return;
   if (viewMode === "details") {
     if (step > 0) setViewMode("icons");
     return;

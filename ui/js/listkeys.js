@@ -187,7 +187,7 @@ function openMenuByKeys() {
 // Keys of the file list; true when the key was handled. Called by the page-wide key handler
 // when no text field has the focus.
 function handleListKey(e) {
-  if (isDownloadsView || anyModalOpen()) return false;
+  if (viewIs("downloads") || anyModalOpen()) return false;
   if (isMenuKey(e)) {
     e.preventDefault();
     openMenuByKeys();
@@ -214,7 +214,7 @@ function handleListKey(e) {
 function onHistoryButton(e) {
   if (e.button !== 3 && e.button !== 4) return;
   e.preventDefault();
-  if (e.type !== "mouseup" || isDownloadsView || anyModalOpen()) return;
+  if (e.type !== "mouseup" || viewIs("downloads") || anyModalOpen()) return;
   if (e.button === 3) navigateBack();
   else navigateForward();
 }

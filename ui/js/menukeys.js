@@ -57,7 +57,7 @@ function focusBack(el) {
     el.getClientRects().length > 0 && !el.closest(".context-menu, .fixed-dropdown-menu, .custom-modal-overlay[style*='none']");
   if (usable) { el.focus({ preventScroll: true }); return; }
   const list = $("file-list");
-  if (!isDownloadsView && list.getClientRects().length > 0) list.focus({ preventScroll: true });
+  if (!viewIs("downloads") && list.getClientRects().length > 0) list.focus({ preventScroll: true });
 }
 
 // The element to give the focus back to later: an entry of a menu stands for what had the focus

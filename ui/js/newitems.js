@@ -20,7 +20,7 @@ function revealPending(live) {
   if (!pendingReveal) return;
   const paths = pendingReveal;
   if (!live) pendingReveal = null;
-  if (isDownloadsView || isTrashView || searchMode) return;
+  if (viewIs("downloads") || viewIs("trash") || viewIs("search")) return;
   const shown = shownOnly(paths);
   if (shown.length === 0) return;
   if (shown.length === 1) {

@@ -94,7 +94,7 @@ function submitRenameMany() {
     closeRenameModal();
     showToast("Renamed " + items.length + " item(s)");
     const folder = currentPath;
-    setTimeout(function () { if (currentPath === folder && !isDownloadsView) refresh(); }, RENAME_REFRESH_MS);
+    setTimeout(function () { if (currentPath === folder && !viewIs("downloads")) refresh(); }, RENAME_REFRESH_MS);
   });
 }
 

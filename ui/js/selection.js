@@ -186,7 +186,7 @@ function followShiftAnchor(anchorPath) {
 }
 
 function itemClick(event, entry, index) {
-  if (isDownloadsView) return;
+  if (viewIs("downloads")) return;
   if (event.ctrlKey || event.metaKey) {
     shiftAnchor = index;
     // The item selected before is the first of the set: Ctrl adds to what is selected.
@@ -246,7 +246,7 @@ function cancelLongPress() {
 
 function startLongPress(e) {
   longPress.fired = false;
-  if (e.button !== 0 || isDownloadsView) return;
+  if (e.button !== 0 || viewIs("downloads")) return;
   const hit = entryAt(e.target);
   if (!hit) return;
   cancelLongPress();

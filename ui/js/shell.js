@@ -283,8 +283,8 @@ function applyLanguage(code) {
   document.documentElement.setAttribute("dir", code === "fa" ? "rtl" : "ltr");
   LANG_TEXTS.forEach(function (p) { $(p[0]).textContent = t(p[1]); });
   NAV_LABELS.forEach(function (p) { $(p[0]).setAttribute("aria-label", t(p[1])); });
-  $("downloads-btn").textContent = t(isDownloadsView ? "fileExplorerBtn" : "downloadsBtn");
-  if (isTrashView) relabelRecycleBin();
+  $("downloads-btn").textContent = t(viewIs("downloads") ? "fileExplorerBtn" : "downloadsBtn");
+  if (viewIs("trash")) relabelRecycleBin();
 }
 
 function showLanguageButton(code) {

@@ -17,12 +17,6 @@ const closedTabs = [];                // views of closed tabs, the latest last
 const MAX_CLOSED_TABS = 20;
 const MAX_KEPT_HISTORY = 30;          // history entries a session keeps per tab
 
-function viewKind() {
-  if (isDownloadsView) return "downloads";
-  if (isTrashView) return "trash";
-  return searchMode ? "search" : "folder";
-}
-
 function folderView(path) {
   return { kind: "folder", path: path, back: [path], forward: [], listing: null, scrollTop: 0 };
 }
@@ -31,7 +25,7 @@ function folderView(path) {
 function captureView() {
   const b = browsingState();
   const f = folderViewState();
-  return { kind: viewKind(), path: b.path, back: b.back, forward: b.forward, listing: f.listing, scrollTop: f.scrollTop };
+  return { kind: shownViewKind(), path: b.path, back: b.back, forward: b.forward, listing: f.listing, scrollTop: f.scrollTop };
 }
 
 function viewOf(i) { return i === activeTab ? captureView() : tabs[i].view; }
@@ -40,7 +34,7 @@ function viewOf(i) { return i === activeTab ? captureView() : tabs[i].view; }
 function showView(view) {
   if (view.kind === "downloads") { setDownloadsViewShown(true); return; }
   setDownloadsViewShown(false);
-  if (isTrashView) closeRecycleBin();
+  if (viewIs("trash")) closeRecycleBin();
   showBrowsingState(view, view.listing, view.scrollTop);
   if (view.kind === "trash") openRecycleBin();
 }

@@ -38,7 +38,7 @@ window.__oskeliTest = Object.freeze({
   // downloads.js
   get currentDlItems() { return currentDlItems; },
   get displayDownloads() { return displayDownloads; },
-  get isDownloadsView() { return isDownloadsView; },
+  get isDownloadsView() { return viewIs("downloads"); },
   get toggleLock() { return toggleLock; },
   // dragdrop.js
   get dropOperation() { return dropOperation; },
@@ -88,12 +88,13 @@ window.__oskeliTest = Object.freeze({
   // preview.js
   get mediaUrl() { return mediaUrl; },
   // recyclebin.js
-  get isTrashView() { return isTrashView; },
+  get isTrashView() { return viewIs("trash"); },
   get readTrashItems() { return readTrashItems; },
   get trashItems() { return trashItems; },
   // search.js
   get exitSearch() { return exitSearch; },
-  get searchMode() { return searchMode; },
+  get searchMode() { return viewIs("search"); },
+  get viewKind() { return shownViewKind(); },
   // selection.js
   get clearSelection() { return clearSelection; },
   get clipboard() { return clipboard; },
