@@ -38,6 +38,7 @@ set(UI_JS
   ui/js/pasteconflicts.js
   ui/js/keydispatch.js
   ui/js/tabs.js
+  ui/js/panes.js
   ui/js/extract.js
   ui/js/compress.js
   ui/js/filejobs.js

@@ -446,7 +446,7 @@ test("Tab follows the layout; sidebar entries act on Enter; a clicked button lea
     }
     assert.deepStrictEqual(stops.filter((x) => !/^(qa|BODY)/.test(x)), [
       "home-item", "🖥️Desktop", "⬇️Downloads", "📄Documents", "🖼️Pictures", "🎬Videos", "🎵Music", "recycle-bin-item", "tab-1", "new-tab-btn",
-      "back-btn", "up-btn", "refresh-btn", "search-box", "rename-btn", "more-btn", "file-list", "drive-btn",
+      "back-btn", "up-btn", "refresh-btn", "split-btn", "search-box", "rename-btn", "more-btn", "file-list", "drive-btn",
     ]);
     // Enter on a sidebar entry opens it as a click does.
     await page.focus('#sidebar .special-item[data-path="documents"]');

@@ -98,6 +98,7 @@ function itemMenuEntries(path) {
     list.push({ label: countLabel("copy", n), action: copySelected });
     list.push({ label: countLabel("cut", n), action: cutSelected });
     if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
+    paneMenuEntries(shownOnly(selectedFiles)).forEach(function (x) { list.push(x); });
     list.push({ label: "Compress to ZIP…", action: function () { compress(shownOnly(selectedFiles)); } });
     list.push({ label: "Compress to…", action: function () { openCompressModal(shownOnly(selectedFiles)); } });
     list.push("sep");
@@ -113,6 +114,7 @@ function itemMenuEntries(path) {
   list.push({ label: t("copy"), action: function () { clipOne(path, "copy"); } });
   if (!root) list.push({ label: t("cut"), action: function () { clipOne(path, "cut"); } });
   if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
+  paneMenuEntries([path]).forEach(function (x) { list.push(x); });
   extractMenuEntries(path).forEach(function (x) { list.push(x); });
   list.push({ label: "Compress to ZIP…", action: function () { compress([path]); } });
   list.push({ label: "Compress to…", action: function () { openCompressModal([path]); } });

@@ -37,6 +37,10 @@ function dropTargetAt(el) {
     const path = specialFolderPaths[special.getAttribute("data-path")];
     return path ? { el: special, path: path } : null;
   }
+  if (el.closest("#other-pane")) {
+    const folder = otherPaneFolder();
+    return folder ? { el: $("other-pane"), path: folder } : null;
+  }
   const tab = el.closest("#tab-strip .tab");
   if (tab) {
     const folder = tabFolder(tab);

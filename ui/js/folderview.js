@@ -42,6 +42,15 @@ function entryCount() {
   return Array.isArray(shownListing) ? shownListing.length : shownListing.count;
 }
 
+// The first `max` entries of a listing that is not the one shown (another pane's).
+function heldEntries(listing, max) {
+  if (!listing) return [];
+  const n = Math.min(max, Array.isArray(listing) ? listing.length : listing.count);
+  const out = [];
+  for (let i = 0; i < n; i++) out.push(Array.isArray(listing) ? listing[i] : listing.at(i));
+  return out;
+}
+
 function entryAtIndex(i) {
   return Array.isArray(shownListing) ? shownListing[i] : shownListing.at(i);
 }

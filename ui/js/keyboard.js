@@ -69,7 +69,7 @@ function onKeyDown(e) {
   if (e.key === "Escape") { exitSelectMode(); return; }
   // Reloading would throw away the whole page state, also while typing.
   if (e.key === "F5") e.preventDefault();
-  if (handleTabKey(e)) return;
+  if (handleTabKey(e) || handlePaneKey(e)) return;
   if (isTyping()) return;
   if (viewIs("trash")) { if (!anyModalOpen()) onRecycleBinKey(e); return; }
   const ctrl = e.ctrlKey || e.metaKey;

@@ -126,6 +126,7 @@ function startUp() {
   wireKeyboard();
   wireKeyDispatch();
   wireTabs();
+  wirePanes();
   wireListKeys();
   wireDialogs();
   wirePasteConflicts();

@@ -226,6 +226,31 @@ function focusActiveTab() {
   if (el) el.focus({ preventScroll: true });
 }
 
+// The shown pane's tabs, handed over when the other pane takes the file view (panes.js); the
+// shown tab's view is taken with them.
+function takeTabSet() {
+  tabs[activeTab].view = captureView();
+  return { tabs: tabs, activeTab: activeTab };
+}
+
+// The other pane's tabs take the file view: its active tab is shown.
+function showTabSet(set) {
+  tabs = set.tabs;
+  activeTab = set.activeTab;
+  backgroundRun = { from: 0, count: 0 };
+  const view = tabs[activeTab].view;
+  tabs[activeTab].view = null;
+  if (view.listing) showView(view); else showStoredView(view);
+  renderTabStrip();
+}
+
+// A fresh set of one tab showing `view` (the second pane as split view opens).
+function newTabSet(view) {
+  return { tabs: [{ id: nextTabId++, view: view }], activeTab: 0 };
+}
+
+function shownView() { return captureView(); }
+
 // ---- the session ----
 
 let storedSession = null;   // the session read at start, until it is restored
