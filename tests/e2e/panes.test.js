@@ -60,3 +60,35 @@ test("two panes: each keeps its folder and tabs; entries go to the other pane by
     await closePage(s);
   }
 });
+
+test("split view and the other pane's tabs come back at the next start", async () => {
+  const R = makeTree({ "left/": { "l1.txt": "L" }, "right/": { "r1.txt": "R" } });
+  const L = winPath(path.join(R, "left")), Rt = winPath(path.join(R, "right"));
+  const s = await openApp();
+  const home = s.host.home;
+  try {
+    const { page } = s;
+    await page.click("#settings-btn");
+    await page.click("#set-start-btn");
+    await page.click('#set-start-menu .dd-row:text-is("Last folder shown")');
+    await page.click("[data-close='settings']");
+    await go(page, L);
+    await page.click("#split-btn");
+    await go(page, Rt);
+  } finally {
+    await closePage(s);
+  }
+  const again = await openApp({ home });
+  try {
+    const { page } = again;
+    await page.waitForFunction((p) => __oskeliTest.currentPath === p, Rt);
+    assert.ok(await page.locator("#other-pane").isVisible());
+    assert.strictEqual(await otherPath(page), L);
+    await page.click("#other-pane");
+    await page.waitForFunction((p) => __oskeliTest.currentPath === p, L);
+    await settle(page);
+    assert.ok(await page.locator(entry("l1.txt")).isVisible());
+  } finally {
+    await closePage(again);
+  }
+});

@@ -5,7 +5,8 @@
 // "Move to other pane" in the menus, go into its folder with the usual paste and conflict prompt (no keys of their own, so none of
 // Explorer's is taken). F6 moves between the panes.
 // State: splitOn, activePane (0: left, 1: right), otherSet (the other pane's tabs).
-// Others call otherPaneFolder, paneMenuEntries and handlePaneKey; startup.js calls wirePanes.
+// Others call otherPaneFolder, paneMenuEntries, handlePaneKey, splitSessionPart and
+// restoreSplit; startup.js calls wirePanes.
 "use strict";
 
 let splitOn = false;
@@ -27,7 +28,7 @@ function toggleSplit() {
   // The second pane opens on the same folder, with a history of its own.
   if (splitOn) {
     const view = shownView();
-    otherSet = newTabSet(Object.assign(view, { kind: view.kind === "downloads" ? "downloads" : "folder", back: [view.path], forward: [] }));
+    otherSet = newTabSet([Object.assign(view, { kind: view.kind === "downloads" ? "downloads" : "folder", back: [view.path], forward: [] })], 0);
   }
   else { otherSet = null; activePane = 0; }
   layoutPanes();
@@ -70,6 +71,23 @@ function layoutPanes() {
   pane.style.order = splitOn && activePane === 1 ? "2" : "3";
   $("split-btn").setAttribute("aria-pressed", splitOn ? "true" : "false");
   if (splitOn) drawOtherPane();
+}
+
+// What the session keeps of split view: the side of the live pane and the other pane's tabs.
+function splitSessionPart() {
+  if (!splitOn) return null;
+  return Object.assign({ pane: activePane }, storableTabSet(otherSet));
+}
+
+// Start-up: split view as the last run left it. The other pane's folders are checked when it
+// takes the file view, as any hidden tab's are.
+function restoreSplit(part) {
+  const views = part && typeof part === "object" ? storedViews(part) : [];
+  if (views.length === 0) return;
+  splitOn = true;
+  activePane = part.pane === 1 ? 1 : 0;
+  otherSet = newTabSet(views, Number(part.active));
+  layoutPanes();
 }
 
 // "Copy to other pane" and "Move to other pane" for the entries a menu acts on.

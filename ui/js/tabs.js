@@ -244,9 +244,9 @@ function showTabSet(set) {
   renderTabStrip();
 }
 
-// A fresh set of one tab showing `view` (the second pane as split view opens).
-function newTabSet(view) {
-  return { tabs: [{ id: nextTabId++, view: view }], activeTab: 0 };
+// A set of tabs showing `views` (the second pane as split view opens, or as a session brings it back).
+function newTabSet(views, active) {
+  return { tabs: views.map(function (v) { return { id: nextTabId++, view: v }; }), activeTab: active >= 0 && active < views.length ? active : 0 };
 }
 
 function shownView() { return captureView(); }
@@ -256,13 +256,20 @@ function shownView() { return captureView(); }
 let storedSession = null;   // the session read at start, until it is restored
 let lastSavedSession = "";
 
+function storableView(v) {
+  return { kind: v.kind, path: v.path, back: v.back.slice(-MAX_KEPT_HISTORY), forward: v.forward.slice(-MAX_KEPT_HISTORY), scrollTop: Math.round(v.scrollTop) };
+}
+
+// The tabs of a set that is not shown (split view's other pane) as the session keeps them.
+function storableTabSet(set) {
+  return { active: set.activeTab, tabs: set.tabs.map(function (tab) { return storableView(tab.view); }) };
+}
+
 function sessionText() {
   return JSON.stringify({
     active: activeTab,
-    tabs: tabs.map(function (tab, i) {
-      const v = viewOf(i);
-      return { kind: v.kind, path: v.path, back: v.back.slice(-MAX_KEPT_HISTORY), forward: v.forward.slice(-MAX_KEPT_HISTORY), scrollTop: Math.round(v.scrollTop) };
-    }),
+    tabs: tabs.map(function (tab, i) { return storableView(viewOf(i)); }),
+    split: splitSessionPart(),
   });
 }
 
@@ -295,8 +302,10 @@ function storedViews(session) {
 function restoreSession(argFolders) {
   const views = storedViews(storedSession);
   const active = storedSession ? Number(storedSession.active) : 0;
+  const split = storedSession ? storedSession.split : null;
   storedSession = null;
   if (views.length === 0) return false;
+  restoreSplit(split);
   tabs = views.concat(argFolders.map(folderView)).map(function (v) { return { id: nextTabId++, view: v }; });
   activeTab = argFolders.length > 0 ? tabs.length - 1 : active >= 0 && active < views.length ? active : 0;
   const view = tabs[activeTab].view;
