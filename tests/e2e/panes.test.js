@@ -6,7 +6,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { closePage, closeBrowser } = require("./support/harness");
-const { winPath, makeTree, openApp, go, settle, entry, rightClick, chooseMenu } = require("./support/page");
+const { winPath, makeTree, openApp, go, settle, entry, rightClick, chooseMenu, chooseStart } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -68,10 +68,7 @@ test("split view and the other pane's tabs come back at the next start", async (
   const home = s.host.home;
   try {
     const { page } = s;
-    await page.click("#settings-btn");
-    await page.click("#set-start-btn");
-    await page.click('#set-start-menu .dd-row:text-is("Last folder shown")');
-    await page.click("[data-close='settings']");
+    await chooseStart(page, "Last folder shown");
     await go(page, L);
     await page.click("#split-btn");
     await go(page, Rt);

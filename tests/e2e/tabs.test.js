@@ -6,7 +6,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { closePage, closeBrowser } = require("./support/harness");
-const { winPath, makeTree, openApp, go, settle, entry, rightClick, chooseMenu } = require("./support/page");
+const { winPath, makeTree, openApp, go, settle, entry, rightClick, chooseMenu, chooseStart } = require("./support/page");
 
 test.after(closeBrowser);
 
@@ -22,14 +22,6 @@ function strip(page) {
 
 async function waitShown(page, p) {
   await page.waitForFunction((p) => __oskeliTest.currentPath === p && document.querySelector("#file-list .file-item, #file-list .details-row") !== null, p);
-  await settle(page);
-}
-
-async function chooseStart(page, label) {
-  await page.click("#settings-btn");
-  await page.click("#set-start-btn");
-  await page.click(`#set-start-menu .dd-row:text-is("${label}")`);
-  await page.click("[data-close='settings']");
   await settle(page);
 }
 

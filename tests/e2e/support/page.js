@@ -131,6 +131,15 @@ function contrast(a, b) {
   return (hi + 0.05) / (lo + 0.05);
 }
 
+// Settings' "Open at start" choice, by its label.
+async function chooseStart(page, label) {
+  await page.click("#settings-btn");
+  await page.click("#set-start-btn");
+  await page.click(`#set-start-menu .dd-row:text-is("${label}")`);
+  await page.click("[data-close='settings']");
+  await settle(page);
+}
+
 module.exports = {
-  winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, openMenu, menuLabels, chooseMenu, toasts, clearToasts, turnPreview, contrast,
+  chooseStart, winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, openMenu, menuLabels, chooseMenu, toasts, clearToasts, turnPreview, contrast,
 };
