@@ -20,7 +20,8 @@ module.exports = [
     languageOptions: {
       ecmaVersion: 2022,
       sourceType: "script",
-      globals: { ...globals.browser },
+      // The preview's libraries (Prism, marked, DOMPurify) define their globals when loaded on first use.
+      globals: { ...globals.browser, Prism: "readonly", marked: "readonly", DOMPurify: "readonly" },
     },
     linterOptions: { reportUnusedDisableDirectives: "error" },
     plugins: { page },
