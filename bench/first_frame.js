@@ -30,7 +30,7 @@ const VIEW = process.argv[4] || "icons";
 function traceListing() {
   // Connected after the page's own: runs once the page has drawn the first part's entries.
   backend.directory_listing.connectFirstPart(() => {
-    if (entryCount() === 0 || window.__firstFrameAt) return;
+    if (__oskeliTest.entryCount() === 0 || window.__firstFrameAt) return;
     requestAnimationFrame(() => setTimeout(() => { window.__firstFrameAt = window.__firstFrameAt || performance.now(); }, 0));
   });
   const emit = window.__emit;
@@ -56,10 +56,10 @@ function timeOpen(page, folder) {
       const first = window.__firstFrameAt && window.__firstFrameAt < t1 ? window.__firstFrameAt : t1;
       resolve({
         callToFirst: first - t0, callToFrame: t1 - t0, callToSignal: window.__listingAt - t0,
-        handler: window.__drawnAt - window.__listingAt, toFrame: t1 - window.__drawnAt, count: entryCount(),
+        handler: window.__drawnAt - window.__listingAt, toFrame: t1 - window.__drawnAt, count: __oskeliTest.entryCount(),
       });
     };
-    navigateTo(folder);
+    __oskeliTest.navigateTo(folder);
   }), folder);
 }
 
@@ -72,7 +72,7 @@ function timeOpen(page, folder) {
     await page.waitForFunction(() => document.getElementById("app").style.display === "grid");
     await settle(page);
     await page.evaluate(traceListing);
-    await page.evaluate((m) => setViewMode(m), VIEW);
+    await page.evaluate((m) => __oskeliTest.setViewMode(m), VIEW);
     timeLs(folder);
     timeFind(folder);
     await timeOpen(page, winPath(folder));  // warm-up
@@ -98,7 +98,7 @@ function timeOpen(page, folder) {
     console.log(`scrolling: ${f.fps.toFixed(1)} frames/s, p95 frame ${f.p95FrameMs.toFixed(1)} ms, worst ${f.worstMs.toFixed(1)} ms`);
     // What the page holds for the listing: its script heap once the listing is parsed to its end
     // and the garbage is collected.
-    await page.waitForFunction(() => listingParsed(), null, { timeout: 120000 });
+    await page.waitForFunction(() => __oskeliTest.listingParsed(), null, { timeout: 120000 });
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("HeapProfiler.collectGarbage");
     const heap = await cdp.send("Runtime.getHeapUsage");

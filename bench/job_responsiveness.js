@@ -117,7 +117,7 @@ function summary(label, times) {
     await page.waitForFunction(() => document.getElementById("app").style.display === "grid");
     await settle(page);
     if (TRACE) await page.evaluate(traceBridge);
-    await page.evaluate((p) => navigateTo(p), winPath(dest));
+    await page.evaluate((p) => __oskeliTest.navigateTo(p), winPath(dest));
     await settle(page);
     await page.evaluate((ms) => { window.__idleEnd = performance.now() + ms; }, IDLE_MS);
     summary("idle", await page.evaluate(sample, "performance.now() > window.__idleEnd"));
@@ -125,7 +125,7 @@ function summary(label, times) {
     const sources = FLAT ? flatSources(src).map(winPath) : [winPath(src)];
     await page.evaluate(([from, to]) => {
       window.__jobDone = false;
-      startPasteJob(JSON.stringify(from), "copy", to, {}, function () { window.__jobDone = true; });
+      __oskeliTest.startPasteJob(JSON.stringify(from), "copy", to, {}, function () { window.__jobDone = true; });
     }, [sources, winPath(dest)]);
     const during = await page.evaluate(sample, "window.__jobDone");
     summary(`during the copy (${((Date.now() - t0) / 1000).toFixed(1)} s)`, during);

@@ -33,7 +33,7 @@ async function timeListing(page, folder) {
       const t1 = performance.now();
       resolve({ signalToFrame: t1 - window.__listingAt, callToFrame: t1 - t0, drawn: document.querySelectorAll("#file-list [data-index]").length });
     };
-    navigateTo(folder);
+    __oskeliTest.navigateTo(folder);
   }), folder);
 }
 
@@ -49,7 +49,7 @@ async function timeListing(page, folder) {
     await page.evaluate(traceListing);
     const folder = winPath(root);
     for (const mode of ["icons", "details"]) {
-      await page.evaluate((m) => setViewMode(m), mode);
+      await page.evaluate((m) => __oskeliTest.setViewMode(m), mode);
       for (let r = 0; r < RUNS; r++) {
         const t = await timeListing(page, folder);
         console.log(`${mode} run ${r + 1}: signal->frame ${t.signalToFrame.toFixed(0)} ms, navigateTo->frame ${t.callToFrame.toFixed(0)} ms, ${t.drawn} elements drawn`);

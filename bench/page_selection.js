@@ -26,7 +26,7 @@ function installActions() {
     const tile = document.querySelector("#file-list [data-index]");
     if (action === "ctrl+a") document.dispatchEvent(new KeyboardEvent("keydown", { key: "a", code: "KeyA", ctrlKey: true, bubbles: true }));
     else if (action === "escape") document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
-    else if (action === "shift-range") itemClick({ shiftKey: true }, entryAtIndex(entryCount() - 1), entryCount() - 1);
+    else if (action === "shift-range") __oskeliTest.itemClick({ shiftKey: true }, __oskeliTest.entryAtIndex(__oskeliTest.entryCount() - 1), __oskeliTest.entryCount() - 1);
     else if (action === "ctrl-click") fire("click", { ctrlKey: true }, tile);
   };
 }
@@ -38,7 +38,7 @@ function installActions() {
     const { page } = s;
     await page.evaluate(() => backend.set_sort("name", "asc"));
     for (const mode of ["icons", "details"]) {
-      await page.evaluate((m) => setViewMode(m), mode);
+      await page.evaluate((m) => __oskeliTest.setViewMode(m), mode);
       await go(page, winPath(root));
       await page.evaluate(installActions);
       const times = { "ctrl+a": [], "shift-range": [], "ctrl-click": [] };

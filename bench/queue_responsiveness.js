@@ -48,7 +48,7 @@ function pct(list, p) {
     }, 5);
     await page.evaluate(() => {
       window.__draws = [];
-      const draw = displayDownloads;
+      const draw = __oskeliTest.displayDownloads;
       window.displayDownloads = function (json) {
         const t = performance.now();
         draw(json);

@@ -57,9 +57,9 @@ async function hostIdle(cache) {
 function timeFirstScreen(page, folder) {
   return page.evaluate((folder) => new Promise((resolve) => {
     const t0 = performance.now();
-    navigateTo(folder);
+    __oskeliTest.navigateTo(folder);
     function check() {
-      const view = $("file-list").getBoundingClientRect();
+      const view = __oskeliTest.$("file-list").getBoundingClientRect();
       const tiles = Array.from(document.querySelectorAll("#file-list .file-item")).filter((el) => {
         const b = el.getBoundingClientRect();
         return b.bottom > view.top && b.top < view.bottom;
@@ -85,7 +85,7 @@ function timeFirstScreen(page, folder) {
   try {
     const { page } = s;
     await page.waitForFunction(() => document.getElementById("app").style.display === "grid");
-    await page.evaluate(() => { backend.set_sort("name", "asc"); setViewMode("icons"); });
+    await page.evaluate(() => { backend.set_sort("name", "asc"); __oskeliTest.setViewMode("icons"); });
     await settle(page);
     // Between timings the page shows an empty folder, so the host has nothing left to make.
     const empty = path.join(root, "empty");
@@ -94,7 +94,7 @@ function timeFirstScreen(page, folder) {
     const firstScreen = () => fs.readdirSync(folder).sort().slice(0, tiles).map((n) => path.join(folder, n));
     for (let r = 0; r < ROUNDS; r++) {
       for (const list of [cold, warm]) {
-        await page.evaluate((p) => navigateTo(p), elsewhere);
+        await page.evaluate((p) => __oskeliTest.navigateTo(p), elsewhere);
         await settle(page);
         await hostIdle(cache);
         if (list === cold) fs.rmSync(cache, { recursive: true, force: true });

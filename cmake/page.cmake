@@ -14,6 +14,7 @@ set(UI_CSS
   ui/css/recyclebin.css
   ui/css/filejobs.css
   ui/css/searchscope.css
+  ui/css/tabs.css
 )
 # Libraries from npm (scripts/setup installs them) joined into the page: Prism colours code in the
 # preview, marked renders Markdown and DOMPurify takes everything that could run out of it.
@@ -59,6 +60,7 @@ set(UI_JS
   ${UI_VENDOR_JS}
   ui/js/richpreview.js
   ui/js/pdfpreview.js
+  ui/js/viewkind.js
   ui/js/browsing.js
   ui/js/crumbmenus.js
   ui/js/entrystore.js
@@ -79,6 +81,9 @@ set(UI_JS
   ui/js/columnwidths.js
   ui/js/dialogkeys.js
   ui/js/pasteconflicts.js
+  ui/js/keydispatch.js
+  ui/js/tabs.js
+  ui/js/panes.js
   ui/js/extract.js
   ui/js/archivefolders.js
   ui/js/compress.js
@@ -95,6 +100,7 @@ set(UI_JS
   ui/js/adddownload.js
   ui/js/search.js
   ui/js/searchscope.js
+  ui/js/testseam.js
   ui/js/startup.js
 )
 set(UI_FILES ui/index.html ${UI_CSS} ${UI_JS})

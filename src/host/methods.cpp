@@ -147,6 +147,7 @@ constexpr Method kTable[] = {
     method<&opSearchIndex>("search_index"),
     method<&opSearchContents>("search_contents", answersInBackground),
     method<&opSetIndexOptions>("set_index_options"),
+    method<&opSetSession>("set_session"),
 };
 
 }  // namespace

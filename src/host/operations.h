@@ -34,6 +34,7 @@ void opSetWholePageLanguage(App& app, bool on);
 void applyNoticeLanguage(App& app);
 void opSetIconSize(App& app, std::string size);
 void opSetColumnWidths(App& app, ColumnWidthsText widths);
+void opSetSession(App& app, SessionText session);
 std::string opGetConfig(App& app);
 std::string opGetQuickAccess(App& app);
 void opPinFolder(App& app, std::string path);

@@ -32,6 +32,9 @@ void opSetIconSize(App& app, std::string size) { setIconSize(app.settings, size)
 void opSetColumnWidths(App& app, ColumnWidthsText widths) {
     if (widths.json) setColumnWidths(app.settings, *widths.json);
 }
+void opSetSession(App& app, SessionText session) {
+    if (session.json) setSession(app.settings, *session.json);
+}
 std::string opGetConfig(App& app) { return getConfig(app.settings); }
 std::string opGetQuickAccess(App& app) { return getQuickAccess(app.settings); }
 void opPinFolder(App& app, std::string path) { pinFolder(app.settings, app.signals, path); }

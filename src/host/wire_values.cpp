@@ -67,6 +67,11 @@ std::optional<std::string> columnWidthsOf(std::string_view json) {
     return std::string(json);
 }
 
+std::optional<std::string> sessionOf(std::string_view json) {
+    if (json.size() > kMaxSessionText || !util::parseJson(json).is_object()) return std::nullopt;
+    return std::string(json);
+}
+
 std::string packFormatsJson() {
     util::Json out = util::Json::array();
     for (auto written : platform::packFormats())

@@ -27,6 +27,10 @@ platform::PackLevel packLevelOf(std::string_view name);
 // The JSON text of an object of at most 1,000 bytes (the details columns' widths); none for
 // any other text.
 std::optional<std::string> columnWidthsOf(std::string_view json);
+// The page's tabs (`set_session`): the JSON text of an object of at most kMaxSessionText bytes;
+// none for any other text.
+inline constexpr size_t kMaxSessionText = 256 * 1024;
+std::optional<std::string> sessionOf(std::string_view json);
 // JSON text of the names of the formats this build writes (platform::packFormats), in its order.
 std::string packFormatsJson();
 
@@ -46,6 +50,9 @@ struct PackLevelText {
     platform::PackLevel level;
 };
 struct ColumnWidthsText {
+    std::optional<std::string> json;
+};
+struct SessionText {
     std::optional<std::string> json;
 };
 
@@ -68,5 +75,7 @@ template <>
 struct Decode<PackLevelText> : DecodeText<PackLevelText, packLevelOf> {};
 template <>
 struct Decode<ColumnWidthsText> : DecodeText<ColumnWidthsText, columnWidthsOf> {};
+template <>
+struct Decode<SessionText> : DecodeText<SessionText, sessionOf> {};
 
 }  // namespace bind_detail

@@ -54,6 +54,7 @@ util::Json toJson(const Config& c) {
     if (c.OpenArchivesAsFolders != defaults.OpenArchivesAsFolders) j["open_archives_as_folders"] = c.OpenArchivesAsFolders;
     if (!c.IndexExcluded.empty()) j["index_excluded"] = c.IndexExcluded;
     if (c.IndexOtherDrives != defaults.IndexOtherDrives) j["index_other_drives"] = c.IndexOtherDrives;
+    if (!c.Session.empty()) j["session"] = c.Session;
     return j;
 }
 
@@ -104,6 +105,7 @@ void decodeOver(const util::Json& j, Config& c) {
             if (e.is_string()) list.push_back(e.get<std::string>());
         c.IndexExcluded = std::move(list);
     }
+    readText(j, "session", c.Session);
     auto it = j.find("quick_access");
     if (it != j.end() && it->is_array()) {
         std::vector<std::string> list;
@@ -296,6 +298,11 @@ void setIndexOptions(Settings& s, const std::vector<std::string>& excluded, bool
         c.IndexOtherDrives = otherDrives;
     });
 }
+
+void setSession(Settings& s, const std::string& session) {
+    changeAndSave(s, [&](Config& c) { c.Session = session; });
+}
+
 void setIconSize(Settings& s, const std::string& size) {
     if (!oneOf(kIconSizes, size)) return;
     changeAndSave(s, [&](Config& c) { c.IconSize = size; });

@@ -38,6 +38,7 @@ struct Config {
     bool OpenArchivesAsFolders = true;  // false: an archive opens with its default application
     std::vector<std::string> IndexExcluded;  // folders the name index leaves out (Windows paths)
     bool IndexOtherDrives = true;            // whether the drives are indexed beside the home folder
+    std::string Session;                // the page's open tabs as its JSON text, "" for none
 };
 
 // Settings-owned part of the application record: the settings, and the open counts of files.
@@ -97,6 +98,8 @@ void setLastFolder(Settings& s, const std::string& path);
 void setShowFrequentFile(Settings& s, bool on);
 void setWholePageLanguage(Settings& s, bool on);
 void setOpenArchivesAsFolders(Settings& s, bool on);
+// The page's tabs as its JSON text of an object (the host checks it: sessionOf).
+void setSession(Settings& s, const std::string& session);
 // "small", "medium", "large" or "xl"; any other value is ignored.
 void setIconSize(Settings& s, const std::string& size);
 // JSON text of an object of column names and widths in px, kept as it is (the host has decoded it).

@@ -45,8 +45,12 @@ status=$(curl -s -o /dev/null -w '%{http_code}' -G --data-urlencode "token=$toke
 stop
 
 # "TID openat(AT_FDCWD, ".../big.png", ...) = N", later "TID close(N) = 0" in the same thread.
+# With other threads at work strace may split the call: "TID openat(..." <unfinished ...>" and
+# later "TID <... openat resumed>) = N".
 result=$(awk -v name="$work/big.png" '
     index($0, "openat(") && index($0, "\"" name "\"") && $NF ~ /^[0-9]+$/ && !tid { tid = $1; fd = $NF; next }
+    index($0, "openat(") && index($0, "\"" name "\"") && index($0, "<unfinished") && !tid { waiting = $1; next }
+    waiting && $1 == waiting && index($0, "openat resumed") && $NF ~ /^[0-9]+$/ { tid = $1; fd = $NF; waiting = ""; next }
     tid && $1 == tid && index($0, "close(" fd) && $0 ~ ("close\\(" fd "[^0-9]") { closes++ }
     tid && $1 == tid && index($0, "openat(") && $NF == fd { exit }
     END { if (!tid) print "unopened"; else print closes + 0, tid, fd }' "$work/trace")

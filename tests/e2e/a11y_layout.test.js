@@ -31,11 +31,11 @@ test("roles and names: listbox with selectable options, named toolbar buttons, d
     assert.strictEqual(await list.getByRole("option", { name: "b.txt", selected: false }).count(), 1);
 
     // The same in the details view.
-    await page.evaluate(() => setViewMode("details"));
+    await page.evaluate(() => __oskeliTest.setViewMode("details"));
     await settle(page);
     assert.strictEqual(await list.getByRole("option", { selected: true }).count(), 1);
     assert.match(await list.getByRole("option", { selected: true }).textContent(), /a\.txt/);
-    await page.evaluate(() => setViewMode("icons"));
+    await page.evaluate(() => __oskeliTest.setViewMode("icons"));
     await settle(page);
 
     // Glyph buttons carry names, in English and in Persian; the arrows point the reading way.
@@ -45,7 +45,7 @@ test("roles and names: listbox with selectable options, named toolbar buttons, d
       ["fa", { "بازگشت": ["←", true], "جلو": ["→", true], "بالا": ["↑", false], "تازه\u200cسازی": ["⟳", false] }],
     ];
     for (const [lang, buttons] of NAMES) {
-      await page.evaluate((l) => applyLanguage(l), lang);
+      await page.evaluate((l) => __oskeliTest.applyLanguage(l), lang);
       for (const [name, [glyph, mirrored]] of Object.entries(buttons)) {
         const b = page.getByRole("toolbar").getByRole("button", { name, exact: true });
         assert.strictEqual(await b.count(), 1, lang + " " + name);
@@ -65,7 +65,7 @@ test("roles and names: listbox with selectable options, named toolbar buttons, d
     await page.evaluate(() => { const b = document.getElementById("search-box"); b.value = "سلام"; });
     assert.strictEqual(await searchDir(), "rtl");
     await page.evaluate(() => { document.getElementById("search-box").value = ""; });
-    await page.evaluate(() => applyLanguage("en"));
+    await page.evaluate(() => __oskeliTest.applyLanguage("en"));
 
     // Dialogs are modal dialogs named by their title.
     const DIALOGS = [
@@ -83,7 +83,7 @@ test("roles and names: listbox with selectable options, named toolbar buttons, d
     }
 
     // Toasts appear in a polite live region.
-    await page.evaluate(() => showToast("Hello there"));
+    await page.evaluate(() => __oskeliTest.showToast("Hello there"));
     const live = page.locator('[aria-live="polite"]');
     assert.strictEqual(await live.getByText("Hello there").count(), 1);
     const tree = await page.locator("body").ariaSnapshot();
@@ -114,14 +114,14 @@ test("on/off options and sort choices show a mark besides their colour", async (
       await page.click(`#view-${mode.toLowerCase()}-opt`);
       await settle(page);
       await page.click("#more-btn").catch(() => {});
-      if (!(await page.evaluate(() => isMenuOpen(document.getElementById("more-menu"))))) await page.click("#more-btn");
+      if (!(await page.evaluate(() => __oskeliTest.isMenuOpen(document.getElementById("more-menu"))))) await page.click("#more-btn");
       const chosen = page.getByRole("radio", { name: mode, checked: true });
       assert.strictEqual(await chosen.count(), 1, mode);
       assert.match(await page.evaluate((m) => getComputedStyle(document.getElementById("view-" + m + "-opt"), "::before").content, mode.toLowerCase()), /✓/);
     }
 
     // Sort dialog: the chosen field is a checked radio that names its direction.
-    await page.evaluate(() => { closeMoreMenu(); openSortModal(); });
+    await page.evaluate(() => { __oskeliTest.closeMoreMenu(); __oskeliTest.openSortModal(); });
     const after = (field) => page.evaluate((f) => getComputedStyle(document.querySelector(`#sort-modal [data-field="${f}"]`), "::after").content, field);
     await page.click('#sort-modal [data-field="name"]');
     assert.strictEqual(await page.getByRole("dialog", { name: "Sort by" }).getByRole("radio", { checked: true }).count(), 1);
@@ -164,7 +164,7 @@ test("minimum window: the file list keeps 60% of the height, toasts leave the st
       assert.ok(m.bar.bottom <= m.winH, label + ": the status bar is on screen");
 
       await clearToasts(page);
-      await page.evaluate(() => showToast("Sort applied"));
+      await page.evaluate(() => __oskeliTest.showToast("Sort applied"));
       await page.waitForFunction(() => document.querySelector("#toast-container .toast"));
       // Measured where it comes to rest, after its rise.
       const toast = await page.evaluate(() => {
@@ -214,7 +214,7 @@ test("the sidebar marks the place that holds the folder shown", async () => {
     await page.click('#sidebar .special-item[data-path="desktop"]');
     await settle(page);
     assert.deepStrictEqual(await active(), ["Desktop"]);
-    assert.strictEqual(await page.evaluate(() => currentPath), H + "\\Desktop");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), H + "\\Desktop");
   } finally {
     await closePage(s);
   }
@@ -237,7 +237,7 @@ test("the preview empties when the folder changes and when its entry is deleted 
     const CASES = [
       ["another folder is opened", () => go(page, winPath(path.join(root, "two")))],
       ["Back", async () => { await go(page, winPath(path.join(root, "two"))); await page.click("#back-btn"); await settle(page); }],
-      ["the file is deleted", async () => { fs.unlinkSync(path.join(root, "one", "a.txt")); await page.evaluate(() => refresh()); await settle(page); }],
+      ["the file is deleted", async () => { fs.unlinkSync(path.join(root, "one", "a.txt")); await page.evaluate(() => __oskeliTest.refresh()); await settle(page); }],
       ["the file is renamed", async () => {
         await page.evaluate((p) => backend.rename_file(p, "b2.txt"), one + "\\b.txt");
         await settle(page);
@@ -246,14 +246,14 @@ test("the preview empties when the folder changes and when its entry is deleted 
     const files = [["a.txt", "alpha"], ["a.txt", "alpha"], ["a.txt", "alpha"], ["b.txt", "beta"]];
     for (let i = 0; i < CASES.length; i++) {
       const [what, act] = CASES[i];
-      if (await page.evaluate(() => currentPath) !== one) await go(page, one);
+      if (await page.evaluate(() => __oskeliTest.currentPath) !== one) await go(page, one);
       await showing(files[i][0], files[i][1]);
       await act();
       assert.strictEqual(await pane(), "", what);
     }
     // A listing that still holds the entry keeps its preview.
     await showing("c.txt", "gamma");
-    await page.evaluate(() => refresh());
+    await page.evaluate(() => __oskeliTest.refresh());
     await settle(page);
     assert.strictEqual(await pane(), "gamma");
   } finally {
@@ -272,7 +272,7 @@ test("search hits show their folder; a cut search says so", async () => {
     await go(page, R);
     const search = async (q) => {
       await page.fill("#search-box", q);
-      await page.waitForFunction(() => searchMode && document.getElementById("sb-items").textContent.includes("result"));
+      await page.waitForFunction(() => __oskeliTest.searchMode && document.getElementById("sb-items").textContent.includes("result"));
       await settle(page);
     };
     await search("top");
@@ -283,11 +283,11 @@ test("search hits show their folder; a cut search says so", async () => {
       ["top_deep.log", base + "\\sub\\deep", R + "\\sub\\deep"],
     ]);
     assert.strictEqual(await page.textContent("#sb-cut"), "");
-    await page.evaluate(() => setViewMode("details"));
+    await page.evaluate(() => __oskeliTest.setViewMode("details"));
     await settle(page);
     assert.deepStrictEqual(await page.$$eval("#file-list .dc-loc", (els) => els.map((e) => e.textContent).sort()), [R, R + "\\sub\\deep"]);
     assert.strictEqual(await page.textContent("#file-list .dcol-loc"), "Folder");
-    await page.evaluate(() => setViewMode("icons"));
+    await page.evaluate(() => __oskeliTest.setViewMode("icons"));
 
     // The hit limit: the host says the walk was cut, and the status bar says so.
     await page.fill("#search-box", "");
@@ -298,7 +298,7 @@ test("search hits show their folder; a cut search says so", async () => {
     await signal(page, "search_results", JSON.stringify([{ name: "x.txt", path: R + "\\x.txt", is_dir: false, size: 1, mtime: 0 }]), R, "time");
     assert.strictEqual(await page.textContent("#sb-cut"), "The search took too long \u2014 showing the first 1 results");
     // Leaving the search removes the note.
-    await page.evaluate(() => refresh());
+    await page.evaluate(() => __oskeliTest.refresh());
     await settle(page);
     assert.strictEqual(await page.textContent("#sb-cut"), "");
   } finally {
@@ -322,9 +322,9 @@ test("a typed POSIX path is shown and kept in drive form", async () => {
       await page.keyboard.press("Control+l");
       await page.fill("#addr-input", typed);
       await page.press("#addr-input", "Enter");
-      await page.waitForFunction((w) => currentPath === w, shown, { timeout: 5000 }).catch(() => {});
+      await page.waitForFunction((w) => __oskeliTest.currentPath === w, shown, { timeout: 5000 }).catch(() => {});
       await settle(page);
-      assert.strictEqual(await page.evaluate(() => currentPath), shown, typed);
+      assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), shown, typed);
       const segs = await page.$$eval("#breadcrumb .crumb-seg", (els) => els.map((e) => e.textContent));
       assert.deepStrictEqual(segs, shown.split("\\").filter(Boolean), typed);
     }
@@ -333,17 +333,17 @@ test("a typed POSIX path is shown and kept in drive form", async () => {
     await page.keyboard.press("Control+l");
     await page.fill("#addr-input", path.join(root, "photos", "2024"));
     await page.press("#addr-input", "Enter");
-    await page.waitForFunction((w) => currentPath === w, photos2024);
+    await page.waitForFunction((w) => __oskeliTest.currentPath === w, photos2024);
     await page.click("#up-btn");
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => currentPath), winPath(path.join(root, "photos")));
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), winPath(path.join(root, "photos")));
     await page.click("#back-btn");
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => currentPath), photos2024);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), photos2024);
     await page.click('#breadcrumb .crumb-seg:text-is("photos")');
     await settle(page);
     await page.keyboard.press("Escape");
-    assert.strictEqual(await page.evaluate(() => currentPath), winPath(path.join(root, "photos")) + "\\");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), winPath(path.join(root, "photos")) + "\\");
   } finally {
     await closePage(s);
   }

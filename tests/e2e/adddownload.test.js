@@ -70,7 +70,7 @@ test("add-download dialog: proposed names, forced extensions and the refusal of 
     ];
     for (const [name, url, proposed, typed, sent] of CASES) {
       await clearToasts(page);
-      if (url) await page.evaluate((u) => openDownloadOverlay(u), url);
+      if (url) await page.evaluate((u) => __oskeliTest.openDownloadOverlay(u), url);
       else {
         await page.click('.dl-tb-btn:text-is("+ Add Download")');
         await page.fill("#dl-url", "  ");
@@ -95,7 +95,7 @@ test("add-download dialog: proposed names, forced extensions and the refusal of 
     }
     // Every opening proposes the name from its own URL: without a URL the name field starts
     // empty, whatever an earlier opening proposed or the user typed, and forces no extension.
-    await page.evaluate(() => openDownloadOverlay("https://h.test/f.pdf"));
+    await page.evaluate(() => __oskeliTest.openDownloadOverlay("https://h.test/f.pdf"));
     await page.fill("#dl-filename", "typed-before.pdf");
     await page.click('#download-overlay .modal-x');
     await page.click('.dl-tb-btn:text-is("+ Add Download")');
@@ -116,11 +116,11 @@ test("add-download dialog: proposed names, forced extensions and the refusal of 
 
     // A start-up link fills the dialog and confirms it half a second later.
     await clearToasts(page);
-    await page.evaluate(() => autoDownload("https://h.test/a/b.bin", "renamed.iso"));
+    await page.evaluate(() => __oskeliTest.autoDownload("https://h.test/a/b.bin", "renamed.iso"));
     assert.strictEqual(await page.inputValue("#dl-filename"), "renamed.iso");
     await page.waitForFunction(() => window.__started.length > 0);
     assert.deepStrictEqual(await page.evaluate(() => window.__started.splice(0)), [["https://h.test/a/b.bin", "renamed.iso", downloads]]);
-    await page.evaluate(() => autoDownload("", ""));
+    await page.evaluate(() => __oskeliTest.autoDownload("", ""));
     await page.waitForFunction(() => Array.from(document.querySelectorAll("#toast-container .toast")).some((t) => t.textContent === "Please fill URL and filename"));
     assert.strictEqual(await isOpen(page, "download-overlay"), true);
   } finally {
@@ -192,14 +192,14 @@ test("add-download dialog: the folder chooser, Back, folder creation and the sav
     assert.deepStrictEqual([await page.evaluate(() => window.__started.splice(0)), await toasts(page)],
       [[["https://h.test/one.bin", "one.bin", beta]], ["Download started"]]);
     // The next opening starts from the saved folder.
-    await page.evaluate(() => openDownloadOverlay("https://h.test/two.bin"));
+    await page.evaluate(() => __oskeliTest.openDownloadOverlay("https://h.test/two.bin"));
     assert.strictEqual(await page.textContent("#dl-drive-btn"), beta + " ▾");
     await page.click("#dl-confirm-btn");
     await settle(page);
     assert.deepStrictEqual(await page.evaluate(() => window.__started.splice(0)), [["https://h.test/two.bin", "two.bin", beta]]);
 
     // A drive root chosen as the folder leads to the Downloads folder; Back from a root closes.
-    await page.evaluate(() => openDownloadOverlay("https://h.test/three.bin"));
+    await page.evaluate(() => __oskeliTest.openDownloadOverlay("https://h.test/three.bin"));
     await page.click("#dl-drive-btn");
     await openFolderRow(page, "C:\\");
     assert.strictEqual(await page.textContent("#dl-drive-btn"), "C:\\ ▾");
@@ -229,7 +229,7 @@ test("add-download dialog: the Downloads folder by default, the folder used last
     const { page } = first;
     const downloads = await recordStarts(page);
     await page.evaluate((p) => backend.pin_folder(p), rootWin + "\\beta");
-    await page.evaluate(() => openDownloadOverlay("https://h.test/a.bin"));
+    await page.evaluate(() => __oskeliTest.openDownloadOverlay("https://h.test/a.bin"));
     await page.waitForFunction((want) => document.getElementById("dl-drive-btn").textContent === want, downloads + " ▾");
     await page.click("#dl-drive-btn");
     const places = await page.$$eval("#dl-folder-places .dl-place", (els) => els.map((e) => e.textContent));
@@ -271,7 +271,7 @@ test("add-download dialog: the Downloads folder by default, the folder used last
   try {
     const { page } = again;
     await enterDownloads(page);
-    await page.evaluate(() => openDownloadOverlay("https://h.test/b.bin"));
+    await page.evaluate(() => __oskeliTest.openDownloadOverlay("https://h.test/b.bin"));
     assert.strictEqual(await page.textContent("#dl-drive-btn"), rootWin + "\\bravo ▾");
   } finally {
     await closePage(again);

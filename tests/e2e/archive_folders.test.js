@@ -36,7 +36,7 @@ test("archive as a folder: opened by double-click, browsed, previewed, and copie
     await go(page, winPath(root));
     await page.dblclick(entry("work.zip"));
     await waitForEntry(page, "Work");
-    assert.strictEqual(await page.evaluate(() => currentPath), winPath(root) + "\\work.zip|");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), winPath(root) + "\\work.zip|");
     await page.dblclick(entry("Work"));
     await waitForEntry(page, "notes.txt");
     await waitForEntry(page, "Reports");
@@ -59,9 +59,9 @@ test("archive as a folder: opened by double-click, browsed, previewed, and copie
     await waitForEntry(page, "Old");
     await page.dblclick(entry("Old"));
     await waitForEntry(page, "kept.txt");
-    await page.evaluate(() => navigateUp());
+    await page.evaluate(() => __oskeliTest.navigateUp());
     await waitForEntry(page, "Old");
-    await page.evaluate(() => navigateUp());
+    await page.evaluate(() => __oskeliTest.navigateUp());
     await waitForEntry(page, "Reports");
 
     // Copy and paste into a real folder: the file comes out; a second time the question comes.
@@ -92,16 +92,16 @@ test("archive as a folder: read-only, and the setting keeps opening archives wit
     await go(page, winPath(root) + "\\work.zip|\\Work");
     await waitForEntry(page, "notes.txt");
     // A paste into the archive is refused and writes nothing.
-    await page.evaluate((p) => { clipboard = { files: [p], operation: "copy" }; pasteFiles(); }, winPath(path.join(root, "work.zip")));
+    await page.evaluate((p) => { __oskeliTest.clipboard = { files: [p], operation: "copy" }; __oskeliTest.pasteFiles(); }, winPath(path.join(root, "work.zip")));
     await page.waitForFunction(() => Array.from(document.querySelectorAll("#toast-container .toast")).some((t) => t.textContent.startsWith("Archives are read-only")),
       null, { timeout: 15000 });
     // Delete, rename and new items are refused there too, and the archive is as it was.
     const before = fs.readFileSync(path.join(root, "work.zip"));
     await page.click(entry("notes.txt"));
-    await page.evaluate(() => { document.getElementById("toast-container").textContent = ""; deleteSelected(true); });
+    await page.evaluate(() => { document.getElementById("toast-container").textContent = ""; __oskeliTest.deleteSelected(true); });
     await page.waitForFunction(() => Array.from(document.querySelectorAll("#toast-container .toast")).some((t) => t.textContent.startsWith("Archives are read-only")),
       null, { timeout: 15000 });
-    assert.strictEqual(await page.evaluate(() => anyModalOpen()), false);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.anyModalOpen()), false);
     assert.ok(fs.readFileSync(path.join(root, "work.zip")).equals(before));
 
     // Enter opens a selected archive as double-click does.
@@ -109,7 +109,7 @@ test("archive as a folder: read-only, and the setting keeps opening archives wit
     await page.click(entry("work.zip"));
     await page.keyboard.press("Enter");
     await waitForEntry(page, "Work");
-    assert.strictEqual(await page.evaluate(() => currentPath), winPath(root) + "\\work.zip|");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), winPath(root) + "\\work.zip|");
 
     // The setting off: a double-click hands the archive to its program instead.
     await go(page, winPath(root));
@@ -126,7 +126,7 @@ test("archive as a folder: read-only, and the setting keeps opening archives wit
     await page.keyboard.press("Escape");
     await page.dblclick(entry("work.zip"));
     await page.waitForFunction(() => window.__opened.length === 1, null, { timeout: 15000 });
-    assert.strictEqual(await page.evaluate(() => currentPath), winPath(root));
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), winPath(root));
   } finally {
     await closePage(s);
   }

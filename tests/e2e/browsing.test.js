@@ -9,7 +9,7 @@ const { winPath, makeTree, openApp, go, settle, rightClick, menuLabels, chooseMe
 test.after(closeBrowser);
 
 const state = (page) => page.evaluate(() => ({
-  path: currentPath,
+  path: __oskeliTest.currentPath,
   back: document.getElementById("back-btn").disabled,
   forward: document.getElementById("forward-btn").disabled,
 }));
@@ -64,7 +64,7 @@ test("navigation history: Back/Forward enablement, Up, typed paths with quotes",
     }
     const parents = await page.evaluate(() =>
       ["C:\\Users\\Bob", "C:\\Users", "C:\\", "C:", "C:\\Windows\\", "name",
-        "\\\\srv\\share\\a\\b", "\\\\srv\\share\\a", "\\\\srv\\share", "\\\\srv\\share\\"].map(parentPath));
+        "\\\\srv\\share\\a\\b", "\\\\srv\\share\\a", "\\\\srv\\share", "\\\\srv\\share\\"].map(__oskeliTest.parentPath));
     // A share's root is the top of a network path, as a drive's root is.
     assert.deepStrictEqual(parents, ["C:\\Users", "C:\\", null, null, "C:\\", null,
       "\\\\srv\\share\\a", "\\\\srv\\share", null, null]);
@@ -102,7 +102,7 @@ test("breadcrumb segments lead to their targets", async () => {
     await go(page, R + "\\Users\\Bob");
     await page.click('#breadcrumb .crumb-seg:text-is("Users")');
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => currentPath), R + "\\Users\\");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), R + "\\Users\\");
     assert.strictEqual(await page.isVisible("#addr-input"), false);
     assert.notStrictEqual(await page.evaluate(() => document.activeElement.id), "addr-input");
     // The empty part of the bar, Ctrl+L and F4 open the editor with the path.
@@ -145,7 +145,7 @@ test("a narrow window folds the start of a long path and keeps the folder shown 
     assert.ok(shown.startsWith(bar.fold.replace(/\\$/, "")), bar.fold);
     await page.click("#breadcrumb .crumb-fold");
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => currentPath), bar.fold);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), bar.fold);
     // Wide enough again, the whole path shows.
     await page.setViewportSize({ width: 1800, height: 820 });
     await go(page, shown);
@@ -177,7 +177,7 @@ test("typed addresses: a folder opens, a file opens with its program, a path tha
     await page.waitForSelector("#toast-container .toast");
     assert.deepStrictEqual(await page.$$eval("#toast-container .toast", (els) => els.map((e) => e.textContent)),
       [`Cannot find '${missing}'. Check the spelling and try again.`]);
-    assert.strictEqual(await page.evaluate(() => currentPath), R, "the view stays");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), R, "the view stays");
     assert.strictEqual(await page.isVisible("#addr-input"), true, "the editor stays open for correcting");
     assert.strictEqual(await page.inputValue("#addr-input"), missing);
     await page.press("#addr-input", "Escape");
@@ -185,11 +185,11 @@ test("typed addresses: a folder opens, a file opens with its program, a path tha
     await type(R + "\\docs\\note.txt");
     await page.waitForFunction(() => window.__opened.length > 0, null, { timeout: 10000 });
     assert.deepStrictEqual(await page.evaluate(() => window.__opened), [R + "\\docs\\note.txt"]);
-    assert.strictEqual(await page.evaluate(() => currentPath), R);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), R);
     assert.strictEqual(await page.isVisible("#addr-input"), false);
 
     await type(R + "\\docs");
-    await page.waitForFunction((want) => currentPath === want, R + "\\docs", { timeout: 10000 });
+    await page.waitForFunction((want) => __oskeliTest.currentPath === want, R + "\\docs", { timeout: 10000 });
     assert.strictEqual(await page.isVisible("#addr-input"), false);
   } finally {
     await closePage(s);
@@ -210,14 +210,14 @@ test("sidebar: special folders open the home's folders, the active mark moves", 
       await page.click(`#sidebar .special-item[data-path="${n.toLowerCase()}"]`);
       await settle(page);
       await settle(page);
-      assert.strictEqual(await page.evaluate(() => currentPath), winPath(home) + "\\" + n, n);
+      assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), winPath(home) + "\\" + n, n);
       assert.deepStrictEqual(await page.$$eval("#sidebar .active", (els) => els.map((e) => e.getAttribute("data-path"))), [n.toLowerCase()]);
     }
     assert.strictEqual(await page.textContent("#sb-items"), "1 item");
     // The Recycle Bin takes the mark without changing the view.
     await page.click("#recycle-bin-item");
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => currentPath), winPath(home) + "\\Music");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), winPath(home) + "\\Music");
     assert.deepStrictEqual(await page.$$eval("#sidebar .active", (els) => els.map((e) => e.id)), ["recycle-bin-item"]);
     await page.click("#recycle-bin-item", { button: "right" });
     await page.waitForSelector("#context-menu.visible", { timeout: 10000 });
@@ -246,7 +246,7 @@ test("a pinned folder's right-click opens its menu; Unpin from it is undone by C
 
     // The right-click only opens the menu: nothing is unpinned yet.
     await rightClick(page, pin(A));
-    assert.deepStrictEqual(await menuLabels(page), ["Open", "Open in new window", "Unpin from Quick access", "Properties"]);
+    assert.deepStrictEqual(await menuLabels(page), ["Open", "Open in new tab", "Open in new window", "Unpin from Quick access", "Properties"]);
     await settle(page);
     assert.deepStrictEqual(await pins(), [A, B]);
     assert.deepStrictEqual(savedPins(), [A, B]);
@@ -270,7 +270,7 @@ test("a pinned folder's right-click opens its menu; Unpin from it is undone by C
     await rightClick(page, pin(A));
     await chooseMenu(page, "Open");
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => currentPath), A);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), A);
     await rightClick(page, pin(A));
     await chooseMenu(page, "Properties");
     await page.waitForFunction(() => document.getElementById("properties-modal").style.display === "flex" &&
@@ -279,9 +279,9 @@ test("a pinned folder's right-click opens its menu; Unpin from it is undone by C
     await page.keyboard.press("Escape");
 
     // In Persian the same menu speaks Persian.
-    await page.evaluate(() => applyLanguage("fa"));
+    await page.evaluate(() => __oskeliTest.applyLanguage("fa"));
     await rightClick(page, pin(B));
-    assert.deepStrictEqual(await menuLabels(page), ["باز کردن", "باز کردن در پنجره\u200cی جدید", "برداشتن از دسترسی سریع", "مشخصات"]);
+    assert.deepStrictEqual(await menuLabels(page), ["باز کردن", "باز کردن در زبانه\u200cی جدید", "باز کردن در پنجره\u200cی جدید", "برداشتن از دسترسی سریع", "مشخصات"]);
   } finally {
     await closePage(s);
   }
@@ -317,7 +317,7 @@ test("status bar: item counts, selection count and size, volume figures", async 
     assert.strictEqual((await bar())[0], "1 item");
     await go(page, R + "\\missing");
     assert.strictEqual((await bar())[0], "0 items");
-    assert.strictEqual(await page.evaluate(() => currentPath), R + "\\missing");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), R + "\\missing");
   } finally {
     await closePage(s);
   }

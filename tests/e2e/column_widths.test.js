@@ -28,15 +28,15 @@ test("details columns are resized by dragging their edges and keep their widths"
   let s = await openApp({ home });
   try {
     const { page } = s;
-    await page.evaluate(() => setViewMode("details"));
+    await page.evaluate(() => __oskeliTest.setViewMode("details"));
     await go(page, winPath(root));
     await page.waitForSelector(entry("a.txt"));
     assert.deepStrictEqual(await widths(page), [[150, 150], [120, 120], [82, 82]]);
-    const sort = await page.evaluate(() => sortField + ":" + sortDirection);
+    const sort = await page.evaluate(() => __oskeliTest.sortField + ":" + __oskeliTest.sortDirection);
     await dragGrip(page, "date", 60);
     await dragGrip(page, "type", -200);   // no narrower than the smallest width
     assert.deepStrictEqual(await widths(page), [[210, 210], [48, 48], [82, 82]]);
-    assert.strictEqual(await page.evaluate(() => sortField + ":" + sortDirection), sort, "a drag does not sort");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.sortField + ":" + __oskeliTest.sortDirection), sort, "a drag does not sort");
     await settle(page);
   } finally {
     await closePage(s);

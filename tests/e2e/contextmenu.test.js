@@ -15,7 +15,7 @@ const MENUS = [
   ["a file", null, "doc.txt",
     ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["a folder", null, "dir",
-    ["Open", "Open in new window", "Pin to Quick access", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
+    ["Open", "Open in new tab", "Open in new window", "Pin to Quick access", "—", "Rename", "Delete", "—", "Copy", "Cut", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["a zip, in any case", null, "pack.ZIP",
     ["Open", "Open with…", "—", "Rename", "Delete", "—", "Copy", "Cut", "Extract here", "Extract to \u201cpack\\\u201d", "Extract\u2026", "Compress to ZIP…", "Compress to…", ...FILE_TAIL]],
   ["a file with the page clipboard filled", "clip", "doc.txt",
@@ -43,12 +43,12 @@ test("context menus: entries for a file, a folder, a zip, select mode and the ba
     for (const [name, setup, at, want] of MENUS) {
       await go(page, R);
       await page.evaluate((setup) => {
-        exitSelectMode();
-        clipboard = { files: [], operation: null };
-        applyLanguage(setup && setup.startsWith("fa") ? "fa" : "en");
+        __oskeliTest.exitSelectMode();
+        __oskeliTest.clipboard = { files: [], operation: null };
+        __oskeliTest.applyLanguage(setup && setup.startsWith("fa") ? "fa" : "en");
         const p = (n) => lastEntries.find((e) => e.name === n).path;
-        if (setup && setup.includes("clip")) clipboard = { files: [p("my file.txt")], operation: "copy" };
-        if (setup && setup.includes("set")) { enterSelectMode(p("dir")); toggleInSelectSet(p("doc.txt")); }
+        if (setup && setup.includes("clip")) __oskeliTest.clipboard = { files: [p("my file.txt")], operation: "copy" };
+        if (setup && setup.includes("set")) { __oskeliTest.enterSelectMode(p("dir")); __oskeliTest.toggleInSelectSet(p("doc.txt")); }
       }, setup);
       await rightClick(page, typeof at === "string" ? entry(at) : at);
       assert.deepStrictEqual(await menuLabels(page), want, name);
@@ -67,9 +67,9 @@ test("context menus: the selection follows the right-click, a moving pointer and
     const { page } = s;
     await go(page, R);
     const state = () => page.evaluate(() => ({
-      mode: selectMode, single: selectedFilePath && selectedFilePath.split("\\").pop(),
+      mode: __oskeliTest.selectMode, single: __oskeliTest.selectedFilePath && __oskeliTest.selectedFilePath.split("\\").pop(),
       marked: Array.from(document.querySelectorAll("#file-list .selected")).map((e) => e.getAttribute("data-path").split("\\").pop()),
-      target: contextTarget && contextTarget.split("\\").pop(),
+      target: __oskeliTest.contextTarget && __oskeliTest.contextTarget.split("\\").pop(),
     }));
     // Outside select mode the highlight moves to the entry under the pointer.
     await page.click(entry("doc.txt"));
@@ -166,7 +166,7 @@ test("menus and dropdowns stay inside the window at both window sizes, flipped a
         const m = await placement(page, menu);
         assert.strictEqual(m.inside, true, `${W}x${H} ${menu}: ${JSON.stringify(m)}`);
         assert.strictEqual(m.scrolls, false, `${W}x${H} ${menu} fits the window, so it does not scroll`);
-        await page.evaluate((menu) => closeMenu(document.querySelector(menu)), menu);
+        await page.evaluate((menu) => __oskeliTest.closeMenu(document.querySelector(menu)), menu);
       }
     } finally {
       await closePage(s);
@@ -204,11 +204,11 @@ test("context menu actions: open, copy as path, pin, archive calls, open in sele
     await page.click(entry("doc.txt"), { modifiers: ["Control"] });
     await rightClick(page, entry("doc.txt"));
     await chooseMenu(page, "Compress to ZIP…");
-    assert.strictEqual(await page.evaluate(() => selectMode), false, "a menu entry is a click outside the entries");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.selectMode), false, "a menu entry is a click outside the entries");
     await page.waitForFunction(() => window.archiveJobsDone === 3, null, { timeout: 10000 });
     await settle(page);
     // The folder's own watch would show the new file by itself: watch another one meanwhile.
-    await page.evaluate(() => backend.watch_folder(parentPath(currentPath)));
+    await page.evaluate(() => backend.watch_folder(__oskeliTest.parentPath(__oskeliTest.currentPath)));
     require("node:fs").writeFileSync(require("node:path").join(R.slice(2).replace(/\\/g, "/"), "new.zip"), "z");
     await page.evaluate(() => window.__emit("archive_done", false, ""));
     await settle(page);
@@ -223,8 +223,8 @@ test("context menu actions: open, copy as path, pin, archive calls, open in sele
     await rightClick(page, entry("dir"));
     await chooseMenu(page, "Open");
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => currentPath), R + "\\dir");
-    assert.strictEqual(await page.evaluate(() => selectMode), false);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), R + "\\dir");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.selectMode), false);
     assert.deepStrictEqual(errors, []);
   } finally {
     await closePage(s);

@@ -64,9 +64,9 @@ test("toasts count in words that fit the number and never stand more than two at
     await page.keyboard.press("Control+a");
     await page.keyboard.press("Control+x");
     assert.deepStrictEqual(await toasts(page), ["Copied 1 item", "Cut 3 items"]);
-    await page.evaluate(() => showToast("Undo restored 1 of 2 item(s)"));
+    await page.evaluate(() => __oskeliTest.showToast("Undo restored 1 of 2 item(s)"));
     assert.deepStrictEqual(await toasts(page), ["Cut 3 items", "Undo restored 1 of 2 items"]);
-    await page.evaluate(() => showToast("Pasted 0 item(s)"));
+    await page.evaluate(() => __oskeliTest.showToast("Pasted 0 item(s)"));
     assert.deepStrictEqual(await toasts(page), ["Undo restored 1 of 2 items", "Pasted 0 items"]);
   } finally {
     await closePage(s);
@@ -86,7 +86,7 @@ test("Empty Recycle Bin is offered only when the bin holds something", async () 
       await page.waitForSelector("#context-menu.visible", { timeout: 10000 });
       return page.$eval("#context-menu .ctx-item:text-is('Empty Recycle Bin')", (el) => el.getAttribute("aria-disabled") === "true");
     };
-    const ownItems = () => page.evaluate(() => backend.list_recycle_bin().then((l) => readTrashItems(l).length));
+    const ownItems = () => page.evaluate(() => backend.list_recycle_bin().then((l) => __oskeliTest.readTrashItems(l).length));
     // Only the test's own home trash is checked: other volumes' trashes may hold items.
     if ((await ownItems()) === 0) {
       assert.strictEqual(await emptyEntry(), true, "disabled on an empty bin");

@@ -50,9 +50,9 @@ test("dialogs: focus on opening, Enter submits, Escape cancels, the focus comes 
       assert.strictEqual(got.open, openAfter, `${name}: dialogs open`);
       assert.strictEqual(got.focus, focusAfter, `${name}: focus afterwards`);
       assert.deepStrictEqual(fs.readdirSync(root).sort(), files, `${name}: files`);
-      if (name.startsWith("the sort dialog")) assert.deepStrictEqual(await page.evaluate(() => [sortField, sortDirection]), ["type", "desc"]);
-      await page.evaluate(() => { document.querySelectorAll(".custom-modal-overlay").forEach((o) => { if (o.style.display === "flex") closeModal(o.id); }); });
-      await page.evaluate(() => SETTINGS_MENUS.forEach((p) => closeMenu(document.getElementById(p[1]))));
+      if (name.startsWith("the sort dialog")) assert.deepStrictEqual(await page.evaluate(() => [__oskeliTest.sortField, __oskeliTest.sortDirection]), ["type", "desc"]);
+      await page.evaluate(() => { document.querySelectorAll(".custom-modal-overlay").forEach((o) => { if (o.style.display === "flex") __oskeliTest.closeModal(o.id); }); });
+      await page.evaluate(() => __oskeliTest.SETTINGS_MENUS.forEach((p) => __oskeliTest.closeMenu(document.getElementById(p[1]))));
     }
   } finally {
     await closePage(s);
@@ -98,7 +98,7 @@ test("rename onto a taken name says so inside the dialog and changes nothing", a
       } else {
         assert.strictEqual(open, false, `${typed}: renamed`);
         assert.deepStrictEqual(fs.readdirSync(root).sort(), ["b.txt", "sub", "sub.txt"]);
-        assert.strictEqual(await page.evaluate(() => selectedFilePath.split("\\").pop()), "sub.txt", "the selection follows the new name");
+        assert.strictEqual(await page.evaluate(() => __oskeliTest.selectedFilePath.split("\\").pop()), "sub.txt", "the selection follows the new name");
       }
     }
   } finally {

@@ -58,16 +58,16 @@ test("rename: prefill and submit with and without the extension option", async (
     const root = makeTree({ "one.txt": "1" });
     await go(page, winPath(root));
     await openMenu(page, entry("one.txt"));
-    await page.evaluate(() => new Promise((done) => setTimeout(done, RENAME_REFRESH_MS)));
+    await page.evaluate(() => new Promise((done) => setTimeout(done, __oskeliTest.RENAME_REFRESH_MS)));
     assert.notStrictEqual(await menuLabels(page), null, "the menu stays open");
     await chooseMenu(page, "Rename");
     await page.fill("#rename-input", "   ");
     await page.click("#rename-submit-btn");
     assert.strictEqual(await isOpen(page, "rename-modal"), true, "an empty name keeps the dialog open");
     await page.click('#rename-modal button:text-is("Cancel")');
-    assert.deepStrictEqual(await page.evaluate(() => renameTarget), null);
+    assert.deepStrictEqual(await page.evaluate(() => __oskeliTest.renameTarget), null);
     // With nothing selected the dialog does not open.
-    await page.evaluate(() => clearSelection());
+    await page.evaluate(() => __oskeliTest.clearSelection());
     await clearToasts(page);
     await page.keyboard.press("F2");
     assert.deepStrictEqual(await toasts(page), ["No file selected"]);
@@ -159,13 +159,13 @@ test("delete confirmation: the four texts, files to the trash or gone, emptying 
       assert.deepStrictEqual(fs.readdirSync(root).sort(), left, text);
       assert.deepStrictEqual(fs.existsSync(trash) ? fs.readdirSync(trash).sort() : [], trashed, text);
       assert.deepStrictEqual(await toasts(page), toast ? [toast] : []);
-      assert.deepStrictEqual(await page.evaluate(() => [selectMode, selectedFilePath, pendingDelete]),
+      assert.deepStrictEqual(await page.evaluate(() => [__oskeliTest.selectMode, __oskeliTest.selectedFilePath, __oskeliTest.pendingDelete]),
         [false, confirm ? null : winPath(path.join(root, names[0])), null], text);
-      await page.evaluate(() => clearSelection());
+      await page.evaluate(() => __oskeliTest.clearSelection());
     }
 
     // A deletion the host cannot do (nothing to move to the trash) is reported.
-    await page.evaluate((p) => openDeleteConfirmModal([p], false), winPath(path.join(root, "missing.txt")));
+    await page.evaluate((p) => __oskeliTest.openDeleteConfirmModal([p], false), winPath(path.join(root, "missing.txt")));
     await clearToasts(page);
     await page.click("#delete-confirm-btn");
     await settle(page);
@@ -176,7 +176,7 @@ test("delete confirmation: the four texts, files to the trash or gone, emptying 
     // offers no "Empty Recycle Bin" there: the confirmation is opened as that entry opens it.
     await rightClick(page, "#recycle-bin-item");
     await page.waitForSelector("#context-menu.visible", { timeout: 10000 });
-    if (WINE) await page.evaluate(() => { hideContextMenu(); emptyRecycleBinConfirm(); });
+    if (WINE) await page.evaluate(() => { __oskeliTest.hideContextMenu(); __oskeliTest.emptyRecycleBinConfirm(); });
     else await chooseMenu(page, "Empty Recycle Bin");
     assert.deepStrictEqual(await confirmText(), ["Permanently delete all items in the Recycle Bin?", "Empty Recycle Bin"]);
     await clearToasts(page);
@@ -214,7 +214,7 @@ test("properties: rows for a file, a folder and an item that is gone", async () 
     ];
     for (const [target, want] of cases) {
       if (target.includes("\\")) {
-        await page.evaluate((p) => openProperties(p), target);
+        await page.evaluate((p) => __oskeliTest.openProperties(p), target);
       } else {
         await rightClick(page, entry(target));
         await chooseMenu(page, "Properties");
@@ -274,7 +274,7 @@ test("sort dialog: pending choice and its colours, the order applied", async () 
     await page.click("#sort-modal .modal-x");
     await openSort();
     assert.deepStrictEqual(await marks(), ["Name:success", "Date modified:none", "Size:none", "Type:none"]);
-    assert.deepStrictEqual(await page.evaluate(() => [sortField, sortDirection]), ["size", "asc"]);
+    assert.deepStrictEqual(await page.evaluate(() => [__oskeliTest.sortField, __oskeliTest.sortDirection]), ["size", "asc"]);
     await page.click('#sort-modal .sort-option:text-is("Name")');
     await page.click("#sort-apply-btn");
     await settle(page);
@@ -310,14 +310,14 @@ test("settings: status texts, drive choice, and theme and language surviving a r
     ];
     for (const [info, text, colour, dl] of answers) {
       const got = await page.evaluate((info) => {
-        showUpdateStatus(info);
+        __oskeliTest.showUpdateStatus(info);
         const b = document.getElementById("dl-update-btn");
         return [document.getElementById("update-status").textContent, document.getElementById("update-status").style.color,
           b.style.display === "none" ? null : b.textContent];
       }, info);
       assert.deepStrictEqual(got, [text, colour, dl], text);
     }
-    await page.evaluate(() => showUpdateStatus({ status: "error" }));
+    await page.evaluate(() => __oskeliTest.showUpdateStatus({ status: "error" }));
     await clearToasts(page);
     await page.click("#unset-default-btn");
     await settle(page);

@@ -15,7 +15,7 @@ test.after(closeBrowser);
 async function enterDownloads(page) {
   await page.click("#downloads-btn");
   await page.waitForSelector("#file-list .dl-toolbar");
-  await page.waitForFunction(() => !toggleLock);
+  await page.waitForFunction(() => !__oskeliTest.toggleLock);
 }
 
 // Names and statuses of the drawn rows, top to bottom.
@@ -112,11 +112,11 @@ test("the speed dialog, a row's own limit, and the queue's order, Start now and 
     await page.waitForFunction(() => document.querySelector(".dl-hold-btn").textContent === "Start all");
     await page.click(".dl-hold-btn");
     await page.waitForFunction(() => document.querySelector(".dl-hold-btn").textContent === "Stop all");
-    await page.waitForFunction(() => currentDlItems.filter((r) => r.status === "downloading").length >= 1);
+    await page.waitForFunction(() => __oskeliTest.currentDlItems.filter((r) => r.status === "downloading").length >= 1);
 
     // Stopped again and the program restarted: the same order, the limits kept.
     await page.click(".dl-hold-btn");
-    await page.waitForFunction(() => currentDlItems.every((r) => r.status === "paused" || r.status === "queued"));
+    await page.waitForFunction(() => __oskeliTest.currentDlItems.every((r) => r.status === "paused" || r.status === "queued"));
     await closePage(s);
     s = await openApp({ home });
     page = s.page;

@@ -16,7 +16,7 @@ test.after(closeBrowser);
 async function enterDownloads(page) {
   await page.click("#downloads-btn");
   await page.waitForSelector("#file-list .dl-toolbar");
-  await page.waitForFunction(() => !toggleLock);
+  await page.waitForFunction(() => !__oskeliTest.toggleLock);
 }
 
 function rowState(page, name) {

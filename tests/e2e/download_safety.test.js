@@ -57,7 +57,7 @@ test("a new download beside a file of the same name lands in the next free name"
     const { page } = s;
     await enterDownloads(page);
     const sawToast = await logToasts(page);
-    await page.evaluate((u) => openDownloadOverlay(u), `http://127.0.0.1:${server.address().port}/files/data.bin`);
+    await page.evaluate((u) => __oskeliTest.openDownloadOverlay(u), `http://127.0.0.1:${server.address().port}/files/data.bin`);
     await chooseFolder(page, path.join(root, "target"));
     // The dialog names the file the download will really get, and follows the typed name.
     await page.waitForFunction(() => document.getElementById("dl-final-name").style.display !== "none");

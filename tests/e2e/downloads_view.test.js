@@ -18,7 +18,7 @@ const BG = ["Add download…", "Paste URL", "Clear finished"];
 async function enterDownloads(page) {
   await page.click("#downloads-btn");
   await page.waitForSelector("#file-list .dl-toolbar");
-  await page.waitForFunction(() => !toggleLock);
+  await page.waitForFunction(() => !__oskeliTest.toggleLock);
 }
 
 function showRows(page, rows) {
@@ -213,7 +213,7 @@ test("downloads view: switching, live progress and completion toasts", async () 
     // Two presses within 300 ms switch once.
     await page.evaluate(() => { document.getElementById("downloads-btn").click(); document.getElementById("downloads-btn").click(); });
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => isDownloadsView), true);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.isDownloadsView), true);
     assert.deepStrictEqual(await visible(), Object.fromEntries(Object.keys(fileView).map((k) => [k, k === "add-download-btn"])));
     assert.strictEqual(await page.textContent("#downloads-btn"), "File Explorer");
     assert.strictEqual(await page.textContent("#sb-items"), "0 downloads", "the host's empty list");
@@ -239,7 +239,7 @@ test("downloads view: switching, live progress and completion toasts", async () 
     assert.deepStrictEqual(await toasts(page), ["Download completed: p1.bin"]);
 
     // Back in the file view the current folder is listed again; lists and progress are ignored.
-    await page.waitForFunction(() => !toggleLock);  // the double-press guard's timer may run late
+    await page.waitForFunction(() => !__oskeliTest.toggleLock);  // the double-press guard's timer may run late
     await page.click("#downloads-btn");
     await settle(page);
     assert.deepStrictEqual(await visible(), fileView);
@@ -259,7 +259,7 @@ test("downloads view: pasted and dropped links open the add-download dialog", as
     const { page } = s;
     const dialog = () => page.evaluate(() => document.getElementById("download-overlay").style.display === "flex"
       ? [document.getElementById("dl-url").value, document.getElementById("dl-filename").value] : null);
-    const close = () => page.evaluate(() => closeDownloadOverlay());
+    const close = () => page.evaluate(() => __oskeliTest.closeDownloadOverlay());
     await enterDownloads(page);
 
     // [clipboard text, dialog [URL, name] or null, toast]
@@ -405,21 +405,21 @@ test("downloads view: a refused download fails visibly, a paused one is partial,
     assert.match(paused.detail, /^Paused — [\d.]+ of 24\.0 MB$/);
     assert.deepStrictEqual(paused.buttons, ["Resume", "Delete/ghost"]);
     assert.ok(fs.existsSync(path.join(dir, "big.bin.oskdl")), "the resume file stays for a resume");
-    await page.waitForFunction(() => !toggleLock);
+    await page.waitForFunction(() => !__oskeliTest.toggleLock);
     await page.click("#downloads-btn");
     await settle(page);
-    await page.evaluate((f) => navigateTo(f), folder);
+    await page.evaluate((f) => __oskeliTest.navigateTo(f), folder);
     await settle(page);
     const listed = await page.$eval('#file-list [data-path$="\\\\big.bin"]', (el) =>
       ({ partial: el.classList.contains("partial"), caption: el.querySelector(".file-loc").textContent }));
     assert.deepStrictEqual(listed, { partial: true, caption: "Partial download" });
-    await page.evaluate(() => { setViewMode("details"); });
+    await page.evaluate(() => { __oskeliTest.setViewMode("details"); });
     await settle(page);
     const details = await page.$eval('#file-list [data-path$="\\\\big.bin"]', (el) =>
       [el.querySelector(".dc-type").textContent, el.querySelector(".dc-size").textContent]);
     assert.deepStrictEqual(details, ["Partial download", "Partial"]);
-    await page.evaluate(() => { setViewMode("icons"); });
-    await page.waitForFunction(() => !toggleLock);
+    await page.evaluate(() => { __oskeliTest.setViewMode("icons"); });
+    await page.waitForFunction(() => !__oskeliTest.toggleLock);
     await enterDownloads(page);
 
     // Cancelled: no figures left, and neither the file nor its resume file stays.
@@ -434,12 +434,12 @@ test("downloads view: a refused download fails visibly, a paused one is partial,
     assert.ok(await gone(path.join(dir, "big.bin")), "the unfinished file is removed");
     assert.strictEqual(fs.existsSync(path.join(dir, "big.bin.oskdl")), false, "and its resume file");
     assert.strictEqual((await rowOf("big.bin", ["cancelled"])).detail, "Cancelled", "no late progress brings the rate back");
-    await page.evaluate(() => applyLanguage("fa"));
+    await page.evaluate(() => __oskeliTest.applyLanguage("fa"));
     await page.evaluate(() => backend.get_downloads());
     await settle(page);
     const texts = await page.$$eval("#file-list .dl-row .dl-info", (e) => e.map((x) => x.textContent));
     assert.ok(texts.includes("لغو شد"), texts.join(" | "));
-    await page.evaluate(() => applyLanguage("en"));
+    await page.evaluate(() => __oskeliTest.applyLanguage("en"));
 }));
 
 test("a finished download shows its size, date and site and can be fetched again; Ctrl+V adds a copied link", async () => {
@@ -464,7 +464,7 @@ test("a finished download shows its size, date and site and can be fetched again
     await chooseMenu(page, "Download again");
     await page.waitForFunction(() => document.getElementById("download-overlay").style.display === "flex");
     assert.strictEqual(await page.inputValue("#dl-url"), "https://Mirror.Example.org:8443/x/a.iso?t=1");
-    await page.evaluate(() => closeDownloadOverlay());
+    await page.evaluate(() => __oskeliTest.closeDownloadOverlay());
     await openMenu(page, "#dl-00000002");
     assert.ok(!(await menuLabels(page)).includes("Download again"), "no link kept: nothing to fetch again");
     await page.keyboard.press("Escape");

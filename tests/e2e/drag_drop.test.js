@@ -57,7 +57,7 @@ test("drag onto a folder entry moves, Ctrl copies, Shift moves; the selection go
     await drag(page, entry("d.txt"), entry("box"));
     assert.deepStrictEqual(fs.readdirSync(root).sort(), ["b.txt", "box"]);
     assert.deepStrictEqual(fs.readdirSync(path.join(root, "box")).sort(), ["a.txt", "b.txt", "c.txt", "d.txt", "e.txt"]);
-    assert.strictEqual(await page.evaluate(() => selectMode), false);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.selectMode), false);
   } finally {
     await closePage(s);
   }
@@ -75,7 +75,7 @@ test("drop operation follows the drives and the keys", async () => {
       [["C:\\a\\x.txt"], "D:\\b", { shiftKey: true }, "cut"],
     ];
     for (const [sources, target, keys, want] of cases) {
-      assert.strictEqual(await s.page.evaluate(([a, b, k]) => dropOperation(k, a, b), [sources, target, keys]), want,
+      assert.strictEqual(await s.page.evaluate(([a, b, k]) => __oskeliTest.dropOperation(k, a, b), [sources, target, keys]), want,
         JSON.stringify([sources, target, keys]));
     }
   } finally {
@@ -93,7 +93,7 @@ test("drag onto a pin, a special folder and a breadcrumb segment", async () => {
     await page.evaluate((p) => backend.pin_folder(p), winPath(path.join(root, "pinned")));
     await page.waitForSelector("#quick-access-list .qa-item");
     await go(page, winPath(path.join(root, "deep", "inner")));
-    await page.waitForFunction(() => Object.keys(specialFolderPaths).length >= 6);
+    await page.waitForFunction(() => Object.keys(__oskeliTest.specialFolderPaths).length >= 6);
 
     const pinned = await drag(page, entry("p.txt"), "#quick-access-list .qa-item");
     assert.deepStrictEqual(pinned, { accepted: true, highlighted: true, left: 0 });

@@ -76,7 +76,7 @@ test("a delete job empties the folder and ends with one toast; a failed item is 
     // One item goes, one cannot: a single toast names it.
     fs.writeFileSync(path.join(root, "d", "x.txt"), "x");
     await clearToasts(page);
-    await page.evaluate((paths) => openDeleteConfirmModal(paths, false),
+    await page.evaluate((paths) => __oskeliTest.openDeleteConfirmModal(paths, false),
       [winPath(path.join(root, "d", "x.txt")), winPath(path.join(root, "d", "missing.txt"))]);
     await page.click("#delete-confirm-btn");
     await settle(page);

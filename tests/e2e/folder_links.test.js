@@ -11,7 +11,7 @@ const { winPath, makeTree, openApp, go, settle, entry, rightClick, chooseMenu } 
 test.after(closeBrowser);
 
 const drawn = (page) => page.$$eval("#file-list [data-path]", (els) => els.map((e) => e.getAttribute("data-path")));
-const listingOf = (page, folder) => page.waitForFunction((f) => currentPath === f &&
+const listingOf = (page, folder) => page.waitForFunction((f) => __oskeliTest.currentPath === f &&
   Array.from(document.querySelectorAll("#file-list [data-path]")).some((e) => e.getAttribute("data-path") === f + "\\inside.txt"), folder);
 
 test("a folder link is listed as a folder and opens as one from the listing, search hits and the sidebar", async () => {
@@ -22,7 +22,7 @@ test("a folder link is listed as a folder and opens as one from the listing, sea
   const s = await openApp();
   try {
     const { page } = s;
-    await page.evaluate(() => setViewMode("details"));
+    await page.evaluate(() => __oskeliTest.setViewMode("details"));
     await go(page, R);
     const rowOf = (name) => page.$eval(entry(name), (el) => [el.querySelector(".details-icon") ? el.querySelector(".details-icon").textContent : "",
       el.querySelector(".dc-type") ? el.querySelector(".dc-type").textContent : "", el.querySelector(".dc-size") ? el.querySelector(".dc-size").textContent : ""]);

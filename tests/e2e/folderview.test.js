@@ -103,12 +103,12 @@ test("type names and entry icons", async () => {
   const s = await openApp();
   try {
     const { page } = s;
-    await page.evaluate(() => { backend.set_show_hidden(true); setViewMode("details"); });
+    await page.evaluate(() => { backend.set_show_hidden(true); __oskeliTest.setViewMode("details"); });
     await go(page, R);
     const types = await page.$$eval("#file-list .details-row", (rows) => Object.fromEntries(rows.map(
       (r) => [r.getAttribute("data-path").split("\\").pop(), r.querySelector(".dc-type").textContent])));
     for (const [n, want] of cases) assert.strictEqual(types[n.replace(/\/$/, "")], want, n);
-    const icons = await page.evaluate(() => ["a.mp3", "b.webm", "c.pdf", "d.gif"].map(fileEmoji));
+    const icons = await page.evaluate(() => ["a.mp3", "b.webm", "c.pdf", "d.gif"].map(__oskeliTest.fileEmoji));
     assert.deepStrictEqual(icons, ["💿", "🎬", "📄", "🖼️"]);
   } finally {
     await closePage(s);
@@ -128,9 +128,9 @@ test("thumbnails: pictures load through the host, a failing one is dropped", asy
     });
     // A host that makes thumbnails leaves a picture it cannot decode its type icon; a page that
     // loads the files itself drops the picture and shows neither.
-    const hostMade = await page.waitForFunction(() => thumbs.host !== undefined && { made: thumbs.host })
+    const hostMade = await page.waitForFunction(() => __oskeliTest.thumbs.host !== undefined && { made: __oskeliTest.thumbs.host })
       .then((h) => h.jsonValue()).then((v) => v.made);
-    if (hostMade) await page.waitForFunction(() => thumbs.none.size === 1);
+    if (hostMade) await page.waitForFunction(() => __oskeliTest.thumbs.none.size === 1);
     const bad = await page.$eval('#file-list [data-path$="bad.png"]', (e) => Array.from(e.children).map((c) => c.className));
     assert.deepStrictEqual(bad, hostMade ? ["file-icon kind-picture", "file-name"] : ["file-name"]);
     const doc = await page.$eval('#file-list [data-path$="doc.txt"]', (e) => e.querySelector(".file-icon").textContent);
@@ -150,7 +150,7 @@ test("large folders: only the visible part is drawn, indices and selection survi
     const { page } = s;
     await page.evaluate(() => backend.set_sort("name", "asc"));
     for (const mode of ["icons", "details"]) {
-      await page.evaluate((m) => setViewMode(m), mode);
+      await page.evaluate((m) => __oskeliTest.setViewMode(m), mode);
       await go(page, R);
       const sel = mode === "icons" ? ".file-item" : ".details-row";
       const first = await page.$$eval(`#file-list ${sel}`, (els) => els.map((e) => Number(e.dataset.index)));

@@ -99,7 +99,7 @@ test("files served as pictures never run as pages; pictures still show in img", 
         i.onerror = () => r(-1);
         i.src = src;
       });
-      return [await load(localFileUrl(a)), await load(localFileUrl(b))];
+      return [await load(__oskeliTest.localFileUrl(a)), await load(__oskeliTest.localFileUrl(b))];
     }, [winPath(svg), winPath(path.join(__dirname, "../../resources/icons/oskeli-16.png"))]);
     assert.deepStrictEqual(widths, [16, 16]);
   } finally {

@@ -8,7 +8,7 @@ const { winPath, makeTree, openApp, go, settle, entry } = require("./support/pag
 
 test.after(closeBrowser);
 
-const tile = (page) => page.$eval(entry("a.txt"), (el) => [Math.round(el.getBoundingClientRect().width), iconSize]);
+const tile = (page) => page.$eval(entry("a.txt"), (el) => [Math.round(el.getBoundingClientRect().width), __oskeliTest.iconSize]);
 
 test("Ctrl+=, Ctrl+- and Ctrl+wheel change the icon size, which is kept", async () => {
   const home = makeTempDir("oskeli-home-");
@@ -30,9 +30,9 @@ test("Ctrl+=, Ctrl+- and Ctrl+wheel change the icon size, which is kept", async 
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.keyboard.down("Control");
     await page.mouse.wheel(0, -120);
-    await page.waitForFunction(() => iconSize === "medium", null, { timeout: 5000 });
+    await page.waitForFunction(() => __oskeliTest.iconSize === "medium", null, { timeout: 5000 });
     await page.mouse.wheel(0, -120);
-    await page.waitForFunction(() => iconSize === "large", null, { timeout: 5000 });
+    await page.waitForFunction(() => __oskeliTest.iconSize === "large", null, { timeout: 5000 });
     await page.keyboard.up("Control");
     assert.deepStrictEqual(await tile(page), [136, "large"]);
     assert.strictEqual(await page.evaluate(() => window.visualViewport.scale), 1);
@@ -46,12 +46,12 @@ test("Ctrl+=, Ctrl+- and Ctrl+wheel change the icon size, which is kept", async 
     await go(page, winPath(root));
     assert.deepStrictEqual(await tile(page), [136, "large"], "kept across starts");
     // In the details view a larger size goes back to the icons.
-    await page.evaluate(() => setViewMode("details"));
+    await page.evaluate(() => __oskeliTest.setViewMode("details"));
     await settle(page);   // the host's view_mode_changed has come back
     await page.click("#statusbar");
     await page.keyboard.press("Control+Equal");
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => viewMode), "icons");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.viewMode), "icons");
     assert.deepStrictEqual(await tile(page), [136, "large"]);
   } finally {
     await closePage(s);

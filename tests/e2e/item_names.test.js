@@ -121,18 +121,18 @@ test("names that are paths or that Windows refuses: toast, shake, dialog stays o
     assert.deepStrictEqual(snapshot(root), before);
 
     // The toast speaks the page's language.
-    await page.evaluate(() => { LANG = "fa"; });
+    await page.evaluate(() => { __oskeliTest.LANG = "fa"; });
     await openDialog(page, "New Folder");
     await page.fill("#newfolder-input", "a\\b");
     await clearToasts(page);
     await page.click("#newfolder-create-btn");
-    const persian = await page.evaluate(() => UI.fa.badName);
+    const persian = await page.evaluate(() => __oskeliTest.UI.fa.badName);
     assert.match(persian, /نمی\u200cتواند/);
     assert.deepStrictEqual(await toasts(page), [persian]);
     await page.click("#newfolder-modal .modal-x");
 
     // Plain names still work in all three.
-    await page.evaluate(() => { LANG = "en"; });
+    await page.evaluate(() => { __oskeliTest.LANG = "en"; });
     for (const [label, name, made] of [["New Folder", "fresh", "fresh/"], ["New File", "note.md", "note.md="], ["Rename", "renamed", "renamed.txt=i"]]) {
       await openDialog(page, label, false);
       await page.fill(DIALOGS[label].field, name);

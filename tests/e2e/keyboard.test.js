@@ -15,10 +15,10 @@ function keyState(page) {
     const open = Array.from(document.querySelectorAll(".custom-modal-overlay"))
       .filter((o) => o.style.display === "flex").map((o) => o.id);
     return {
-      folder: name(currentPath.replace(/\\+$/, "")),
-      mode: selectMode,
-      set: selectedFiles.length,
-      clip: clipboard.operation + ":" + clipboard.files.map(name).join(","),
+      folder: name(__oskeliTest.currentPath.replace(/\\+$/, "")),
+      mode: __oskeliTest.selectMode,
+      set: __oskeliTest.selectedFiles.length,
+      clip: __oskeliTest.clipboard.operation + ":" + __oskeliTest.clipboard.files.map(name).join(","),
       dialogs: open.join(","),
       focus: document.activeElement.id || document.activeElement.tagName,
       addr: document.getElementById("addr-input").style.display !== "none",
@@ -75,9 +75,9 @@ test("keyboard: the shortcut table with its typing and open-dialog guards", asyn
       fs.mkdirSync(path.join(root, "kb", "dst"));
       await page.evaluate(() => {
         document.querySelectorAll(".custom-modal-overlay").forEach((o) => { o.style.display = "none"; });
-        clipboard = { files: [], operation: null };
+        __oskeliTest.clipboard = { files: [], operation: null };
         document.getElementById("delete-confirm-text").textContent = "";
-        closeAddressEditor();
+        __oskeliTest.closeAddressEditor();
         document.activeElement.blur();
       });
       await go(page, inner);
@@ -89,11 +89,11 @@ test("keyboard: the shortcut table with its typing and open-dialog guards", asyn
         await page.click(entry("b.txt"), { modifiers: ["Control"] });
       }
       if (parts.includes("clip")) {
-        await page.evaluate(() => { clipboard = { files: [lastEntries.find((e) => e.name === "a.txt").path], operation: "copy" }; });
+        await page.evaluate(() => { __oskeliTest.clipboard = { files: [lastEntries.find((e) => e.name === "a.txt").path], operation: "copy" }; });
         await go(page, winPath(path.join(root, "kb", "dst")));
       }
       if (parts.includes("search")) await page.fill("#search-box", "abc");
-      if (parts.includes("sort")) await page.evaluate(() => openSortModal());
+      if (parts.includes("sort")) await page.evaluate(() => __oskeliTest.openSortModal());
       await clearToasts(page);
       for (const k of keys) await page.keyboard.press(k);
       await settle(page);
@@ -107,7 +107,7 @@ test("keyboard: the shortcut table with its typing and open-dialog guards", asyn
       }
       if (name.startsWith("Backspace while typing")) assert.strictEqual(await page.inputValue("#search-box"), "ab");
       if (name.startsWith("Ctrl+V pastes")) assert.deepStrictEqual(fs.readdirSync(path.join(root, "kb", "dst")), ["a.txt"]);
-      await page.evaluate(() => { exitSelectMode(); exitSearch(); clearSelection(); });
+      await page.evaluate(() => { __oskeliTest.exitSelectMode(); __oskeliTest.exitSearch(); __oskeliTest.clearSelection(); });
     }
   } finally {
     await closePage(s);

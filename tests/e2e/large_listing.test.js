@@ -37,7 +37,7 @@ async function openRecorded(page, folder) {
     window.__textPart = function () { window.__parts++; return part.apply(this, arguments); };
     backend.directory_listing.connect((text) => {
       window.__texts.push(text);
-      window.__staged = shownListing instanceof StagedListing && !shownListing.done;
+      window.__staged = __oskeliTest.shownListing instanceof __oskeliTest.StagedListing && !__oskeliTest.shownListing.done;
     });
   });
   await go(page, folder);
@@ -61,15 +61,15 @@ test("large listing: read in stages, the same entries everywhere the page reads 
     // Keyboard: End selects the last entry, which is drawn once scrolled to.
     await page.click(entry(parsed[0].name));
     await page.keyboard.press("End");
-    assert.strictEqual(await page.evaluate(() => selectedFilePath), parsed[COUNT - 1].path);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.selectedFilePath), parsed[COUNT - 1].path);
     assert.strictEqual(await page.$$eval(".file-item.selected .file-name", (els) => els.map((e) => e.textContent).join()),
       parsed[COUNT - 1].name);
 
     // Select all counts every entry; the details view draws the same entries by index.
     await page.keyboard.press("Control+a");
-    assert.strictEqual(await page.evaluate(() => selectedFiles.length), COUNT);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.selectedFiles.length), COUNT);
     await page.keyboard.press("Escape");
-    await page.evaluate(() => setViewMode("details"));
+    await page.evaluate(() => __oskeliTest.setViewMode("details"));
     await settle(page);
     const rows = await page.$$eval(".details-row", (els) => els.slice(0, 3).map((e) => [Number(e.dataset.index), e.dataset.path]));
     assert.deepStrictEqual(rows, [0, 1, 2].map((i) => [i, parsed[i].path]));
@@ -77,11 +77,11 @@ test("large listing: read in stages, the same entries everywhere the page reads 
     // A live re-list keeps the selection and the scroll position.
     await page.click(entry(parsed[1].name));
     await page.evaluate(() => { document.getElementById("file-list").scrollTop = 36 * 1000; });
-    const before = await page.evaluate(() => [selectedFilePath, document.getElementById("file-list").scrollTop]);
+    const before = await page.evaluate(() => [__oskeliTest.selectedFilePath, document.getElementById("file-list").scrollTop]);
     fs.writeFileSync(path.join(root, "zz-new.txt"), "new");
     await page.waitForFunction(() => lastEntries.some((e) => e.name === "zz-new.txt"), null, { timeout: 10000 });
     assert.strictEqual(await page.textContent("#sb-items"), COUNT + 1 + " items");
-    assert.deepStrictEqual(await page.evaluate(() => [selectedFilePath, document.getElementById("file-list").scrollTop]), before);
+    assert.deepStrictEqual(await page.evaluate(() => [__oskeliTest.selectedFilePath, document.getElementById("file-list").scrollTop]), before);
     const drawn = await page.$$eval(".details-row", (els) => els.map((e) => [Number(e.dataset.index), e.dataset.path]));
     const now = await page.evaluate(() => lastEntries.map((e) => e.path));
     assert.ok(drawn.length > 0 && drawn.every(([i, p]) => now[i] === p), "the rows drawn are the entries at their index");
@@ -99,7 +99,7 @@ async function openWatchingTheLastPart(page, folder) {
     window.__textEnd = function (name) {
       if (name === "directory_listing" && !window.__atEnd) {
         const first = document.querySelector(".file-item .file-name");
-        window.__atEnd = { shown: entryCount(), first: first && first.textContent, selected: selectedFilePath };
+        window.__atEnd = { shown: __oskeliTest.entryCount(), first: first && first.textContent, selected: __oskeliTest.selectedFilePath };
         document.getElementById("file-list").scrollTop = 360;
       }
       return end.apply(this, arguments);
@@ -125,13 +125,13 @@ test("large listing: a folder opened afresh shows its first part before the rest
 
     // Listed again with an entry selected far past the first part: nothing is drawn from a part,
     // so the selection stays.
-    const far = await page.evaluate(() => pathAtIndex(7000));
-    await page.evaluate((p) => { selectedFilePath = p; }, far);
-    await page.evaluate(() => { window.__atEnd = null; listCurrent(currentPath); });
+    const far = await page.evaluate(() => __oskeliTest.pathAtIndex(7000));
+    await page.evaluate((p) => { __oskeliTest.selectedFilePath = p; }, far);
+    await page.evaluate(() => { window.__atEnd = null; __oskeliTest.listCurrent(__oskeliTest.currentPath); });
     await page.waitForFunction(() => window.__atEnd !== null);
     await settle(page);
     assert.strictEqual((await page.evaluate(() => window.__atEnd)).shown, COUNT, "the listing shown stayed whole");
-    assert.strictEqual(await page.evaluate(() => selectedFilePath), far);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.selectedFilePath), far);
   } finally {
     await closePage(s);
   }
@@ -209,7 +209,7 @@ test("large listing in parts: read in its parts wherever they are cut, the handl
         const id = 9000 + k;
         for (const part of parts.slice(0, -1)) window.__textPart(id, part);
         window.__textEnd("directory_listing", id, parts.length, parts[parts.length - 1]);
-        const staged = shownListing instanceof StagedListing;
+        const staged = __oskeliTest.shownListing instanceof __oskeliTest.StagedListing;
         const same = JSON.stringify(lastEntries) === whole;
         return [what, staged, same, got === whole];
       });
@@ -252,16 +252,16 @@ test("large listing kept by column: entries, look-ups by path and every path as 
       const parsed = JSON.parse(text);
       const got = await page.evaluate(async ([t, indices]) => {
         window.__emit("directory_listing", t);
-        const staged = shownListing instanceof StagedListing;
-        const early = indices.map((i) => entryAtIndex(i));
-        await new Promise(function wait(resolve) { if (listingParsed()) resolve(); else setTimeout(wait, 10, resolve); });
-        const first = entryAtIndex(0);
+        const staged = __oskeliTest.shownListing instanceof __oskeliTest.StagedListing;
+        const early = indices.map((i) => __oskeliTest.entryAtIndex(i));
+        await new Promise(function wait(resolve) { if (__oskeliTest.listingParsed()) resolve(); else setTimeout(wait, 10, resolve); });
+        const first = __oskeliTest.entryAtIndex(0);
         return {
-          staged, early, kind: shownListing.constructor.name, same: JSON.stringify(lastEntries) === t,
-          at: indices.map((i) => [entryAtIndex(i), pathAtIndex(i), nameAtIndex(i), indexOfPath(entryAtIndex(i).path)]),
+          staged, early, kind: __oskeliTest.shownListing.constructor.name, same: JSON.stringify(lastEntries) === t,
+          at: indices.map((i) => [__oskeliTest.entryAtIndex(i), __oskeliTest.pathAtIndex(i), __oskeliTest.nameAtIndex(i), __oskeliTest.indexOfPath(__oskeliTest.entryAtIndex(i).path)]),
           // A path made of the folder and the name of an entry that lies elsewhere names nothing.
-          madeUp: indices.map((i) => indexOfPath(first.path.slice(0, first.path.lastIndexOf("\\") + 1) + entryAtIndex(i).name)),
-          missing: indexOfPath("C:\\Users\\someone\\Documents\\no such name"),
+          madeUp: indices.map((i) => __oskeliTest.indexOfPath(first.path.slice(0, first.path.lastIndexOf("\\") + 1) + __oskeliTest.entryAtIndex(i).name)),
+          missing: __oskeliTest.indexOfPath("C:\\Users\\someone\\Documents\\no such name"),
         };
       }, [text, indices]);
       assert.strictEqual(got.staged, true, what);
@@ -290,40 +290,40 @@ test("large listing: selection, ranges, type-ahead and a re-list give what the s
     // first as an array or just emitted (and so still being parsed).
     const run = (t, how) => page.evaluate(([t, how]) => {
       if (how) window.__emit("directory_listing", t);
-      if (how === "array") renderEntries(lastEntries);
-      const sb = () => [document.getElementById("sb-sel").textContent, selectMode ? selectedFileBytes() : bytesAtPath(selectedFilePath)];
-      const out = [[how, Array.isArray(shownListing), shownListing instanceof StagedListing && !shownListing.done]];
-      exitSelectMode();
-      clearSelection();
-      selectAllShown();
-      out.push(["all", selectedFiles.length, selectedFiles[0], selectedFiles[selectedFiles.length - 1], sb()]);
-      itemClick({ ctrlKey: true }, entryAtIndex(9), 9);
-      itemClick({ ctrlKey: true }, entryAtIndex(10), 10);
-      out.push(["all but two", selectedFiles.length, inSelectSet(entryAtIndex(10).path), sb()]);
-      exitSelectMode();
-      itemClick({}, entryAtIndex(2990), 2990);
-      out.push(["one", selectedFilePath, sb()]);
-      itemClick({ shiftKey: true }, entryAtIndex(3010), 3010);
-      out.push(["range", selectedFiles.slice(), sb()]);
-      itemClick({ ctrlKey: true }, entryAtIndex(3000), 3000);
-      out.push(["range less one", selectedFiles.length, sb()]);
-      const folder = entryAtIndex(0).path.slice(0, entryAtIndex(0).path.lastIndexOf("\\") + 1);
-      out.push(["shown only", shownOnly([entryAtIndex(3001).path, folder + entryAtIndex(3000).name, "C:\\nowhere", entryAtIndex(2995).path])]);
+      if (how === "array") __oskeliTest.renderEntries(lastEntries);
+      const sb = () => [document.getElementById("sb-sel").textContent, __oskeliTest.selectMode ? __oskeliTest.selectedFileBytes() : __oskeliTest.bytesAtPath(__oskeliTest.selectedFilePath)];
+      const out = [[how, Array.isArray(__oskeliTest.shownListing), __oskeliTest.shownListing instanceof __oskeliTest.StagedListing && !__oskeliTest.shownListing.done]];
+      __oskeliTest.exitSelectMode();
+      __oskeliTest.clearSelection();
+      __oskeliTest.selectAllShown();
+      out.push(["all", __oskeliTest.selectedFiles.length, __oskeliTest.selectedFiles[0], __oskeliTest.selectedFiles[__oskeliTest.selectedFiles.length - 1], sb()]);
+      __oskeliTest.itemClick({ ctrlKey: true }, __oskeliTest.entryAtIndex(9), 9);
+      __oskeliTest.itemClick({ ctrlKey: true }, __oskeliTest.entryAtIndex(10), 10);
+      out.push(["all but two", __oskeliTest.selectedFiles.length, __oskeliTest.inSelectSet(__oskeliTest.entryAtIndex(10).path), sb()]);
+      __oskeliTest.exitSelectMode();
+      __oskeliTest.itemClick({}, __oskeliTest.entryAtIndex(2990), 2990);
+      out.push(["one", __oskeliTest.selectedFilePath, sb()]);
+      __oskeliTest.itemClick({ shiftKey: true }, __oskeliTest.entryAtIndex(3010), 3010);
+      out.push(["range", __oskeliTest.selectedFiles.slice(), sb()]);
+      __oskeliTest.itemClick({ ctrlKey: true }, __oskeliTest.entryAtIndex(3000), 3000);
+      out.push(["range less one", __oskeliTest.selectedFiles.length, sb()]);
+      const folder = __oskeliTest.entryAtIndex(0).path.slice(0, __oskeliTest.entryAtIndex(0).path.lastIndexOf("\\") + 1);
+      out.push(["shown only", __oskeliTest.shownOnly([__oskeliTest.entryAtIndex(3001).path, folder + __oskeliTest.entryAtIndex(3000).name, "C:\\nowhere", __oskeliTest.entryAtIndex(2995).path])]);
       // A live re-list of the same entries: the anchor stays on its entry, the set is kept.
-      fv.keepScroll = true;
-      renderEntries(shownListing);
-      itemClick({ shiftKey: true }, entryAtIndex(2980), 2980);
-      out.push(["range after re-list", selectedFiles.length, selectedFiles[0], sb()]);
-      exitSelectMode();
-      typeAhead.text = "";
-      typeAhead.at = 0;
-      typeToSelect("q");
-      const firstQ = selectedFilePath;
-      typeAhead.at = 0;
-      typeToSelect("q");
-      out.push(["type-ahead", firstQ, selectedFilePath, sb()]);
-      exitSelectMode();
-      clearSelection();
+      __oskeliTest.fv.keepScroll = true;
+      __oskeliTest.renderEntries(__oskeliTest.shownListing);
+      __oskeliTest.itemClick({ shiftKey: true }, __oskeliTest.entryAtIndex(2980), 2980);
+      out.push(["range after re-list", __oskeliTest.selectedFiles.length, __oskeliTest.selectedFiles[0], sb()]);
+      __oskeliTest.exitSelectMode();
+      __oskeliTest.typeAhead.text = "";
+      __oskeliTest.typeAhead.at = 0;
+      __oskeliTest.typeToSelect("q");
+      const firstQ = __oskeliTest.selectedFilePath;
+      __oskeliTest.typeAhead.at = 0;
+      __oskeliTest.typeToSelect("q");
+      out.push(["type-ahead", firstQ, __oskeliTest.selectedFilePath, sb()]);
+      __oskeliTest.exitSelectMode();
+      __oskeliTest.clearSelection();
       return out;
     }, [t, how]);
     for (const [what, text] of texts) {
@@ -340,7 +340,7 @@ test("large listing: selection, ranges, type-ahead and a re-list give what the s
       assert.deepStrictEqual(whileParsed, ["staged", false, true], what);
       assert.deepStrictEqual(staged, asArray, what + ": while being parsed");
       await page.evaluate((t) => window.__emit("directory_listing", t), text);
-      await page.waitForFunction(() => shownListing instanceof EntryStore, null, { timeout: 10000 });
+      await page.waitForFunction(() => __oskeliTest.shownListing instanceof __oskeliTest.EntryStore, null, { timeout: 10000 });
       const [, ...columns] = await run(text, null);
       assert.deepStrictEqual(columns, asArray, what + ": parsed into columns");
     }

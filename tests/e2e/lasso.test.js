@@ -37,7 +37,7 @@ test("a rectangle drawn on the background selects what it touches, Ctrl adds", a
     const s = await openApp();
     try {
       const { page } = s;
-      if (lang === "fa") await page.evaluate(() => applyLanguage("fa"));
+      if (lang === "fa") await page.evaluate(() => __oskeliTest.applyLanguage("fa"));
       await go(page, winPath(root));
       await page.waitForSelector(entry("f.txt"));
       const a = await centre(page, "a.txt"), c = await centre(page, "c.txt");

@@ -126,13 +126,13 @@ test("a network share: listed, its root the top of Up and of the breadcrumb", as
     assert.deepStrictEqual(await crumbs(), [shareRoot, "docs"]);
     await page.click("#up-btn");
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => currentPath), shareRoot);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), shareRoot);
     assert.deepStrictEqual(await crumbs(), [shareRoot]);
     if (WINE) assert.deepStrictEqual(await names(), [shareRoot + "\\docs"]);
     // Nothing lies above the share's root.
     await page.click("#up-btn");
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => currentPath), shareRoot);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), shareRoot);
   } finally {
     await closePage(s);
     if (local) fs.rmSync(local, { recursive: true, force: true });

@@ -8,19 +8,19 @@ const { winPath, makeTree, openApp, go, settle, entry, menuLabels, toasts, clear
 test.after(closeBrowser);
 
 async function sortByName(page) {
-  await page.evaluate(() => { sortField = "name"; sortDirection = "asc"; return backend.set_sort("name", "asc"); });
+  await page.evaluate(() => { __oskeliTest.sortField = "name"; __oskeliTest.sortDirection = "asc"; return backend.set_sort("name", "asc"); });
 }
 
 // Starts a case with nothing selected and no keyboard history.
 async function fresh(page) {
   await page.evaluate(() => {
-    exitSelectMode();
-    clearSelection();
-    shiftAnchor = null;
-    keyCursor = null;
-    typeAhead.text = "";
-    typeAhead.at = 0;
-    hideContextMenu();
+    __oskeliTest.exitSelectMode();
+    __oskeliTest.clearSelection();
+    __oskeliTest.shiftAnchor = null;
+    __oskeliTest.keyCursor = null;
+    __oskeliTest.typeAhead.text = "";
+    __oskeliTest.typeAhead.at = 0;
+    __oskeliTest.hideContextMenu();
     document.activeElement.blur();
   });
 }
@@ -28,9 +28,9 @@ async function fresh(page) {
 // What the keys changed: the single selection's index, select mode and its indices, the focus.
 function listState(page) {
   return page.evaluate(() => ({
-    at: lastEntries.findIndex((e) => e.path === selectedFilePath),
-    mode: selectMode,
-    set: selectedFiles.map((p) => lastEntries.findIndex((e) => e.path === p)).sort((a, b) => a - b),
+    at: lastEntries.findIndex((e) => e.path === __oskeliTest.selectedFilePath),
+    mode: __oskeliTest.selectMode,
+    set: __oskeliTest.selectedFiles.map((p) => lastEntries.findIndex((e) => e.path === p)).sort((a, b) => a - b),
     focus: document.activeElement.id || document.activeElement.tagName,
   }));
 }
@@ -72,7 +72,7 @@ const DETAIL_KEYS = [
 ];
 
 async function runTable(page, table, view) {
-  const c = await page.evaluate(() => (viewMode === "details" ? 1 : fv.columns));
+  const c = await page.evaluate(() => (__oskeliTest.viewMode === "details" ? 1 : __oskeliTest.fv.columns));
   const n = await page.evaluate(() => lastEntries.length);
   for (const [name, keys, at, set] of table) {
     await fresh(page);
@@ -93,7 +93,7 @@ test("arrows, Home, End and PageDown move the selection by the grid and by rows;
   try {
     const { page } = s;
     await sortByName(page);
-    const c = await page.evaluate(() => { setViewMode("icons"); return fv.columns; });
+    const c = await page.evaluate(() => { __oskeliTest.setViewMode("icons"); return __oskeliTest.fv.columns; });
     assert.ok(c >= 3, "the window holds at least three columns of tiles");
     // Three full rows and a last row of two.
     const n = 3 * c + 2;
@@ -101,12 +101,12 @@ test("arrows, Home, End and PageDown move the selection by the grid and by rows;
     for (let i = 0; i < n; i++) tree[`f${String(i).padStart(3, "0")}.txt`] = "x";
     const root = makeTree(tree);
     await go(page, winPath(root));
-    assert.strictEqual(await page.evaluate(() => fv.columns), c);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.fv.columns), c);
     await runTable(page, ICON_KEYS, "icons");
-    await page.evaluate(() => setViewMode("details"));
+    await page.evaluate(() => __oskeliTest.setViewMode("details"));
     await settle(page);
     await runTable(page, DETAIL_KEYS, "details");
-    await page.evaluate(() => setViewMode("icons"));
+    await page.evaluate(() => __oskeliTest.setViewMode("icons"));
   } finally {
     await closePage(s);
   }
@@ -123,16 +123,16 @@ test("Enter opens the entry the keys reached; Backspace goes back up", async () 
     await page.keyboard.press("Home");
     await page.keyboard.press("Enter");
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => currentPath), winPath(path.join(root, "alpha")));
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), winPath(path.join(root, "alpha")));
     await page.keyboard.press("Backspace");
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => currentPath.replace(/\\+$/, "")), winPath(root));
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath.replace(/\\+$/, "")), winPath(root));
     // A focused toolbar button takes Enter for itself: it does not open the selection.
     await page.keyboard.press("Home");
     await page.focus("#refresh-btn");
     await page.keyboard.press("Enter");
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => currentPath.replace(/\\+$/, "")), winPath(root));
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath.replace(/\\+$/, "")), winPath(root));
   } finally {
     await closePage(s);
   }
@@ -163,14 +163,14 @@ test("a 3,000-entry folder: the entry the keys reach is scrolled into view and d
     await sortByName(page);
     await go(page, winPath(root));
     for (const view of ["icons", "details"]) {
-      await page.evaluate((v) => setViewMode(v), view);
+      await page.evaluate((v) => __oskeliTest.setViewMode(v), view);
       await settle(page);
       const perPage = await page.evaluate(() => {
         const list = document.getElementById("file-list");
         const header = list.querySelector(".details-header");
-        const rowH = viewMode === "details" ? ROW_HEIGHT : tileSize;
+        const rowH = __oskeliTest.viewMode === "details" ? __oskeliTest.ROW_HEIGHT : __oskeliTest.tileSize;
         const rows = Math.max(1, Math.floor((list.clientHeight - (header ? header.offsetHeight : 0)) / rowH));
-        return rows * (viewMode === "details" ? 1 : fv.columns);
+        return rows * (__oskeliTest.viewMode === "details" ? 1 : __oskeliTest.fv.columns);
       });
       // [keys, index reached]
       const steps = [
@@ -180,7 +180,7 @@ test("a 3,000-entry folder: the entry the keys reach is scrolled into view and d
         [["PageDown", "PageDown"], 3 * perPage],
         [["PageUp"], 2 * perPage],
         ["n2500", 2500],
-        [["ArrowUp"], view === "details" ? 2499 : 2500 - (await page.evaluate(() => fv.columns))],
+        [["ArrowUp"], view === "details" ? 2499 : 2500 - (await page.evaluate(() => __oskeliTest.fv.columns))],
         [["Home"], 0],
       ];
       await fresh(page);
@@ -188,10 +188,10 @@ test("a 3,000-entry folder: the entry the keys reach is scrolled into view and d
         // A typed name goes in one burst, as quick typing does.
         if (typeof keys === "string") await page.keyboard.type(keys);
         else for (const k of keys) await page.keyboard.press(k);
-        const at = await page.evaluate(() => lastEntries.findIndex((e) => e.path === selectedFilePath));
+        const at = await page.evaluate(() => lastEntries.findIndex((e) => e.path === __oskeliTest.selectedFilePath));
         assert.strictEqual(at, want, `${view}: ${keys}`);
         assert.strictEqual(await entryInView(page, want), "visible", `${view}: ${keys} shows entry ${want}`);
-        assert.ok(await page.evaluate(() => fv.drawn.size < 1000), `${view}: only part of the folder is drawn`);
+        assert.ok(await page.evaluate(() => __oskeliTest.fv.drawn.size < 1000), `${view}: only part of the folder is drawn`);
       }
     }
   } finally {
@@ -227,17 +227,17 @@ test("typing the start of a name selects the next entry with it", async () => {
       await fresh(page);
       await page.evaluate(() => { document.getElementById("search-box").value = ""; });
       if (setup === "search") await page.focus("#search-box");
-      if (setup === "sort") await page.evaluate(() => openSortModal());
-      if (setup === "menu") await page.evaluate(() => showContextMenu(backgroundMenuEntries(), { clientX: 400, clientY: 300 }));
+      if (setup === "sort") await page.evaluate(() => __oskeliTest.openSortModal());
+      if (setup === "menu") await page.evaluate(() => __oskeliTest.showContextMenu(__oskeliTest.backgroundMenuEntries(), { clientX: 400, clientY: 300 }));
       for (const k of keys) {
-        if (setup === "gap") await page.evaluate(() => { typeAhead.at -= 2000; });
+        if (setup === "gap") await page.evaluate(() => { __oskeliTest.typeAhead.at -= 2000; });
         await page.keyboard.press(k);
       }
-      const got = await page.evaluate(() => (selectedFilePath ? selectedFilePath.split("\\").pop() : null));
+      const got = await page.evaluate(() => (__oskeliTest.selectedFilePath ? __oskeliTest.selectedFilePath.split("\\").pop() : null));
       assert.strictEqual(got, want, name);
       if (setup === "search") {
         assert.strictEqual(await page.inputValue("#search-box"), "b", name);
-        await page.evaluate(() => { exitSearch(); document.getElementById("search-box").value = ""; });
+        await page.evaluate(() => { __oskeliTest.exitSearch(); document.getElementById("search-box").value = ""; });
         await settle(page);
       }
       if (setup === "sort") await page.keyboard.press("Escape");
@@ -247,7 +247,7 @@ test("typing the start of a name selects the next entry with it", async () => {
     await clearToasts(page);
     await page.keyboard.press("Control+c");
     assert.deepStrictEqual(await toasts(page), ["No files selected"]);
-    assert.strictEqual(await page.evaluate(() => selectedFilePath), null);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.selectedFilePath), null);
   } finally {
     await closePage(s);
   }
@@ -268,7 +268,7 @@ test("Shift+F10 and the menu key open the menu at the entry; arrows, Enter and E
     const { page } = s;
     await sortByName(page);
     await go(page, winPath(root));
-    await page.evaluate(() => setViewMode("icons"));
+    await page.evaluate(() => __oskeliTest.setViewMode("icons"));
     await settle(page);
     // The pointer rests far away from the entry; the menu opens at the entry all the same.
     await page.mouse.move(1200, 780);
@@ -281,7 +281,7 @@ test("Shift+F10 and the menu key open the menu at the entry; arrows, Enter and E
     const [menuBox, entryBox] = await Promise.all([page.locator("#context-menu").boundingBox(), page.locator(entry("c.txt")).boundingBox()]);
     assert.ok(menuBox.x >= entryBox.x && menuBox.x <= entryBox.x + entryBox.width, "the menu starts inside the entry, across");
     assert.ok(menuBox.y >= entryBox.y && menuBox.y <= entryBox.y + entryBox.height, "the menu starts inside the entry, down");
-    assert.strictEqual(await page.evaluate(() => contextTarget.split("\\").pop()), "c.txt");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.contextTarget.split("\\").pop()), "c.txt");
 
     // [keys, the focused entry afterwards]
     const moves = [
@@ -293,7 +293,7 @@ test("Shift+F10 and the menu key open the menu at the entry; arrows, Enter and E
       [["End", "Home"], "Open"],
     ];
     for (const [keys, want] of moves) {
-      await page.evaluate(() => { const m = document.getElementById("context-menu"); focusMenuItem(m, 0); });
+      await page.evaluate(() => { const m = document.getElementById("context-menu"); __oskeliTest.focusMenuItem(m, 0); });
       for (const k of keys) await page.keyboard.press(k);
       assert.strictEqual(await menuFocus(page), want, keys.join(" ") || "opened");
     }
@@ -301,7 +301,7 @@ test("Shift+F10 and the menu key open the menu at the entry; arrows, Enter and E
     await page.keyboard.press("Escape");
     assert.strictEqual(await menuLabels(page), null);
     assert.strictEqual(await menuFocus(page), "file-list");
-    assert.strictEqual(await page.evaluate(() => selectedFilePath.split("\\").pop()), "c.txt", "Escape keeps the selection");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.selectedFilePath.split("\\").pop()), "c.txt", "Escape keeps the selection");
     // Enter chooses the focused entry: "Copy" puts the file on the clipboard.
     await clearToasts(page);
     await page.keyboard.press("ContextMenu");
@@ -309,7 +309,7 @@ test("Shift+F10 and the menu key open the menu at the entry; arrows, Enter and E
     await page.keyboard.press("Enter");
     assert.strictEqual(await menuLabels(page), null);
     assert.deepStrictEqual(await toasts(page), ["Copied 1 item"]);
-    assert.deepStrictEqual(await page.evaluate(() => clipboard.files.map((p) => p.split("\\").pop())), ["c.txt"]);
+    assert.deepStrictEqual(await page.evaluate(() => __oskeliTest.clipboard.files.map((p) => p.split("\\").pop())), ["c.txt"]);
     // With nothing selected the menu key opens the background menu.
     await fresh(page);
     await page.focus("#file-list");
@@ -322,12 +322,12 @@ test("Shift+F10 and the menu key open the menu at the entry; arrows, Enter and E
     // The More dropdown: opened by keyboard it takes the focus; Escape gives it back.
     await page.focus("#more-btn");
     await page.keyboard.press("Enter");
-    assert.strictEqual(await page.evaluate(() => isMenuOpen(document.getElementById("more-menu"))), true);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.isMenuOpen(document.getElementById("more-menu"))), true);
     assert.strictEqual(await menuFocus(page), "Preview");
     await page.keyboard.press("ArrowUp");
     assert.strictEqual(await menuFocus(page), "Sort");
     await page.keyboard.press("Escape");
-    assert.strictEqual(await page.evaluate(() => isMenuOpen(document.getElementById("more-menu"))), false);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.isMenuOpen(document.getElementById("more-menu"))), false);
     assert.strictEqual(await menuFocus(page), "more-btn");
     // Enter on an entry chooses it: "Sort" opens the sort dialog with its button focused.
     await page.keyboard.press("Enter");
@@ -354,7 +354,7 @@ test("the mouse's Back and Forward buttons move through the history", async () =
       }
       await settle(page);
     };
-    const folder = () => page.evaluate(() => currentPath.split("\\").filter(Boolean).pop());
+    const folder = () => page.evaluate(() => __oskeliTest.currentPath.split("\\").filter(Boolean).pop());
     await go(page, winPath(path.join(root, "one")));
     await go(page, winPath(path.join(root, "two")));
     const url = page.url();
@@ -375,10 +375,10 @@ test("keyboard focus shows a ring that stands out in every theme", async () => {
   try {
     const { page } = s;
     await go(page, winPath(root));
-    const themes = await page.evaluate(() => THEMES);
+    const themes = await page.evaluate(() => __oskeliTest.THEMES);
     assert.strictEqual(themes.length, 9);
     for (const theme of themes) {
-      await page.evaluate((t) => applyTheme(t), theme);
+      await page.evaluate((t) => __oskeliTest.applyTheme(t), theme);
       const ringOf = (selector) => page.evaluate((selector) => {
         const el = selector ? document.querySelector(selector) : document.activeElement;
         const cs = getComputedStyle(el);
@@ -397,7 +397,7 @@ test("keyboard focus shows a ring that stands out in every theme", async () => {
           assert.strictEqual(await page.evaluate(() => document.activeElement.id), "up-btn", "Shift+Tab goes back along the toolbar");
         }, null],
         ["the entry the keys reached", async () => {
-          await page.evaluate(() => { clearSelection(); keyCursor = null; document.getElementById("file-list").focus(); });
+          await page.evaluate(() => { __oskeliTest.clearSelection(); __oskeliTest.keyCursor = null; document.getElementById("file-list").focus(); });
           await page.keyboard.press("Home");
         }, "#file-list .selected"],
         ["a menu entry", async () => {
@@ -436,7 +436,7 @@ test("Tab follows the layout; sidebar entries act on Enter; a clicked button lea
     await go(page, winPath(root));
     await page.focus("#settings-btn");
     const stops = [];
-    for (let i = 0; i < 20; i++) {
+    for (let i = 0; i < 40; i++) {
       await page.keyboard.press("Tab");
       stops.push(await page.evaluate(() => {
         const el = document.activeElement;
@@ -445,23 +445,23 @@ test("Tab follows the layout; sidebar entries act on Enter; a clicked button lea
       if (stops[stops.length - 1] === "drive-btn") break;
     }
     assert.deepStrictEqual(stops.filter((x) => !/^(qa|BODY)/.test(x)), [
-      "home-item", "🖥️Desktop", "⬇️Downloads", "📄Documents", "🖼️Pictures", "🎬Videos", "🎵Music", "recycle-bin-item",
-      "back-btn", "up-btn", "refresh-btn", "search-box", "search-scope", "search-contents", "rename-btn", "more-btn", "file-list", "drive-btn",
+      "home-item", "🖥️Desktop", "⬇️Downloads", "📄Documents", "🖼️Pictures", "🎬Videos", "🎵Music", "recycle-bin-item", "tab-1", "new-tab-btn",
+      "back-btn", "up-btn", "refresh-btn", "split-btn", "search-box", "search-scope", "search-contents", "rename-btn", "more-btn", "file-list", "drive-btn",
     ]);
     // Enter on a sidebar entry opens it as a click does.
     await page.focus('#sidebar .special-item[data-path="documents"]');
     await page.keyboard.press("Enter");
     await settle(page);
     const docs = await page.evaluate(() => backend.get_special_folder("documents"));
-    assert.strictEqual(await page.evaluate(() => currentPath.replace(/\\+$/, "")), docs.replace(/\\+$/, ""));
-    assert.notStrictEqual(await page.evaluate(() => currentPath.replace(/\\+$/, "")), winPath(root));
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath.replace(/\\+$/, "")), docs.replace(/\\+$/, ""));
+    assert.notStrictEqual(await page.evaluate(() => __oskeliTest.currentPath.replace(/\\+$/, "")), winPath(root));
     // A toolbar button clicked with the mouse keeps the focus, but the arrows still move the selection.
     await go(page, winPath(root));
     await page.click("#refresh-btn");
     await settle(page);
-    await page.evaluate(() => { clearSelection(); keyCursor = null; });
+    await page.evaluate(() => { __oskeliTest.clearSelection(); __oskeliTest.keyCursor = null; });
     await page.keyboard.press("ArrowRight");
-    assert.strictEqual(await page.evaluate(() => selectedFilePath && selectedFilePath.split("\\").pop()), "a.txt");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.selectedFilePath && __oskeliTest.selectedFilePath.split("\\").pop()), "a.txt");
   } finally {
     await closePage(s);
   }

@@ -21,12 +21,12 @@ test("live folder: files created and removed by another program show by themselv
   const s = await openApp();
   try {
     const { page } = s;
-    await page.evaluate(() => setViewMode("details"));
+    await page.evaluate(() => __oskeliTest.setViewMode("details"));
     await go(page, winPath(root));
     assert.strictEqual(await page.textContent("#sb-items"), "300 items");
     await page.click(entry("f000.txt"));
     await page.evaluate(() => { document.getElementById("file-list").scrollTop = 900; });
-    const before = await page.evaluate(() => [selectedFilePath, document.getElementById("file-list").scrollTop]);
+    const before = await page.evaluate(() => [__oskeliTest.selectedFilePath, document.getElementById("file-list").scrollTop]);
     assert.ok(before[1] > 0, "the list scrolls");
 
     // Newest first, so the new entry comes before every other one.
@@ -34,12 +34,12 @@ test("live folder: files created and removed by another program show by themselv
     await untilListed(page, "a-new.txt");
     assert.strictEqual(await page.textContent("#sb-items"), "301 items");
     assert.strictEqual(await page.evaluate(() => lastEntries[0].name), "a-new.txt");
-    assert.deepStrictEqual(await page.evaluate(() => [selectedFilePath, document.getElementById("file-list").scrollTop]),
+    assert.deepStrictEqual(await page.evaluate(() => [__oskeliTest.selectedFilePath, document.getElementById("file-list").scrollTop]),
       before, "selection and scroll position are kept");
     // A Shift range still starts at the entry clicked before the change.
     await page.evaluate(() => { document.getElementById("file-list").scrollTop = 0; });
     await page.click(entry("f002.txt"), { modifiers: ["Shift"] });
-    assert.deepStrictEqual(await page.evaluate(() => selectedFiles.map((p) => p.split("\\").pop()).sort()),
+    assert.deepStrictEqual(await page.evaluate(() => __oskeliTest.selectedFiles.map((p) => p.split("\\").pop()).sort()),
       ["f000.txt", "f001.txt", "f002.txt"]);
     await page.keyboard.press("Escape");
 
@@ -75,7 +75,7 @@ test("live folder: an open rename dialog survives a change, and other folders ar
     await untilListed(page, "new.txt");
     assert.deepStrictEqual(await page.evaluate(() => lastEntries.map((e) => e.name).sort()), ["inner.txt", "new.txt"]);
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => currentPath), winPath(path.join(root, "sub")));
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), winPath(path.join(root, "sub")));
   } finally {
     await closePage(s);
   }

@@ -69,7 +69,7 @@ test("media: the preview plays a video from the media server, which serves range
         v.onerror = () => resolve("refused");
         v.src = src;
       });
-      return [await load(mediaUrl(port, p)), await load("http://127.0.0.1:" + port + "/file?path=" + encodeURIComponent(p))];
+      return [await load(__oskeliTest.mediaUrl(port, p)), await load("http://127.0.0.1:" + port + "/file?path=" + encodeURIComponent(p))];
     }, { port, p: webm });
     assert.deepStrictEqual(outcome, ["seeked to 0.5", "refused"]);
   } finally {
@@ -126,7 +126,7 @@ test("media: the host answers other calls while it makes a still frame, and stop
     const pid = Number(fs.readFileSync(pidFile, "utf8"));
     // Calls are answered while ffmpeg runs.
     assert.strictEqual(await page.evaluate(() => backend.get_version()), "2.0.0");
-    assert.deepStrictEqual(await page.evaluate(() => backend.list_directory(currentPath).then(() => entryCount())), 2);
+    assert.deepStrictEqual(await page.evaluate(() => backend.list_directory(__oskeliTest.currentPath).then(() => __oskeliTest.entryCount())), 2);
     assert.ok(alive(pid), "ffmpeg still runs");
     // Another entry: the run is stopped.
     await page.click(entry("note.txt"));

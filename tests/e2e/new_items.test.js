@@ -49,17 +49,17 @@ test("a new folder takes a free name, and new and pasted items are selected and 
         return [f.value, f.selectionStart, f.selectionEnd, document.activeElement === f];
       }), [want, 0, want.length, true]);
       await page.keyboard.press("Enter");
-      await page.waitForFunction((p) => selectedFilePath === p, R + "\\" + want, { timeout: 10000 });
+      await page.waitForFunction((p) => __oskeliTest.selectedFilePath === p, R + "\\" + want, { timeout: 10000 });
       await settle(page);
       assert.ok(fs.statSync(path.join(root, want)).isDirectory(), want);
       assert.strictEqual(await inView(page, want), true, want + " is scrolled to");
     }
 
     await scrollList(page, "top");
-    await page.evaluate(() => openNewFileModal());
+    await page.evaluate(() => __oskeliTest.openNewFileModal());
     await page.fill("#newfile-input", "zz last.txt");
     await page.keyboard.press("Enter");
-    await page.waitForFunction((p) => selectedFilePath === p, R + "\\zz last.txt", { timeout: 10000 });
+    await page.waitForFunction((p) => __oskeliTest.selectedFilePath === p, R + "\\zz last.txt", { timeout: 10000 });
     await settle(page);
     assert.strictEqual(await inView(page, "zz last.txt"), true);
 
@@ -70,10 +70,10 @@ test("a new folder takes a free name, and new and pasted items are selected and 
     await go(page, R);
     await scrollList(page, "top");
     await page.keyboard.press("Control+v");
-    await page.waitForFunction(() => selectMode && selectedFiles.length === 2, null, { timeout: 10000 });
+    await page.waitForFunction(() => __oskeliTest.selectMode && __oskeliTest.selectedFiles.length === 2, null, { timeout: 10000 });
     await settle(page);
     assert.deepStrictEqual(fs.readdirSync(root).filter((n) => n.startsWith("p")).sort(), ["p1.txt", "p2.txt"]);
-    assert.deepStrictEqual(await page.evaluate(() => selectedFiles.map(baseName).sort()), ["p1.txt", "p2.txt"]);
+    assert.deepStrictEqual(await page.evaluate(() => __oskeliTest.selectedFiles.map(__oskeliTest.baseName).sort()), ["p1.txt", "p2.txt"]);
     assert.strictEqual(await inView(page, "p1.txt"), true);
   } finally {
     await closePage(s);
@@ -94,10 +94,10 @@ test("hidden items are drawn dimmed and links carry an arrow, in small and large
     for (const root of [small, large]) {
       await go(page, winPath(root));
       for (const mode of ["icons", "details"]) {
-        await page.evaluate((m) => setViewMode(m), mode);
+        await page.evaluate((m) => __oskeliTest.setViewMode(m), mode);
         await page.waitForSelector(entry(".secret.txt"), { timeout: 10000 });
         const look = async (name) => {
-          await page.evaluate((p) => revealIndex(indexOfPath(p)), winPath(root) + "\\" + name);
+          await page.evaluate((p) => __oskeliTest.revealIndex(__oskeliTest.indexOfPath(p)), winPath(root) + "\\" + name);
           // Its style is read once the entry is drawn and styled (a busy page may draw it a frame later).
           await page.waitForFunction((sel) => {
             const el = document.querySelector(sel);

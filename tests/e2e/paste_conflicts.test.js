@@ -158,7 +158,7 @@ test("paste conflicts: Cancel and Escape write nothing and keep the cut list", a
       assert.strictEqual(await dialogOpen(page), false, how);
       assert.deepStrictEqual(onDisk(root), before, how + ": nothing moved, not even the item without conflict");
       assert.deepStrictEqual(await toasts(page), [], how);
-      assert.deepStrictEqual(await page.evaluate(() => clipboard.files.length), 2, how + ": the cut list stays");
+      assert.deepStrictEqual(await page.evaluate(() => __oskeliTest.clipboard.files.length), 2, how + ": the cut list stays");
     }
     // Answered this time: the cut moves both, the kept-both one under its new name.
     await paste(page);

@@ -98,13 +98,13 @@ test("previews by kind; each click replaces the previous preview", async () => {
     }
 
     // Limit name shortens names in the folder preview; hidden extensions stay shown there.
-    await page.evaluate(() => { limitName = true; hideExtensions = true; });
+    await page.evaluate(() => { __oskeliTest.limitName = true; __oskeliTest.hideExtensions = true; });
     await page.click(entry("sub"));
     const limited = ["📁inner", "📄a-rather-long-..", "💿song.mp3", "🎬clip.mp4", "🖼️x.png"].sort();
     await expectPane(page, "folder:" + limited.join(","), "limit name");
 
     // The note follows the language, keeping its zero-width non-joiner.
-    await page.evaluate(() => applyLanguage("fa"));
+    await page.evaluate(() => __oskeliTest.applyLanguage("fa"));
     await page.click(entry("a2500.txt"));
     await expectPane(page, "text:" + "a".repeat(2500) + "...|فایل برای پیش\u200cنمایش بیش از حد بزرگ است", "Persian note");
   } finally {

@@ -12,7 +12,7 @@ test.after(closeBrowser);
 // The row of the item deleted from `original` (a native path): other trashes of this machine may
 // hold items of the same name, which the test must never touch.
 async function rowOf(page, original) {
-  const index = await page.evaluate((p) => trashItems.findIndex((i) => i.original_path === p), winPath(original));
+  const index = await page.evaluate((p) => __oskeliTest.trashItems.findIndex((i) => i.original_path === p), winPath(original));
   assert.ok(index >= 0, "listed: " + original);
   return `#trash-rows .trash-row[data-index="${index}"]`;
 }
@@ -56,7 +56,7 @@ test("recycle bin view: lists deleted items, restores one through the conflict q
     await page.click("#trash-restore-btn");
     await page.waitForSelector("#paste-conflict-modal", { state: "visible", timeout: 10000 });
     await page.click("#paste-conflict-keep");
-    await page.waitForFunction((p) => !trashItems.some((i) => i.original_path === p), winPath(path.join(root, "letter.txt")), { timeout: 10000 });
+    await page.waitForFunction((p) => !__oskeliTest.trashItems.some((i) => i.original_path === p), winPath(path.join(root, "letter.txt")), { timeout: 10000 });
     assert.strictEqual(fs.readFileSync(path.join(root, "letter (2).txt"), "utf8"), "dear reader");
     assert.strictEqual(fs.readFileSync(path.join(root, "letter.txt"), "utf8"), "newer");
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "info")), ["old.log.trashinfo"]);
@@ -68,7 +68,7 @@ test("recycle bin view: lists deleted items, restores one through the conflict q
     assert.strictEqual(await page.textContent("#delete-confirm-text"), 'Permanently delete "old.log"? This cannot be undone.');
     await clearToasts(page);
     await page.click("#delete-confirm-btn");
-    await page.waitForFunction((p) => !trashItems.some((i) => i.original_path === p), winPath(path.join(root, "old.log")), { timeout: 10000 });
+    await page.waitForFunction((p) => !__oskeliTest.trashItems.some((i) => i.original_path === p), winPath(path.join(root, "old.log")), { timeout: 10000 });
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "files")), []);
     assert.deepStrictEqual(fs.readdirSync(path.join(trash, "info")), []);
     assert.deepStrictEqual(await toasts(page), ["Deleted 1 item"]);
@@ -97,7 +97,7 @@ test("recycle bin item: without the host's view it hands the Recycle Bin to the 
     });
     await page.click("#recycle-bin-item");
     await page.waitForFunction(() => window.__opened.length === 1, null, { timeout: 10000 });
-    assert.deepStrictEqual(await page.evaluate(() => [window.__opened, isTrashView]), [["shell:RecycleBinFolder"], false]);
+    assert.deepStrictEqual(await page.evaluate(() => [window.__opened, __oskeliTest.isTrashView]), [["shell:RecycleBinFolder"], false]);
     assert.strictEqual(await page.isVisible("#file-list"), true);
   } finally {
     await closePage(s);
@@ -124,15 +124,15 @@ test("recycle bin view lists again by itself: items trashed on disk and deleted 
     const { page } = s;
     await go(page, winPath(root));
     await page.click("#recycle-bin-item");
-    await page.waitForFunction((p) => trashItems.some((i) => i.original_path === p), winPath(path.join(root, "first.txt")), { timeout: 10000 });
+    await page.waitForFunction((p) => __oskeliTest.trashItems.some((i) => i.original_path === p), winPath(path.join(root, "first.txt")), { timeout: 10000 });
 
     trashFromOutside(home, "second.txt", path.join(root, "second.txt"));
-    await page.waitForFunction((p) => trashItems.some((i) => i.original_path === p), winPath(path.join(root, "second.txt")), { timeout: 10000 });
+    await page.waitForFunction((p) => __oskeliTest.trashItems.some((i) => i.original_path === p), winPath(path.join(root, "second.txt")), { timeout: 10000 });
     assert.deepStrictEqual((await rowsFrom(page, root)).map((r) => r[0].replace(/^\W+/, "")).sort(), ["first.txt", "second.txt"]);
 
     // A delete job of the app ending while the view is shown (started from the folder before).
-    await page.evaluate((p) => startDeleteJob([p], false, function () { refresh(); }), winPath(path.join(root, "here.txt")));
-    await page.waitForFunction((p) => trashItems.some((i) => i.original_path === p), winPath(path.join(root, "here.txt")), { timeout: 10000 });
+    await page.evaluate((p) => __oskeliTest.startDeleteJob([p], false, function () { __oskeliTest.refresh(); }), winPath(path.join(root, "here.txt")));
+    await page.waitForFunction((p) => __oskeliTest.trashItems.some((i) => i.original_path === p), winPath(path.join(root, "here.txt")), { timeout: 10000 });
     assert.strictEqual(await page.isVisible("#trash-view"), true);
 
     // Back in the folder, the folder is watched again.
@@ -155,7 +155,7 @@ test("recycle bin view speaks Persian with the rest of the page", async () => {
     const { page } = s;
     await page.click("#recycle-bin-item");
     await page.waitForSelector("#trash-view .trash-row", { timeout: 10000 });
-    await page.evaluate(() => onLanguageChanged("fa"));
+    await page.evaluate(() => __oskeliTest.onLanguageChanged("fa"));
     // The view's own words: none left in Latin letters (item names and paths are the items').
     const words = await page.evaluate(() => ["#breadcrumb", ".trash-toolbar", ".trash-header"]
       .map((sel) => document.querySelector(sel).textContent).join(" "));
@@ -177,7 +177,7 @@ test("recycle bin view speaks Persian with the rest of the page", async () => {
     await page.click("#delete-confirm-modal [data-close=\"delete\"]");
 
     // Back to English: the view follows.
-    await page.evaluate(() => onLanguageChanged("en"));
+    await page.evaluate(() => __oskeliTest.onLanguageChanged("en"));
     assert.strictEqual(await page.textContent("#trash-restore-btn"), "Restore");
     assert.match(await page.textContent("#trash-summary"), /^Recycle Bin • \d+ items$/);
   } finally {
@@ -193,14 +193,14 @@ test("recycle bin entry naming no place it may go back to: shown with an unknown
   try {
     const { page } = s;
     await page.click("#recycle-bin-item");
-    await page.waitForFunction(() => trashItems.some((i) => i.name === "planted.desktop"), null, { timeout: 10000 });
-    const index = await page.evaluate(() => trashItems.findIndex((i) => i.name === "planted.desktop"));
+    await page.waitForFunction(() => __oskeliTest.trashItems.some((i) => i.name === "planted.desktop"), null, { timeout: 10000 });
+    const index = await page.evaluate(() => __oskeliTest.trashItems.findIndex((i) => i.name === "planted.desktop"));
     const row = `#trash-rows .trash-row[data-index="${index}"]`;
-    assert.strictEqual(await page.evaluate(() => trashItems.find((i) => i.name === "planted.desktop").original_path), "");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.trashItems.find((i) => i.name === "planted.desktop").original_path), "");
     assert.strictEqual(await page.textContent(row + " .tcol-origin"), "Unknown location");
-    await page.evaluate(() => onLanguageChanged("fa"));
+    await page.evaluate(() => __oskeliTest.onLanguageChanged("fa"));
     assert.strictEqual(await page.textContent(row + " .tcol-origin"), "محل نامعلوم");
-    await page.evaluate(() => onLanguageChanged("en"));
+    await page.evaluate(() => __oskeliTest.onLanguageChanged("en"));
 
     await page.click(row);
     await clearToasts(page);
@@ -210,7 +210,7 @@ test("recycle bin entry naming no place it may go back to: shown with an unknown
     assert.strictEqual(fs.existsSync(path.join(home, ".config/autostart/planted.desktop")), false);
     assert.strictEqual(fs.existsSync(path.join(home, ".local/share/.config")), false);
     assert.strictEqual(fs.readFileSync(path.join(home, ".local/share/Trash/files/planted.desktop"), "utf8"), "from outside");
-    assert.strictEqual(await page.evaluate(() => trashItems.some((i) => i.name === "planted.desktop")), true);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.trashItems.some((i) => i.name === "planted.desktop")), true);
   } finally {
     await closePage(s);
   }

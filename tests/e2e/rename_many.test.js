@@ -32,7 +32,7 @@ test("several items renamed at once: numbered in the order shown, each keeping i
     assert.strictEqual(fs.readFileSync(`${root}/trip (2).txt`, "utf8"), "a");
     assert.deepStrictEqual(await toasts(page), ["Renamed 4 items"]);
     // The set follows its items to their new names.
-    assert.deepStrictEqual(await page.evaluate(() => [selectMode, selectedFiles.map(baseName).sort()]),
+    assert.deepStrictEqual(await page.evaluate(() => [__oskeliTest.selectMode, __oskeliTest.selectedFiles.map(__oskeliTest.baseName).sort()]),
       [true, ["trip (1)", "trip (2).txt", "trip (3).txt", "trip (4).md"]]);
 
     await clearToasts(page);
@@ -82,7 +82,7 @@ test("several items renamed at once: a taken or refused name renames none of the
       assert.deepStrictEqual(names(root), ["a.txt", "b.txt", "x (2).txt"], typed);
     }
     // Ctrl+Z has nothing of these to undo.
-    await page.evaluate(() => closeRenameModal());
+    await page.evaluate(() => __oskeliTest.closeRenameModal());
     await clearToasts(page);
     await page.keyboard.press("Control+z");
     await page.waitForSelector("#toast-container .toast", { timeout: 10000 });

@@ -19,7 +19,7 @@ async function waitDrawn(page, want) {
   const sorted = want.slice().sort();
   await page.waitForFunction((w) => {
     const got = Array.from(document.querySelectorAll("#file-list [data-path]")).map((e) => e.getAttribute("data-path")).sort();
-    return searchMode && JSON.stringify(got) === JSON.stringify(w);
+    return __oskeliTest.searchMode && JSON.stringify(got) === JSON.stringify(w);
   }, sorted, { timeout: 15000 });
 }
 
@@ -72,7 +72,7 @@ test("Everywhere finds names in every folder of the home folder as the user type
     await page.fill("#search-box", "alpha");
     await waitDrawn(page, [H + "\\Projects\\alpha"]);
     await page.dblclick(`#file-list [data-path="${(H + "\\Projects\\alpha").replace(/\\/g, "\\\\")}"]`);
-    await page.waitForFunction((p) => !searchMode && currentPath === p, H + "\\Projects\\alpha");
+    await page.waitForFunction((p) => !__oskeliTest.searchMode && __oskeliTest.currentPath === p, H + "\\Projects\\alpha");
     assert.strictEqual(await page.inputValue("#search-box"), "");
   } finally {
     await closePage(s);
@@ -119,7 +119,7 @@ test("Contents finds text inside the files below the folder, shows the line, and
     assert.strictEqual(await page.getAttribute("#search-contents", "aria-pressed"), "true");
     await page.fill("#search-box", "needle");
     await waitDrawn(page, [H + "\\code\\main.c", H + "\\code\\lib\\notes.md"]);
-    await page.waitForFunction(() => searchCut === "");
+    await page.waitForFunction(() => __oskeliTest.searchCut === "");
     const lines = await page.$$eval("#file-list .hit-line", (els) => els.map((e) => e.getAttribute("title")).sort());
     assert.deepStrictEqual(lines, ["  return find_the_Needle();", "the NEEDLE is here"]);
     assert.strictEqual(await page.textContent("#sb-items"), "2 results");

@@ -18,9 +18,9 @@ function selectionState(page) {
     const marked = (cls) => Array.from(document.querySelectorAll("#file-list ." + cls)).map((e) => name(e.getAttribute("data-path")));
     const shown = (id) => document.getElementById(id).style.display !== "none";
     return {
-      mode: selectMode,
-      set: selectedFiles.map(name),
-      single: name(selectedFilePath),
+      mode: __oskeliTest.selectMode,
+      set: __oskeliTest.selectedFiles.map(name),
+      single: name(__oskeliTest.selectedFilePath),
       warn: marked("select-mode-selected").sort(),
       sel: marked("selected"),
       buttons: ["rename-btn", "cancel-select-btn", "copy-btn", "cut-btn", "paste-btn"].filter(shown),
@@ -119,7 +119,7 @@ test("selection semantics: plain, Ctrl, Shift, long press, background and Cancel
     await page.evaluate(() => backend.set_sort("name", "asc"));
     for (const c of CASES) {
       await go(page, R);
-      await page.evaluate(() => clearSelection());
+      await page.evaluate(() => __oskeliTest.clearSelection());
       for (const [i, [step, want]] of c.steps.entries()) {
         await act(page, step);
         const got = await selectionState(page);
@@ -127,16 +127,16 @@ test("selection semantics: plain, Ctrl, Shift, long press, background and Cancel
       }
     }
     // A long press that moves the mouse is no long press.
-    await page.evaluate(() => exitSelectMode());
+    await page.evaluate(() => __oskeliTest.exitSelectMode());
     const box = await page.locator(entry("e2.txt")).boundingBox();
     await page.mouse.move(box.x + 50, box.y + 50);
     await page.mouse.down();
-    await page.waitForFunction(() => longPress.timer !== null);
+    await page.waitForFunction(() => __oskeliTest.longPress.timer !== null);
     await page.mouse.move(box.x + 52, box.y + 52);
     // The press's timer ends either way: cleared by the move, or run out as a long press.
-    await page.waitForFunction(() => longPress.timer === null, null, { timeout: 10000 });
+    await page.waitForFunction(() => __oskeliTest.longPress.timer === null, null, { timeout: 10000 });
     await page.mouse.up();
-    assert.strictEqual(await page.evaluate(() => selectMode), false, "moved press");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.selectMode), false, "moved press");
   } finally {
     await closePage(s);
   }
@@ -147,7 +147,7 @@ test("Copy, Cut, Delete and F2 act on what the status bar counts: the single sel
   const s = await openApp();
   try {
     const { page } = s;
-    const clip = () => page.evaluate(() => ({ mode: selectMode, clip: clipboard.files.map((p) => p.split("\\").pop()), op: clipboard.operation }));
+    const clip = () => page.evaluate(() => ({ mode: __oskeliTest.selectMode, clip: __oskeliTest.clipboard.files.map((p) => p.split("\\").pop()), op: __oskeliTest.clipboard.operation }));
     await go(page, R);
     await page.click(entry("a.txt"));
     for (const [key, toast, op] of [["Control+c", "Copied 1 item", "copy"], ["Control+x", "Cut 1 item", "cut"]]) {
@@ -166,7 +166,7 @@ test("Copy, Cut, Delete and F2 act on what the status bar counts: the single sel
     // F2 with several selected renames them together (the rename of several is tested on its own).
     await page.keyboard.press("F2");
     assert.strictEqual(await page.textContent("#rename-title"), "Rename 3 items");
-    await page.evaluate(() => closeRenameModal());
+    await page.evaluate(() => __oskeliTest.closeRenameModal());
     await clearToasts(page);
     await page.click("#copy-btn");
     assert.deepStrictEqual(await toasts(page), ["Copied 3 items"]);
@@ -191,14 +191,14 @@ test("large folders: Ctrl+A and Shift ranges select on the data, drawn entries c
   const s = await openApp();
   try {
     const { page } = s;
-    await page.evaluate(() => { backend.set_sort("name", "asc"); setViewMode("details"); });
+    await page.evaluate(() => { backend.set_sort("name", "asc"); __oskeliTest.setViewMode("details"); });
     await go(page, winPath(root));
     await page.click(entry("f00002.txt"));
     await page.evaluate(() => { document.getElementById("file-list").scrollTop = 36 * 4000; });
     await page.waitForSelector(entry("f04000.txt"));
     await page.click(entry("f04000.txt"), { modifiers: ["Shift"] });
     const st = await page.evaluate(() => ({
-      n: selectedFiles.length, first: selectedFiles[0], drawn: document.querySelectorAll("#file-list .details-row").length,
+      n: __oskeliTest.selectedFiles.length, first: __oskeliTest.selectedFiles[0], drawn: document.querySelectorAll("#file-list .details-row").length,
       unmarked: document.querySelectorAll("#file-list .details-row:not(.select-mode-selected)").length,
       status: document.getElementById("sb-sel").textContent,
     }));
@@ -212,7 +212,7 @@ test("large folders: Ctrl+A and Shift ranges select on the data, drawn entries c
     await page.evaluate(() => { document.getElementById("file-list").scrollTop = 0; });
     await page.waitForSelector(entry("f00000.txt"));
     const all = await page.evaluate(() => ({
-      n: selectedFiles.length, unmarked: document.querySelectorAll("#file-list .details-row:not(.select-mode-selected)").length,
+      n: __oskeliTest.selectedFiles.length, unmarked: document.querySelectorAll("#file-list .details-row:not(.select-mode-selected)").length,
     }));
     assert.deepStrictEqual(all, { n: N, unmarked: 0 });
   } finally {

@@ -14,7 +14,7 @@ const dialogsOpen = (page) => page.evaluate(() => Array.from(document.querySelec
   .filter((o) => o.style.display === "flex").map((o) => o.id));
 
 const selectionState = (page) => page.evaluate(() => ({
-  single: selectedFilePath, mode: selectMode, set: selectedFiles.length,
+  single: __oskeliTest.selectedFilePath, mode: __oskeliTest.selectMode, set: __oskeliTest.selectedFiles.length,
   marked: document.querySelectorAll("#file-list .selected, #file-list .select-mode-selected").length,
   status: document.getElementById("sb-sel").textContent,
 }));
@@ -34,7 +34,7 @@ async function assertNothingActs(page, label) {
     const want = { F2: ["No file selected"], "Control+c": ["No files selected"], "Control+x": ["No files selected"] }[key] || [];
     assert.deepStrictEqual(shown, want, label + ": " + key);
   }
-  assert.deepStrictEqual(await page.evaluate(() => clipboard.files), [], label + ": clipboard");
+  assert.deepStrictEqual(await page.evaluate(() => __oskeliTest.clipboard.files), [], label + ": clipboard");
 }
 
 test("the folder just opened is not deleted: selection ends when the view moves", async () => {
@@ -71,7 +71,7 @@ test("the folder just opened is not deleted: selection ends when the view moves"
       }],
       ["a sidebar folder", "single", async (r) => {
         await page.click('#sidebar .special-item[data-path="desktop"]');
-        await page.waitForFunction((from) => currentPath !== from, winPath(r.root), { timeout: 10000 });
+        await page.waitForFunction((from) => __oskeliTest.currentPath !== from, winPath(r.root), { timeout: 10000 });
         await settle(page);
       }],
       ["the drive picker", "single", async () => {
@@ -81,7 +81,7 @@ test("the folder just opened is not deleted: selection ends when the view moves"
       }],
       ["the downloads view and back", "single", async () => {
         await page.click("#downloads-btn");
-        await page.waitForFunction(() => isDownloadsView && !toggleLock, null, { timeout: 10000 });
+        await page.waitForFunction(() => __oskeliTest.isDownloadsView && !__oskeliTest.toggleLock, null, { timeout: 10000 });
         await page.click("#downloads-btn");
         await waitForEntry(page, "sub");
       }],
@@ -124,9 +124,9 @@ test("a selected path that is not shown is ignored by every action", async () =>
     const { page } = s;
     await go(page, winPath(path.join(root, "sub")));
     // The selection names an entry of another folder (as a stale selection would).
-    await page.evaluate((p) => { selectedFilePath = p; renameTarget = p; }, winPath(path.join(root, "a.txt")));
+    await page.evaluate((p) => { __oskeliTest.selectedFilePath = p; __oskeliTest.renameTarget = p; }, winPath(path.join(root, "a.txt")));
     await assertNothingActs(page, "single selection elsewhere");
-    await page.evaluate((p) => { enterSelectMode(p); }, winPath(path.join(root, "a.txt")));
+    await page.evaluate((p) => { __oskeliTest.enterSelectMode(p); }, winPath(path.join(root, "a.txt")));
     await clearToasts(page);
     await page.keyboard.press("Delete");
     assert.deepStrictEqual(await dialogsOpen(page), [], "select-mode set elsewhere: Delete");
@@ -158,7 +158,7 @@ test("after a rename the selection follows the item to its new name", async () =
     await page.click("#rename-submit-btn");
     await page.waitForSelector(entry("new.txt"), { timeout: 10000 });
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => selectedFilePath), winPath(path.join(root, "new.txt")));
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.selectedFilePath), winPath(path.join(root, "new.txt")));
     assert.strictEqual(await page.$$eval("#file-list .selected", (els) => els.map((e) => e.getAttribute("data-path").split("\\").pop()).join()), "new.txt");
     await page.keyboard.press("F2");
     assert.strictEqual(await page.inputValue("#rename-input"), "new", "F2 renames the item under its new name");
@@ -170,7 +170,7 @@ test("after a rename the selection follows the item to its new name", async () =
     // The host's refusal is told inside the dialog.
     await page.waitForSelector("#rename-error:not([hidden])", { timeout: 10000 });
     await settle(page);
-    assert.strictEqual(await page.evaluate(() => selectedFilePath), winPath(path.join(root, "new.txt")), "still on the item");
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.selectedFilePath), winPath(path.join(root, "new.txt")), "still on the item");
     assert.deepStrictEqual(fs.readdirSync(root).sort(), ["new.txt", "other.txt"]);
     assert.strictEqual(fs.readFileSync(path.join(root, "other.txt"), "utf8"), "x");
   } finally {
@@ -187,7 +187,7 @@ test("a drive root is not offered for Rename, Delete or Cut", async () => {
     // A listing holding drive roots (as a view of drives would).
     await page.evaluate(() => {
       const proto = lastEntries[0];
-      renderEntries([Object.assign({}, proto, { name: "E:", path: "E:\\", is_dir: true }),
+      __oskeliTest.renderEntries([Object.assign({}, proto, { name: "E:", path: "E:\\", is_dir: true }),
         Object.assign({}, proto, { name: "D:", path: "D:", is_dir: true })]);
     });
     await rightClick(page, '#file-list [data-path="E:\\\\"]');

@@ -63,7 +63,7 @@ test("start-up runs the handshake in order; without a host the fallback shows th
       version: document.getElementById("app-version").textContent,
       about: document.getElementById("about-version").textContent,
       overlay: document.getElementById("loading-overlay").style.display,
-      path: currentPath,
+      path: __oskeliTest.currentPath,
     }));
     assert.deepStrictEqual(shown, { version: "v2.0.0", about: "v2.0.0", overlay: "none", path: "C:\\" });
 
@@ -120,8 +120,8 @@ test("themes: exact colours, menu choice persists across a restart, light fields
         return c;
       };
       const out = {};
-      for (const id of THEMES) {
-        applyTheme(id);
+      for (const id of __oskeliTest.THEMES) {
+        __oskeliTest.applyTheme(id);
         const cs = getComputedStyle(document.body);
         out[id] = {
           vars: vars.map((v) => cs.getPropertyValue(v).trim().replace(/\s+/g, "")),
@@ -142,7 +142,7 @@ test("themes: exact colours, menu choice persists across a restart, light fields
       assert.strictEqual(got[id].html, id);
       assert.strictEqual(got[id].field, id === "light" ? "rgba(255, 255, 255, 0.85)" : "rgba(255, 255, 255, 0.06)", id);
     }
-    await page.evaluate(() => applyTheme("oskeli"));
+    await page.evaluate(() => __oskeliTest.applyTheme("oskeli"));
 
     await page.click("#settings-btn");
     await page.click("#theme-btn");
@@ -213,12 +213,12 @@ test("Persian flips the direction and changes exactly the listed texts", async (
     assert.deepStrictEqual(changed.sort(), Object.keys(PERSIAN).sort());
     for (const [id, text] of Object.entries(PERSIAN)) assert.strictEqual(after[id], text, id);
     // The three compound words keep their zero-width non-joiner.
-    const zwnj = await page.evaluate(() => [t("refresh"), t("sortApplied"), t("largeText")]);
+    const zwnj = await page.evaluate(() => [__oskeliTest.t("refresh"), __oskeliTest.t("sortApplied"), __oskeliTest.t("largeText")]);
     assert.deepStrictEqual(zwnj, ["تازه\u200cسازی", "مرتب\u200cسازی اعمال شد", "فایل برای پیش\u200cنمایش بیش از حد بزرگ است"]);
     // Unknown codes and keys fall back to English and to the key.
     const fallback = await page.evaluate(() => {
-      applyLanguage("xx");
-      return [document.documentElement.dir, t("heroTitle"), t("noSuchKey")];
+      __oskeliTest.applyLanguage("xx");
+      return [document.documentElement.dir, __oskeliTest.t("heroTitle"), __oskeliTest.t("noSuchKey")];
     });
     assert.deepStrictEqual(fallback, ["ltr", "Frequent File", "noSuchKey"]);
   } finally {
@@ -230,10 +230,10 @@ test("shared helpers: fmtBytes, escapeHtml, kind tests, positionDropdown", async
   const s = await openApp();
   try {
     const r = await s.page.evaluate(() => {
-      const bytes = [undefined, null, 0, 1023, 1024, 1536, 1024 * 1024 - 1, 1024 * 1024, 5 * 1024 ** 4, 3 * 1024 ** 5].map(fmtBytes);
+      const bytes = [undefined, null, 0, 1023, 1024, 1536, 1024 * 1024 - 1, 1024 * 1024, 5 * 1024 ** 4, 3 * 1024 ** 5].map(__oskeliTest.fmtBytes);
       const kinds = ["a.JPG", "C:\\x\\clip.mkv", "a.mp4.txt", "song.Opus", "README", "x.readme", "noext"].map(
-        (n) => [isImage(n), isVideo(n), isAudio(n), isText(n)].map(Number).join(""));
-      const esc = escapeHtml('<a href="x">&</a>');
+        (n) => [__oskeliTest.isImage(n), __oskeliTest.isVideo(n), __oskeliTest.isAudio(n), __oskeliTest.isText(n)].map(Number).join(""));
+      const esc = __oskeliTest.escapeHtml('<a href="x">&</a>');
       // A dropdown near the bottom opens above its button; a wide one is shifted left.
       const btn = document.createElement("button");
       btn.style.cssText = "position:fixed;left:" + (innerWidth - 50) + "px;top:" + (innerHeight - 40) + "px;width:40px;height:30px";
@@ -241,7 +241,7 @@ test("shared helpers: fmtBytes, escapeHtml, kind tests, positionDropdown", async
       const menu = document.getElementById("drive-menu");
       menu.classList.add("open");
       menu.style.width = "300px";
-      positionDropdown(btn, menu, false);
+      __oskeliTest.positionDropdown(btn, menu, false);
       const top = parseFloat(menu.style.top), left = parseFloat(menu.style.left);
       const place = [top + menu.offsetHeight <= btn.getBoundingClientRect().top, Math.round(innerWidth - left - menu.offsetWidth)];
       menu.classList.remove("open");

@@ -9,7 +9,7 @@ const { winPath, makeTree, openApp, go, settle, toasts } = require("./support/pa
 
 test.after(closeBrowser);
 
-const shown = (page) => page.evaluate(() => currentPath);
+const shown = (page) => page.evaluate(() => __oskeliTest.currentPath);
 
 async function chooseStart(page, label) {
   await page.click("#settings-btn");

@@ -61,7 +61,7 @@ test("icon and details views draw the host's thumbnails; the cache holds them an
     assert.deepStrictEqual(await page.$$eval("#file-list img", (imgs) => imgs.filter((i) => !i.src.startsWith("data:")).length), 0);
 
     // The undecodable file keeps its type icon and gets a fail entry.
-    await page.waitForFunction(() => thumbs.none.size === 1, null, { timeout: 60000 });
+    await page.waitForFunction(() => __oskeliTest.thumbs.none.size === 1, null, { timeout: 60000 });
     assert.strictEqual(await page.$eval(entry("broken.jpg"), (e) => e.querySelector(".file-icon").textContent), "🖼️");
     assert.ok(fs.existsSync(cacheEntry(home, "fail/oskeli-file-explorer", path.join(root, "broken.jpg"))));
     assert.strictEqual(await page.$eval(entry("notes.txt"), (e) => e.querySelector(".file-icon").textContent), "📄");
@@ -83,12 +83,12 @@ test("icon and details views draw the host's thumbnails; the cache holds them an
     const seconds = Math.floor(later.getTime() / 1000);
     assert.deepStrictEqual(await page.waitForFunction(([sel, seconds]) => {
       const img = document.querySelector(sel + " img.file-thumb");
-      const got = thumbs.got.get(entryAtIndex(Number(img && img.closest("[data-index]").getAttribute("data-index"))).path);
+      const got = __oskeliTest.thumbs.got.get(__oskeliTest.entryAtIndex(Number(img && img.closest("[data-index]").getAttribute("data-index"))).path);
       return img && got && got.mtime === seconds && img.src === got.url && img.complete && [img.naturalWidth, img.naturalHeight];
     }, [entry("wide photo.jpg"), seconds], { timeout: 60000 }).then((h) => h.jsonValue()), [43, 128]);
     assert.strictEqual(pngText(cacheEntry(home, "normal", wide))["Thumb::MTime"], String(seconds));
 
-    await page.evaluate(() => setViewMode("details"));
+    await page.evaluate(() => __oskeliTest.setViewMode("details"));
     assert.deepStrictEqual(await drawnThumb(page, "tall.png", "details-thumb"), [64, 128]);
   } finally {
     await closePage(s);
@@ -107,7 +107,7 @@ test("a folder of many pictures gets thumbnails for the entries in view, and for
     await page.evaluate(() => backend.set_sort("name", "asc"));
     await go(page, R);
     await drawnThumb(page, "p000.png", "file-thumb");
-    await page.evaluate(() => { $("file-list").scrollTop = $("file-list").scrollHeight; });
+    await page.evaluate(() => { __oskeliTest.$("file-list").scrollTop = __oskeliTest.$("file-list").scrollHeight; });
     assert.deepStrictEqual(await drawnThumb(page, "p599.png", "file-thumb"), [64, 48]);
     // Only what was drawn was asked for: far fewer than the whole folder.
     const cached = fs.readdirSync(path.join(s.host.home, ".cache", "thumbnails", "normal")).length;
@@ -131,7 +131,7 @@ test("entries without a thumbnail show the icon of their kind, drawn in both vie
   try {
     const { page } = s;
     for (const view of ["icons", "details"]) {
-      await page.evaluate((v) => setViewMode(v), view);
+      await page.evaluate((v) => __oskeliTest.setViewMode(v), view);
       await go(page, R);
       const drawn = await page.$$eval("#file-list [data-path]", (els) => Object.fromEntries(els.map((e) => {
         const icon = e.querySelector(".file-icon, .details-icon");
@@ -155,9 +155,9 @@ test("videos show a frame in both views; one ffmpeg cannot read keeps its icon",
     await go(page, winPath(root));
     assert.deepStrictEqual(await drawnThumb(page, "clip.mp4", "file-thumb"), [128, 72]);
     assert.ok(fs.existsSync(cacheEntry(s.host.home, "normal", path.join(root, "clip.mp4"))));
-    await page.waitForFunction(() => thumbs.none.size === 1, null, { timeout: 60000 });
+    await page.waitForFunction(() => __oskeliTest.thumbs.none.size === 1, null, { timeout: 60000 });
     assert.strictEqual(await page.$eval(entry("not a video.mp4"), (e) => e.querySelector(".file-icon").textContent), "🎬");
-    await page.evaluate(() => setViewMode("details"));
+    await page.evaluate(() => __oskeliTest.setViewMode("details"));
     assert.deepStrictEqual(await drawnThumb(page, "clip.mp4", "details-thumb"), [128, 72]);
   } finally {
     await closePage(s);

@@ -13,7 +13,7 @@ async function undo(page) {
   await clearToasts(page);
   await page.keyboard.press("Control+z");
   await page.waitForSelector("#toast-container .toast", { timeout: 10000 });
-  await page.waitForFunction(() => !undoBusy, null, { timeout: 10000 });
+  await page.waitForFunction(() => !__oskeliTest.undoBusy, null, { timeout: 10000 });
   return page.$$eval("#toast-container .toast", (els) => els.map((e) => e.textContent));
 }
 
@@ -93,7 +93,7 @@ async function paste(page, names, key, into) {
   await page.keyboard.press("Control+" + key);
   await go(page, winPath(into));
   await page.keyboard.press("Control+v");
-  await page.waitForFunction(() => fileJobsPending > 0 || undoStack.length > 0, null, { timeout: 10000 });
+  await page.waitForFunction(() => __oskeliTest.fileJobsPending > 0 || __oskeliTest.undoStack.length > 0, null, { timeout: 10000 });
   await settle(page);
 }
 
@@ -161,7 +161,7 @@ test("Ctrl+Z is left alone while typing in a text field", async () => {
     await clearToasts(page);
     await page.keyboard.press("Control+z");
     await page.evaluate(() => backend.get_version());
-    assert.strictEqual(await page.evaluate(() => undoStack.length), 1);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.undoStack.length), 1);
     assert.deepStrictEqual(fs.readdirSync(root), ["moved.txt"]);
   } finally {
     await closePage(s);
@@ -173,7 +173,7 @@ async function redo(page, key = "Control+y") {
   await clearToasts(page);
   await page.keyboard.press(key);
   await page.waitForSelector("#toast-container .toast", { timeout: 10000 });
-  await page.waitForFunction(() => !undoBusy, null, { timeout: 10000 });
+  await page.waitForFunction(() => !__oskeliTest.undoBusy, null, { timeout: 10000 });
   await settle(page);
   return page.$$eval("#toast-container .toast", (els) => els.map((e) => e.textContent));
 }

@@ -8,6 +8,7 @@
 #include "settings/quick_access.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
+#include "host/wire_values.h"
 #include "util/json_read.h"
 
 namespace {
@@ -277,4 +278,22 @@ TEST(Config, StartFolderBannerAndIconSizeKeepOldFilesAsTheyWere) {
     EXPECT_EQ(odd.cfg.OpenAtStart, "drive");
     EXPECT_EQ(odd.cfg.IconSize, "medium");
     EXPECT_TRUE(odd.cfg.ShowFrequentFile);
+}
+
+// The page's tabs are kept as its JSON text of an object; text of anything else, or too large to
+// be tabs, is never handed to the settings (the host's decoder refuses it).
+TEST(Config, SessionKeepsThePagesTabsText) {
+    TempHome h;
+    Settings s;
+    loadConfig(s);
+    for (const std::string& bad : std::vector<std::string>{"[1]", "not json", "", "{" + std::string(kMaxSessionText, ' ') + "}"})
+        EXPECT_FALSE(sessionOf(bad)) << bad.substr(0, 20);
+    EXPECT_TRUE(sessionOf("{" + std::string(kMaxSessionText - 2, ' ') + "}"));
+    const std::string tabs = R"({"tabs":[{"path":"C:\\Users"}],"active":0})";
+    setSession(s, tabs);
+    Settings again;
+    loadConfig(again);
+    EXPECT_EQ(again.cfg.Session, tabs);
+    const auto cfg = util::parseJson(getConfig(again));
+    EXPECT_EQ(cfg.value("session", ""), tabs);
 }

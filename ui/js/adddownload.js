@@ -66,7 +66,8 @@ function offerDefaultDlFolder() {
   });
 }
 
-function openDownloadOverlay(url, referer) {
+// The host may pass the page the link came from as a second argument; the dialog has no use for it.
+function openDownloadOverlay(url) {
   hideContextMenu();
   hideInputMenu();
   const link = typeof url === "string" ? url : "";
@@ -357,7 +358,7 @@ function confirmDownload() {
 
 // Start-up links: fill the dialog and confirm it a moment later.
 function autoDownload(url, filename) {
-  if (!isDownloadsView) toggleDownloadsView();
+  if (!viewIs("downloads")) toggleDownloadsView();
   openDownloadOverlay(url);
   if (filename) {
     $("dl-filename").value = filename;

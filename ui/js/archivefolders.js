@@ -67,9 +67,9 @@ function pasteFromArchive(paths, destination, onStarted) {
   if (!paths.every(insideArchive) || !backend || pasteBusy || conflictOpen()) return true;
   const sources = JSON.stringify(paths);
   hideContextMenu();
-  pasteBusy = true;
+  setPasteBusy(true);
   backend.archive_copy_conflicts(sources, destination, function (text) {
-    pasteBusy = false;
+    setPasteBusy(false);
     askPasteConflicts(parseList(text), function (decisions) {
       if (!decisions) return;
       const answers = JSON.stringify(decisions);

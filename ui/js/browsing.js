@@ -14,6 +14,9 @@ let quickAccess = [];
 
 // The folder the host watches for changes: the one the file view lists.
 let watchedPath = null;
+function setWatchedPath(path) { watchedPath = path; }
+function setDrives(list) { drives = list; }
+function setCurrentDrive(drive) { currentDrive = drive; }
 
 function listCurrent(path) {
   if (insideArchive(path)) { listArchivePlace(path); noteFolderShown(path); return; }
@@ -30,8 +33,8 @@ function listCurrent(path) {
 // The host lists it off its UI thread (folder_listed) where it can, so that a folder growing by
 // thousands of entries during a paste does not hold up every other call.
 function onFolderChanged(path) {
-  if (path === RECYCLE_BIN_FOLDER) { if (isTrashView) onRecycleBinChanged(); return; }
-  if (!backend || path !== currentPath || isDownloadsView || isTrashView || searchMode) return;
+  if (path === RECYCLE_BIN_FOLDER) { if (viewIs("trash")) onRecycleBinChanged(); return; }
+  if (!backend || path !== currentPath || viewIs("downloads") || viewIs("trash") || viewIs("search")) return;
   if (typeof window.b_relist_directory === "function") { backend.relist_directory(path); return; }
   fv.keepScroll = true;
   listCurrent(currentPath);
@@ -43,7 +46,7 @@ function onFolderListed(json) {
   let listed;
   try { listed = JSON.parse(json); } catch (e) { return; }
   if (!listed || listed.folder !== currentPath || !Array.isArray(listed.entries)) return;
-  if (isDownloadsView || isTrashView || searchMode) return;
+  if (viewIs("downloads") || viewIs("trash") || viewIs("search")) return;
   fv.keepScroll = true;
   renderEntries(listed.entries);
 }
@@ -56,8 +59,8 @@ function leftForAnotherFolder() {
 }
 
 function navigateTo(path) {
-  if (!backend || isDownloadsView) return;
-  if (isTrashView) closeRecycleBin();
+  if (!backend || viewIs("downloads")) return;
+  if (viewIs("trash")) closeRecycleBin();
   exitSearch();
   endSelection();
   stopPreviewAudio();
@@ -73,8 +76,8 @@ function navigateTo(path) {
 }
 
 function navigateBack() {
-  if (!backend || isDownloadsView || selectMode) return;
-  if (isTrashView) { closeRecycleBin(); listCurrent(currentPath); return; }
+  if (!backend || viewIs("downloads") || selectMode) return;
+  if (viewIs("trash")) { closeRecycleBin(); listCurrent(currentPath); return; }
   exitSearch();
   if (historyStack.length <= 1) return;
   endSelection();
@@ -87,12 +90,33 @@ function navigateBack() {
 }
 
 function navigateForward() {
-  if (!backend || isDownloadsView || selectMode) return;
+  if (!backend || viewIs("downloads") || selectMode) return;
   exitSearch();
   if (forwardStack.length === 0) return;
   endSelection();
   currentPath = forwardStack.pop();
   historyStack.push(currentPath);
+  listCurrent(currentPath);
+  leftForAnotherFolder();
+  updateNavButtons();
+  updateDriveInfo();
+}
+
+// What a tab keeps of browsing while another tab is shown: its folder and its history.
+function browsingState() {
+  return { path: currentPath, back: historyStack.slice(), forward: forwardStack.slice() };
+}
+
+// Shows a tab's folder with its own history: `listing`, the entries it showed, is drawn at once
+// and the folder listed again behind it, so that what changed while hidden comes in live.
+function showBrowsingState(state, listing, scrollTop) {
+  exitSearch();
+  endSelection();
+  stopPreviewAudio();
+  currentPath = state.path;
+  historyStack = state.back.length ? state.back.slice() : [state.path];
+  forwardStack = state.forward.slice();
+  if (listing) showHeldListing(listing, scrollTop);
   listCurrent(currentPath);
   leftForAnotherFolder();
   updateNavButtons();
@@ -123,15 +147,15 @@ function parentPath(p) {
 }
 
 function navigateUp() {
-  if (isDownloadsView) return;
-  if (isTrashView) { closeRecycleBin(); listCurrent(currentPath); return; }
+  if (viewIs("downloads")) return;
+  if (viewIs("trash")) { closeRecycleBin(); listCurrent(currentPath); return; }
   const parent = parentPath(currentPath);
   if (parent !== null && parent !== currentPath) navigateTo(parent);
 }
 
 function refresh() {
-  if (isDownloadsView || !backend) return;
-  if (isTrashView) { loadRecycleBin(); return; }
+  if (viewIs("downloads") || !backend) return;
+  if (viewIs("trash")) { loadRecycleBin(); return; }
   exitSearch();
   listCurrent(currentPath);
   hideContextMenu();
@@ -143,7 +167,7 @@ function crumbSeg(target, text) {
 
 function renderCrumbs() {
   const bc = $("breadcrumb");
-  if (searchMode) {
+  if (viewIs("search")) {
     bc.innerHTML = tr("Search results in") + " <b>" + escapeHtml(searchPlace()) + "</b>";
     return;
   }
@@ -184,7 +208,7 @@ function foldCrumbStart(bc) {
 }
 
 function openAddressEditor() {
-  if (isDownloadsView) return;
+  if (viewIs("downloads")) return;
   const input = $("addr-input");
   $("breadcrumb").style.display = "none";
   input.style.display = "block";
@@ -317,6 +341,7 @@ function unpinFolder(path) {
 function pinMenuEntries(item, path) {
   return [
     { label: t("open"), action: function () { setActiveSidebarItem(item); navigateTo(path); } },
+    { label: t("openInNewTab"), action: function () { openTabInBackground(path); } },
     { label: t("openInNewWindow"), action: function () { backend.open_in_new_window(path); } },
     { label: t("unpin"), action: function () { unpinFolder(path); } },
     { label: t("properties"), action: function () { openProperties(path); } },
@@ -337,19 +362,19 @@ function renderQuickAccess(json) {
     item.innerHTML = '<span class="sb-icon">📌</span><span class="sb-label">' + escapeHtml(pinLabel(path)) +
       '</span><span class="qa-unpin" title="Unpin">✕</span>';
     item.addEventListener("click", function (e) {
-      if (isDownloadsView) return;
+      if (viewIs("downloads")) return;
       if (e.target.closest(".qa-unpin")) { unpinFolder(path); return; }
       setActiveSidebarItem(item);
       navigateTo(path);
     });
     item.addEventListener("contextmenu", function (e) {
       e.preventDefault();
-      if (isDownloadsView) return;
+      if (viewIs("downloads")) return;
       showContextMenu(pinMenuEntries(item, path), e);
     });
     box.appendChild(item);
   });
-  if (currentPath && !isDownloadsView) syncSidebarHighlight();
+  if (currentPath && !viewIs("downloads")) syncSidebarHighlight();
 }
 
 function buildDriveMenu() {
@@ -371,16 +396,16 @@ function updateDriveInfo() {
 function plural(n, one, many) { return n + (n === 1 ? one : many); }
 
 function updateStatusBar() {
-  if (isDownloadsView) return;
+  if (viewIs("downloads")) return;
   const n = entryCount();
-  if (searchMode) {
+  if (viewIs("search")) {
     $("sb-items").textContent = plural(n, tr(" result"), tr(" results"));
     $("sb-search").innerHTML = "in <span>" + escapeHtml(searchPlace()) + "</span>";
   } else {
     $("sb-items").textContent = plural(n, tr(" item"), tr(" items"));
     $("sb-search").textContent = "";
   }
-  $("sb-cut").textContent = searchMode ? searchCutText(searchCut, n) : "";
+  $("sb-cut").textContent = viewIs("search") ? searchCutText(searchCut, n) : "";
   const sel = selectMode ? selectedFiles : (selectedFilePath ? [selectedFilePath] : []);
   if (sel.length === 0) { $("sb-sel").textContent = ""; return; }
   const bytes = selectMode ? selectedFileBytes() : bytesAtPath(selectedFilePath);
@@ -408,7 +433,7 @@ function wireBrowsing() {
     else openAddressEditor();
   });
   window.addEventListener("resize", function () {
-    if (currentPath && !isTrashView && !isDownloadsView) renderCrumbs();
+    if (currentPath && !viewIs("trash") && !viewIs("downloads")) renderCrumbs();
   });
   const input = $("addr-input");
   input.addEventListener("keydown", function (e) {
@@ -427,7 +452,7 @@ function wireBrowsing() {
 
   document.querySelectorAll("#sidebar .special-item").forEach(function (item) {
     item.addEventListener("click", function () {
-      if (isDownloadsView || selectMode) return;
+      if (viewIs("downloads") || selectMode) return;
       setActiveSidebarItem(item);
       backend.get_special_folder(item.getAttribute("data-path"), function (path) {
         if (typeof path === "string" && path !== "") navigateTo(path);
@@ -436,13 +461,13 @@ function wireBrowsing() {
   });
   const bin = $("recycle-bin-item");
   bin.addEventListener("click", function () {
-    if (isDownloadsView) return;
+    if (viewIs("downloads")) return;
     setActiveSidebarItem(bin);
     openRecycleBin();
   });
   bin.addEventListener("contextmenu", function (e) {
     e.preventDefault();
-    if (isDownloadsView) return;
+    if (viewIs("downloads")) return;
     // "Empty Recycle Bin" is offered only when there is something to empty; a host that cannot
     // list the bin leaves it on.
     const show = function (list) {
@@ -467,7 +492,7 @@ function wireBrowsing() {
     currentDrive = row.getAttribute("data-drive");
     $("drive-btn").textContent = currentDrive + " ▾";
     closeMenu($("drive-menu"));
-    if (!isDownloadsView) navigateTo(currentDrive);
+    if (!viewIs("downloads")) navigateTo(currentDrive);
   });
 
   $("hero").addEventListener("click", function () {

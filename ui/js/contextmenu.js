@@ -8,7 +8,7 @@
 const MENU_MARGIN = 8;
 
 let contextTarget = null;
-let activeInput = null;
+function setContextTarget(path) { contextTarget = path; }
 
 // A menu is a list of entries { label, action, disabled } and the text "sep" for a separator.
 // Labels are set as plain text; a disabled entry is drawn dimmed and does nothing.
@@ -64,7 +64,7 @@ function showContextMenu(entries, e) {
 }
 
 function hideContextMenu() { $("context-menu").classList.remove("visible"); }
-function hideInputMenu() { $("input-context-menu").classList.remove("visible"); activeInput = null; }
+function hideInputMenu() { $("input-context-menu").classList.remove("visible"); }
 
 function openPath(path) {
   const entry = shownEntry(path);
@@ -87,6 +87,7 @@ function itemMenuEntries(path) {
   if (!inSet) {
     if (!isFolder) list.push({ label: tr("Open with…"), action: function () { backend.open_with(path); } });
     if (isFolder) {
+      list.push({ label: t("openInNewTab"), action: function () { openTabInBackground(path); } });
       list.push({ label: tr("Open in new window"), action: function () { backend.open_in_new_window(path); } });
       list.push({ label: tr("Pin to Quick access"), action: function () { backend.pin_folder(path); } });
     }
@@ -97,6 +98,7 @@ function itemMenuEntries(path) {
     list.push({ label: countLabel("copy", n), action: copySelected });
     list.push({ label: countLabel("cut", n), action: cutSelected });
     if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
+    paneMenuEntries(shownOnly(selectedFiles)).forEach(function (x) { list.push(x); });
     list.push({ label: tr("Compress to ZIP…"), action: function () { compress(shownOnly(selectedFiles)); } });
     list.push({ label: tr("Compress to…"), action: function () { openCompressModal(shownOnly(selectedFiles)); } });
     list.push("sep");
@@ -105,13 +107,14 @@ function itemMenuEntries(path) {
   }
   const root = isDriveRoot(path);
   if (!root) {
-    list.push({ label: t("rename"), action: function () { renameTarget = path; showRenameModal(); } });
+    list.push({ label: t("rename"), action: function () { setRenameTarget(path); showRenameModal(); } });
     list.push({ label: t("delete"), action: function () { openDeleteConfirmModal([path], false); } });
   }
   list.push("sep");
   list.push({ label: t("copy"), action: function () { clipOne(path, "copy"); } });
   if (!root) list.push({ label: t("cut"), action: function () { clipOne(path, "cut"); } });
   if (hasClip) list.push({ label: t("paste"), action: pasteFiles });
+  paneMenuEntries([path]).forEach(function (x) { list.push(x); });
   extractMenuEntries(path).forEach(function (x) { list.push(x); });
   list.push({ label: tr("Compress to ZIP…"), action: function () { compress([path]); } });
   list.push({ label: tr("Compress to…"), action: function () { openCompressModal([path]); } });
@@ -150,9 +153,9 @@ function selectForMenu(path) {
 function fileListMenu(e) {
   const hit = entryAt(e.target);
   contextTarget = hit ? hit.entry.path : null;
-  if (hit && !isDownloadsView) selectForMenu(contextTarget);
+  if (hit && !viewIs("downloads")) selectForMenu(contextTarget);
   let entries;
-  if (isDownloadsView) entries = typeof downloadsMenuEntries === "function" ? downloadsMenuEntries(e) : [];
+  if (viewIs("downloads")) entries = typeof downloadsMenuEntries === "function" ? downloadsMenuEntries(e) : [];
   else entries = hit ? itemMenuEntries(contextTarget) : backgroundMenuEntries();
   if (entries.length) showContextMenu(entries, e);
 }
@@ -183,7 +186,6 @@ function replaceInField(field, text, start, end) {
 }
 
 function inputMenu(e, field) {
-  activeInput = field;
   const sel = fieldSelection(field);
   const list = [];
   if (sel.end > sel.start) {

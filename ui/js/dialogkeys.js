@@ -89,37 +89,38 @@ function topDialog() {
   return null;
 }
 
+// True when the key was taken.
 function onDialogKey(e) {
   const id = topDialog();
-  if (!id || id === "paste-conflict-modal") return;
+  if (!id || id === "paste-conflict-modal") return false;
   const keys = DIALOG_KEYS[id];
   const overlay = $(id);
   const el = document.activeElement;
   if (e.key === "Escape") {
     e.preventDefault();
-    e.stopImmediatePropagation();
     if (keys) keys.escape();
     else closeModal(id);
+    return true;
   } else if (e.key === "Enter" && !e.ctrlKey && !e.altKey && !e.metaKey) {
     // A focused button or check box acts for itself.
     const inField = isTextField(el) && overlay.contains(el);
     const nowhere = !el || el === document.body || el === overlay;
-    if (!keys || !keys.enter || !(inField || nowhere)) return;
+    if (!keys || !keys.enter || !(inField || nowhere)) return false;
     e.preventDefault();
-    e.stopImmediatePropagation();
     keys.enter();
+    return true;
   } else if (e.key === "Tab") {
     const stops = dialogStops(overlay);
-    if (stops.length === 0) return;
+    if (stops.length === 0) return false;
     const at = stops.indexOf(el);
     const next = at < 0 ? 0 : (at + (e.shiftKey ? stops.length - 1 : 1)) % stops.length;
     e.preventDefault();
     stops[next].focus();
   }
+  return false;
 }
 
 function wireDialogKeys() {
-  document.addEventListener("keydown", onDialogKey, true);
   // The sort options are reached with Tab and chosen with Enter or Space.
   document.querySelectorAll("#sort-modal .sort-option").forEach(function (o) {
     o.tabIndex = 0;

@@ -66,22 +66,30 @@ function showRenameModal() {
   if (!target) { showToast("No file selected"); return; }
   const name = baseName(target);
   const ext = nameExtension(name);
-  renameExtEnabled = $("rename-ext-check").checked;
+  takeRenameExtChoice();
   $("rename-input").value = name.slice(0, name.length - ext.length);
   $("rename-ext-input").value = ext;
-  $("rename-ext-group").style.display = renameExtEnabled ? "" : "none";
   showRenameError("");
   $("rename-title").textContent = "Rename";
-  renameMany = null;
+  clearRenameMany();
   renameTarget = target;
   hideContextMenu();
   openModal("rename-modal");
 }
 
+function setRenameTarget(path) { renameTarget = path; }
+function setRenameBusy(busy) { renameBusy = busy; }
+// The "change the extension too" box, read as the dialog opens.
+function takeRenameExtChoice() {
+  renameExtEnabled = $("rename-ext-check").checked;
+  $("rename-ext-group").style.display = renameExtEnabled ? "" : "none";
+  return renameExtEnabled;
+}
+
 function closeRenameModal() {
   closeModal("rename-modal");
   renameTarget = null;
-  renameMany = null;
+  clearRenameMany();
 }
 
 // The line under the fields that says why the host refused the name ("" hides it).
@@ -123,13 +131,13 @@ function submitRename() {
   if (!backend) { closeRenameModal(); return; }
   const wasSelected = selectedFilePath === target;
   // Set before the call: the host shows the folder again before it answers.
-  if (wasSelected) renamedSelection = { from: target, to: target.slice(0, target.lastIndexOf("\\") + 1) + newName + ext };
+  if (wasSelected) followRenamedSelection({ from: target, to: target.slice(0, target.lastIndexOf("\\") + 1) + newName + ext });
   renameBusy = true;
   backend.rename_file_check(target, newName + ext, function (outcome) {
     renameBusy = false;
     const why = renameFailureText(outcome, newName + ext, target);
     if (why !== null) {
-      if (wasSelected) renamedSelection = null;
+      if (wasSelected) followRenamedSelection(null);
       showRenameError(why);
       shakeField(culprit);
       culprit.focus();
@@ -140,7 +148,7 @@ function submitRename() {
     // Only the folder the rename happened in is listed again: a user who has gone elsewhere
     // meanwhile keeps the view (and any menu) they opened there.
     const folder = currentPath;
-    setTimeout(function () { if (currentPath === folder && !isDownloadsView) refresh(); }, RENAME_REFRESH_MS);
+    setTimeout(function () { if (currentPath === folder && !viewIs("downloads")) refresh(); }, RENAME_REFRESH_MS);
   });
 }
 
@@ -315,7 +323,7 @@ const propertiesArrived = {};  // id -> facts that came before the id itself
 function endPropertiesRequest(request, text) {
   if (request.ended) return;
   request.ended = true;
-  fileJobsPending--;
+  fileJobEnded();
   if (propertiesRequest !== request || text === "") return;
   propertiesRequest = null;
   showPropertyRows(propertyRows(parseObject(text)));
@@ -330,7 +338,7 @@ function openProperties(path) {
   openModal("properties-modal");
   const request = { id: "", ended: false };
   propertiesRequest = request;
-  fileJobsPending++;
+  fileJobStarted();
   backend.start_properties_job(path, function (id) {
     if (typeof id !== "string" || id === "") { endPropertiesRequest(request, ""); return; }
     request.id = id;
@@ -385,18 +393,16 @@ function openSortModal() {
 }
 
 function chooseSortOption(field) {
-  if (field === selectedSortField) selectedSortDirection = selectedSortDirection === "desc" ? "asc" : "desc";
-  else { selectedSortField = field; selectedSortDirection = "desc"; }
+  chooseSortField(field);
   markSortOption();
 }
 
 function applySort() {
-  sortField = selectedSortField;
-  sortDirection = selectedSortDirection;
+  applyChosenSort();
   if (backend) backend.set_sort(sortField, sortDirection);
   showToast(t("sortApplied"));
   closeModal("sort-modal");
-  if (!isDownloadsView && backend) listCurrent(currentPath);
+  if (!viewIs("downloads") && backend) listCurrent(currentPath);
 }
 
 function wireDialogs() {

@@ -60,7 +60,7 @@ function refreshQueueState() {
 }
 
 function redrawQueueToolbar() {
-  if (!isDownloadsView) return;
+  if (!viewIs("downloads")) return;
   const speed = document.querySelector("#file-list .dl-speed-btn");
   if (!speed) return;
   const wrap = document.createElement("div");
@@ -200,7 +200,7 @@ function lowerHalf(row, e) {
 function wireDownloadQueue() {
   const fl = $("file-list");
   fl.addEventListener("dragstart", function (e) {
-    const row = isDownloadsView ? dragRowOf(e) : null;
+    const row = viewIs("downloads") ? dragRowOf(e) : null;
     if (!row) return;
     e.dataTransfer.setData(DL_DRAG_TYPE, row.getAttribute("data-id"));
     e.dataTransfer.effectAllowed = "move";
@@ -212,7 +212,7 @@ function wireDownloadQueue() {
     fl.querySelectorAll(".dl-dragging").forEach(function (el) { el.classList.remove("dl-dragging"); });
   });
   fl.addEventListener("dragover", function (e) {
-    if (!isDownloadsView || !carriesJob(e)) return;
+    if (!viewIs("downloads") || !carriesJob(e)) return;
     const row = dragRowOf(e);
     e.preventDefault();
     e.stopPropagation();
@@ -221,7 +221,7 @@ function wireDownloadQueue() {
     if (row) row.classList.add(lowerHalf(row, e) ? "dl-drop-after" : "dl-drop-before");
   });
   fl.addEventListener("drop", function (e) {
-    if (!isDownloadsView || !carriesJob(e)) return;
+    if (!viewIs("downloads") || !carriesJob(e)) return;
     e.preventDefault();
     e.stopPropagation();
     clearDropMarks();

@@ -1,6 +1,6 @@
 // Downloads view: shown in place of the file view. The host owns the jobs and their texts;
 // the page draws the rows it is sent, patches progress in between and forwards commands.
-// State: isDownloadsView, currentDlItems (the rows drawn). Others call toggleDownloadsView,
+// State: currentDlItems (the rows drawn). Others call toggleDownloadsView,
 // showInView and downloadsMenuEntries; startup.js connects downloads_list_updated,
 // download_progress and download_complete here.
 "use strict";
@@ -8,7 +8,6 @@
 const TOGGLE_LOCK_MS = 300;
 const DRAG_MARK_MS = 50;
 
-let isDownloadsView = false;
 let toggleLock = false;
 let currentDlItems = [];
 let lastDragMark = 0;
@@ -42,12 +41,19 @@ function emptyFileList() {
   return fl;
 }
 
+// A tab switch shows or leaves the downloads view at once, whatever the click lock says.
+function setDownloadsViewShown(on) {
+  if (viewIs("downloads") === on) return;
+  toggleLock = false;
+  toggleDownloadsView();
+}
+
 function toggleDownloadsView() {
   if (toggleLock) return;
   toggleLock = true;
   setTimeout(function () { toggleLock = false; }, TOGGLE_LOCK_MS);
-  if (isTrashView) closeRecycleBin();
-  isDownloadsView = !isDownloadsView;
+  if (viewIs("trash")) closeRecycleBin();
+  setViewKind(viewIs("downloads") ? "folder" : "downloads");
   endSelection();
   stopPreviewAudio();
   exitSearch();
@@ -56,7 +62,7 @@ function toggleDownloadsView() {
   closeMoreMenu();
   closeMenu($("drive-menu"));
 
-  const dl = isDownloadsView;
+  const dl = viewIs("downloads");
   showInView(FILE_VIEW_ONLY, !dl);
   showInView(SELECT_MODE_BUTTONS, false);
   $("add-download-btn").style.display = dl ? "" : "none";
@@ -207,7 +213,7 @@ function rowHtml(r) {
 }
 
 function displayDownloads(json) {
-  if (!isDownloadsView) return;
+  if (!viewIs("downloads")) return;
   const rows = readRows(json);
   currentDlItems = rows;
   const fl = $("file-list");
@@ -233,7 +239,7 @@ function onDownloadsListUpdated(json) { displayDownloads(json); }
 // signals too, since lists only come with changes of state.
 function onDownloadProgress(id, name, percent, info, speed) {
   const row = document.getElementById("dl-" + id);
-  if (!row || !isDownloadsView) return;
+  if (!row || !viewIs("downloads")) return;
   const r = dlFind(id);
   // A row that no longer runs keeps its own text: no rate or time left for a stopped job.
   if (r && !RUNNING.has(r.status)) return;
@@ -293,7 +299,7 @@ const DL_ACTIONS = {
 };
 
 function onDownloadsClick(e) {
-  if (!isDownloadsView) return;
+  if (!viewIs("downloads")) return;
   const btn = e.target.closest("button[data-act]");
   if (!btn || btn.disabled) return;
   const act = btn.getAttribute("data-act");
@@ -368,7 +374,7 @@ function wireDownloads() {
   const area = $("file-area");
   const over = function (e) {
     // A row dragged to another place in the queue is no link brought in.
-    if (!isDownloadsView || carriesJob(e)) return;
+    if (!viewIs("downloads") || carriesJob(e)) return;
     e.preventDefault();
     const now = Date.now();
     if (now - lastDragMark >= DRAG_MARK_MS) {
@@ -388,7 +394,7 @@ function wireDownloads() {
     unmark();
   });
   area.addEventListener("drop", function (e) {
-    if (!isDownloadsView) return;
+    if (!viewIs("downloads")) return;
     e.preventDefault();
     unmark();
     const link = e.dataTransfer ? droppedLink(e.dataTransfer) : "";

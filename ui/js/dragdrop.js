@@ -38,8 +38,17 @@ function dropTargetAt(el) {
     const path = specialFolderPaths[special.getAttribute("data-path")];
     return path ? { el: special, path: path } : null;
   }
+  if (el.closest("#other-pane")) {
+    const folder = otherPaneFolder();
+    return folder ? { el: $("other-pane"), path: folder } : null;
+  }
+  const tab = el.closest("#tab-strip .tab");
+  if (tab) {
+    const folder = tabFolder(tab);
+    return folder ? { el: tab, path: folder } : null;
+  }
   const seg = el.closest("#breadcrumb .crumb-seg");
-  if (seg && !searchMode) return { el: seg, path: seg.getAttribute("data-target") };
+  if (seg && !viewIs("search")) return { el: seg, path: seg.getAttribute("data-target") };
   return null;
 }
 
@@ -90,7 +99,7 @@ function inDesktopWindow() {
 
 // The folder shown, when it takes dropped files: not the Recycle Bin, downloads or search views.
 function folderShownForDrop() {
-  if (isTrashView || isDownloadsView || searchMode || !currentPath) return null;
+  if (viewIs("trash") || viewIs("downloads") || viewIs("search") || !currentPath) return null;
   return currentPath;
 }
 
@@ -98,7 +107,7 @@ function folderShownForDrop() {
 // folder shown.
 function fileDropTarget(el) {
   const target = dropTargetAt(el);
-  if (target && !isTrashView && !isDownloadsView) return target;
+  if (target && !viewIs("trash") && !viewIs("downloads")) return target;
   const shown = folderShownForDrop();
   return shown ? { el: null, path: shown } : null;
 }
@@ -121,9 +130,9 @@ function droppedSources(event) {
 
 function onDragStart(e) {
   // A job dragged to another place in the queue is the downloads view's own drag.
-  if (isDownloadsView && carriesJobRow(e)) return;
+  if (viewIs("downloads") && carriesJobRow(e)) return;
   const hit = entryAt(e.target);
-  if (!hit || !hit.entry || isDownloadsView || isTrashView) { e.preventDefault(); return; }
+  if (!hit || !hit.entry || viewIs("downloads") || viewIs("trash")) { e.preventDefault(); return; }
   cancelLongPress();
   hideContextMenu();
   dragSources = draggedPaths(hit.entry.path);

@@ -9,6 +9,9 @@
 const fileJobs = {};  // id -> { kind, row, onDone, finished }
 // Jobs started from this page whose end has not been handled yet.
 let fileJobsPending = 0;
+// Jobs and job-like requests under way; tests wait for none.
+function fileJobStarted() { fileJobsPending++; }
+function fileJobEnded() { fileJobsPending--; }
 
 const JOB_VERBS = {
   copy: ["Copying", "copied"], move: ["Moving", "moved"],
@@ -117,9 +120,9 @@ function finishJob(id) {
 // Starts a job through `start(callback)` and calls onDone({count, cancelled, failed, placedFrom, placedAs}) when it
 // ends; onDone(null) when the host refused to start it.
 function runFileJob(start, onDone) {
-  fileJobsPending++;
+  fileJobStarted();
   const ended = function (result) {
-    fileJobsPending--;
+    fileJobEnded();
     onDone(result);
   };
   start(function (id) {

@@ -42,6 +42,15 @@ function entryCount() {
   return Array.isArray(shownListing) ? shownListing.length : shownListing.count;
 }
 
+// The first `max` entries of a listing that is not the one shown (another pane's).
+function heldEntries(listing, max) {
+  if (!listing) return [];
+  const n = Math.min(max, Array.isArray(listing) ? listing.length : listing.count);
+  const out = [];
+  for (let i = 0; i < n; i++) out.push(Array.isArray(listing) ? listing[i] : listing.at(i));
+  return out;
+}
+
 function entryAtIndex(i) {
   return Array.isArray(shownListing) ? shownListing[i] : shownListing.at(i);
 }
@@ -110,6 +119,13 @@ let sortDirection = "desc";
 let selectedSortField = "date";
 let selectedSortDirection = "desc";
 
+// The sort dialog's choice: a field chosen again turns its direction round.
+function chooseSortField(field) {
+  if (field === selectedSortField) selectedSortDirection = selectedSortDirection === "desc" ? "asc" : "desc";
+  else { selectedSortField = field; selectedSortDirection = "desc"; }
+}
+function applyChosenSort() { sortField = selectedSortField; sortDirection = selectedSortDirection; }
+
 const EXT_NAMES = {};
 [
   ["Text Document", "txt"], ["Markdown Document", "md"], ["Log File", "log"], ["PDF Document", "pdf"],
@@ -167,6 +183,7 @@ function getDisplayName(entry) {
 
 // ---- drawing ----
 
+function setTileSize(size) { tileSize = size; }
 let tileSize = 112;           // the tile (100 px at the medium icon size) plus a 6 px margin on each side; iconsizes.js sets it
 const ROW_HEIGHT = 36;        // details row: 22 px content, 5 px padding and 2 px border on each side
 const DRAW_ALL_UP_TO = 400;   // folders up to this size are drawn whole
@@ -221,7 +238,7 @@ function entryHtml(entry, index) {
   const marks = entryMarks(entry.path) + (partial ? " partial" : "") + (entry.hidden === true ? " hidden-item" : "") +
     (entry.link === true ? " link-item" : "");
   const chosen = ' role="option" aria-selected="' + isMarked(entry.path) + '"';
-  const loc = searchMode ? hitLocation(entry.path) : null;
+  const loc = viewIs("search") ? hitLocation(entry.path) : null;
   if (viewMode === "details") {
     return '<div class="details-row' + marks + '"' + chosen + ' draggable="true" data-index="' + index + '" data-path="' + attr(entry.path) + '">' +
       '<div class="dc-name">' + entryPicture(entry, true) + '<span class="dn">' + escapeHtml(getDisplayName(entry)) + "</span>" +
@@ -344,7 +361,7 @@ function redrawAll() {
 
 function detailsHeaderHtml() {
   const cols = [["name", "Name"], ["date", "Date modified"], ["type", "Type"], ["size", "Size"]];
-  if (searchMode) cols.splice(1, 0, ["loc", "Folder"]);
+  if (viewIs("search")) cols.splice(1, 0, ["loc", "Folder"]);
   return '<div class="details-header">' + cols.map(function (c) {
     const mark = sortField === c[0] ? (sortDirection === "asc" ? " ▲" : " ▼") : "";
     // The folder column of search results is not a sort field.
@@ -356,7 +373,7 @@ function detailsHeaderHtml() {
 // Draws a list of entries, or a staged listing (listingtext.js), which is then parsed to its end
 // in slices after the frame that shows it.
 function renderEntries(list) {
-  if (isDownloadsView) return;
+  if (viewIs("downloads")) return;
   const fl = $("file-list");
   const live = fv.keepScroll;
   // Only a live re-list looks back at the entries shown before: the Shift anchor's.
@@ -381,6 +398,19 @@ function renderEntries(list) {
   dropPreviewOfGoneEntry();
   revealPending(live);
   if (shownListing instanceof StagedListing) finishParsing(shownListing);
+}
+
+// What a tab keeps of the file view while another tab is shown: the entries and where it was scrolled.
+function folderViewState() {
+  return { listing: shownListing instanceof StagedListing ? null : shownListing, scrollTop: $("file-list").scrollTop };
+}
+
+// Draws entries a tab held, at the scroll position it had; the live re-list that follows keeps it.
+function showHeldListing(listing, scrollTop) {
+  renderEntries(listing);
+  $("file-list").scrollTop = scrollTop;
+  drawVisible();
+  fv.keepScroll = true;
 }
 
 // A staged listing that turned out unreadable is drawn as an empty folder, unless another listing
@@ -412,7 +442,7 @@ const FIRST_PART_ENTRIES = 2000;
 
 function onDirectoryListingStart(part) {
   if (backend && typeof backend._previewCallback === "function") return;
-  if (fv.keepScroll || isDownloadsView || selectMode || selectedFilePath !== null || renamedSelection !== null) return;
+  if (fv.keepScroll || viewIs("downloads") || selectMode || selectedFilePath !== null || renamedSelection !== null) return;
   const first = firstEntriesOf(part, FIRST_PART_ENTRIES);
   if (!first) return;
   renderEntries(first);
@@ -497,7 +527,7 @@ function applyShowHidden(flag) {
 }
 
 function relistAfterOption() {
-  if (!isDownloadsView && currentPath) listCurrent(currentPath);
+  if (!viewIs("downloads") && currentPath) listCurrent(currentPath);
 }
 
 function toggleHideExtensions() {
@@ -522,7 +552,7 @@ function toggleShowHidden() {
   if (!backend) return;
   backend.set_show_hidden(showHidden);
   // The host reads the setting when it searches: results on screen are searched for again.
-  if (searchMode) repeatSearch();
+  if (viewIs("search")) repeatSearch();
   else relistAfterOption();
 }
 
@@ -543,7 +573,7 @@ function applyViewSettings(cfg) {
 function closeMoreMenu() { closeMenu($("more-menu")); }
 
 function toggleMoreMenu() {
-  if (isDownloadsView || selectMode) return;
+  if (viewIs("downloads") || selectMode) return;
   const menu = $("more-menu");
   if (isMenuOpen(menu)) closeMenu(menu);
   else openMenuAt($("more-btn"), menu, false);

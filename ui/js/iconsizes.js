@@ -16,7 +16,7 @@ function applyIconSize(name) {
   const i = iconSizeIndex(name);
   const size = ICON_SIZES[i < 0 ? 1 : i];
   iconSize = size[0];
-  tileSize = size[1];
+  setTileSize(size[1]);
   const list = $("file-list");
   // Medium is the style sheet's own size: it needs no class.
   ICON_SIZES.forEach(function (s) { list.classList.toggle("icon-size-" + s[0], s[0] === iconSize && s[0] !== "medium"); });
@@ -24,7 +24,7 @@ function applyIconSize(name) {
 
 // One size larger (1) or smaller (-1). In the details view a larger size goes to the icons.
 function stepIconSize(step) {
-  if (isDownloadsView || isTrashView) return;
+  if (viewIs("downloads") || viewIs("trash")) return;
   if (viewMode === "details") {
     if (step > 0) setViewMode("icons");
     return;

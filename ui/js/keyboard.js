@@ -69,22 +69,23 @@ function onKeyDown(e) {
   if (e.key === "Escape") { exitSelectMode(); return; }
   // Reloading would throw away the whole page state, also while typing.
   if (e.key === "F5") e.preventDefault();
+  if (handleTabKey(e) || handlePaneKey(e)) return;
   if (isTyping()) return;
-  if (isTrashView) { if (!anyModalOpen()) onRecycleBinKey(e); return; }
+  if (viewIs("trash")) { if (!anyModalOpen()) onRecycleBinKey(e); return; }
   const ctrl = e.ctrlKey || e.metaKey;
   if (ctrl && !e.altKey && !e.shiftKey && isLetter(e, "a")) {
     e.preventDefault();
-    if (!isDownloadsView && entryCount() > 0) selectAllShown();
+    if (!viewIs("downloads") && entryCount() > 0) selectAllShown();
     return;
   }
   // "?" would otherwise start a jump to a name.
   if ((e.key === "F1" || e.key === "?") && !ctrl && !e.altKey) {
     e.preventDefault();
-    if (!isDownloadsView && !anyModalOpen()) openShortcutList();
+    if (!viewIs("downloads") && !anyModalOpen()) openShortcutList();
     return;
   }
   // In the downloads view a pasted link is a download to add.
-  if (isDownloadsView && ctrl && !e.altKey && !e.shiftKey && isLetter(e, "v") && !anyModalOpen()) {
+  if (viewIs("downloads") && ctrl && !e.altKey && !e.shiftKey && isLetter(e, "v") && !anyModalOpen()) {
     e.preventDefault();
     pasteDownloadLink();
     return;
@@ -92,7 +93,7 @@ function onKeyDown(e) {
   if (handleListKey(e)) return;
   const row = KEY_ROWS.find(function (r) { return rowMatches(r, e); });
   if (!row) return;
-  const open = !isDownloadsView && !anyModalOpen();
+  const open = !viewIs("downloads") && !anyModalOpen();
   if (row.when) {
     if (!open || !row.when()) return;
     e.preventDefault();
@@ -121,7 +122,6 @@ function makeKeyClickable(container, selector) {
 }
 
 function wireKeyboard() {
-  document.addEventListener("keydown", onKeyDown);
   makeKeyClickable($("sidebar"), ".sidebar-item");
   wireIconSizes();
   wireColumnWidths();

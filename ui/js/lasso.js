@@ -78,9 +78,7 @@ function lassoApply() {
     if (selectedFilePath !== null) clearSelection();
     return;
   }
-  selectMode = true;
-  setSelectSet(paths);
-  updateSelectUI();
+  selectPaths(paths);
 }
 
 function lassoScrollStep() {
@@ -101,7 +99,7 @@ function lassoScrollStep() {
 }
 
 function lassoBegin(e) {
-  if (e.button !== 0 || isDownloadsView || isTrashView || !fv.space) return;
+  if (e.button !== 0 || viewIs("downloads") || viewIs("trash") || !fv.space) return;
   if (entryAt(e.target) || e.target.closest(".details-header, .dcol, input, button, a")) return;
   // A press on the scroll bar is not on the content.
   const list = $("file-list");

@@ -95,10 +95,8 @@ function moveSelectionTo(index, extend) {
   const entry = index >= 0 && index < entryCount() ? entryAtIndex(index) : null;
   if (!entry) return;
   if (extend) {
-    if (shiftAnchor === null || shiftAnchor >= entryCount()) {
-      const from = cursorIndex();
-      shiftAnchor = from >= 0 ? from : index;
-    }
+    const from = cursorIndex();
+    anchorRangeAt(from >= 0 ? from : index);
     selectRangeTo(index);
     setSingleSelection(entry.path);
   } else {
@@ -178,7 +176,7 @@ function openMenuByKeys() {
     reach = 24;
   }
   const at = { clientX: rtl ? box.right - reach : box.left + reach, clientY: index >= 0 ? box.top + box.height / 2 : box.top + 24 };
-  contextTarget = path;
+  setContextTarget(path);
   menuKeyHeld = true;
   const menu = $("context-menu");
   if (!menuIsOpen(menu)) menuOpeners.set(menu, focusToReturn());
@@ -189,7 +187,7 @@ function openMenuByKeys() {
 // Keys of the file list; true when the key was handled. Called by the page-wide key handler
 // when no text field has the focus.
 function handleListKey(e) {
-  if (isDownloadsView || anyModalOpen()) return false;
+  if (viewIs("downloads") || anyModalOpen()) return false;
   if (isMenuKey(e)) {
     e.preventDefault();
     openMenuByKeys();
@@ -216,7 +214,7 @@ function handleListKey(e) {
 function onHistoryButton(e) {
   if (e.button !== 3 && e.button !== 4) return;
   e.preventDefault();
-  if (e.type !== "mouseup" || isDownloadsView || anyModalOpen()) return;
+  if (e.type !== "mouseup" || viewIs("downloads") || anyModalOpen()) return;
   if (e.button === 3) navigateBack();
   else navigateForward();
 }

@@ -57,7 +57,7 @@ function focusBack(el) {
     el.getClientRects().length > 0 && !el.closest(".context-menu, .fixed-dropdown-menu, .custom-modal-overlay[style*='none']");
   if (usable) { el.focus({ preventScroll: true }); return; }
   const list = $("file-list");
-  if (!isDownloadsView && list.getClientRects().length > 0) list.focus({ preventScroll: true });
+  if (!viewIs("downloads") && list.getClientRects().length > 0) list.focus({ preventScroll: true });
 }
 
 // The element to give the focus back to later: an entry of a menu stands for what had the focus
@@ -83,9 +83,10 @@ function onMenuHidden(menu) {
   if (!el || el === document.body || menu.contains(el)) focusBack(opener);
 }
 
+// True when the key was taken.
 function onMenuKey(e) {
   const menu = activeMenu();
-  if (!menu) return;
+  if (!menu) return false;
   const inside = menu.contains(document.activeElement);
   const entries = menuEntries(menu);
   const at = entries.indexOf(document.activeElement && document.activeElement.closest(MENU_ENTRIES));
@@ -113,15 +114,14 @@ function onMenuKey(e) {
       if (i >= 0) { focusMenuItem(menu, i); entries[i].scrollIntoView({ block: "nearest" }); }
     }
   }
-  if (!handled) return;
-  e.preventDefault();
-  e.stopImmediatePropagation();
+  if (handled) e.preventDefault();
+  return handled;
 }
 
+function noteKeyboardUsed() { keysLastUsed = true; }
+
 function wireMenuKeys() {
-  document.addEventListener("keydown", function () { keysLastUsed = true; }, true);
   document.addEventListener("mousedown", function () { keysLastUsed = false; }, true);
-  document.addEventListener("keydown", onMenuKey, true);
   // Menus open and close in many places; their classes tell when.
   const watch = new MutationObserver(function (changes) {
     changes.forEach(function (c) {

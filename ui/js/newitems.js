@@ -20,16 +20,14 @@ function revealPending(live) {
   if (!pendingReveal) return;
   const paths = pendingReveal;
   if (!live) pendingReveal = null;
-  if (isDownloadsView || isTrashView || searchMode) return;
+  if (viewIs("downloads") || viewIs("trash") || viewIs("search")) return;
   const shown = shownOnly(paths);
   if (shown.length === 0) return;
   if (shown.length === 1) {
     exitSelectMode();
     setSingleSelection(shown[0]);
   } else {
-    selectMode = true;
-    setSelectSet(shown);
-    updateSelectUI();
+    selectPaths(shown);
   }
   const first = inShownOrder(shown)[0];
   revealIndex(indexOfPath(first));

@@ -74,16 +74,15 @@ function askPasteConflicts(list, done, newLabel) {
 
 // Escape cancels, Enter answers with the focused button (Keep both unless the user moved the
 // focus); Tab stays inside the dialog. Nothing reaches the page's own shortcuts meanwhile.
+// True when the key was taken: every key is while the prompt is open.
 function onConflictKey(e) {
-  if (!conflictOpen()) return;
+  if (!conflictOpen()) return false;
   const modal = $("paste-conflict-modal");
   if (e.key === "Escape") {
     e.preventDefault();
-    e.stopPropagation();
     cancelConflicts();
   } else if (e.key === "Enter") {
     e.preventDefault();
-    e.stopPropagation();
     const focused = document.activeElement;
     if (focused && focused.tagName === "BUTTON" && modal.contains(focused)) focused.click();
     else answerConflict("keep_both");
@@ -93,11 +92,9 @@ function onConflictKey(e) {
     const at = stops.indexOf(document.activeElement);
     const next = at < 0 ? 0 : (at + (e.shiftKey ? stops.length - 1 : 1)) % stops.length;
     e.preventDefault();
-    e.stopPropagation();
     stops[next].focus();
-  } else {
-    e.stopPropagation();
   }
+  return true;
 }
 
 function wirePasteConflicts() {
@@ -109,5 +106,4 @@ function wirePasteConflicts() {
   $("paste-conflict-modal").addEventListener("click", function (e) {
     if (e.target === $("paste-conflict-modal")) cancelConflicts();
   });
-  document.addEventListener("keydown", onConflictKey, true);
 }

@@ -69,7 +69,7 @@ function clearPreview() {
 function setPreviewEnabled(flag) {
   previewEnabled = flag;
   syncCheck("preview-check", flag);
-  previewPane().style.display = flag && !isDownloadsView ? "block" : "none";
+  previewPane().style.display = flag && !viewIs("downloads") ? "block" : "none";
 }
 
 function togglePreview() {
@@ -83,7 +83,7 @@ function togglePreview() {
 // After a listing of the folder that holds the previewed entry: an entry that is no longer there
 // (deleted, renamed, moved away) is not shown any longer.
 function dropPreviewOfGoneEntry() {
-  if (!previewedPath || isDownloadsView || searchMode) return;
+  if (!previewedPath || viewIs("downloads") || viewIs("search")) return;
   const holder = parentPath(previewedPath);
   if (holder === null || pathKey(holder) !== pathKey(currentPath)) return;
   if (!shownEntry(previewedPath)) clearPreview();

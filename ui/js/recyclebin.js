@@ -1,29 +1,28 @@
 // The Recycle Bin view: shown in place of the file view where the host answers list_recycle_bin.
 // Items are restored to where they were deleted from, or deleted for good after a confirmation.
-// State: isTrashView, trashItems, trashSelected, trashAnchor.
+// State: trashItems, trashSelected, trashAnchor.
 // While shown, the host watches the home trash: folder_changed("shell:RecycleBinFolder") lists
 // it again, as does the end of a delete job (refresh).
 // Others call openRecycleBin, closeRecycleBin, loadRecycleBin, readTrashItems, onRecycleBinKey,
 // relabelRecycleBin, onRecycleBinChanged.
 "use strict";
 
-let isTrashView = false;
 let trashItems = [];
 let trashSelected = new Set();   // ids
 let trashAnchor = -1;            // index of the last plainly clicked row, for Shift ranges
 
 // Opens the view, or hands the Recycle Bin to the system where the host has no view for it.
 function openRecycleBin() {
-  if (!backend || isDownloadsView) return;
+  if (!backend || viewIs("downloads")) return;
   backend.list_recycle_bin().then(function (list) {
     if (list === undefined) { backend.shell_open("shell:RecycleBinFolder"); return; }
-    if (!isTrashView) showRecycleBin();
+    if (!viewIs("trash")) showRecycleBin();
     drawRecycleBin(list);
   }, function () { backend.shell_open("shell:RecycleBinFolder"); });
 }
 
 function showRecycleBin() {
-  isTrashView = true;
+  setViewKind("trash");
   exitSearch();
   endSelection();
   stopPreviewAudio();
@@ -37,7 +36,7 @@ function showRecycleBin() {
   showInView(["search-box", "search-scope", "search-contents", "rename-btn", "more-btn"], false);
   $("breadcrumb").innerHTML = "<b>" + escapeHtml(t("recycleBin")) + "</b>";
   // The folder watch moves to the trash; the next listing watches its folder again.
-  watchedPath = RECYCLE_BIN_FOLDER;
+  setWatchedPath(RECYCLE_BIN_FOLDER);
   if (backend.watch_recycle_bin) backend.watch_recycle_bin();
 }
 
@@ -60,8 +59,8 @@ function itemCount(n) {
 
 // Back to the file view; the caller lists the folder it wants shown.
 function closeRecycleBin() {
-  if (!isTrashView) return;
-  isTrashView = false;
+  if (!viewIs("trash")) return;
+  setViewKind("folder");
   trashItems = [];
   trashSelected = new Set();
   $("trash-rows").textContent = "";
@@ -73,8 +72,8 @@ function closeRecycleBin() {
 }
 
 function loadRecycleBin() {
-  if (!backend || !isTrashView) return;
-  backend.list_recycle_bin().then(function (list) { if (isTrashView) drawRecycleBin(list); });
+  if (!backend || !viewIs("trash")) return;
+  backend.list_recycle_bin().then(function (list) { if (viewIs("trash")) drawRecycleBin(list); });
 }
 
 // The host answers with the list itself.

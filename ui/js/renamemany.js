@@ -22,19 +22,20 @@ function keptExtension(path) {
   return entry && entry.is_dir ? "" : nameExtension(baseName(path));
 }
 
+function clearRenameMany() { renameMany = null; }
+
 function openRenameManyModal(paths) {
   if (refusedInArchive()) return;
   const items = inShownOrder(paths).filter(function (p) { return !isDriveRoot(p); });
   if (items.length < 2) { showToast("No file selected"); return; }
   const first = baseName(items[0]);
   const ext = keptExtension(items[0]);
-  renameExtEnabled = $("rename-ext-check").checked;
+  takeRenameExtChoice();
   $("rename-input").value = first.slice(0, first.length - ext.length);
   $("rename-ext-input").value = ext;
-  $("rename-ext-group").style.display = renameExtEnabled ? "" : "none";
   $("rename-title").textContent = "Rename " + items.length + " items";
   showRenameError("");
-  renameTarget = null;
+  setRenameTarget(null);
   renameMany = items;
   hideContextMenu();
   openModal("rename-modal");
@@ -75,9 +76,9 @@ function submitRenameMany() {
   const to = items.map(function (p, i) { return siblingPath(p, names[i]); });
   // Set before the call: the host shows the folder again before it answers.
   renamedMany = { from: items, to: to };
-  renameBusy = true;
+  setRenameBusy(true);
   backend.rename_items(JSON.stringify(items), JSON.stringify(names), function (text) {
-    renameBusy = false;
+    setRenameBusy(false);
     const result = readManyOutcome(text);
     if (result.outcome !== "ok") {
       renamedMany = null;
@@ -94,7 +95,7 @@ function submitRenameMany() {
     closeRenameModal();
     showToast("Renamed " + items.length + " item(s)");
     const folder = currentPath;
-    setTimeout(function () { if (currentPath === folder && !isDownloadsView) refresh(); }, RENAME_REFRESH_MS);
+    setTimeout(function () { if (currentPath === folder && !viewIs("downloads")) refresh(); }, RENAME_REFRESH_MS);
   });
 }
 

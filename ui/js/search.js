@@ -1,10 +1,9 @@
 // Search in the current folder tree, and the start-up arguments.
-// State: searchMode, searchTimer, searchCut (why the host stopped the shown search early).
+// State: searchTimer, searchCut (why the host stopped the shown search early).
 // Others call exitSearch and searchCutText; startup.js connects search_results here and hands
 // each start-up argument to handleArg.
 "use strict";
 
-let searchMode = false;
 let searchTimer = null;
 // Why the host stopped the shown search early: "limit" (the hit limit), "time" (its time
 // budget), or "" when the results are complete.
@@ -15,7 +14,7 @@ function cancelDelayedSearch() {
 }
 
 function exitSearch() {
-  searchMode = false;
+  if (viewIs("search")) setViewKind("folder");
   searchCut = "";
   cancelDelayedSearch();
   endScopedSearch();
@@ -37,8 +36,11 @@ function searchCutText(cut, n) {
   return "";
 }
 
+// Why the search shown stopped early, or what it is doing ("limit", "time", "running", "building"; "" for none).
+function setSearchCut(cut) { searchCut = cut; }
+
 function onSearchResults(json, root, cut) {
-  if (!searchMode || root !== currentPath || !walkSearchShown()) return;
+  if (!viewIs("search") || root !== currentPath || !walkSearchShown()) return;
   searchCut = cut === "limit" || cut === "time" ? cut : "";
   let list;
   try { list = JSON.parse(json); } catch (e) { list = []; }
@@ -74,14 +76,14 @@ function handleArg(text) {
 
 function searchNow(query) {
   if (scopedSearch(query)) return;
-  searchMode = true;
+  setViewKind("search");
   if (backend) backend.search_directory(currentPath, query);
 }
 
 // Searches again for what the search box holds (a setting the host searches by changed).
 function repeatSearch() {
   const query = $("search-box").value.trim();
-  if (searchMode && query !== "") { cancelDelayedSearch(); searchNow(query); }
+  if (viewIs("search") && query !== "") { cancelDelayedSearch(); searchNow(query); }
 }
 
 function wireSearch() {
@@ -90,7 +92,7 @@ function wireSearch() {
     cancelDelayedSearch();
     const query = box.value.trim();
     if (query === "") {
-      if (searchMode) { searchMode = false; refresh(); }
+      if (viewIs("search")) { setViewKind("folder"); refresh(); }
       return;
     }
     searchTimer = setTimeout(function () {
@@ -102,9 +104,7 @@ function wireSearch() {
     if (e.key !== "Escape") return;
     cancelDelayedSearch();
     box.value = "";
-    const was = searchMode;
-    searchMode = false;
-    if (was) refresh();
+    if (viewIs("search")) { setViewKind("folder"); refresh(); }
     box.blur();
   });
 }

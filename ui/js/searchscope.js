@@ -46,11 +46,11 @@ function askIndex(query) {
   const ask = ++indexAsk;
   clearIndexRetry();
   backend.search_index(query, JSON.stringify({ limit: 3000 }), function (text) {
-    if (ask !== indexAsk || !searchMode || searchScope !== "everywhere" || searchInFiles) return;
+    if (ask !== indexAsk || !viewIs("search") || searchScope !== "everywhere" || searchInFiles) return;
     let answer;
     try { answer = typeof text === "string" ? JSON.parse(text) : text; } catch (e) { answer = null; }
     if (!answer || !Array.isArray(answer.hits)) answer = { hits: [], total: 0, ready: true };
-    searchCut = answer.total > answer.hits.length ? "limit" : answer.ready ? "" : "building";
+    setSearchCut(answer.total > answer.hits.length ? "limit" : answer.ready ? "" : "building");
     renderEntries(answer.hits);
     // Until the first index is built the answer is empty: ask again shortly.
     if (!answer.ready) indexRetry = setTimeout(function () { indexRetry = null; if (ask === indexAsk) askIndex(query); }, 500);
@@ -60,12 +60,12 @@ function askIndex(query) {
 // Runs the search chosen for `query` unless it is the walk of "This folder" (then false).
 function scopedSearch(query) {
   if (walkSearchShown()) return false;
-  searchMode = true;
+  setViewKind("search");
   if (!backend) return true;
   if (searchInFiles) {
     contentHits = [];
     contentLines.clear();
-    searchCut = "running";
+    setSearchCut("running");
     renderEntries(contentHits);
     backend.search_contents(currentPath, query);
   } else {
@@ -75,7 +75,7 @@ function scopedSearch(query) {
 }
 
 function onContentsResults(json, root, text, done) {
-  if (!searchMode || !searchInFiles || root !== currentPath || text !== $("search-box").value.trim()) return;
+  if (!viewIs("search") || !searchInFiles || root !== currentPath || text !== $("search-box").value.trim()) return;
   let list;
   try { list = JSON.parse(json); } catch (e) { list = []; }
   if (!Array.isArray(list)) list = [];
@@ -83,14 +83,14 @@ function onContentsResults(json, root, text, done) {
     contentLines.set(hit.path, { line: String(hit.line || ""), no: hit.line_no });
     contentHits.push(hit);
   }
-  searchCut = done ? "" : "running";
+  setSearchCut(done ? "" : "running");
   fv.keepScroll = true;
   renderEntries(contentHits.slice());
 }
 
 // The line a contents hit was found in, for the entry's markup ("" for any other entry).
 function hitLineHtml(path) {
-  if (!searchMode || !searchInFiles) return "";
+  if (!viewIs("search") || !searchInFiles) return "";
   const hit = contentLines.get(path);
   if (!hit) return "";
   return '<div class="hit-line" title="' + attr(hit.line) + '"><span class="hit-line-no">' + escapeHtml(String(hit.no)) +

@@ -84,6 +84,21 @@ function enterSelectMode(path) {
   updateSelectUI();
 }
 
+// Select mode holding exactly `paths`.
+function selectPaths(paths) {
+  selectMode = true;
+  setSelectSet(paths);
+  updateSelectUI();
+}
+
+// The range Shift extends starts at `index` unless one is set within the list.
+function anchorRangeAt(index) {
+  if (shiftAnchor === null || shiftAnchor >= entryCount()) shiftAnchor = index;
+}
+
+// The item being renamed stays selected under its new name (null: the rename failed).
+function followRenamedSelection(change) { renamedSelection = change; }
+
 function exitSelectMode() {
   shiftAnchor = null;
   if (!selectMode) return;
@@ -132,7 +147,7 @@ function isDriveRoot(path) { return /^([A-Za-z]:|\\\\[^\\]+\\[^\\]+)[\\/]*$/.tes
 function endSelection() {
   hideContextMenu();   // its entries name an item of the view left behind
   exitSelectMode();
-  renameTarget = null;
+  setRenameTarget(null);
   setSingleSelection(null);
   updateStatusBar();
 }
@@ -171,7 +186,7 @@ function followShiftAnchor(anchorPath) {
 }
 
 function itemClick(event, entry, index) {
-  if (isDownloadsView) return;
+  if (viewIs("downloads")) return;
   if (event.ctrlKey || event.metaKey) {
     shiftAnchor = index;
     // The item selected before is the first of the set: Ctrl adds to what is selected.
@@ -231,7 +246,7 @@ function cancelLongPress() {
 
 function startLongPress(e) {
   longPress.fired = false;
-  if (e.button !== 0 || isDownloadsView) return;
+  if (e.button !== 0 || viewIs("downloads")) return;
   const hit = entryAt(e.target);
   if (!hit) return;
   cancelLongPress();
@@ -274,6 +289,9 @@ function cutSelected() { clipSelected("cut"); }
 
 // Set while the host is asked about conflicts (not while the user is being asked).
 let pasteBusy = false;
+
+// A paste's calls are under way (no other paste starts meanwhile).
+function setPasteBusy(on) { pasteBusy = on; }
 
 function parseList(text) {
   try {

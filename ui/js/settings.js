@@ -97,7 +97,7 @@ function wireSettings() {
   $("set-drive-menu").addEventListener("click", function (e) {
     const row = e.target.closest(".dd-row");
     if (!row) return;
-    currentDrive = row.getAttribute("data-drive");
+    setCurrentDrive(row.getAttribute("data-drive"));
     setDropdownButton($("set-drive-btn"), currentDrive);
     closeMenu($("set-drive-menu"));
     if (backend) backend.set_download_drive(currentDrive);

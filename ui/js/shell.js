@@ -8,8 +8,10 @@
 // The host object; stays null until the bridge is found (see startup.js). A lexical binding,
 // so declaring it never overwrites window.backend.
 let backend = null;
+function setBackend(b) { backend = b; }
 let currentTheme = "oskeli";
 let currentLang = "en";
+function setLanguage(lang) { currentLang = lang; }
 let LANG = "en";
 
 const THEMES = ["oskeli", "dark", "light", "purple", "pink", "black", "claude", "ocean", "forest"];
@@ -64,7 +66,10 @@ const UI = {
     trashDeleteMany: "Permanently delete these {n} items? This cannot be undone.",
     trashEmptyAsk: "Permanently delete all items in the Recycle Bin?", trashEmptied: "Recycle Bin emptied",
     trashEmptyFailed: "Could not empty the Recycle Bin", open: "Open",
-    openInNewWindow: "Open in new window", unpin: "Unpin from Quick access", unpinned: "Removed from Quick access",
+    openInNewWindow: "Open in new window", openInNewTab: "Open in new tab",
+    copyToOtherPane: "Copy to other pane", moveToOtherPane: "Move to other pane", newTab: "New tab (Ctrl+T)",
+    closeTab: "Close tab (Ctrl+W)", tabs: "Tabs", downloadsTab: "Downloads", searchTab: "Search",
+    folderGone: "The folder no longer exists; its nearest parent is shown", unpin: "Unpin from Quick access", unpinned: "Removed from Quick access",
     noSubfolders: "No folders inside",
   },
   fa: {
@@ -108,7 +113,10 @@ const UI = {
     trashDeleteMany: "این {n} مورد برای همیشه حذف شوند؟ این کار برگشت\u200cپذیر نیست.",
     trashEmptyAsk: "همه\u200cی موارد سطل بازیافت برای همیشه حذف شوند؟", trashEmptied: "سطل بازیافت خالی شد",
     trashEmptyFailed: "خالی کردن سطل بازیافت ممکن نشد", open: "باز کردن",
-    openInNewWindow: "باز کردن در پنجره\u200cی جدید", unpin: "برداشتن از دسترسی سریع",
+    openInNewWindow: "باز کردن در پنجره\u200cی جدید", openInNewTab: "باز کردن در زبانه\u200cی جدید",
+    copyToOtherPane: "کپی به قاب دیگر", moveToOtherPane: "انتقال به قاب دیگر",
+    newTab: "زبانه\u200cی جدید (Ctrl+T)", closeTab: "بستن زبانه (Ctrl+W)", tabs: "زبانه\u200cها",
+    downloadsTab: "دانلودها", searchTab: "جستجو", folderGone: "این پوشه دیگر وجود ندارد؛ نزدیک\u200cترین پوشه\u200cی بالاتر نشان داده شد", unpin: "برداشتن از دسترسی سریع",
     unpinned: "از دسترسی سریع برداشته شد",
     noSubfolders: "پوشه\u200cای درون آن نیست",
   },
@@ -284,9 +292,9 @@ function applyLanguage(code) {
   applyStaticTexts();
   LANG_TEXTS.forEach(function (p) { $(p[0]).textContent = t(p[1]); });
   NAV_LABELS.forEach(function (p) { $(p[0]).setAttribute("aria-label", t(p[1])); });
-  $("downloads-btn").textContent = t(isDownloadsView ? "fileExplorerBtn" : "downloadsBtn");
-  if (isTrashView) relabelRecycleBin();
-  else if (currentPath && !isDownloadsView) { updateStatusBar(); updateDriveInfo(); }
+  $("downloads-btn").textContent = t(viewIs("downloads") ? "fileExplorerBtn" : "downloadsBtn");
+  if (viewIs("trash")) relabelRecycleBin();
+  else if (currentPath && !viewIs("downloads")) { updateStatusBar(); updateDriveInfo(); }
 }
 
 function showLanguageButton(code) {

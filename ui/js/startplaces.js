@@ -1,6 +1,6 @@
 // Where the program opens and the Frequent File banner: the settings "Open at start" (the first
 // drive, Home, or the last folder shown) and "Show the Frequent File banner".
-// State: openAtStart ("drive", "home" or "last"), startFolder (the kept last folder), bannerShown.
+// State: openAtStart ("drive", "home" or "last"), startFolder (the kept last folder).
 // Others call takeStartSettings (startup.js, with the settings record), openStartFolder
 // (startup.js), noteFolderShown (browsing.js) and the setters the settings dialog uses.
 "use strict";
@@ -9,7 +9,6 @@ const START_CHOICES = [["drive", "First drive"], ["home", "Home"], ["last", "Las
 
 let openAtStart = "drive";
 let startFolder = "";
-let bannerShown = true;
 
 function takeStartSettings(cfg) {
   openAtStart = START_CHOICES.some(function (c) { return c[0] === cfg.open_at_start; }) ? cfg.open_at_start : "drive";
@@ -49,7 +48,6 @@ function chooseOpenAtStart(choice) {
 }
 
 function showBanner(on) {
-  bannerShown = on;
   $("app").classList.toggle("no-banner", !on);
   syncCheck("set-frequent-check", on);
 }

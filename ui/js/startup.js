@@ -29,7 +29,7 @@ function applyConfig(text) {
   if (cfg.theme) applyTheme(cfg.theme);
   takeWholePageLanguage(cfg.whole_page_language === true);
   if (cfg.language) {
-    currentLang = cfg.language;
+    setLanguage(cfg.language);
     applyLanguage(currentLang);
     showLanguageButton(currentLang);
   }
@@ -40,18 +40,22 @@ function applyConfig(text) {
   takeSavedDownloadFolder(cfg.download_drive);
   takeStartSettings(cfg);
   takeArchiveSettings(cfg);
+  takeSession(cfg);
 }
 
 function applyDrives(list) {
-  drives = Array.isArray(list) && list.length ? list : ["C:\\"];
+  setDrives(Array.isArray(list) && list.length ? list : ["C:\\"]);
   buildDriveMenu();
   buildSetDriveMenu();
-  currentDrive = drives[0];
+  setCurrentDrive(drives[0]);
   const args = startupArgs;
-  if (args.length === 0) openStartFolder(currentDrive);
+  // With the last run's tabs back, folders given at start open in tabs of their own.
+  const folders = args.filter(function (a) { return !a.startsWith("oskeli://") && a.length > 2; });
+  const restored = restoreSession(folders);
+  if (args.length === 0 && !restored) openStartFolder(currentDrive);
   hideLoadingOverlay();
   startupArgs = [];
-  args.forEach(handleArg);
+  args.forEach(function (a) { if (!restored || folders.indexOf(a) < 0) handleArg(a); });
 }
 
 // The page's copy of the host's start-up arguments; consumed once at the end of start-up.
@@ -98,7 +102,7 @@ function connectSignals() {
 
 function findBackend() {
   if (!window.backend) { setTimeout(findBackend, BACKEND_POLL_MS); return; }
-  backend = window.backend;
+  setBackend(window.backend);
   backend.get_version(function (v) {
     const text = "v" + (v === undefined ? "" : v);
     $("app-version").textContent = text;
@@ -126,6 +130,9 @@ function startUp() {
   wireMenuKeys();
   wireDialogKeys();
   wireKeyboard();
+  wireKeyDispatch();
+  wireTabs();
+  wirePanes();
   wireListKeys();
   wireDialogs();
   wirePasteConflicts();

@@ -36,8 +36,8 @@ const PNG = Buffer.from(
 // call of a paste is under way and every job the page started has ended.
 async function settle(page) {
   for (const end = Date.now() + 30000; Date.now() < end;) {
-    const busy = await page.evaluate(() => backend.get_version().then(() => (typeof pasteBusy !== "undefined" && pasteBusy) ||
-      (typeof fileJobsPending !== "undefined" && fileJobsPending > 0)));
+    const busy = await page.evaluate(() => backend.get_version().then(() => (typeof __oskeliTest.pasteBusy !== "undefined" && __oskeliTest.pasteBusy) ||
+      (typeof __oskeliTest.fileJobsPending !== "undefined" && __oskeliTest.fileJobsPending > 0)));
     if (!busy) return;
   }
   throw new Error("a paste never finished");
@@ -51,7 +51,7 @@ async function openApp(opts = {}) {
 }
 
 async function go(page, p) {
-  await page.evaluate((p) => navigateTo(p), p);
+  await page.evaluate((p) => __oskeliTest.navigateTo(p), p);
   await settle(page);
 }
 
@@ -131,6 +131,15 @@ function contrast(a, b) {
   return (hi + 0.05) / (lo + 0.05);
 }
 
+// Settings' "Open at start" choice, by its label.
+async function chooseStart(page, label) {
+  await page.click("#settings-btn");
+  await page.click("#set-start-btn");
+  await page.click(`#set-start-menu .dd-row:text-is("${label}")`);
+  await page.click("[data-close='settings']");
+  await settle(page);
+}
+
 module.exports = {
-  winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, openMenu, menuLabels, chooseMenu, toasts, clearToasts, turnPreview, contrast,
+  chooseStart, winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, openMenu, menuLabels, chooseMenu, toasts, clearToasts, turnPreview, contrast,
 };
