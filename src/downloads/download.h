@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "downloads/background_save.h"
 #include "downloads/digests.h"
 #include "downloads/job_status.h"
 #include "downloads/speed_limit.h"
@@ -129,16 +130,20 @@ struct Downloads {
     int mostPerHost = 16;
     std::condition_variable hostFreed;
     OrderedSave historySave;
-    // Unfinished jobs are kept in their own file, rewritten with every change of the list, so
+    // Unfinished jobs are kept in their own file, rewritten after every change of the list, so
     // that the next start shows them again. Off unless the program (or a test) asks for it.
     bool keepJobs = false;
     OrderedSave jobsSave;
 
-    Downloads() = default;
+    Downloads();
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
     // Stops every run and waits for them: a run holds references into this record.
     ~Downloads();
+
+    // Writes the jobs file off the caller's thread (a change of the list must not wait for the
+    // disk). Last, so that it is gone, with what was due written, before the table it reads.
+    BackgroundSave jobsWriter;
 };
 
 // Whether a job of the table has this target path. The caller holds dlMu.

@@ -76,7 +76,11 @@ std::vector<SavedJob> decodeJobs(const std::string& text) {
     return out;
 }
 
-void saveJobs(Downloads& dl) {
+void saveJobs(Downloads& dl) { dl.jobsWriter.due(); }
+
+void flushJobs(Downloads& dl) { dl.jobsWriter.flush(); }
+
+void writeJobsFile(Downloads& dl) {
     std::vector<SavedJob> jobs;
     uint64_t seq;
     {

@@ -86,7 +86,10 @@ int runApp(const HostOptions& opts) {
     static App app;  // lives until the process ends; never destroyed
     platform::onTerminate([] {
         if (WebHost* w = app.live.load()) w->dispatch([w] { w->destroy(); });
-        else platform::quickExit(0);
+        else {
+            flushJobs(app.dl);
+            platform::quickExit(0);
+        }
     });
 
     removeStaleSaves();
@@ -144,6 +147,7 @@ int runApp(const HostOptions& opts) {
     }
 
     app.w->run();
+    flushJobs(app.dl);  // the last change of the job list is on disk before the process ends
 
     for (const auto& f : app.tempFiles) platform::removeFile(f);
     platform::quickExit(0);
