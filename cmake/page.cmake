@@ -47,6 +47,7 @@ set(UI_JS
   ui/js/downloadqueue.js
   ui/js/recyclebin.js
   ui/js/adddownload.js
+  ui/js/browser_offers.js
   ui/js/search.js
   ui/js/startup.js
 )

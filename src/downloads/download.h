@@ -14,6 +14,7 @@
 #include "downloads/background_save.h"
 #include "downloads/digests.h"
 #include "downloads/job_status.h"
+#include "downloads/request_headers.h"
 #include "downloads/speed_limit.h"
 
 using SteadyTime = std::chrono::steady_clock::time_point;
@@ -66,6 +67,9 @@ struct Download {
     // A file that did not match its checksum was set aside under a name that says so (Path);
     // this is the name it was downloaded as, which a retry fetches it to again.
     std::string MismatchFrom;
+    // Sent with every request of the job (a browser's referrer, cookies and agent); set before
+    // the job enters the table and never changed, so runs read it without the lock.
+    RequestHeaders Sent;
 };
 
 // One finished download.
@@ -130,6 +134,14 @@ struct Downloads {
     int mostPerHost = 16;
     std::condition_variable hostFreed;
     OrderedSave historySave;
+    // Under dlMu: headers of links a browser handed over, oldest first (see offers.h).
+    std::vector<std::pair<std::string, RequestHeaders>> offers;
+    // Under dlMu: links a browser handed over that the page has not taken yet (browser_offer.h).
+    struct OfferedRow {
+        std::string url, name, referrer;
+        bool start = false;
+    };
+    std::vector<OfferedRow> offeredLinks;
     // Unfinished jobs are kept in their own file, rewritten after every change of the list, so
     // that the next start shows them again. Off unless the program (or a test) asks for it.
     bool keepJobs = false;

@@ -84,7 +84,8 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
     // changes every time cannot be fetched whole.
     constexpr int kMaxStartsOver = 3;
     for (int startsOver = 0;; ++startsOver) {
-        ProbeResult probe = probeTotalRange(url, dl.tuning.probeTimeoutMs, [&probeStop] { return probeStop(); });
+        ProbeResult probe = probeTotalRange(url, dl.tuning.probeTimeoutMs, [&probeStop] { return probeStop(); },
+                                            run.job->Sent);
         {
             std::lock_guard lk(dl.dlMu);
             if (!probe.stopped && run.ownsJobLocked()) {

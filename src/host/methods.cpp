@@ -58,6 +58,7 @@ constexpr Method kTable[] = {
     method<&opGetConfig>("get_config"),
     method<&opGetDrives>("get_drives"),
     method<&opGetDownloads>("get_downloads"),
+    method<&opTakeOfferedDownloads>("take_offered_downloads"),
     method<&opCancelDownload>("cancel_download"),
     method<&opPauseDownload>("pause_download"),
     method<&opRetryDownload>("retry_download"),

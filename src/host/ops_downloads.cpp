@@ -1,5 +1,6 @@
 #include "host/ops_downloads.h"
 
+#include "downloads/browser_offer.h"
 #include "downloads/jobs.h"
 #include "downloads/queue_control.h"
 
@@ -10,6 +11,7 @@ std::string opGetFreeDownloadName(App& app, std::string folder, std::string name
     return getFreeDownloadName(app.dl, folder, name, url);
 }
 void opGetDownloads(App& app) { emitDownloads(app.dl, app.signals); }
+std::string opTakeOfferedDownloads(App& app) { return takeOfferedLinks(app.dl); }
 void opCancelDownload(App& app, std::string id) { cancelDownload(app.dl, app.signals, id); }
 void opPauseDownload(App& app, std::string id) { pauseDownload(app.dl, app.signals, id); }
 void opRetryDownload(App& app, std::string id) { retryDownload(app.dl, app.signals, id); }

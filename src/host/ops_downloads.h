@@ -8,6 +8,7 @@
 std::string opStartExternalDownloadFast(App& app, std::string url, std::string name, std::string folder);
 std::string opGetFreeDownloadName(App& app, std::string folder, std::string name, std::string url);
 void opGetDownloads(App& app);
+std::string opTakeOfferedDownloads(App& app);
 void opCancelDownload(App& app, std::string id);
 void opPauseDownload(App& app, std::string id);
 void opRetryDownload(App& app, std::string id);

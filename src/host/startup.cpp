@@ -5,6 +5,7 @@
 
 #include "downloads/history.h"
 #include "downloads/saved_jobs.h"
+#include "host/browser_handoff.h"
 #include "fs/paste_staging.h"
 #include "host/app.h"
 #include "host/ops_downloads.h"
@@ -121,6 +122,8 @@ int runApp(const HostOptions& opts) {
     app.hwnd = app.w->window() ? app.w->window()->nativeHandle() : 0;
     connectSignals(app);
     app.live.store(app.w.get());
+    listenForBrowsers(app);
+    registerBrowserHosts();
 
     if (!methodTableValid()) {
         std::fputs("oskeli: the method table holds duplicate or missing names; not starting\n", stderr);

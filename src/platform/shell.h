@@ -36,6 +36,9 @@ Status spawnDetached(const std::vector<std::string>& argv, const NativePath& cwd
 
 // The path of the running executable.
 Result<NativePath> selfExecutable();
+// The program `name` in the running executable's folder, with the executable's ending (".exe"
+// on Windows); nothing when the running executable's path is unknown.
+Result<NativePath> programBeside(const std::string& name);
 
 // Starts the user's terminal emulator in the folder: x-terminal-emulator, else the first common
 // one found. The folder is only the new process's working folder, never an argument.

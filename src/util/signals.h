@@ -31,7 +31,8 @@
     X(FilesDropped, "files_dropped")                    \
     X(FolderListed, "folder_listed")                    \
     X(VideoThumbnailReady, "video_thumbnail_ready")     \
-    X(ThumbnailReady, "thumbnail_ready")
+    X(ThumbnailReady, "thumbnail_ready")                \
+    X(DownloadsOffered, "downloads_offered")
 
 namespace util {
 

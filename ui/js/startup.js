@@ -50,6 +50,7 @@ function applyDrives(list) {
   hideLoadingOverlay();
   startupArgs = [];
   args.forEach(handleArg);
+  takeOfferedDownloads();
 }
 
 // The page's copy of the host's start-up arguments; consumed once at the end of start-up.
@@ -91,6 +92,7 @@ function connectSignals() {
   backend.folder_listed.connect(onFolderListed);
   backend.video_thumbnail_ready.connect(onVideoThumbnailReady);
   backend.thumbnail_ready.connect(onThumbnailReady);
+  backend.downloads_offered.connect(onDownloadsOffered);
 }
 
 function findBackend() {

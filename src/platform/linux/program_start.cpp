@@ -11,4 +11,7 @@ void useParentConsole() {}
 // WindowOptions::appId); nothing process-wide to set.
 void setAppId(const std::string&) {}
 
+// Linux streams never translate bytes.
+void useBinaryStandardStreams() {}
+
 }  // namespace platform

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shobjidl.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 
 #include "platform/windows/command_line.h"
@@ -34,5 +37,10 @@ void useParentConsole() {
 }
 
 void setAppId(const std::string& id) { SetCurrentProcessExplicitAppUserModelID(win::widen(id).c_str()); }
+
+void useBinaryStandardStreams() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
 
 }  // namespace platform

@@ -1,0 +1,48 @@
+// Downloads a browser handed over (the Oskeli extension, through its native messaging host):
+// the host keeps them until the page takes them, when it says "downloads_offered" and once
+// start-up is through. One link opens the add-download dialog filled in (or starts at once when
+// the extension was set so); several start together in the folder downloads were saved to last.
+// State: whether start-up is through. startup.js calls onDownloadsOffered and takeOfferedDownloads.
+"use strict";
+
+let offersReady = false;
+
+function onDownloadsOffered() { if (offersReady) takeOfferedDownloads(); }
+
+function takeOfferedDownloads() {
+  offersReady = true;
+  if (!backend || typeof backend.take_offered_downloads !== "function") return;
+  Promise.resolve(backend.take_offered_downloads()).then(function (json) {
+    let links = [];
+    try { links = JSON.parse(json); } catch (e) { links = []; }
+    if (Array.isArray(links) && links.length) showOfferedDownloads(links);
+  }, function () {});
+}
+
+function showOfferedDownloads(links) {
+  if (links.length === 1) {
+    const l = links[0];
+    if (l.start) { autoDownload(l.url, l.name); return; }
+    if (!isDownloadsView) toggleDownloadsView();
+    openDownloadOverlay(l.url, l.referrer);
+    if (l.name) {
+      $("dl-filename").value = l.name;
+      dlProposedName = l.name;
+      originalDlExtension = forcedExtension(l.name);
+      refreshDlNameHint();
+    }
+    return;
+  }
+  startOfferedLinks(links);
+}
+
+function startOfferedLinks(links) {
+  if (!isDownloadsView) toggleDownloadsView();
+  const begin = function (folder) {
+    if (typeof folder !== "string" || folder === "") return;
+    links.forEach(function (l) { backend.start_external_download_fast(l.url, l.name || nameFromUrl(l.url), folder); });
+    showToast(t("dlLinksStarted").replace("{count}", String(links.length)));
+  };
+  if (dlSaveFolder) begin(dlSaveFolder);
+  else backend.get_special_folder("downloads", begin);
+}
