@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <shobjidl.h>
 
-#include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
@@ -39,8 +38,9 @@ void useParentConsole() {
 void setAppId(const std::string& id) { SetCurrentProcessExplicitAppUserModelID(win::widen(id).c_str()); }
 
 void useBinaryStandardStreams() {
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
+    constexpr int kBinary = 0x8000;  // _O_BINARY
+    _setmode(_fileno(stdin), kBinary);
+    _setmode(_fileno(stdout), kBinary);
 }
 
 }  // namespace platform
