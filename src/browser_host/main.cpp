@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     ports.startProgram = [] {
         // The program sits next to this host.
         auto program = platform::programBeside("oskeli-file-explorer");
-        return program && platform::spawnDetached({program->text()}, platform::NativePath()).ok();
+        return program && platform::spawnOnItsOwn({program->text()}).ok();
     };
     ports.pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     while (auto message = relay::readFrame(std::cin)) relay::writeFrame(std::cout, relay::answer(*message, ports));

@@ -3,7 +3,7 @@
 // hands the running program a message and reads its answer. Only this user's processes on this
 // machine reach it, and no network port is opened, so no web page can:
 // - Linux: a Unix socket in a folder of the user's runtime folder ($XDG_RUNTIME_DIR, else the
-//   temporary folder) that only the user may enter; each caller's user id is checked again.
+//   system's /tmp) that only the user may enter; each caller's user id is checked again.
 // - Windows: a named pipe whose access list names only the user, remote clients refused.
 // The channel's name comes from the profile folder, so programs of one profile meet.
 #include <functional>

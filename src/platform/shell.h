@@ -33,6 +33,12 @@ Status openWebPage(const std::string& url);
 // unless it holds a "/"), in the folder `cwd` (an empty path keeps this process's folder), without
 // a shell and without waiting for it. Fails when it could not be started.
 Status spawnDetached(const std::vector<std::string>& argv, const NativePath& cwd);
+// The same for a program that is to outlive this one and everything that started it: none of
+// this process's standard streams (a caller's streams may carry a protocol the program's output
+// would break), a session of its own on Linux (so the group this process's starter ends goes
+// without it), out of this process's job on Windows where the job lets it go (the browsers end
+// a native messaging host's job with it).
+Status spawnOnItsOwn(const std::vector<std::string>& argv);
 
 // The path of the running executable.
 Result<NativePath> selfExecutable();

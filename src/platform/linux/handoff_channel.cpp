@@ -21,8 +21,10 @@ namespace {
 // The folder of the channels: made for the user alone, and used only while it is the user's own
 // and closed to everyone else (a folder someone else made in a shared temporary folder is not).
 Result<std::string> channelFolder(bool make) {
+    // Not the temporary folder of TMPDIR: the program and the helper the browser starts must
+    // meet, whatever temporary folder each was given.
     std::string base = env("XDG_RUNTIME_DIR");
-    if (base.empty()) base = tempDir().text();
+    if (base.empty()) base = "/tmp";
     std::string dir = base + "/oskeli-file-explorer-" + std::to_string(::getuid());
     if (make && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return lastError();
     struct stat st {};

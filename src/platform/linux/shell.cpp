@@ -62,6 +62,21 @@ Status spawnDetached(const std::vector<std::string>& argv, const NativePath& cwd
     return launched(ok, err);
 }
 
+Status spawnOnItsOwn(const std::vector<std::string>& argv) {
+    if (argv.empty()) return std::errc::invalid_argument;
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        if (holdsNul(a)) return std::errc::invalid_argument;
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    GError* err = nullptr;
+    auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                          G_SPAWN_STDERR_TO_DEV_NULL);
+    bool ok = g_spawn_async(nullptr, args.data(), nullptr, flags, [](gpointer) { ::setsid(); }, nullptr, nullptr, &err);
+    return launched(ok, err);
+}
+
 Result<NativePath> selfExecutable() {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
