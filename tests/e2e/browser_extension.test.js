@@ -110,3 +110,25 @@ test("a download the browser begins goes to Oskeli, which starts it at once, and
       chrome.downloads.search({}).then((items) => items.some((i) => i.url.endsWith("/notes.txt") && i.state === "complete"))));
     assert.ok(!fs.existsSync(path.join(s.home, "Downloads", "notes.txt")));
   });
+
+test("\"Download all links\" of a selection hands over each web link in it once, and Oskeli starts them all",
+  { skip: WINE && "the extension talks to the Linux program" }, async (t) => {
+    const s = await start(t, {
+      "/list.html": '<p id="sel"><a href="/one.bin">one</a> <a href="/two.bin">two</a> <a href="/one.bin#again">one again</a> ' +
+        '<a href="mailto:x@example.org">mail</a></p><p><a href="/outside.bin">not selected</a></p>',
+    });
+    const tab = await s.browser.newPage();
+    await tab.goto(s.base + "list.html");
+    await tab.evaluate(() => getSelection().selectAllChildren(document.getElementById("sel")));
+    const answer = await s.worker.evaluate(async (url) => {
+      const [tab] = await chrome.tabs.query({ url });
+      return onMenu({ menuItemId: "oskeli-selection", pageUrl: url }, tab);
+    }, s.base + "list.html");
+    assert.deepStrictEqual(answer, { accepted: true, count: 2 });
+    for (const name of ["one.bin", "two.bin"]) {
+      const file = path.join(s.home, "Downloads", name);
+      await waitUntil(name + " is downloaded", () => fs.existsSync(file) && fs.statSync(file).size === s.payload.length &&
+        !fs.existsSync(file + ".oskdl"));
+    }
+    assert.ok(!s.server.requests.some((r) => r.path === "/outside.bin"));
+  });
