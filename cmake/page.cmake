@@ -13,6 +13,7 @@ set(UI_CSS
   ui/css/downloads.css
   ui/css/recyclebin.css
   ui/css/filejobs.css
+  ui/css/add_several.css
 )
 set(UI_JS
   ui/js/shell.js
@@ -47,6 +48,7 @@ set(UI_JS
   ui/js/downloadqueue.js
   ui/js/recyclebin.js
   ui/js/adddownload.js
+  ui/js/add_several.js
   ui/js/browser_offers.js
   ui/js/search.js
   ui/js/startup.js

@@ -111,7 +111,7 @@ test("a download the browser begins goes to Oskeli, which starts it at once, and
     assert.ok(!fs.existsSync(path.join(s.home, "Downloads", "notes.txt")));
   });
 
-test("\"Download all links\" of a selection hands over each web link in it once, and Oskeli starts them all",
+test("\"Download all links\" of a selection hands over each web link in it once, into Oskeli's \"Add several\" dialog",
   { skip: WINE && "the extension talks to the Linux program" }, async (t) => {
     const s = await start(t, {
       "/list.html": '<p id="sel"><a href="/one.bin">one</a> <a href="/two.bin">two</a> <a href="/one.bin#again">one again</a> ' +
@@ -125,6 +125,10 @@ test("\"Download all links\" of a selection hands over each web link in it once,
       return onMenu({ menuItemId: "oskeli-selection", pageUrl: url }, tab);
     }, s.base + "list.html");
     assert.deepStrictEqual(answer, { accepted: true, count: 2 });
+    const { page } = s.app;
+    await page.waitForFunction(() => document.getElementById("add-several-overlay").style.display === "flex");
+    assert.strictEqual(await page.inputValue("#several-links"), s.base + "one.bin\n" + s.base + "two.bin");
+    await page.click("#several-start");
     for (const name of ["one.bin", "two.bin"]) {
       const file = path.join(s.home, "Downloads", name);
       await waitUntil(name + " is downloaded", () => fs.existsSync(file) && fs.statSync(file).size === s.payload.length &&

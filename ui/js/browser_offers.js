@@ -1,7 +1,8 @@
 // Downloads a browser handed over (the Oskeli extension, through its native messaging host):
 // the host keeps them until the page takes them, when it says "downloads_offered" and once
-// start-up is through. One link opens the add-download dialog filled in (or starts at once when
-// the extension was set so); several start together in the folder downloads were saved to last.
+// start-up is through. One link opens the add-download dialog filled in, several the "Add
+// several…" dialog; with the extension set to start at once they start in the folder downloads
+// were saved to last.
 // State: whether start-up is through. startup.js calls onDownloadsOffered and takeOfferedDownloads.
 "use strict";
 
@@ -33,7 +34,11 @@ function showOfferedDownloads(links) {
     }
     return;
   }
-  startOfferedLinks(links);
+  if (links.some(function (l) { return l.start; })) startOfferedLinks(links);
+  else {
+    if (!isDownloadsView) toggleDownloadsView();
+    openAddSeveral(links.map(function (l) { return l.url; }));
+  }
 }
 
 function startOfferedLinks(links) {

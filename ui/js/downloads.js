@@ -198,6 +198,7 @@ function displayDownloads(json) {
   const anyFinished = rows.some(function (r) { return FINISHED.has(r.status); });
   let html = '<div class="dl-toolbar"><span class="dl-summary">' + escapeHtml(dlSummary(rows)) + "</span>" +
     '<span class="dl-spacer"></span>' + queueToolbarHtml() + '<button class="ghost dl-tb-btn" data-act="add">+ Add Download</button>' +
+    '<button class="ghost dl-tb-btn" data-act="add-several">Add several…</button>' +
     '<button class="ghost dl-tb-btn" data-act="clear"' + (anyFinished ? "" : " disabled") + ">Clear finished</button></div>";
   if (rows.length === 0) {
     html += '<div class="dl-empty"><div class="dl-empty-ico">⬇</div><div class="dl-empty-title">No downloads yet</div>' +
@@ -281,6 +282,7 @@ function onDownloadsClick(e) {
   if (!btn || btn.disabled) return;
   const act = btn.getAttribute("data-act");
   if (act === "add") { openDownloadOverlay(); return; }
+  if (act === "add-several") { openAddSeveral(); return; }
   if (act === "clear") { clearCompletedDls(); return; }
   const row = btn.closest(".dl-row");
   const r = row ? dlFind(row.getAttribute("data-id")) : null;

@@ -131,6 +131,7 @@ function startUp() {
   wireSearch();
   wireDownloads();
   wireAddDownload();
+  wireAddSeveral();
   setTimeout(function () {
     if ($("loading-overlay").style.display === "none") return;
     hideLoadingOverlay();
