@@ -55,6 +55,21 @@ struct Hooks {
     std::function<bool()> stop;
 };
 
+// The proxy every request goes through (the download manager's setting), process-wide.
+struct Proxy {
+    enum class Mode { none, system, manual };
+    Mode mode = Mode::system;  // system: the desktop's proxy settings and https_proxy/all_proxy
+    bool socks5 = false;       // manual: a SOCKS5 proxy (names resolved by it), else an HTTP one
+    std::string host;
+    int port = 0;
+    std::string user, password;  // the proxy's login; "" user: none
+};
+void setProxy(const Proxy& proxy);
+Proxy currentProxy();
+// The manual proxy's address as libcurl and the settings write it: "http://host:port" or
+// "socks5h://host:port"; "" for another mode or without a host.
+std::string manualProxyUrl(const Proxy& proxy);
+
 // The host name of an http or https URL (without port or brackets); "" when the URL is not one.
 std::string hostOf(const std::string& url);
 

@@ -116,6 +116,7 @@ public:
                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                         url.https ? WINHTTP_FLAG_SECURE : 0);
         if (!request_.h) return End::Failed;
+        if (!useProxy()) return End::Failed;
         // The stall limit bounds every single wait of the connection; the whole request's limit is
         // watched here.
         int wait = req_.stallSeconds > 0 ? static_cast<int>(req_.stallSeconds * 1000) : 0;
@@ -146,6 +147,31 @@ public:
     }
 
 private:
+    // The proxy of the setting on this request; the session's own is the system's (WinHTTP's
+    // automatic proxy). WinHTTP speaks to no SOCKS proxy: such a request fails rather than go
+    // around the proxy the user chose.
+    bool useProxy() {
+        const Proxy p = currentProxy();
+        if (p.mode == Proxy::Mode::system) return true;
+        WINHTTP_PROXY_INFO info{};
+        std::wstring address;
+        if (p.mode == Proxy::Mode::none) {
+            info.dwAccessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
+        } else {
+            if (p.socks5 || p.host.empty() || p.port <= 0) return false;
+            address = platform::win::widen(p.host + ":" + std::to_string(p.port));
+            info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+            info.lpszProxy = address.data();
+        }
+        if (!WinHttpSetOption(request_.h, WINHTTP_OPTION_PROXY, &info, sizeof info)) return false;
+        if (p.mode == Proxy::Mode::manual && !p.user.empty()) {
+            std::wstring user = platform::win::widen(p.user), password = platform::win::widen(p.password);
+            WinHttpSetOption(request_.h, WINHTTP_OPTION_PROXY_USERNAME, user.data(), static_cast<DWORD>(user.size()));
+            WinHttpSetOption(request_.h, WINHTTP_OPTION_PROXY_PASSWORD, password.data(), static_cast<DWORD>(password.size()));
+        }
+        return true;
+    }
+
     void configure() {
         DWORD policy = http::win::redirectPolicy(req_.followRedirects);
         WinHttpSetOption(request_.h, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
