@@ -13,7 +13,7 @@ set(UI_CSS
   ui/css/downloads.css
   ui/css/recyclebin.css
   ui/css/filejobs.css
-  ui/css/add_several.css
+  ui/css/download_dialogs.css
 )
 set(UI_JS
   ui/js/shell.js
@@ -50,6 +50,7 @@ set(UI_JS
   ui/js/adddownload.js
   ui/js/add_several.js
   ui/js/browser_offers.js
+  ui/js/proxy_settings.js
   ui/js/search.js
   ui/js/startup.js
 )

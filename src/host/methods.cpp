@@ -59,6 +59,8 @@ constexpr Method kTable[] = {
     method<&opGetDrives>("get_drives"),
     method<&opGetDownloads>("get_downloads"),
     method<&opTakeOfferedDownloads>("take_offered_downloads"),
+    method<&opSetDownloadProxy>("set_download_proxy", usesNetwork | changesSystem),
+    method<&opProxyPasswordKept>("proxy_password_kept"),
     method<&opCancelDownload>("cancel_download"),
     method<&opPauseDownload>("pause_download"),
     method<&opRetryDownload>("retry_download"),

@@ -9,6 +9,10 @@ std::string opStartExternalDownloadFast(App& app, std::string url, std::string n
 std::string opGetFreeDownloadName(App& app, std::string folder, std::string name, std::string url);
 void opGetDownloads(App& app);
 std::string opTakeOfferedDownloads(App& app);
+// The proxy downloads go through; its password goes to the system's secret store.
+bool opSetDownloadProxy(App& app, std::string mode, std::string type, std::string host, int64_t port, std::string user,
+                        std::string password);
+bool opProxyPasswordKept(App& app);
 void opCancelDownload(App& app, std::string id);
 void opPauseDownload(App& app, std::string id);
 void opRetryDownload(App& app, std::string id);

@@ -132,6 +132,7 @@ function startUp() {
   wireDownloads();
   wireAddDownload();
   wireAddSeveral();
+  wireProxySettings();
   setTimeout(function () {
     if ($("loading-overlay").style.display === "none") return;
     hideLoadingOverlay();
