@@ -67,8 +67,9 @@ struct Download {
     // A file that did not match its checksum was set aside under a name that says so (Path);
     // this is the name it was downloaded as, which a retry fetches it to again.
     std::string MismatchFrom;
-    // Sent with every request of the job (a browser's referrer, cookies and agent); set before
-    // the job enters the table and never changed, so runs read it without the lock.
+    // Sent with every request of the job (a browser's referrer, cookies and agent, a login); set
+    // before the job enters the table and changed only while no run holds the job (a login given
+    // after a 401), so runs read it without the lock.
     RequestHeaders Sent;
 };
 

@@ -13,6 +13,10 @@ bool headerSafe(const std::string& v) {
 
 void RequestHeaders::applyTo(http::Request& req) const {
     if (!userAgent.empty()) req.userAgent = userAgent;
+    if (!user.empty()) {
+        req.user = user;
+        req.password = password;
+    }
     req.headers.insert(req.headers.end(), lines.begin(), lines.end());
 }
 

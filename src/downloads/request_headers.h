@@ -11,9 +11,11 @@
 struct RequestHeaders {
     std::string userAgent;           // "": the engine's own
     std::vector<std::string> lines;  // "Name: value"
+    // The server's login the user gave (logins.h); in memory only, like the cookies.
+    std::string user, password;
 
-    bool empty() const { return userAgent.empty() && lines.empty(); }
-    // Sets the request's agent (when one is given) and adds the lines.
+    bool empty() const { return userAgent.empty() && lines.empty() && user.empty(); }
+    // Sets the request's agent and login (when given) and adds the lines.
     void applyTo(http::Request& req) const;
 };
 

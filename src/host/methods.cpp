@@ -61,6 +61,7 @@ constexpr Method kTable[] = {
     method<&opTakeOfferedDownloads>("take_offered_downloads"),
     method<&opSetDownloadProxy>("set_download_proxy", usesNetwork | changesSystem),
     method<&opProxyPasswordKept>("proxy_password_kept"),
+    method<&opSetDownloadLogin>("set_download_login", usesNetwork | changesSystem),
     method<&opCancelDownload>("cancel_download"),
     method<&opPauseDownload>("pause_download"),
     method<&opRetryDownload>("retry_download"),

@@ -2,6 +2,7 @@
 
 #include "downloads/browser_offer.h"
 #include "downloads/jobs.h"
+#include "downloads/logins.h"
 #include "downloads/queue_control.h"
 #include "platform/http_client.h"
 #include "platform/secret_store.h"
@@ -77,6 +78,9 @@ bool opSetDownloadProxy(App& app, std::string mode, std::string type, std::strin
 bool opProxyPasswordKept(App& app) {
     (void)app;
     return platform::readSecret(kProxySecret).ok();
+}
+bool opSetDownloadLogin(App& app, std::string id, std::string user, std::string password, bool remember) {
+    return setDownloadLogin(app.dl, app.signals, id, Login{user, password}, remember);
 }
 bool opSetJobSpeedLimit(App& app, std::string id, int64_t bytesPerSecond) {
     return setJobSpeedLimit(app.dl, app.signals, id, bytesPerSecond);

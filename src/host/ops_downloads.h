@@ -13,6 +13,7 @@ std::string opTakeOfferedDownloads(App& app);
 bool opSetDownloadProxy(App& app, std::string mode, std::string type, std::string host, int64_t port, std::string user,
                         std::string password);
 bool opProxyPasswordKept(App& app);
+bool opSetDownloadLogin(App& app, std::string id, std::string user, std::string password, bool remember);
 void opCancelDownload(App& app, std::string id);
 void opPauseDownload(App& app, std::string id);
 void opRetryDownload(App& app, std::string id);

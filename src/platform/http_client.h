@@ -26,6 +26,9 @@ struct Request {
     // takes in megabytes beyond the limit while the buffer grows. Linux only: WinHTTP has no
     // such setting and Windows sizes its receive window by itself.
     int receiveWindowBytes = 0;
+    // A login for the server (HTTP Basic or Digest, whichever it asks for); "" user: none. It is
+    // never sent to another host a redirect leads to.
+    std::string user, password;
 };
 
 struct Response {

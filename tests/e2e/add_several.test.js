@@ -7,7 +7,7 @@ const crypto = require("node:crypto");
 const fs = require("node:fs");
 const path = require("node:path");
 const { closePage, closeBrowser, makeTempDir } = require("./support/harness");
-const { winPath, openApp } = require("./support/page");
+const { winPath, openApp, fileHolds } = require("./support/page");
 const { startRangeServer } = require("./support/range_server");
 
 test.after(closeBrowser);
@@ -54,8 +54,7 @@ test("the links are previewed and all added into one folder", async () => {
     await page.waitForFunction(() => document.getElementById("add-several-overlay").style.display !== "flex");
     for (const name of ["part1.bin", "part2.bin", "part3.bin", "extra-a.bin", "extra-b.bin"]) {
       const file = path.join(folder, name);
-      for (const end = Date.now() + 30000; !(fs.existsSync(file) && fs.statSync(file).size === payload.length &&
-        !fs.existsSync(file + ".oskdl"));) {
+      for (const end = Date.now() + 30000; !fileHolds(file, payload);) {
         if (Date.now() > end) throw new Error(name + " never downloaded");
         await new Promise((r) => setImmediate(r));
       }

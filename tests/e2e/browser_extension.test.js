@@ -11,7 +11,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
 const { closePage, closeBrowser, makeTempDir, WINE } = require("./support/harness");
-const { openApp } = require("./support/page");
+const { openApp, fileHolds } = require("./support/page");
 const { startRangeServer } = require("./support/range_server");
 
 const EXTENSION = path.resolve(__dirname, "../../extension");
@@ -70,9 +70,7 @@ test("a link sent with \"Download with Oskeli\" opens the dialog filled, and its
     assert.deepStrictEqual([await page.inputValue("#dl-url"), await page.inputValue("#dl-filename")], [link, "report.bin"]);
     await page.click("#dl-confirm-btn");
     const file = path.join(s.home, "Downloads", "report.bin");
-    await waitUntil("the file is downloaded", () => fs.existsSync(file) && fs.statSync(file).size === s.payload.length &&
-      !fs.existsSync(file + ".oskdl"));
-    assert.ok(fs.readFileSync(file).equals(s.payload));
+    await waitUntil("the file is downloaded", () => fileHolds(file, s.payload));
     const fetched = s.server.requests.filter((r) => r.path === "/report.bin");
     assert.ok(fetched.length > 0);
     for (const r of fetched) {
@@ -95,8 +93,7 @@ test("a download the browser begins goes to Oskeli, which starts it at once, and
 
     await tab.click("#get");
     const file = path.join(s.home, "Downloads", "setup.iso");
-    await waitUntil("Oskeli downloads the captured file", () => fs.existsSync(file) && fs.statSync(file).size === s.payload.length &&
-      !fs.existsSync(file + ".oskdl"));
+    await waitUntil("Oskeli downloads the captured file", () => fileHolds(file, s.payload));
     for (const r of s.server.requests.filter((r) => r.path === "/setup.iso" && r.headers["user-agent"].includes("Chrome") &&
       r.headers.cookie)) assert.strictEqual(r.headers.referer, s.base + "page.html");
     assert.ok(s.server.requests.some((r) => r.path === "/setup.iso" && r.headers.cookie === "sid=s3cret"), "Oskeli sent the cookie");
@@ -131,8 +128,7 @@ test("\"Download all links\" of a selection hands over each web link in it once,
     await page.click("#several-start");
     for (const name of ["one.bin", "two.bin"]) {
       const file = path.join(s.home, "Downloads", name);
-      await waitUntil(name + " is downloaded", () => fs.existsSync(file) && fs.statSync(file).size === s.payload.length &&
-        !fs.existsSync(file + ".oskdl"));
+      await waitUntil(name + " is downloaded", () => fileHolds(file, s.payload));
     }
     assert.ok(!s.server.requests.some((r) => r.path === "/outside.bin"));
   });

@@ -9,7 +9,7 @@ const fs = require("node:fs");
 const http = require("node:http");
 const path = require("node:path");
 const { closePage, closeBrowser, makeTempDir } = require("./support/harness");
-const { winPath, openApp, toasts } = require("./support/page");
+const { winPath, openApp, toasts, fileHolds } = require("./support/page");
 const { startRangeServer } = require("./support/range_server");
 
 test.after(closeBrowser);
@@ -44,10 +44,10 @@ async function saveProxy(page, fields) {
   await page.click("#proxy-save");
 }
 
-async function download(page, url, folder, name, size) {
+async function download(page, url, folder, name, payload) {
   await page.evaluate(([u, n, f]) => backend.start_external_download_fast(u, n, f), [url, name, winPath(folder)]);
   const file = path.join(folder, name);
-  for (const end = Date.now() + 30000; !(fs.existsSync(file) && fs.statSync(file).size === size && !fs.existsSync(file + ".oskdl"));) {
+  for (const end = Date.now() + 30000; !fileHolds(file, payload);) {
     if (Date.now() > end) throw new Error(name + " never downloaded");
     await new Promise((r) => setImmediate(r));
   }
@@ -64,7 +64,7 @@ test("downloads go through the proxy chosen in the dialog, and direct again with
     const { page } = s;
     await saveProxy(page, { mode: "manual", port: proxy.address().port });
     await page.waitForFunction(() => document.getElementById("proxy-modal").style.display !== "flex");
-    await download(page, base + "via.bin", folder, "via.bin", payload.length);
+    await download(page, base + "via.bin", folder, "via.bin", payload);
     assert.ok(seen.some((u) => u === base + "via.bin"), "the proxy carried the download");
     const config = JSON.parse(fs.readFileSync(path.join(s.host.home, ".oskelifile_explorer_config.json"), "utf8"));
     assert.deepStrictEqual([config.proxy_mode, config.proxy_host, config.proxy_port], ["manual", "127.0.0.1", proxy.address().port]);
@@ -78,7 +78,7 @@ test("downloads go through the proxy chosen in the dialog, and direct again with
     await page.click("#proxy-save");
     await page.waitForFunction(() => document.getElementById("proxy-modal").style.display !== "flex");
     const before = seen.length;
-    await download(page, base + "direct.bin", folder, "direct.bin", payload.length);
+    await download(page, base + "direct.bin", folder, "direct.bin", payload);
     assert.strictEqual(seen.length, before, "no request went through the proxy");
   } finally {
     await closePage(s);

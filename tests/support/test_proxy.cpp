@@ -153,12 +153,11 @@ bool TestProxy::socksHandshake(int client, int& server) {
     if (!readExact(client, methods, hello[1])) return false;
     unsigned char want = user_.empty() ? 0x00 : 0x02;
     bool offered = std::memchr(methods, want, hello[1]) != nullptr;
+    // Counted before the answer: the client may be gone once it has read it.
+    if (!offered) ++refused_;
     unsigned char choice[2] = {5, static_cast<unsigned char>(offered ? want : 0xff)};
     sendAll(client, choice, 2);
-    if (!offered) {
-        ++refused_;
-        return false;
-    }
+    if (!offered) return false;
     if (want == 0x02) {  // RFC 1929: version 1, user, password
         unsigned char v, n;
         if (!readExact(client, &v, 1) || !readExact(client, &n, 1)) return false;
@@ -167,12 +166,10 @@ bool TestProxy::socksHandshake(int client, int& server) {
         std::string p(n, '\0');
         if (!readExact(client, p.data(), n)) return false;
         bool good = u == user_ && p == password_;
+        if (!good) ++refused_;
         unsigned char status[2] = {1, static_cast<unsigned char>(good ? 0 : 1)};
         sendAll(client, status, 2);
-        if (!good) {
-            ++refused_;
-            return false;
-        }
+        if (!good) return false;
     }
     unsigned char req[4];
     if (!readExact(client, req, 4) || req[1] != 1) return false;

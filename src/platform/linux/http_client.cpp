@@ -195,6 +195,11 @@ End perform(const Request& req, Hooks& hooks, Response& resp) {
     curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, req.userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    if (!req.user.empty()) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, req.user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, req.password.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+    }
     const Proxy proxy = currentProxy();
     useProxy(easy, target, proxy);  // libcurl copies the texts it is given
     if (req.head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);

@@ -132,21 +132,40 @@ public:
         std::wstring headers;
         for (const auto& h : req_.headers) headers += platform::win::widen(h) + L"\r\n";
         lastLife_ = Clock::now();
-        if (!start([&] {
-                return WinHttpSendRequest(request_.h, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-                                          static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA, 0, 0,
-                                          context);
-            }) ||
-            !await())
-            return failedEnd();
-        if (!start([&] { return WinHttpReceiveResponse(request_.h, nullptr); }) || !await()) return failedEnd();
+        auto exchange = [&] {
+            return start([&] {
+                       return WinHttpSendRequest(request_.h,
+                                                 headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                                                 static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA, 0, 0,
+                                                 context);
+                   }) &&
+                   await() && start([&] { return WinHttpReceiveResponse(request_.h, nullptr); }) && await();
+        };
+        if (!exchange()) return failedEnd();
         noteHeaders();
+        // A server that asks for a login gets the one given, once, by the strongest scheme it offers.
+        if (resp_.status == 401 && !req_.user.empty() && setLogin()) {
+            if (!exchange()) return failedEnd();
+            noteHeaders();
+        }
         if (req_.followRedirects && droppedEncryption(target)) return End::Failed;
         if (hooks_.onHeaders && !hooks_.onHeaders(resp_)) return End::Stopped;
         return req_.head ? End::Complete : readBody();
     }
 
 private:
+    bool setLogin() {
+        DWORD schemes = 0, first = 0, target = 0;
+        if (!WinHttpQueryAuthSchemes(request_.h, &schemes, &first, &target)) return false;
+        DWORD scheme = (schemes & WINHTTP_AUTH_SCHEME_DIGEST) ? WINHTTP_AUTH_SCHEME_DIGEST
+                       : (schemes & WINHTTP_AUTH_SCHEME_BASIC) ? WINHTTP_AUTH_SCHEME_BASIC
+                                                               : 0;
+        if (!scheme) return false;
+        std::wstring user = platform::win::widen(req_.user), password = platform::win::widen(req_.password);
+        return WinHttpSetCredentials(request_.h, WINHTTP_AUTH_TARGET_SERVER, scheme, user.c_str(), password.c_str(),
+                                     nullptr);
+    }
+
     // The proxy of the setting on this request; the session's own is the system's (WinHTTP's
     // automatic proxy). WinHTTP speaks to no SOCKS proxy: such a request fails rather than go
     // around the proxy the user chose.
