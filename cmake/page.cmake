@@ -51,6 +51,7 @@ set(UI_JS
   ui/js/add_several.js
   ui/js/browser_offers.js
   ui/js/proxy_settings.js
+  ui/js/download_login.js
   ui/js/search.js
   ui/js/startup.js
 )

@@ -136,6 +136,7 @@ function rowButtons(r) {
   if (s === "queued") return [["Start now", "startnow", ""], ["Cancel", "cancel", "danger"]];
   if (s === "paused") return [["Resume", "resume", ""], ["Delete", "delete", "ghost"]];
   if (s === "completed") return [["Open", "open", ""], ["Folder", "reveal", "ghost"], ["Delete", "delete", "ghost"]];
+  if (s === "failed" && r.error === DL_NEEDS_LOGIN) return [["Log in…", "login", ""], ["Delete", "delete", "ghost"]];
   if (s === "failed") return [["Retry", "resume", ""], ["Delete", "delete", "ghost"]];
   // A cancelled download left no file behind: it can be fetched again or taken off the list.
   if (s === "cancelled") return [["Retry", "resume", ""], [t("removeFromList"), "remove", "ghost"]];
@@ -274,6 +275,7 @@ const DL_ACTIONS = {
   reveal: function (r) { revealDownload(r.path); },
   delete: deleteDownload,
   remove: function (r) { backend.remove_download(r.id); },
+  login: function (r) { openDownloadLogin(r); },
 };
 
 function onDownloadsClick(e) {

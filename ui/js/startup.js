@@ -133,6 +133,7 @@ function startUp() {
   wireAddDownload();
   wireAddSeveral();
   wireProxySettings();
+  wireDownloadLogin();
   setTimeout(function () {
     if ($("loading-overlay").style.display === "none") return;
     hideLoadingOverlay();
