@@ -44,8 +44,10 @@ Result<HANDLE> makePipe(const std::wstring& name, bool first) {
                                 1, 65536, 65536, 0, &sa);
     DWORD err = GetLastError();
     LocalFree(sd);
-    if (h == INVALID_HANDLE_VALUE) return err == ERROR_ACCESS_DENIED && first ? Result<HANDLE>(std::errc::file_exists)
-                                                                               : Result<HANDLE>(win::errorOf(err));
+    // Another program's pipe of that name: the first instance is taken (access denied), or all
+    // of its one instance are (pipe busy).
+    bool taken = first && (err == ERROR_ACCESS_DENIED || err == ERROR_PIPE_BUSY);
+    if (h == INVALID_HANDLE_VALUE) return taken ? Result<HANDLE>(std::errc::file_exists) : Result<HANDLE>(win::errorOf(err));
     return h;
 }
 
