@@ -78,9 +78,13 @@ std::vector<SavedJob> decodeJobs(const std::string& text) {
 
 void saveJobs(Downloads& dl) { dl.jobsWriter.due(); }
 
-void flushJobs(Downloads& dl) { dl.jobsWriter.flush(); }
+void flushJobs(Downloads& dl) {
+    dl.jobsWriter.flush();
+    // The writes on the way were left in the system's cache; the last one goes to the disk.
+    if (dl.keepJobs) writeJobsFile(dl, true);
+}
 
-void writeJobsFile(Downloads& dl) {
+void writeJobsFile(Downloads& dl, bool sync) {
     std::vector<SavedJob> jobs;
     uint64_t seq;
     {
@@ -96,7 +100,8 @@ void writeJobsFile(Downloads& dl) {
         }
         seq = ++dl.jobsSave.made;
     }
-    writeInOrder(dl.jobsSave, seq, downloadJobsPath(), encodeJobs(jobs), true);
+    // A synced write goes out even when the bytes are those of the last (unsynced) one.
+    writeInOrder(dl.jobsSave, seq, downloadJobsPath(), encodeJobs(jobs), !sync, sync);
 }
 
 void restoreJobs(Downloads& dl) {
