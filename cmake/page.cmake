@@ -15,6 +15,7 @@ set(UI_CSS
   ui/css/filejobs.css
   ui/css/searchscope.css
   ui/css/tabs.css
+  ui/css/download_dialogs.css
 )
 # Libraries from npm (scripts/setup installs them) joined into the page: Prism colours code in the
 # preview, marked renders Markdown and DOMPurify takes everything that could run out of it.
@@ -98,6 +99,10 @@ set(UI_JS
   ui/js/downloadqueue.js
   ui/js/recyclebin.js
   ui/js/adddownload.js
+  ui/js/add_several.js
+  ui/js/browser_offers.js
+  ui/js/proxy_settings.js
+  ui/js/download_login.js
   ui/js/search.js
   ui/js/searchscope.js
   ui/js/testseam.js

@@ -74,6 +74,12 @@ set_source_files_properties(${OSKELI_RC} PROPERTIES
   OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/oskeli-file-explorer.manifest;${CMAKE_SOURCE_DIR}/resources/oskeli.ico")
 add_executable(oskeli-file-explorer WIN32 src/host/main.cpp ${OSKELI_RC})
 target_link_libraries(oskeli-file-explorer PRIVATE oskeli_host)
+# The browsers' native messaging host: a console program, as the browsers talk to it on its
+# standard streams (it opens no window; the browser starts it hidden).
+add_library(oskeli_browser_relay STATIC src/browser_host/relay.cpp)
+target_link_libraries(oskeli_browser_relay PUBLIC oskeli_core)
+add_executable(oskeli-browser-host src/browser_host/main.cpp)
+target_link_libraries(oskeli-browser-host PRIVATE oskeli_browser_relay)
 
 # What a clean Windows machine needs of the executables, which wine hides: only system DLLs
 # imported, the program a GUI program with its manifest, version block and icons.

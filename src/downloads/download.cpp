@@ -1,5 +1,9 @@
 #include "downloads/download.h"
 
+#include "downloads/saved_jobs.h"
+
+Downloads::Downloads() : jobsWriter([this] { writeJobsFile(*this); }) {}
+
 Downloads::~Downloads() {
     std::unique_lock lk(dlMu);
     closing = true;  // every run's stop condition now holds, and no new run starts

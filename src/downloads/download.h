@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "downloads/background_save.h"
 #include "downloads/digests.h"
 #include "downloads/job_status.h"
+#include "downloads/request_headers.h"
 #include "downloads/speed_limit.h"
 
 using SteadyTime = std::chrono::steady_clock::time_point;
@@ -65,6 +67,10 @@ struct Download {
     // A file that did not match its checksum was set aside under a name that says so (Path);
     // this is the name it was downloaded as, which a retry fetches it to again.
     std::string MismatchFrom;
+    // Sent with every request of the job (a browser's referrer, cookies and agent, a login); set
+    // before the job enters the table and changed only while no run holds the job (a login given
+    // after a 401), so runs read it without the lock.
+    RequestHeaders Sent;
 };
 
 // One finished download.
@@ -131,16 +137,28 @@ struct Downloads {
     int mostPerHost = 16;
     std::condition_variable hostFreed;
     OrderedSave historySave;
-    // Unfinished jobs are kept in their own file, rewritten with every change of the list, so
+    // Under dlMu: headers of links a browser handed over, oldest first (see offers.h).
+    std::vector<std::pair<std::string, RequestHeaders>> offers;
+    // Under dlMu: links a browser handed over that the page has not taken yet (browser_offer.h).
+    struct OfferedRow {
+        std::string url, name, referrer;
+        bool start = false;
+    };
+    std::vector<OfferedRow> offeredLinks;
+    // Unfinished jobs are kept in their own file, rewritten after every change of the list, so
     // that the next start shows them again. Off unless the program (or a test) asks for it.
     bool keepJobs = false;
     OrderedSave jobsSave;
 
-    Downloads() = default;
+    Downloads();
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
     // Stops every run and waits for them: a run holds references into this record.
     ~Downloads();
+
+    // Writes the jobs file off the caller's thread (a change of the list must not wait for the
+    // disk). Last, so that it is gone, with what was due written, before the table it reads.
+    BackgroundSave jobsWriter;
 };
 
 // Whether a job of the table has this target path. The caller holds dlMu.

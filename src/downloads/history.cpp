@@ -44,12 +44,12 @@ void loadHistory(Downloads& dl) {
 }
 
 void writeInOrder(OrderedSave& save, uint64_t seq, const std::string& path, const std::string& bytes,
-                  bool skipUnchanged) {
+                  bool skipUnchanged, bool sync) {
     std::lock_guard lk(save.writeMu);
     if (seq < save.written) return;  // a newer list is already on disk
     if (skipUnchanged && save.written > 0 && bytes == save.bytes) return;
     // What was downloaded, from where and to where, is the user's own business.
-    writeStateFile(path, bytes, true, platform::FileAccess::ownerOnly);
+    writeStateFile(path, bytes, sync, platform::FileAccess::ownerOnly);
     save.written = seq;
     save.bytes = bytes;
 }

@@ -13,6 +13,7 @@
 #include "downloads/native_text.h"
 #include "downloads/part_file.h"
 #include "downloads/run_hooks.h"
+#include "downloads/offers.h"
 #include "downloads/saved_jobs.h"
 #include "downloads/transfer.h"
 #include "fs/protected_paths.h"
@@ -309,6 +310,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
         d->Name = lastPathElement(path);
         while (dl.downloads.count(d->ID)) d->ID = randID();
         d->Order = dl.nextOrder++;
+        d->Sent = takeOfferedHeadersLocked(dl, url);
         dl.downloads[d->ID] = d;
         break;
     }

@@ -29,13 +29,15 @@ int64_t contentRangeTotal(const std::string& value) {
     return parseDecimal(value.substr(slash + 1));
 }
 
-ProbeResult probeTotalRange(const std::string& url, long timeoutMs, const std::function<bool()>& stop) {
+ProbeResult probeTotalRange(const std::string& url, long timeoutMs, const std::function<bool()>& stop,
+                            const RequestHeaders& sent) {
     bool stopped = false;
     auto stopHook = [&] { return stopped = stopped || (stop && stop()); };
     http::Hooks none;
     none.stop = stopHook;
     http::Response r;
     http::Request head{url, kAgent, {}, true, timeoutMs};
+    sent.applyTo(head);
     http::perform(head, none, r);
     if (stopped) return {0, false, true, {}};
     // Only an answer that carries the file tells its size; a refusal goes on to the GET, whose
@@ -47,6 +49,7 @@ ProbeResult probeTotalRange(const std::string& url, long timeoutMs, const std::f
     unread.onBody = [](const char*, size_t) { return false; };  // the body is closed unread
     unread.stop = stopHook;
     http::Request get{url, kAgent, {"Range: bytes=0-0"}, false, timeoutMs};
+    sent.applyTo(get);
     http::perform(get, unread, r);
     if (stopped) return {0, false, true, {}};
     if (r.status == 0) return {0, false, false, {}};

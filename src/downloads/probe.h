@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "downloads/request_headers.h"
+
 struct ProbeResult {
     int64_t size = 0;      // -1 or 0 when unknown
     bool ranges = false;   // byte ranges accepted
@@ -20,7 +22,8 @@ struct ProbeResult {
 // the server gives the file at all (only a 200 or a 206 does; a 416 is an empty file). `stop` is polled while either
 // request waits (as often as the transfer's own stop test, about once a second on a silent
 // connection); when it says yes the probe ends at once.
-ProbeResult probeTotalRange(const std::string& url, long timeoutMs, const std::function<bool()>& stop = {});
+ProbeResult probeTotalRange(const std::string& url, long timeoutMs, const std::function<bool()>& stop = {},
+                            const RequestHeaders& sent = {});
 
 // A whole decimal number (blanks around it allowed), or -1.
 int64_t parseDecimal(const std::string& s);

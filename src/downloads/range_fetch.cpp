@@ -78,6 +78,7 @@ bool downloadRange(const RangeRequest& r, const TransferTuning& t, const PieceSi
                       false, 0, t.stallSeconds, t.bufferBytes};
     if (!r.validator.empty()) req.headers.push_back("If-Range: " + r.validator);
     req.receiveWindowBytes = r.receiveWindowBytes;
+    if (r.sent) r.sent->applyTo(req);
     http::Response resp;
     http::perform(req, hooks, resp);
     platform::closeFile(fd);

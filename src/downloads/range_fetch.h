@@ -36,6 +36,7 @@ struct RangeRequest {
     // speed limits), so that the connection reads no faster than it lets it.
     std::function<void(size_t)> paced{};
     int receiveWindowBytes = 0;  // see http::Request
+    const RequestHeaders* sent = nullptr;  // the job's own headers, when it has any
 };
 
 // How a range goes on after one piece of its answer.

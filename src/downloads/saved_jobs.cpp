@@ -76,7 +76,15 @@ std::vector<SavedJob> decodeJobs(const std::string& text) {
     return out;
 }
 
-void saveJobs(Downloads& dl) {
+void saveJobs(Downloads& dl) { dl.jobsWriter.due(); }
+
+void flushJobs(Downloads& dl) {
+    dl.jobsWriter.flush();
+    // The writes on the way were left in the system's cache; the last one goes to the disk.
+    if (dl.keepJobs) writeJobsFile(dl, true);
+}
+
+void writeJobsFile(Downloads& dl, bool sync) {
     std::vector<SavedJob> jobs;
     uint64_t seq;
     {
@@ -92,7 +100,8 @@ void saveJobs(Downloads& dl) {
         }
         seq = ++dl.jobsSave.made;
     }
-    writeInOrder(dl.jobsSave, seq, downloadJobsPath(), encodeJobs(jobs), true);
+    // A synced write goes out even when the bytes are those of the last (unsynced) one.
+    writeInOrder(dl.jobsSave, seq, downloadJobsPath(), encodeJobs(jobs), !sync, sync);
 }
 
 void restoreJobs(Downloads& dl) {

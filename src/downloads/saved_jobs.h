@@ -28,8 +28,14 @@ std::string encodeJobs(const std::vector<SavedJob>& jobs);
 // over; undecodable text gives none.
 std::vector<SavedJob> decodeJobs(const std::string& text);
 
-// Writes the file from the table, unless it already holds exactly that.
+// Has the file written from the table on the table's own writer thread; returns at once.
 void saveJobs(Downloads& dl);
+// Returns once the table as it was on the call is in the file, written through to the disk
+// (program exit, tests).
+void flushJobs(Downloads& dl);
+// Writes the file from the table as it is now, unless it already holds exactly that. Atomic
+// (a crash leaves the old list or the new one); with `sync` also through the system's cache.
+void writeJobsFile(Downloads& dl, bool sync = false);
 // Puts the saved jobs back into the table, as the next start shows them. Jobs whose id is
 // already listed, whose URL is not http or https, or whose path has no place here are left out.
 void restoreJobs(Downloads& dl);

@@ -155,6 +155,7 @@ struct SegmentedRun {
             segState s = table.read(slot);
             why = RangeRefusal{};
             RangeRequest r{run.url, run.native, s.Start + s.Done, s.End, total, run.validator, &fileChanged, &why};
+            r.sent = &run.job->Sent;
             auto sink = [&](int64_t pos, const char* data, size_t n, const PieceWrite& write) {
                 return piece(slot, pos, data, n, write, bytes);
             };

@@ -85,6 +85,7 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
                       t.bufferBytes};
     SpeedLimit::Drawing own(run.job->limit), all(run.dl.limit);
     req.receiveWindowBytes = receiveWindowFor(run.job->limit, run.dl.limit);
+    run.job->Sent.applyTo(req);
     http::Response resp;
     http::End end = http::perform(req, hooks, resp);
     platform::closeFile(fd);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "downloads/http_status.h"
+#include "downloads/logins.h"
 #include "downloads/native_text.h"
 #include "downloads/probe.h"
 #include "downloads/range_fetch.h"
@@ -84,8 +85,10 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
     // A file that changes on the server mid-run is fetched again from its first byte; one that
     // changes every time cannot be fetched whole.
     constexpr int kMaxStartsOver = 3;
+    bool triedKeptLogin = false;
     for (int startsOver = 0;; ++startsOver) {
-        ProbeResult probe = probeTotalRange(url, dl.tuning.probeTimeoutMs, [&probeStop] { return probeStop(); });
+        ProbeResult probe = probeTotalRange(url, dl.tuning.probeTimeoutMs, [&probeStop] { return probeStop(); },
+                                            run.job->Sent);
         {
             std::lock_guard lk(dl.dlMu);
             if (!probe.stopped && run.ownsJobLocked()) {
@@ -102,7 +105,19 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
         }
         // A server that refuses the file (404, 403, 500, ...) ends the job before anything is
         // written: its error page never becomes the file.
-        if (probe.refusal != 0) return run.fail(0, refusedInfo(probe.refusal, probe.reason));
+        // One that asks for a login gets the one kept for its host, once, before the user is asked.
+        if (probe.refusal == 401 && !triedKeptLogin && run.job->Sent.user.empty()) {
+            triedKeptLogin = true;
+            if (std::optional<Login> kept = keptLogin(http::hostOf(url))) {
+                std::lock_guard lk(dl.dlMu);
+                run.job->Sent.user = kept->user;
+                run.job->Sent.password = kept->password;
+                --startsOver;
+                continue;
+            }
+        }
+        if (probe.refusal != 0)
+            return run.fail(0, refusedInfo(probe.refusal, probe.reason), probe.refusal == 401 ? kNeedsLogin : "");
         run.validator = validatorOf(probe.headers);
         run.digests = linkDigests(url);
         {

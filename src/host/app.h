@@ -15,6 +15,7 @@
 #include "fs/search.h"
 #include "host/web_host.h"
 #include "host/window_launches.h"
+#include "platform/handoff_channel.h"
 #include "media/picture_thumbnails.h"
 #include "media/thumbnail_cache.h"
 #include "media/thumbnail_runs.h"
@@ -27,6 +28,7 @@ struct App {
     uintptr_t hwnd = 0;
     Settings settings;  // cfg, cfgMu, frequent, freqMu
     Downloads dl;       // downloads, dlMu, history
+    std::unique_ptr<platform::HandoffListener> browserLink;  // downloads from the browsers (browser_handoff.h)
     SearchState search; // searchGen, searchMu
     int videoPort = 0;
     util::Emitter signals;  // emit() sink: queues signal scripts onto the UI thread

@@ -1,8 +1,17 @@
 #include "host/ops_downloads.h"
 
+#include "downloads/browser_offer.h"
 #include "downloads/jobs.h"
+#include "downloads/logins.h"
 #include "downloads/queue_control.h"
 #include "util/notices.h"
+#include "platform/http_client.h"
+#include "platform/secret_store.h"
+
+namespace {
+// The name the proxy's password is kept under in the system's secret store.
+constexpr const char* kProxySecret = "proxy";
+}  // namespace
 
 std::string opStartExternalDownloadFast(App& app, std::string url, std::string name, std::string folder) {
     return startExternalDownloadFast(app.dl, app.signals, url, name, folder);
@@ -11,6 +20,7 @@ std::string opGetFreeDownloadName(App& app, std::string folder, std::string name
     return getFreeDownloadName(app.dl, folder, name, url);
 }
 void opGetDownloads(App& app) { emitDownloads(app.dl, app.signals); }
+std::string opTakeOfferedDownloads(App& app) { return takeOfferedLinks(app.dl); }
 void opCancelDownload(App& app, std::string id) { cancelDownload(app.dl, app.signals, id); }
 void opPauseDownload(App& app, std::string id) { pauseDownload(app.dl, app.signals, id); }
 void opRetryDownload(App& app, std::string id) { retryDownload(app.dl, app.signals, id); }
@@ -35,14 +45,43 @@ void opSetMaxActiveDownloads(App& app, int64_t n) {
 }
 void applyDownloadSettings(App& app) {
     int64_t limit, active;
+    http::Proxy proxy;
     {
         std::lock_guard lk(app.settings.cfgMu);
-        limit = app.settings.cfg.DownloadSpeedLimit;
-        active = app.settings.cfg.MaxActiveDownloads;
+        const Config& c = app.settings.cfg;
+        limit = c.DownloadSpeedLimit;
+        active = c.MaxActiveDownloads;
+        proxy.mode = c.ProxyMode == "none"     ? http::Proxy::Mode::none
+                     : c.ProxyMode == "manual" ? http::Proxy::Mode::manual
+                                               : http::Proxy::Mode::system;
+        proxy.socks5 = c.ProxyType == "socks5";
+        proxy.host = c.ProxyHost;
+        proxy.port = static_cast<int>(c.ProxyPort);
+        proxy.user = c.ProxyUser;
     }
+    if (!proxy.user.empty()) proxy.password = platform::readSecret(kProxySecret).valueOr("");
+    http::setProxy(proxy);
     app.dl.limit.set(limit);
     std::lock_guard lk(app.dl.dlMu);
     app.dl.maxActive = static_cast<int>(active);
+}
+bool opSetDownloadProxy(App& app, std::string mode, std::string type, std::string host, int64_t port, std::string user,
+                        std::string password) {
+    if (!setDownloadProxy(app.settings, mode, type, host, port, user)) return false;
+    // The password lives in the system's secret store only. An empty one keeps the one kept.
+    bool kept = true;
+    if (user.empty()) platform::removeSecret(kProxySecret);
+    else if (!password.empty()) kept = platform::storeSecret(kProxySecret, password).ok();
+    applyDownloadSettings(app);
+    if (!kept) util::tell(app.signals, util::Notice::NoSecretStoreForProxy);
+    return kept;
+}
+bool opProxyPasswordKept(App& app) {
+    (void)app;
+    return platform::readSecret(kProxySecret).ok();
+}
+bool opSetDownloadLogin(App& app, std::string id, std::string user, std::string password, bool remember) {
+    return setDownloadLogin(app.dl, app.signals, id, Login{user, password}, remember);
 }
 bool opSetJobSpeedLimit(App& app, std::string id, int64_t bytesPerSecond) {
     return setJobSpeedLimit(app.dl, app.signals, id, bytesPerSecond);

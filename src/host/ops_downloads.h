@@ -8,6 +8,12 @@
 std::string opStartExternalDownloadFast(App& app, std::string url, std::string name, std::string folder);
 std::string opGetFreeDownloadName(App& app, std::string folder, std::string name, std::string url);
 void opGetDownloads(App& app);
+std::string opTakeOfferedDownloads(App& app);
+// The proxy downloads go through; its password goes to the system's secret store.
+bool opSetDownloadProxy(App& app, std::string mode, std::string type, std::string host, int64_t port, std::string user,
+                        std::string password);
+bool opProxyPasswordKept(App& app);
+bool opSetDownloadLogin(App& app, std::string id, std::string user, std::string password, bool remember);
 void opCancelDownload(App& app, std::string id);
 void opPauseDownload(App& app, std::string id);
 void opRetryDownload(App& app, std::string id);

@@ -5,6 +5,7 @@
 
 #include "downloads/history.h"
 #include "downloads/saved_jobs.h"
+#include "host/browser_handoff.h"
 #include "fs/paste_staging.h"
 #include "host/app.h"
 #include "host/ops_downloads.h"
@@ -89,7 +90,10 @@ int runApp(const HostOptions& opts) {
     static App app;  // lives until the process ends; never destroyed
     platform::onTerminate([] {
         if (WebHost* w = app.live.load()) w->dispatch([w] { w->destroy(); });
-        else platform::quickExit(0);
+        else {
+            flushJobs(app.dl);
+            platform::quickExit(0);
+        }
     });
 
     removeStaleSaves();
@@ -125,6 +129,8 @@ int runApp(const HostOptions& opts) {
     app.hwnd = app.w->window() ? app.w->window()->nativeHandle() : 0;
     connectSignals(app);
     app.live.store(app.w.get());
+    listenForBrowsers(app);
+    registerBrowserHosts();
 
     if (!methodTableValid()) {
         std::fputs("oskeli: the method table holds duplicate or missing names; not starting\n", stderr);
@@ -151,6 +157,8 @@ int runApp(const HostOptions& opts) {
     }
 
     app.w->run();
+    flushJobs(app.dl);  // the last change of the job list is on disk before the process ends
+    app.browserLink.reset();  // its socket goes with it
 
     for (const auto& f : app.tempFiles) platform::removeFile(f);
     platform::quickExit(0);

@@ -26,6 +26,9 @@ struct Request {
     // takes in megabytes beyond the limit while the buffer grows. Linux only: WinHTTP has no
     // such setting and Windows sizes its receive window by itself.
     int receiveWindowBytes = 0;
+    // A login for the server (HTTP Basic or Digest, whichever it asks for); "" user: none. It is
+    // never sent to another host a redirect leads to.
+    std::string user, password;
 };
 
 struct Response {
@@ -54,6 +57,21 @@ struct Hooks {
     // Polled while waiting for the network; returning true ends the request (End::Stopped).
     std::function<bool()> stop;
 };
+
+// The proxy every request goes through (the download manager's setting), process-wide.
+struct Proxy {
+    enum class Mode { none, system, manual };
+    Mode mode = Mode::system;  // system: the desktop's proxy settings and https_proxy/all_proxy
+    bool socks5 = false;       // manual: a SOCKS5 proxy (names resolved by it), else an HTTP one
+    std::string host;
+    int port = 0;
+    std::string user, password;  // the proxy's login; "" user: none
+};
+void setProxy(const Proxy& proxy);
+Proxy currentProxy();
+// The manual proxy's address as libcurl and the settings write it: "http://host:port" or
+// "socks5h://host:port"; "" for another mode or without a host.
+std::string manualProxyUrl(const Proxy& proxy);
 
 // The host name of an http or https URL (without port or brackets); "" when the URL is not one.
 std::string hostOf(const std::string& url);

@@ -25,4 +25,8 @@ void readTimeZoneOnce();
 // model ID on Windows); set before any window exists. A failure is ignored.
 void setAppId(const std::string& id);
 
+// Standard input and output carry bytes as they are (Windows otherwise turns line ends into
+// CR LF and stops reading at a Ctrl+Z byte), for programs that speak a binary protocol on them.
+void useBinaryStandardStreams();
+
 }  // namespace platform

@@ -33,9 +33,18 @@ Status openWebPage(const std::string& url);
 // unless it holds a "/"), in the folder `cwd` (an empty path keeps this process's folder), without
 // a shell and without waiting for it. Fails when it could not be started.
 Status spawnDetached(const std::vector<std::string>& argv, const NativePath& cwd);
+// The same for a program that is to outlive this one and everything that started it: none of
+// this process's standard streams (a caller's streams may carry a protocol the program's output
+// would break), a session of its own on Linux (so the group this process's starter ends goes
+// without it), out of this process's job on Windows where the job lets it go (the browsers end
+// a native messaging host's job with it).
+Status spawnOnItsOwn(const std::vector<std::string>& argv);
 
 // The path of the running executable.
 Result<NativePath> selfExecutable();
+// The program `name` in the running executable's folder, with the executable's ending (".exe"
+// on Windows); nothing when the running executable's path is unknown.
+Result<NativePath> programBeside(const std::string& name);
 
 // Starts the user's terminal emulator in the folder: x-terminal-emulator, else the first common
 // one found. The folder is only the new process's working folder, never an argument.

@@ -18,6 +18,8 @@ constexpr std::array<std::string_view, 9> kThemes{"oskeli", "dark",  "light", "p
                                                   "black",  "claude", "ocean", "forest"};
 
 constexpr std::array<std::string_view, 4> kIconSizes{"small", "medium", "large", "xl"};
+constexpr std::array<std::string_view, 3> kProxyModes{"none", "system", "manual"};
+constexpr std::array<std::string_view, 2> kProxyTypes{"http", "socks5"};
 
 template <size_t N>
 bool oneOf(const std::array<std::string_view, N>& list, const std::string& v) {
@@ -55,6 +57,11 @@ util::Json toJson(const Config& c) {
     if (!c.IndexExcluded.empty()) j["index_excluded"] = c.IndexExcluded;
     if (c.IndexOtherDrives != defaults.IndexOtherDrives) j["index_other_drives"] = c.IndexOtherDrives;
     if (!c.Session.empty()) j["session"] = c.Session;
+    if (c.ProxyMode != defaults.ProxyMode) j["proxy_mode"] = c.ProxyMode;
+    if (c.ProxyType != defaults.ProxyType) j["proxy_type"] = c.ProxyType;
+    if (!c.ProxyHost.empty()) j["proxy_host"] = c.ProxyHost;
+    if (c.ProxyPort != 0) j["proxy_port"] = c.ProxyPort;
+    if (!c.ProxyUser.empty()) j["proxy_user"] = c.ProxyUser;
     return j;
 }
 
@@ -106,6 +113,13 @@ void decodeOver(const util::Json& j, Config& c) {
         c.IndexExcluded = std::move(list);
     }
     readText(j, "session", c.Session);
+    if (auto it = j.find("proxy_mode"); it != j.end() && it->is_string() && oneOf(kProxyModes, it->get<std::string>()))
+        c.ProxyMode = it->get<std::string>();
+    if (auto it = j.find("proxy_type"); it != j.end() && it->is_string() && oneOf(kProxyTypes, it->get<std::string>()))
+        c.ProxyType = it->get<std::string>();
+    readText(j, "proxy_host", c.ProxyHost);
+    readInt(j, "proxy_port", c.ProxyPort, 0, 65535);
+    readText(j, "proxy_user", c.ProxyUser);
     auto it = j.find("quick_access");
     if (it != j.end() && it->is_array()) {
         std::vector<std::string> list;
@@ -257,6 +271,23 @@ void setDownloadDrive(Settings& s, const std::string& path) {
 void setDownloadSpeedLimit(Settings& s, int64_t bytesPerSecond) {
     changeAndSave(s, [&](Config& c) { c.DownloadSpeedLimit = std::max<int64_t>(0, bytesPerSecond); });
 }
+bool setDownloadProxy(Settings& s, const std::string& mode, const std::string& type, const std::string& host,
+                      int64_t port, const std::string& user) {
+    auto plain = [](const std::string& t) {
+        return t.size() <= 1024 && std::none_of(t.begin(), t.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
+    };
+    if (!oneOf(kProxyModes, mode) || !oneOf(kProxyTypes, type) || port < 0 || port > 65535 || !plain(host) || !plain(user))
+        return false;
+    changeAndSave(s, [&](Config& c) {
+        c.ProxyMode = mode;
+        c.ProxyType = type;
+        c.ProxyHost = host;
+        c.ProxyPort = port;
+        c.ProxyUser = user;
+    });
+    return true;
+}
+
 void setMaxActiveDownloads(Settings& s, int64_t n) {
     changeAndSave(s, [&](Config& c) { c.MaxActiveDownloads = std::clamp<int64_t>(n, 1, kMostActive); });
 }

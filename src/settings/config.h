@@ -39,6 +39,13 @@ struct Config {
     std::vector<std::string> IndexExcluded;  // folders the name index leaves out (Windows paths)
     bool IndexOtherDrives = true;            // whether the drives are indexed beside the home folder
     std::string Session;                // the page's open tabs as its JSON text, "" for none
+    // The proxy downloads go through: "none", "system" or "manual" (an "http" or "socks5" proxy
+    // at ProxyHost:ProxyPort, with ProxyUser's password in the system's secret store, never here).
+    std::string ProxyMode = "system";
+    std::string ProxyType = "http";
+    std::string ProxyHost;
+    int64_t ProxyPort = 0;
+    std::string ProxyUser;
 };
 
 // Settings-owned part of the application record: the settings, and the open counts of files.
@@ -91,6 +98,10 @@ void setDownloadDrive(Settings& s, const std::string& path);
 // Negative limits are saved as none; the number running is kept within [1, 16].
 void setDownloadSpeedLimit(Settings& s, int64_t bytesPerSecond);
 void setMaxActiveDownloads(Settings& s, int64_t n);
+// False (nothing changed) for an unknown mode or type, a port outside 0–65535, or a host or
+// user with spaces or control characters.
+bool setDownloadProxy(Settings& s, const std::string& mode, const std::string& type, const std::string& host,
+                      int64_t port, const std::string& user);
 // "drive", "home" or "last"; any other value is ignored.
 void setOpenAtStart(Settings& s, const std::string& choice);
 // Kept only while the program opens at the last folder: other choices never write the file for it.

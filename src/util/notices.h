@@ -35,6 +35,8 @@ enum class Notice : uint8_t {
     CopyFailed,             // why
     CopyCancelled,
     OneArchiveFolderAtOnce,
+    NoSecretStoreForLogin,
+    NoSecretStoreForProxy,
     RestoreFromUnknownPlace,  // the item's name
     RestorePlaceNotFreed,     // the item's name
     RestoreToOtherDrive,      // the item's name

@@ -32,7 +32,8 @@
     X(FolderListed, "folder_listed")                    \
     X(VideoThumbnailReady, "video_thumbnail_ready")     \
     X(ThumbnailReady, "thumbnail_ready")                \
-    X(ContentsResults, "contents_results")
+    X(ContentsResults, "contents_results")              \
+    X(DownloadsOffered, "downloads_offered")
 
 namespace util {
 

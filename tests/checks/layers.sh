@@ -10,7 +10,7 @@ doc="${OSKELI_ARCHITECTURE:-$root/docs/architecture.md}"
 
 rank() {
     case $1 in
-        host) echo 4 ;;
+        host | browser_host) echo 4 ;;
         settings | fs | downloads | media | update) echo 3 ;;
         platform) echo 2 ;;
         util) echo 1 ;;

@@ -19,6 +19,8 @@ readers=(
     "downloads/saved_jobs.cpp"    # the unfinished downloads file
     "update/release_info.cpp"     # the release server's answer
     "fs/paste_staging.cpp"        # the record of pastes in progress
+    "downloads/browser_offer.cpp" # a browser's message, relayed by the native messaging host
+    "downloads/logins.cpp"        # a login kept in the system's secret store
 )
 
 status=0

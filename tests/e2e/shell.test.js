@@ -37,7 +37,7 @@ const SIGNAL_ORDER = ["download_progress", "download_complete", "theme_changed",
   "init_finished", "frequent_file_updated", "directory_listing", "dl_directory_listing",
   "downloads_list_updated", "error_toast", "folder_changed", "file_job_progress", "file_job_done",
   "properties_ready", "files_dropped", "folder_listed", "video_thumbnail_ready", "thumbnail_ready",
-  "contents_results"];
+  "contents_results", "downloads_offered"];
 
 test("start-up runs the handshake in order; without a host the fallback shows the page", async () => {
   const s = await openPage({ args: [] });

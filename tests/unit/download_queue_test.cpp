@@ -102,7 +102,7 @@ TEST(DownloadQueue, StartsInQueueOrderUpToTheSetting) {
     // More places start the next jobs in order at once.
     setMaxActive(*f.dl, f.rec.emitter, 3);
     ASSERT_TRUE(f.waitStatus(ids[1], "downloading"));
-    EXPECT_EQ(f.job(ids[0]).status, "downloading");
+    EXPECT_TRUE(f.waitStatus(ids[0], "downloading")) << "started together with ids[1], it may still be starting";
     EXPECT_EQ(withStatus(f, ids, "queued"), (std::vector<std::string>{ids[2], ids[4]}));
 
     // "Start now" passes the limit; only a queued job can be started so.

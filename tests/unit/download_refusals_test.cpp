@@ -274,6 +274,7 @@ TEST(DownloadFiles, ThoseThatTellWhatWasDownloadedAreTheOwnersAlone) {
     f.dl->keepJobs = true;
     f.put("0000000b", JobStatus::paused, f.folder() + "\\m.bin", "http://127.0.0.1:9/m.bin");
     emitDownloads(*f.dl, f.rec.emitter);
+    flushJobs(*f.dl);
     saveHistory(*f.dl);
     savePart(f.nativeTarget("m.bin"), partInfo{"http://127.0.0.1:9/m.bin", 10, planSegments(10)});
     writeStateFile(configPath(), "{}");

@@ -189,6 +189,7 @@ TEST(RestoredJobs, FinishedAndRemovedJobsAreNotKept) {
     ASSERT_TRUE(f.waitCompleted(done));
     f.put("c1", JobStatus::cancelled, f.folder() + "\\c.bin", srv.url());
     emitDownloads(*f.dl, f.rec.emitter);
+    flushJobs(*f.dl);
     EXPECT_EQ(f.home.read(kJobsFile), "null");
     restartProgram(f);
     EXPECT_TRUE(f.ids().empty());

@@ -9,6 +9,7 @@
 
 #include "platform/http_client.h"
 #include "platform/windows/http_session.h"
+#include "under_wine.h"
 #include "win_http_peer.h"
 
 namespace {
@@ -215,4 +216,59 @@ TEST(WinHttpSession, RedirectsNeverDropEncryption) {
         {"https://a.example/f", "httpx://b.example/", false},
     };
     for (const auto& c : cases) EXPECT_EQ(http::win::dropsEncryption(c.from, c.to), c.drops) << c.from << " -> " << c.to;
+}
+
+TEST(WinHttpClient, AServerLoginIsGivenWhenTheServerAsks) {
+    HttpPeer peer(payload());
+    auto without = fetch({.url = peer.url("/private")});
+    EXPECT_EQ(without.resp.status, 401);
+    auto wrong = fetch({.url = peer.url("/private"), .user = "ann", .password = "nope"});
+    EXPECT_EQ(wrong.resp.status, 401);
+    auto with = fetch({.url = peer.url("/private"), .user = "ann", .password = "pw 1"});
+    EXPECT_EQ(with.resp.status, 200);
+    EXPECT_EQ(with.body, "secret");
+}
+
+// Puts the process's proxy back to the system's.
+struct ProxyFor {
+    explicit ProxyFor(const http::Proxy& p) { http::setProxy(p); }
+    ~ProxyFor() { http::setProxy(http::Proxy{}); }
+};
+
+http::Proxy manualAt(const HttpPeer& peer, bool socks5) {
+    http::Proxy p;
+    p.mode = http::Proxy::Mode::manual;
+    p.socks5 = socks5;
+    p.host = "127.0.0.1";
+    p.port = std::stoi(peer.url("").substr(peer.url("").rfind(':') + 1));
+    return p;
+}
+
+TEST(WinHttpClient, AManualProxyCarriesTheRequest) {
+    if (underWine()) GTEST_SKIP() << "wine's WinHTTP ignores WINHTTP_OPTION_PROXY on a request handle";
+    HttpPeer peer(payload()), other(payload());
+    ProxyFor use(manualAt(peer, false));
+    // The other server's address, asked of the proxy: the proxy answers it.
+    auto proxied = fetch({.url = other.url("/echo")});
+    EXPECT_EQ(proxied.resp.status, 200);
+    EXPECT_NE(proxied.body.find("GET " + other.url("/echo") + " HTTP/1.1\r\n"), std::string::npos) << proxied.body;
+    EXPECT_EQ(peer.requests(), 1);
+    EXPECT_EQ(other.requests(), 0);
+}
+
+TEST(WinHttpClient, ASocksProxyFailsTheRequestAndNoProxyGoesDirect) {
+    HttpPeer peer(payload()), other(payload());
+    {
+        ProxyFor use(manualAt(peer, true));
+        EXPECT_EQ(fetch({.url = other.url("/echo")}).end, http::End::Failed)
+            << "WinHTTP speaks no SOCKS: the request fails, it never goes around the proxy";
+    }
+    http::Proxy none;
+    none.mode = http::Proxy::Mode::none;
+    ProxyFor use(none);
+    auto direct = fetch({.url = other.url("/echo")});
+    EXPECT_EQ(direct.resp.status, 200);
+    EXPECT_NE(direct.body.find("GET /echo HTTP/1.1\r\n"), std::string::npos);
+    EXPECT_EQ(peer.requests(), 0);
+    EXPECT_EQ(other.requests(), 1);
 }

@@ -2,8 +2,9 @@
 // A loopback HTTP server for the HTTP client tests on Windows: one payload with byte ranges at
 // "/file", a redirect to it at "/redirect", the request's own head as the body at "/echo", a body
 // that stops after 10 of 100 bytes at "/stall", no answer at all at "/hang", a refusal with a text
-// of its own at "/gone" and a redirect to it at "/redirect-gone". One request per
-// connection; 127.0.0.1 only.
+// of its own at "/gone" and a redirect to it at "/redirect-gone", a file behind the Basic login
+// ann / "pw 1" at "/private"; as a proxy, an absolute-form request is answered for its path. One
+// request per connection; 127.0.0.1 only.
 #include <boost/asio.hpp>
 
 #include <atomic>
@@ -71,6 +72,7 @@ private:
         head = head.substr(0, head.find("\r\n\r\n") + 4);
         std::string method = head.substr(0, head.find(' '));
         std::string target = head.substr(method.size() + 1, head.find(' ', method.size() + 1) - method.size() - 1);
+        if (target.rfind("http://", 0) == 0) target = target.substr(target.find('/', 7));  // asked as a proxy
         auto send = [&](std::string text) {
             text.insert(text.find("\r\n") + 2, "Connection: close\r\n");
             boost::asio::write(s, boost::asio::buffer(text), ec);
@@ -88,6 +90,11 @@ private:
             char byte;
             s.read_some(boost::asio::buffer(&byte, 1), ec);
             return;
+        }
+        if (target == "/private") {
+            if (head.find("\r\nAuthorization: Basic YW5uOnB3IDE=\r\n") != std::string::npos)
+                return send("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret");
+            return send("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"files\"\r\nContent-Length: 0\r\n\r\n");
         }
         if (target == "/gone") return send("HTTP/1.1 410 Gone Away\r\nContent-Length: 9\r\n\r\nnot here.");
         if (target == "/redirect-gone")

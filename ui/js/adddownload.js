@@ -19,7 +19,11 @@ let dlProposedName = "";
 // Puts the name proposed for `link` into the name field, replacing what is there ("" when there
 // is no link).
 function proposeDlName(link) {
-  const name = link ? nameFromUrl(link) : "";
+  setDlName(link ? nameFromUrl(link) : "");
+}
+
+// Puts `name` into the name field as the one proposed (the extension it keeps).
+function setDlName(name) {
   $("dl-filename").value = name;
   dlProposedName = name;
   originalDlExtension = forcedExtension(name);

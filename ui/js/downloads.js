@@ -142,6 +142,7 @@ function rowButtons(r) {
   if (s === "queued") return [["Start now", "startnow", ""], ["Cancel", "cancel", "danger"]];
   if (s === "paused") return [["Resume", "resume", ""], ["Delete", "delete", "ghost"]];
   if (s === "completed") return [["Open", "open", ""], ["Folder", "reveal", "ghost"], ["Delete", "delete", "ghost"]];
+  if (s === "failed" && r.error === DL_NEEDS_LOGIN) return [["Log in…", "login", ""], ["Delete", "delete", "ghost"]];
   if (s === "failed") return [["Retry", "resume", ""], ["Delete", "delete", "ghost"]];
   // A cancelled download left no file behind: it can be fetched again or taken off the list.
   if (s === "cancelled") return [["Retry", "resume", ""], [t("removeFromList"), "remove", "ghost"]];
@@ -221,6 +222,7 @@ function displayDownloads(json) {
   const anyFinished = rows.some(function (r) { return FINISHED.has(r.status); });
   let html = '<div class="dl-toolbar"><span class="dl-summary">' + escapeHtml(dlSummary(rows)) + "</span>" +
     '<span class="dl-spacer"></span>' + queueToolbarHtml() + '<button class="ghost dl-tb-btn" data-act="add">+ Add Download</button>' +
+    '<button class="ghost dl-tb-btn" data-act="add-several">Add several…</button>' +
     '<button class="ghost dl-tb-btn" data-act="clear"' + (anyFinished ? "" : " disabled") + ">Clear finished</button></div>";
   if (rows.length === 0) {
     html += '<div class="dl-empty"><div class="dl-empty-ico">⬇</div><div class="dl-empty-title">No downloads yet</div>' +
@@ -296,6 +298,7 @@ const DL_ACTIONS = {
   reveal: function (r) { revealDownload(r.path); },
   delete: deleteDownload,
   remove: function (r) { backend.remove_download(r.id); },
+  login: function (r) { openDownloadLogin(r); },
 };
 
 function onDownloadsClick(e) {
@@ -304,6 +307,7 @@ function onDownloadsClick(e) {
   if (!btn || btn.disabled) return;
   const act = btn.getAttribute("data-act");
   if (act === "add") { openDownloadOverlay(); return; }
+  if (act === "add-several") { openAddSeveral(); return; }
   if (act === "clear") { clearCompletedDls(); return; }
   const row = btn.closest(".dl-row");
   const r = row ? dlFind(row.getAttribute("data-id")) : null;

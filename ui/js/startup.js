@@ -56,6 +56,7 @@ function applyDrives(list) {
   hideLoadingOverlay();
   startupArgs = [];
   args.forEach(function (a) { if (!restored || folders.indexOf(a) < 0) handleArg(a); });
+  takeOfferedDownloads();
 }
 
 // The page's copy of the host's start-up arguments; consumed once at the end of start-up.
@@ -98,6 +99,7 @@ function connectSignals() {
   backend.video_thumbnail_ready.connect(onVideoThumbnailReady);
   backend.thumbnail_ready.connect(onThumbnailReady);
   backend.contents_results.connect(onContentsResults);
+  backend.downloads_offered.connect(onDownloadsOffered);
 }
 
 function findBackend() {
@@ -145,6 +147,9 @@ function startUp() {
   wireIndexSettings();
   wireDownloads();
   wireAddDownload();
+  wireAddSeveral();
+  wireProxySettings();
+  wireDownloadLogin();
   setTimeout(function () {
     if ($("loading-overlay").style.display === "none") return;
     hideLoadingOverlay();

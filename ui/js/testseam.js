@@ -6,6 +6,9 @@
 "use strict";
 
 window.__oskeliTest = Object.freeze({
+  // add_several.js
+  get expandLinkPattern() { return expandLinkPattern; },
+  get severalLinks() { return severalLinks; },
   // adddownload.js
   get autoDownload() { return autoDownload; },
   get closeDownloadOverlay() { return closeDownloadOverlay; },

@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 
 #include <curl/curl.h>
+#include <gio/gio.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -141,6 +142,42 @@ int setReceiveWindow(void* data, curl_socket_t fd, curlsocktype purpose) {
     return CURL_SOCKOPT_OK;
 }
 
+// The desktop's proxy for the URL (GNOME's or KDE's settings through GIO); "" for a direct
+// connection or when the desktop says nothing, which leaves libcurl to https_proxy and all_proxy.
+std::string desktopProxyFor(const std::string& url) {
+    GProxyResolver* resolver = g_proxy_resolver_get_default();
+    if (!resolver) return "";
+    gchar** found = g_proxy_resolver_lookup(resolver, url.c_str(), nullptr, nullptr);
+    std::string out;
+    if (found && found[0] && std::string_view(found[0]) != "direct://") out = found[0];
+    g_strfreev(found);
+    if (out.rfind("socks://", 0) == 0) out = "socks5h://" + out.substr(8);
+    else if (out.rfind("socks5://", 0) == 0) out = "socks5h://" + out.substr(9);
+    return out;
+}
+
+// Sends the request through the proxy of the setting.
+void useProxy(CURL* easy, const std::string& url, const Proxy& p) {
+    if (p.mode == Proxy::Mode::none) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");  // not even the environment's
+        return;
+    }
+    if (p.mode == Proxy::Mode::system) {
+        std::string desktop = desktopProxyFor(url);
+        if (!desktop.empty()) curl_easy_setopt(easy, CURLOPT_PROXY, desktop.c_str());
+        return;
+    }
+    std::string address = manualProxyUrl(p);
+    // A manual proxy without an address reaches nothing, rather than going around the proxy.
+    curl_easy_setopt(easy, CURLOPT_PROXY, address.empty() ? "http://0.0.0.0:1" : address.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    if (!p.user.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, p.user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, p.password.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+    }
+}
+
 }  // namespace
 
 End perform(const Request& req, Hooks& hooks, Response& resp) {
@@ -158,6 +195,13 @@ End perform(const Request& req, Hooks& hooks, Response& resp) {
     curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, req.userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    if (!req.user.empty()) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, req.user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, req.password.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+    }
+    const Proxy proxy = currentProxy();
+    useProxy(easy, target, proxy);  // libcurl copies the texts it is given
     if (req.head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);

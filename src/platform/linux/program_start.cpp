@@ -18,4 +18,7 @@ void readTimeZoneOnce() {
 // WindowOptions::appId); nothing process-wide to set.
 void setAppId(const std::string&) {}
 
+// Linux streams never translate bytes.
+void useBinaryStandardStreams() {}
+
 }  // namespace platform

@@ -46,8 +46,12 @@ Status openWebPage(const std::string& url) {
     return launchUri(url);
 }
 
-Status spawnDetached(const std::vector<std::string>& argv, const NativePath& cwd) {
-    if (argv.empty() || holdsNul(cwd.text())) return std::errc::invalid_argument;
+namespace {
+
+// Starts argv (found on the search path) without waiting; GLib reaps the child itself, as
+// G_SPAWN_DO_NOT_REAP_CHILD is not given.
+Status spawnWith(const std::vector<std::string>& argv, const char* cwd, GSpawnFlags flags, GSpawnChildSetupFunc setup) {
+    if (argv.empty()) return std::errc::invalid_argument;
     std::vector<char*> args;
     for (const auto& a : argv) {
         if (holdsNul(a)) return std::errc::invalid_argument;
@@ -55,11 +59,21 @@ Status spawnDetached(const std::vector<std::string>& argv, const NativePath& cwd
     }
     args.push_back(nullptr);
     GError* err = nullptr;
-    // Without G_SPAWN_DO_NOT_REAP_CHILD GLib reaps the child itself: nothing to wait for here.
-    bool ok = g_spawn_async(cwd.empty() ? nullptr : cwd.text().c_str(), args.data(), nullptr,
-                            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL),
-                            nullptr, nullptr, nullptr, &err);
+    auto all = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL | flags);
+    bool ok = g_spawn_async(cwd, args.data(), nullptr, all, setup, nullptr, nullptr, &err);
     return launched(ok, err);
+}
+
+}  // namespace
+
+Status spawnDetached(const std::vector<std::string>& argv, const NativePath& cwd) {
+    if (holdsNul(cwd.text())) return std::errc::invalid_argument;
+    return spawnWith(argv, cwd.empty() ? nullptr : cwd.text().c_str(), static_cast<GSpawnFlags>(0), nullptr);
+}
+
+Status spawnOnItsOwn(const std::vector<std::string>& argv) {
+    return spawnWith(argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                     [](gpointer) { ::setsid(); });
 }
 
 Result<NativePath> selfExecutable() {

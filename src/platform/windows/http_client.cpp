@@ -116,6 +116,7 @@ public:
                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                         url.https ? WINHTTP_FLAG_SECURE : 0);
         if (!request_.h) return End::Failed;
+        if (!useProxy()) return End::Failed;
         // The stall limit bounds every single wait of the connection; the whole request's limit is
         // watched here.
         int wait = req_.stallSeconds > 0 ? static_cast<int>(req_.stallSeconds * 1000) : 0;
@@ -131,21 +132,65 @@ public:
         std::wstring headers;
         for (const auto& h : req_.headers) headers += platform::win::widen(h) + L"\r\n";
         lastLife_ = Clock::now();
-        if (!start([&] {
-                return WinHttpSendRequest(request_.h, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-                                          static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA, 0, 0,
-                                          context);
-            }) ||
-            !await())
-            return failedEnd();
-        if (!start([&] { return WinHttpReceiveResponse(request_.h, nullptr); }) || !await()) return failedEnd();
+        auto exchange = [&] {
+            return start([&] {
+                       return WinHttpSendRequest(request_.h,
+                                                 headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                                                 static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA, 0, 0,
+                                                 context);
+                   }) &&
+                   await() && start([&] { return WinHttpReceiveResponse(request_.h, nullptr); }) && await();
+        };
+        if (!exchange()) return failedEnd();
         noteHeaders();
+        // A server that asks for a login gets the one given, once, by the strongest scheme it offers.
+        if (resp_.status == 401 && !req_.user.empty() && setLogin()) {
+            if (!exchange()) return failedEnd();
+            noteHeaders();
+        }
         if (req_.followRedirects && droppedEncryption(target)) return End::Failed;
         if (hooks_.onHeaders && !hooks_.onHeaders(resp_)) return End::Stopped;
         return req_.head ? End::Complete : readBody();
     }
 
 private:
+    bool setLogin() {
+        DWORD schemes = 0, first = 0, target = 0;
+        if (!WinHttpQueryAuthSchemes(request_.h, &schemes, &first, &target)) return false;
+        DWORD scheme = (schemes & WINHTTP_AUTH_SCHEME_DIGEST) ? WINHTTP_AUTH_SCHEME_DIGEST
+                       : (schemes & WINHTTP_AUTH_SCHEME_BASIC) ? WINHTTP_AUTH_SCHEME_BASIC
+                                                               : 0;
+        if (!scheme) return false;
+        std::wstring user = platform::win::widen(req_.user), password = platform::win::widen(req_.password);
+        return WinHttpSetCredentials(request_.h, WINHTTP_AUTH_TARGET_SERVER, scheme, user.c_str(), password.c_str(),
+                                     nullptr);
+    }
+
+    // The proxy of the setting on this request; the session's own is the system's (WinHTTP's
+    // automatic proxy). WinHTTP speaks to no SOCKS proxy: such a request fails rather than go
+    // around the proxy the user chose.
+    bool useProxy() {
+        const Proxy p = currentProxy();
+        if (p.mode == Proxy::Mode::system) return true;
+        WINHTTP_PROXY_INFO info{};
+        std::wstring address;
+        if (p.mode == Proxy::Mode::none) {
+            info.dwAccessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
+        } else {
+            if (p.socks5 || p.host.empty() || p.port <= 0) return false;
+            address = platform::win::widen(p.host + ":" + std::to_string(p.port));
+            info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+            info.lpszProxy = address.data();
+        }
+        if (!WinHttpSetOption(request_.h, WINHTTP_OPTION_PROXY, &info, sizeof info)) return false;
+        if (p.mode == Proxy::Mode::manual && !p.user.empty()) {
+            std::wstring user = platform::win::widen(p.user), password = platform::win::widen(p.password);
+            WinHttpSetOption(request_.h, WINHTTP_OPTION_PROXY_USERNAME, user.data(), static_cast<DWORD>(user.size()));
+            WinHttpSetOption(request_.h, WINHTTP_OPTION_PROXY_PASSWORD, password.data(), static_cast<DWORD>(password.size()));
+        }
+        return true;
+    }
+
     void configure() {
         DWORD policy = http::win::redirectPolicy(req_.followRedirects);
         WinHttpSetOption(request_.h, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shobjidl.h>
 
+#include <io.h>
+
 #include <cstdio>
 
 #include "platform/windows/command_line.h"
@@ -36,5 +38,11 @@ void useParentConsole() {
 void readTimeZoneOnce() {}
 
 void setAppId(const std::string& id) { SetCurrentProcessExplicitAppUserModelID(win::widen(id).c_str()); }
+
+void useBinaryStandardStreams() {
+    constexpr int kBinary = 0x8000;  // _O_BINARY
+    _setmode(_fileno(stdin), kBinary);
+    _setmode(_fileno(stdout), kBinary);
+}
 
 }  // namespace platform

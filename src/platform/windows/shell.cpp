@@ -89,6 +89,12 @@ Status spawnDetached(const std::vector<std::string>& argv, const NativePath& cwd
     return startProcess(argv, cwd, CREATE_NEW_PROCESS_GROUP);
 }
 
+Status spawnOnItsOwn(const std::vector<std::string>& argv) {
+    // A GUI program gets no console and inherits no handles (startProcess passes none).
+    if (Status s = startProcess(argv, NativePath(), CREATE_NEW_PROCESS_GROUP | CREATE_BREAKAWAY_FROM_JOB); s) return s;
+    return startProcess(argv, NativePath(), CREATE_NEW_PROCESS_GROUP);  // the job keeps its processes
+}
+
 Result<NativePath> selfExecutable() {
     std::wstring buf(MAX_PATH, L'\0');
     for (;;) {

@@ -140,6 +140,12 @@ async function chooseStart(page, label) {
   await settle(page);
 }
 
+// Whether the file holds exactly these bytes (a download's file has its full length from the
+// start, so only its bytes tell that it is done).
+function fileHolds(file, bytes) {
+  try { return fs.statSync(file).size === bytes.length && fs.readFileSync(file).equals(bytes); } catch (e) { return false; }
+}
+
 module.exports = {
-  chooseStart, winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, openMenu, menuLabels, chooseMenu, toasts, clearToasts, turnPreview, contrast,
+  chooseStart, fileHolds, winPath, makeTree, PNG, settle, openApp, go, entry, rightClick, openMenu, menuLabels, chooseMenu, toasts, clearToasts, turnPreview, contrast,
 };

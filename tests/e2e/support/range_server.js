@@ -1,14 +1,20 @@
 // A loopback HTTP server for download tests: serves one payload with byte ranges.
 // `delayMs` slows every 64 KiB piece of a body; it may be changed on the returned server while
 // transfers run (server.delayMs). Paths other than `/` + a name are answered alike. Every
-// request's method and Range header are logged in server.requests. A path that starts with
-// "/missing" is refused with "404 Not Found" and a small error page.
+// request's method, Range header, path and headers are logged in server.requests. A path that
+// starts with "/missing" is refused with "404 Not Found" and a small error page; a path in
+// `opts.pages` is answered with that HTML.
 "use strict";
 const http = require("node:http");
 
 function startRangeServer(payload, opts = {}) {
   const server = http.createServer(async (req, res) => {
-    server.requests.push({ method: req.method, range: req.headers.range || "" });
+    server.requests.push({ method: req.method, range: req.headers.range || "", path: req.url, headers: req.headers });
+    const page = opts.pages && opts.pages[req.url];
+    if (page !== undefined) {
+      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Content-Length": String(Buffer.byteLength(page)) });
+      return res.end(page);
+    }
     if (req.url.startsWith("/missing")) {
       const page = "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1>" +
         "<p>The requested URL was not found on this server.</p><hr></body></html>\n";
