@@ -44,7 +44,8 @@ void writeInOrder(OrderedSave& save, uint64_t seq, const std::string& path, cons
     if (seq < save.written) return;  // a newer list is already on disk
     if (skipUnchanged && save.written > 0 && bytes == save.bytes) return;
     // What was downloaded, from where and to where, is the user's own business.
-    writeStateFile(path, bytes, true, platform::FileAccess::ownerOnly);
+    // A failed write records nothing, so the next save writes the list even when it is unchanged.
+    if (!writeStateFile(path, bytes, true, platform::FileAccess::ownerOnly)) return;
     save.written = seq;
     save.bytes = bytes;
 }

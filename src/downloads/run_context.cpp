@@ -48,7 +48,8 @@ void RunContext::fail(int64_t size, const std::string& info, const std::string& 
 void RunContext::complete() {
     RunResult r{RunEnd::completed};
     // Whole files from the network carry where they came from, whatever the checksum says.
-    platform::markDownloaded(platform::NativePath::fromSystem(native), url);
+    platform::ignoreFailure(platform::markDownloaded(platform::NativePath::fromSystem(native), url),
+                            "a volume that holds no marks keeps the file unmarked, as other browsers leave it");
     if (!digests.empty()) {
         {
             std::lock_guard lk(dl.dlMu);
@@ -110,7 +111,8 @@ void RunContext::saveResume(const partInfo& p, bool durable) {
         std::lock_guard lk(dl.dlMu);
         if (job->deleted) return;
     }
-    savePart(native, p, durable);
+    platform::ignoreFailure(savePart(native, p, durable),
+                            "the transfer goes on; without a resume file a later run starts from the beginning");
 }
 
 bool RunContext::roomFor(int64_t bytes) {

@@ -89,7 +89,9 @@ bool watchNativeFolderAs(LiveFolder& live, const util::Emitter& e, const platfor
         }
     }
     bool ok = static_cast<bool>(platform::watchNativeFolder(*live.monitor, native));
-    if (!ok) platform::watchNativeFolder(*live.monitor, platform::NativePath());
+    if (!ok)
+        platform::ignoreFailure(platform::watchNativeFolder(*live.monitor, platform::NativePath()),
+                                "an empty path only ends the watch");
     std::lock_guard lk(live.mu);
     live.folder = ok ? folder : std::string();
     return ok;

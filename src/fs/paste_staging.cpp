@@ -67,11 +67,14 @@ void writeRecord(Record& r) {
         if (out.size() > 1) out += ',';
         util::appendJsonString(out, folder);
     }
-    (void)platform::writeFileAtomic(r.file, out + "]");
+    platform::ignoreFailure(platform::writeFileAtomic(r.file, out + "]"),
+                            "an unrecorded staging folder keeps its hidden name and is only left over");
 }
 
 // Never enters a link: a left-over extraction may hold links an archive made.
-void removeLeftOver(const NativePath& path) { (void)platform::removeTree(path); }
+void removeLeftOver(const NativePath& path) {
+    platform::ignoreFailure(platform::removeTree(path), "what stays is tried again at the next start");
+}
 
 bool numbered(const std::string& name, const std::string& prefix) {
     return name.rfind(prefix, 0) == 0 && onlyDigits(std::string_view(name).substr(prefix.size()));

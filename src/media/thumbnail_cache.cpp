@@ -31,7 +31,8 @@ bool isInside(const std::string& path, const std::string& folder) {
 
 void store(const NativePath& folder, const std::string& name, const std::string& png) {
     if (!platform::createFolders(folder)) return;
-    (void)platform::writeFileAtomic(folder / name, png, false, platform::FileAccess::ownerOnly);
+    platform::ignoreFailure(platform::writeFileAtomic(folder / name, png, false, platform::FileAccess::ownerOnly),
+                            "an unsaved thumbnail is made again when next shown");
 }
 
 }  // namespace

@@ -141,8 +141,11 @@ std::optional<std::string> readStateFile(const std::string& path) {
     return *std::move(bytes);
 }
 
-void writeStateFile(const std::string& path, std::string_view bytes, bool flush, platform::FileAccess access) {
-    if (auto native = platform::toNativePath(path)) platform::writeFileAtomic(*native, bytes, flush, access);
+platform::Status writeStateFile(const std::string& path, std::string_view bytes, bool flush,
+                                platform::FileAccess access) {
+    auto native = platform::toNativePath(path);
+    if (!native) return std::errc::invalid_argument;
+    return platform::writeFileAtomic(*native, bytes, flush, access);
 }
 
 void removeStaleSaves() {
@@ -189,7 +192,7 @@ void loadConfig(Settings& s) {
 
 void saveConfig(Settings& s) {
     std::lock_guard lk(s.cfgMu);
-    writeStateFile(configPath(), encodeConfigFile(s.cfg));
+    platform::ignoreFailure(writeStateFile(configPath(), encodeConfigFile(s.cfg)), kKeptUntilNextSave);
 }
 
 std::string getConfig(Settings& s) {

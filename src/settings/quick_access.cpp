@@ -60,7 +60,7 @@ void saveFrequent(Settings& s) {
     std::lock_guard lk(s.freqMu);
     util::Json j = util::Json::object();
     for (const auto& [path, count] : s.frequent) j[path] = count;  // std::map: ascending byte order
-    writeStateFile(frequentPath(), util::dumpJson(j, 4));
+    platform::ignoreFailure(writeStateFile(frequentPath(), util::dumpJson(j, 4)), kKeptUntilNextSave);
 }
 
 void updateFrequent(Settings& s, const util::Emitter& e, const std::string& path) {

@@ -221,7 +221,7 @@ TEST(StateFiles, StaleTemporaryFilesAreRemovedAtStart) {
 TEST(StateFiles, ResumeFileTemporariesAreRemovedWhenTheResumeFileIsRead) {
     TempDir t;
     const std::string target = t.native("movie.mkv");
-    savePart(target, {"http://x/movie.mkv", 10, {{0, 9, 4}}});
+    ASSERT_TRUE(savePart(target, {"http://x/movie.mkv", 10, {{0, 9, 4}}}).ok());
     t.write(".movie.mkv.oskdl.oskeli-tmp-31", "{\"url\":");
     t.write(".other.mkv.oskdl.oskeli-tmp-31", "{\"url\":");
     setAge(t.path / ".movie.mkv.oskdl.oskeli-tmp-31", std::chrono::seconds(120));
@@ -231,4 +231,18 @@ TEST(StateFiles, ResumeFileTemporariesAreRemovedWhenTheResumeFileIsRead) {
     EXPECT_EQ(part->Segs.at(0).Done, 4);
     EXPECT_FALSE(t.exists(".movie.mkv.oskdl.oskeli-tmp-31"));
     EXPECT_TRUE(t.exists(".other.mkv.oskdl.oskeli-tmp-31"));  // belongs to another download
+}
+
+// A save that did not reach the disk is no reason to skip the next one of the same bytes.
+TEST(StateFiles, AnOrderedSaveThatFailedIsWrittenAgainUnchanged) {
+    TempDir t;
+    const std::string path = platform::toWindows(t.native("jobs.json"));
+    fs::create_directory(t.entry("jobs.json"));  // the save cannot replace a folder
+    OrderedSave save;
+    writeInOrder(save, 1, path, "[1]", true);
+    ASSERT_TRUE(fs::is_directory(t.entry("jobs.json")));
+    fs::remove(t.entry("jobs.json"));
+    writeInOrder(save, 2, path, "[1]", true);
+    EXPECT_EQ(t.read("jobs.json"), "[1]");
+    EXPECT_EQ(save.written, 2u);
 }

@@ -354,7 +354,8 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
                 return archive_entry_is_encrypted(e) ? zip::lockedEntry(r.get(), archivePath, !password.empty()) : out;
             if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
             if (mark && archive_entry_filetype(e) == AE_IFREG)
-                putOriginMark(NativePath::fromSystem(root + "/" + name), *mark);
+                ignoreFailure(putOriginMark(NativePath::fromSystem(root + "/" + name), *mark),
+                              "a volume that holds no marks keeps the file unmarked, as extraction by the shell does");
         }
         if (archive_write_close(w.get()) != ARCHIVE_OK) return failed(w.get(), "cannot finish extraction");
         return {true, ""};

@@ -208,7 +208,7 @@ std::string firstMissing(const std::string& folder) {
 }  // namespace
 
 void zip::removeExtracted(const std::string& nativePath) {
-    (void)removeTree(NativePath::fromSystem(nativePath));
+    ignoreFailure(removeTree(NativePath::fromSystem(nativePath)), "what stays is found and removed at the next start");
 }
 
 ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archiveFile) {
@@ -306,7 +306,8 @@ ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& des
                 return archive_entry_is_encrypted(e) ? zip::lockedEntry(r.get(), archivePath, !password.empty()) : out;
             if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
             if (mark && archive_entry_filetype(e) == AE_IFREG)
-                putOriginMark(NativePath::fromSystem(under(root, name)), *mark);
+                ignoreFailure(putOriginMark(NativePath::fromSystem(under(root, name)), *mark),
+                              "a volume that holds no marks keeps the file unmarked, as extraction by the shell does");
         }
         if (archive_write_close(w.get()) != ARCHIVE_OK) return failed(w.get(), "cannot finish extraction");
         return {true, ""};
