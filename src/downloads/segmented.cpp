@@ -257,7 +257,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
             // Bytes past the end cannot belong to this download: the file ends where the size says.
             auto f = platform::openForWrite(platform::NativePath::fromSystem(run.native));
             bool cut = f && platform::setFileLength(*f, total);
-            if (f) platform::closeFile(*f);
+            if (f) f->reset();
             if (!cut) {
                 run.fail(total);
                 return SegmentedEnd::ended;
@@ -273,7 +273,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
         auto f = platform::createSparse(platform::NativePath::fromSystem(run.native));
         if (f) run.markFileMade();
         bool sized = f && platform::setFileLength(*f, total);
-        if (f) platform::closeFile(*f);
+        if (f) f->reset();  // closed before a failure removes the file
         if (!sized) {
             run.fail(total);
             return SegmentedEnd::ended;

@@ -81,7 +81,7 @@ platform::Result<std::string> cachedThumbnail(const NativePath& cacheRoot, const
     // A file that cannot be read says nothing about the picture: it gets no fail entry.
     auto opened = platform::openRegularForRead(*real);
     if (!opened) return opened.error();
-    platform::closeFile(opened->handle);
+    opened->handle.reset();
 
     const platform::PngText text{{"Thumb::URI", *uri},
                                  {"Thumb::MTime", mtime},

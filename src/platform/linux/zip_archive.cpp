@@ -87,16 +87,10 @@ struct ZipWriter {
         // Never waits on a pipe: an item swapped for one after it was looked at fails the job.
         auto opened = openRegularForRead(NativePath::fromSystem(path));
         if (!opened) return failed(openFailure(path, opened.error()));
-        int fd = static_cast<int>(opened->handle);
+        const int fd = opened->handle.fd();
         struct stat st;
-        if (::fstat(fd, &st) != 0) {
-            ::close(fd);
-            return failed(errnoText(path, errno));
-        }
-        if (sameItem(st, self)) {
-            ::close(fd);
-            return {true, ""};
-        }
+        if (::fstat(fd, &st) != 0) return failed(errnoText(path, errno));
+        if (sameItem(st, self)) return {true, ""};
         ZipOutcome out = header(name, st);
         static thread_local char buf[1 << 16];
         off_t left = st.st_size;  // the size in the header is what gets written
@@ -110,7 +104,6 @@ struct ZipWriter {
             if (archive_write_data(a, buf, static_cast<size_t>(n)) < 0) out = failed(a, name);
             left -= n;
         }
-        ::close(fd);
         return out;
     }
 
@@ -293,11 +286,7 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
     Utf8Names names;
     auto opened = openRegularForRead(archive);
     if (!opened) return failed(openFailure(archivePath, opened.error()));
-    int fd = static_cast<int>(opened->handle);
-    struct CloseFd {
-        int fd;
-        ~CloseFd() { ::close(fd); }
-    } closeFd{fd};
+    const int fd = opened->handle.fd();  // closed after every reader of it is gone
     bool apart = false;
     if (ZipOutcome out = checkDeclared(fd, archivePath, spaceLeft, formats, apart); !out.ok) return out;
 
@@ -374,27 +363,20 @@ Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archive, Formats f
     Utf8Names names;
     auto opened = openRegularForRead(archive);
     if (!opened) return opened.error();
-    int fd = static_cast<int>(opened->handle);
-    ArchivePtr r = openReader(fd, formats);
+    ArchivePtr r = openReader(opened->handle.fd(), formats);
     auto out = r ? zip::listEntries(
                        r.get(),
                        [](archive_entry* e) { return entryName(e, archive_entry_pathname_utf8, archive_entry_pathname); },
                        zip::wholeFileName(archive.text()))
                  : Result<std::vector<ZipEntry>>(std::errc::io_error);
-    r.reset();
-    ::close(fd);
     return out;
 }
 
 bool needsPassword(const NativePath& archive) {
     auto opened = openRegularForRead(archive);
     if (!opened) return false;
-    int fd = static_cast<int>(opened->handle);
-    ArchivePtr r = openReader(fd, Formats::Any);
-    bool out = r && zip::encryptedEntries(r.get());
-    r.reset();
-    ::close(fd);
-    return out;
+    ArchivePtr r = openReader(opened->handle.fd(), Formats::Any);
+    return r && zip::encryptedEntries(r.get());
 }
 
 }  // namespace platform

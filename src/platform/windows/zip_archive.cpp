@@ -61,17 +61,11 @@ struct ZipWriter {
     ZipOutcome addFile(const std::string& path, const std::string& name) {
         auto opened = openRegularForRead(NativePath::fromSystem(path));
         if (!opened) return failed(openFailure(path, opened.error()));
-        FileHandle f = opened->handle;
+        const FileHandle& f = opened->handle;
         int64_t size = opened->size;
         auto st = itemStatus(NativePath::fromSystem(path), FollowLinks::Yes);
-        if (!st) {
-            closeFile(f);
-            return failed(errorText(path, st.error()));
-        }
-        if (st->id == self) {
-            closeFile(f);
-            return {true, ""};
-        }
+        if (!st) return failed(errorText(path, st.error()));
+        if (st->id == self) return {true, ""};
         ZipOutcome out = header(name, false, size, st->mtime);
         static thread_local char buf[1 << 16];
         int64_t at = 0;  // the size in the header is what gets written
@@ -84,7 +78,6 @@ struct ZipWriter {
             if (archive_write_data(a, buf, static_cast<size_t>(*n)) < 0) out = failed(a, name);
             at += *n;
         }
-        closeFile(f);
         return out;
     }
 
@@ -257,7 +250,7 @@ ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& des
     const std::string wholeName = zip::wholeFileName(archivePath);
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return failed(openFailure(archivePath, opened.error()));
-    closeFile(opened->handle);
+    opened->handle.reset();  // opened only to refuse what is no regular file
     bool apart = false;
     if (ZipOutcome out = checkDeclared(archivePath, spaceLeft, formats, apart); !out.ok) return out;
 
@@ -325,7 +318,7 @@ ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& des
 Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archiveFile, Formats formats) {
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return opened.error();
-    closeFile(opened->handle);
+    opened->handle.reset();  // opened only to refuse what is no regular file
     ArchivePtr r = openReader(archiveFile.text(), formats);
     if (!r) return std::errc::io_error;
     return zip::listEntries(
@@ -336,7 +329,7 @@ Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archiveFile, Forma
 bool needsPassword(const NativePath& archive) {
     auto opened = openRegularForRead(archive);
     if (!opened) return false;
-    closeFile(opened->handle);
+    opened->handle.reset();  // opened only to refuse what is no regular file
     ArchivePtr r = openReader(archive.text(), Formats::Any);
     return r && zip::encryptedEntries(r.get());
 }

@@ -358,7 +358,7 @@ private:
         ComRef<ICoreWebView2WebResourceResponse> response;
         if (picture.found) {
             // Streamed from the open file as the view reads it.
-            IStream* stream = makeFileStream({picture.file, picture.size});
+            IStream* stream = makeFileStream({std::move(picture.file), picture.size});
             env_->CreateWebResourceResponse(stream, 200, L"OK", headerLines(picture.headers).c_str(), response.put());
             stream->Release();
         } else {
