@@ -3,6 +3,7 @@
 #include "host/call_frame.h"
 #include "host/embedded.h"
 #include "host/web_host.h"
+#include "util/gcc_restrict.h"
 
 namespace {
 
@@ -71,7 +72,9 @@ void WebCore::answer(Call call) {
         });
         return;
     }
+    OSKELI_GCC_RESTRICT_OFF  // `"r" + std::string`: see gcc_restrict.h
     std::string reply = "r" + replyFrame(frame.id, bindings_.answer(frame));
+    OSKELI_GCC_RESTRICT_ON
     port_.dispatch([this, origin = std::move(call.origin), r = std::move(reply)]() mutable {
         if (origin.reply) origin.reply(std::move(r));
         else port_.post(std::move(r), nullptr);
@@ -82,6 +85,8 @@ void WebCore::emitText(const std::string& name, std::string text) {
     port_.post("t" + name + "\n", std::make_shared<const std::string>(std::move(text)));
 }
 
+// `"p" + std::to_string(...)` below: see gcc_restrict.h.
+OSKELI_GCC_RESTRICT_OFF
 void WebCore::sendTextPart(const std::string& name, uint64_t id, std::string part) {
     port_.postPart(id, "p" + std::to_string(id) + "\n" + name + "\n",
                    std::make_shared<const std::string>(std::move(part)));
@@ -91,3 +96,4 @@ void WebCore::emitTextEnd(const std::string& name, uint64_t id, size_t count, st
     port_.post("e" + std::to_string(id) + "\n" + std::to_string(count) + "\n" + name + "\n",
                std::make_shared<const std::string>(std::move(last)));
 }
+OSKELI_GCC_RESTRICT_ON

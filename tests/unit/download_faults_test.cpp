@@ -202,7 +202,9 @@ TEST_P(CutBody, IsRetriedAndNeverCompleted) {
         ASSERT_TRUE(f.waitIdle());
         // A plain stream cannot resume, and ranges that got nothing have nothing to resume:
         // no file is left under the download's name.
-        if (!c.ranges || c.cutAfter == 0) EXPECT_FALSE(f.home.exists("dl/cut.bin"));
+        if (!c.ranges || c.cutAfter == 0) {
+            EXPECT_FALSE(f.home.exists("dl/cut.bin"));
+        }
     }
     ASSERT_TRUE(f.waitIdle());
 }

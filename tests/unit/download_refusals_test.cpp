@@ -208,8 +208,12 @@ TEST(Transfer, CancelRemovesOnlyTheFilesTheDownloadMade) {
         if (c.file) f.home.write("dl/f.bin", std::string(1000, 'u'));
         partInfo own{url, 1000, planSegments(1000)};
         partInfo other{"http://127.0.0.1:9/other.bin", 1000, planSegments(1000)};
-        if (c.ownResume) ASSERT_TRUE(savePart(f.nativeTarget("f.bin"), own).ok());
-        if (c.otherResume) ASSERT_TRUE(savePart(f.nativeTarget("f.bin"), other).ok());
+        if (c.ownResume) {
+            ASSERT_TRUE(savePart(f.nativeTarget("f.bin"), own).ok());
+        }
+        if (c.otherResume) {
+            ASSERT_TRUE(savePart(f.nativeTarget("f.bin"), other).ok());
+        }
         auto job = f.put("0000000a", JobStatus::paused, f.folder() + "\\f.bin", url);
         {
             std::lock_guard lk(f.dl->dlMu);

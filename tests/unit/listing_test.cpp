@@ -274,8 +274,12 @@ TEST(Listing, PartsJoinToTheListingCutAfterEntries) {
             joined += p;
         }
         EXPECT_EQ(joined, whole);
-        if (partBytes == 1) EXPECT_EQ(parts.size(), order.size());
-        if (partBytes == 0) EXPECT_EQ(parts.size(), 1u);
+        if (partBytes == 1) {
+            EXPECT_EQ(parts.size(), order.size());
+        }
+        if (partBytes == 0) {
+            EXPECT_EQ(parts.size(), 1u);
+        }
     }
 }
 
