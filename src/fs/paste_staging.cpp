@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/tree.h"
 #include "util/json.h"
+#include "util/mutex.h"
 
 using platform::FollowLinks;
 using platform::NativePath;
@@ -45,9 +46,9 @@ NativePath freeStagingName(const NativePath& folder, const std::string& prefix, 
 }
 
 struct Record {
-    std::mutex mu;
-    NativePath file;                   // empty: nothing is recorded
-    std::map<std::string, int> places;  // folder -> scopes open on it
+    util::Mutex mu;
+    NativePath file GUARDED_BY(mu);                    // empty: nothing is recorded
+    std::map<std::string, int> places GUARDED_BY(mu);  // folder -> scopes open on it
 };
 
 Record& record() {
@@ -55,8 +56,7 @@ Record& record() {
     return r;
 }
 
-// Under the record's lock.
-void writeRecord(Record& r) {
+void writeRecord(Record& r) REQUIRES(r.mu) {
     if (r.file.empty()) return;
     if (r.places.empty()) {
         platform::removeFile(r.file);
@@ -140,14 +140,14 @@ StagingScope::StagingScope(const std::string& destination)
 StagingScope::StagingScope(const NativePath& folder) : folder_(folder) {
     if (folder_.empty()) return;
     Record& r = record();
-    std::lock_guard lock(r.mu);
+    util::MutexLock lock(r.mu);
     if (r.places[folder_.text()]++ == 0) writeRecord(r);
 }
 
 StagingScope::~StagingScope() {
     if (folder_.empty()) return;
     Record& r = record();
-    std::lock_guard lock(r.mu);
+    util::MutexLock lock(r.mu);
     auto it = r.places.find(folder_.text());
     if (it == r.places.end() || --it->second > 0) return;
     r.places.erase(it);
@@ -156,7 +156,7 @@ StagingScope::~StagingScope() {
 
 void setStagingRecordFolder(const NativePath& profile) {
     Record& r = record();
-    std::lock_guard lock(r.mu);
+    util::MutexLock lock(r.mu);
     r.file = profile.empty() ? NativePath()
                              : profile / (kRecordPrefix + std::to_string(platform::processId()) + kRecordSuffix);
 }

@@ -27,7 +27,7 @@ void opSetMaxActiveDownloads(App& app, int64_t n) {
     setMaxActiveDownloads(app.settings, n);
     int64_t active;
     {
-        std::lock_guard lk(app.settings.cfgMu);
+        util::MutexLock lk(app.settings.cfgMu);
         active = app.settings.cfg.MaxActiveDownloads;
     }
     setMaxActive(app.dl, app.signals, active);
@@ -35,7 +35,7 @@ void opSetMaxActiveDownloads(App& app, int64_t n) {
 void applyDownloadSettings(App& app) {
     int64_t limit, active;
     {
-        std::lock_guard lk(app.settings.cfgMu);
+        util::MutexLock lk(app.settings.cfgMu);
         limit = app.settings.cfg.DownloadSpeedLimit;
         active = app.settings.cfg.MaxActiveDownloads;
     }

@@ -27,18 +27,18 @@ std::string transportScript(const std::string& namesJson, const std::string& ada
 
 void WebCore::bind(const std::string& name, Binding fn) {
     bindings_.add(name, std::move(fn));
-    std::lock_guard lk(mu_);
+    util::MutexLock lk(mu_);
     names_ = bindings_.namesJson();
 }
 
 void WebCore::addPageLoadScript(const std::string& js) {
-    std::lock_guard lk(mu_);
+    util::MutexLock lk(mu_);
     scripts_.push_back(js);
 }
 
 std::vector<std::string> WebCore::pageScripts() const {
     std::string adapter = port_.transportAdapter();
-    std::lock_guard lk(mu_);
+    util::MutexLock lk(mu_);
     std::vector<std::string> all{transportScript(names_, adapter)};
     all.insert(all.end(), scripts_.begin(), scripts_.end());
     return all;

@@ -108,7 +108,7 @@ bool isDriveRoot(const std::string& s) {
 template <class F>
 void changeAndSave(Settings& s, F change) {
     {
-        std::lock_guard lk(s.cfgMu);
+        util::MutexLock lk(s.cfgMu);
         change(s.cfg);
     }
     saveConfig(s);
@@ -165,7 +165,7 @@ void loadConfig(Settings& s) {
     Config c = defaultConfig();
     auto text = readStateFile(configPath());
     if (!text) {
-        std::lock_guard lk(s.cfgMu);
+        util::MutexLock lk(s.cfgMu);
         s.cfg = c;
         return;
     }
@@ -184,19 +184,19 @@ void loadConfig(Settings& s) {
         c.OskeliMigrated = true;
     }
     {
-        std::lock_guard lk(s.cfgMu);
+        util::MutexLock lk(s.cfgMu);
         s.cfg = c;
     }
     if (migrate) saveConfig(s);
 }
 
 void saveConfig(Settings& s) {
-    std::lock_guard lk(s.cfgMu);
+    util::MutexLock lk(s.cfgMu);
     platform::ignoreFailure(writeStateFile(configPath(), encodeConfigFile(s.cfg)), kKeptUntilNextSave);
 }
 
 std::string getConfig(Settings& s) {
-    std::lock_guard lk(s.cfgMu);
+    util::MutexLock lk(s.cfgMu);
     return util::dumpJson(toJson(s.cfg));
 }
 
@@ -255,7 +255,7 @@ void setOpenAtStart(Settings& s, const std::string& choice) {
 }
 void setLastFolder(Settings& s, const std::string& path) {
     {
-        std::lock_guard lk(s.cfgMu);
+        util::MutexLock lk(s.cfgMu);
         if (s.cfg.OpenAtStart != "last" || s.cfg.LastFolder == path) return;
     }
     changeAndSave(s, [&](Config& c) { c.LastFolder = path; });

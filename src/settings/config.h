@@ -10,6 +10,7 @@
 
 #include "platform/atomic_file.h"
 #include "util/emit.h"
+#include "util/mutex.h"
 
 struct Config {
     std::string Theme = "oskeli";
@@ -38,10 +39,10 @@ struct Config {
 
 // Settings-owned part of the application record: the settings, and the open counts of files.
 struct Settings {
-    Config cfg;
-    std::mutex cfgMu;
-    std::map<std::string, int64_t> frequent;
-    std::mutex freqMu;
+    util::Mutex cfgMu;
+    Config cfg GUARDED_BY(cfgMu);
+    util::Mutex freqMu;
+    std::map<std::string, int64_t> frequent GUARDED_BY(freqMu);
 };
 
 // Windows-form paths (see platform/paths.h).
