@@ -14,6 +14,7 @@
 #include "downloads/digests.h"
 #include "downloads/job_status.h"
 #include "downloads/speed_limit.h"
+#include "util/mutex.h"
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
@@ -103,31 +104,32 @@ struct TransferTuning {
 
 // Saves of one state file that may come from several threads: the newest encoding wins.
 struct OrderedSave {
-    uint64_t made = 0;     // under dlMu: encodings made
-    std::mutex writeMu;
-    uint64_t written = 0;  // under writeMu: newest encoding written
-    std::string bytes;     // under writeMu: what that encoding was
+    uint64_t made = 0;  // under dlMu: encodings made
+    util::Mutex writeMu;
+    uint64_t written GUARDED_BY(writeMu) = 0;  // newest encoding written
+    std::string bytes GUARDED_BY(writeMu);     // what that encoding was
 };
 
 // The download manager's part of the application record.
 struct Downloads {
-    std::map<std::string, std::shared_ptr<Download>> downloads;  // by ID; order carries no meaning
-    std::mutex dlMu;
-    std::vector<HistItem> history;  // in completion order
-    std::condition_variable runEnded;  // with dlMu: a run has ended
-    int runs = 0;                      // runs in progress, under dlMu
-    bool closing = false;              // under dlMu: the record is going away, runs stop and start none
+    util::Mutex dlMu;
+    // By ID; order carries no meaning.
+    std::map<std::string, std::shared_ptr<Download>> downloads GUARDED_BY(dlMu);
+    std::vector<HistItem> history GUARDED_BY(dlMu);  // in completion order
+    util::CondVar runEnded;                          // with dlMu: a run has ended
+    int runs GUARDED_BY(dlMu) = 0;                   // runs in progress
+    bool closing GUARDED_BY(dlMu) = false;           // the record is going away, runs stop and start none
     TransferTuning tuning;
     // The limit every download's connections share together (bytes per second, 0: none).
     SpeedLimit limit;
-    int maxActive = 3;        // under dlMu: jobs starting or downloading at once
-    bool queueHeld = false;   // under dlMu: no queued job starts by itself
-    int64_t nextOrder = 0;    // under dlMu: the queue place the next job gets
+    int maxActive GUARDED_BY(dlMu) = 3;       // jobs starting or downloading at once
+    bool queueHeld GUARDED_BY(dlMu) = false;  // no queued job starts by itself
+    int64_t nextOrder GUARDED_BY(dlMu) = 0;   // the queue place the next job gets
     // Connections the segmented runs hold to each server (host name), under dlMu; no run takes
     // one past `mostPerHost` (see HostShare). `hostFreed` (with dlMu): a run gave some back.
-    std::map<std::string, int> hostConnections;
+    std::map<std::string, int> hostConnections GUARDED_BY(dlMu);
     int mostPerHost = 16;
-    std::condition_variable hostFreed;
+    util::CondVar hostFreed;
     OrderedSave historySave;
     // Unfinished jobs are kept in their own file, rewritten with every change of the list, so
     // that the next start shows them again. Off unless the program (or a test) asks for it.
@@ -142,4 +144,4 @@ struct Downloads {
 };
 
 // Whether a job of the table has this target path. The caller holds dlMu.
-bool pathHeldByJobLocked(const Downloads& dl, const std::string& path);
+bool pathHeldByJobLocked(const Downloads& dl, const std::string& path) REQUIRES(dl.dlMu);

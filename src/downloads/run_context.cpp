@@ -20,12 +20,12 @@ bool RunContext::ownsJobLocked() const { return presentLocked() && job->runGen =
 
 bool RunContext::stopRequested() {
     if (job->paused.load() == 1) return true;
-    std::lock_guard lk(dl.dlMu);
+    util::MutexLock lk(dl.dlMu);
     return dl.closing || !ownsJobLocked() || job->canceled;
 }
 
 RunState RunContext::state() {
-    std::lock_guard lk(dl.dlMu);
+    util::MutexLock lk(dl.dlMu);
     return {presentLocked(), job->runGen != gen, job->canceled, job->paused.load() == 1, dl.closing};
 }
 
@@ -52,7 +52,7 @@ void RunContext::complete() {
                             "a volume that holds no marks keeps the file unmarked, as other browsers leave it");
     if (!digests.empty()) {
         {
-            std::lock_guard lk(dl.dlMu);
+            util::MutexLock lk(dl.dlMu);
             if (ownsJobLocked()) job->Info = "Verifying checksum\u2026";
         }
         listChanged();
@@ -90,7 +90,7 @@ void RunContext::setAsideMismatch() {
         platform::Status moved = platform::renameNoReplace(platform::NativePath::fromSystem(native),
                                                            platform::NativePath::fromSystem(nativeTarget));
         if (moved.ok()) {
-            std::lock_guard lk(dl.dlMu);
+            util::MutexLock lk(dl.dlMu);
             if (!ownsJobLocked()) return;
             job->MismatchFrom = job->Path;
             job->Path = target;
@@ -102,13 +102,13 @@ void RunContext::setAsideMismatch() {
 }
 
 void RunContext::markFileMade() {
-    std::lock_guard lk(dl.dlMu);
+    util::MutexLock lk(dl.dlMu);
     job->madeFile = true;
 }
 
 void RunContext::saveResume(const partInfo& p, bool durable) {
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         if (job->deleted) return;
     }
     platform::ignoreFailure(savePart(native, p, durable),

@@ -284,7 +284,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
         fresh = true;
     }
     {
-        std::lock_guard lk(run.dl.dlMu);
+        util::MutexLock lk(run.dl.dlMu);
         if (run.ownsJobLocked()) run.job->Segments = static_cast<int64_t>(segs.size());
     }
     // The page learns here that the job can be paused and how many connections it uses.

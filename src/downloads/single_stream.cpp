@@ -59,7 +59,7 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
         // else the probed size.
         expected = resp.contentLength >= 0 ? resp.contentLength : (probedSize >= 1 ? probedSize : -1);
         {
-            std::lock_guard lk(run.dl.dlMu);
+            util::MutexLock lk(run.dl.dlMu);
             if (run.ownsJobLocked()) run.job->Total = size;
         }
         if (run.stopRequested()) return !(stoppedAtHeaders = true);

@@ -40,7 +40,7 @@ void applyDownloadSettings(App& app) {
         active = app.settings.cfg.MaxActiveDownloads;
     }
     app.dl.limit.set(limit);
-    std::lock_guard lk(app.dl.dlMu);
+    util::MutexLock lk(app.dl.dlMu);
     app.dl.maxActive = static_cast<int>(active);
 }
 bool opSetJobSpeedLimit(App& app, std::string id, int64_t bytesPerSecond) {
@@ -52,7 +52,7 @@ bool opMoveDownload(App& app, std::string id, std::string beforeId) {
 bool opStartDownloadNow(App& app, std::string id) { return startDownloadNow(app.dl, app.signals, id); }
 void opSetQueueHeld(App& app, bool held) { setQueueHeld(app.dl, app.signals, held); }
 bool opIsQueueHeld(App& app) {
-    std::lock_guard lk(app.dl.dlMu);
+    util::MutexLock lk(app.dl.dlMu);
     return app.dl.queueHeld;
 }
 std::string opStartCheckedDownload(App& app, std::string url, std::string name, std::string folder,
