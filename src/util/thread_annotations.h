@@ -17,3 +17,5 @@
 #define RELEASE(...) OSKELI_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
 #define TRY_ACQUIRE(...) OSKELI_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
 #define EXCLUDES(...) OSKELI_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
+// For the rare function that may touch guarded fields without the lock: say why at its use.
+#define NO_THREAD_SAFETY_ANALYSIS OSKELI_THREAD_ANNOTATION(no_thread_safety_analysis)

@@ -10,14 +10,15 @@
 #include <mutex>
 
 #include "platform/file_handle.h"
+#include "util/mutex.h"
 
 namespace platform {
 
 struct FolderMonitor {
     FileHandle inotify;
     FileHandle wake;  // eventfd: written once to close
-    std::mutex mu;    // guards watch
-    int watch = -1;
+    util::Mutex mu;
+    int watch GUARDED_BY(mu) = -1;
     std::atomic<bool> closed{false};
 };
 
@@ -36,7 +37,7 @@ FolderMonitorPtr openFolderMonitor() {
 
 Status watchNativeFolder(FolderMonitor& m, const NativePath& folder) {
     const std::string& nativeFolder = folder.text();
-    std::lock_guard lk(m.mu);
+    util::MutexLock lk(m.mu);
     if (m.watch >= 0) ::inotify_rm_watch(m.inotify.fd(), m.watch);
     m.watch = -1;
     if (nativeFolder.empty()) return {};
@@ -61,7 +62,7 @@ bool drain(FolderMonitor& m) {
         if (n <= 0) return any;  // EAGAIN: the queue is empty
         int watch;
         {
-            std::lock_guard lk(m.mu);
+            util::MutexLock lk(m.mu);
             watch = m.watch;
         }
         for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {

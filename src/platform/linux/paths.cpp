@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/file_handle.h"
+#include "util/mutex.h"
 
 namespace platform {
 namespace {
@@ -67,25 +68,25 @@ public:
         // reads its own table at its first conversion.
         ::pthread_atfork(nullptr, nullptr, [] { driveTableForgetInChild(); });
     }
-    void forgetInChild() {
-        fd_.reset();
-    }
+    // The child of a fork is single-threaded; the mutex may have been held by a thread that does
+    // not exist there, so the child touches the descriptor without it.
+    void forgetInChild() NO_THREAD_SAFETY_ANALYSIS { fd_.reset(); }
     std::vector<Drive> get() {
-        std::lock_guard lk(mu_);
+        util::MutexLock lk(mu_);
         if (!fd_ || changed()) reread();
         return drives_;
     }
     uint64_t reads() {
-        std::lock_guard lk(mu_);
+        util::MutexLock lk(mu_);
         return reads_;
     }
 
 private:
-    bool changed() const {
+    bool changed() const REQUIRES(mu_) {
         pollfd p{fd_.fd(), POLLPRI, 0};
         return ::poll(&p, 1, 0) != 0;  // an error counts as a change too: read again
     }
-    void reread() {
+    void reread() REQUIRES(mu_) {
         if (!fd_) fd_ = FileHandle(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
         std::string text;
         if (fd_ && ::lseek(fd_.fd(), 0, SEEK_SET) == 0) {
@@ -97,10 +98,10 @@ private:
         // Without a descriptor there is no change event to wait for: read again next time.
         if (text.empty()) fd_.reset();
     }
-    std::mutex mu_;
-    FileHandle fd_;
-    std::vector<Drive> drives_;
-    uint64_t reads_ = 0;
+    util::Mutex mu_;
+    FileHandle fd_ GUARDED_BY(mu_);
+    std::vector<Drive> drives_ GUARDED_BY(mu_);
+    uint64_t reads_ GUARDED_BY(mu_) = 0;
 };
 
 DriveTable& driveTable() {
