@@ -2,6 +2,7 @@
 // bench/resume_saves.sh. Usage: resume_save_cost FOLDER [COUNT]. Prints microseconds per save.
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "downloads/part_file.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
         auto w0 = std::chrono::steady_clock::now();
         for (int i = 0; i < count; ++i) {
             p.Segs[i % p.Segs.size()].Done = i;
-            savePart(target, p, durable);
+            if (!savePart(target, p, durable)) throw std::runtime_error("cannot save the resume file " + target);
         }
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         std::printf("%-9s cpu %6.1f us   wall %8.1f us per save\n", durable ? "flushed" : "unflushed",

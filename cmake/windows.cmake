@@ -155,6 +155,7 @@ set(WINDOWS_UNIT_TESTS
 )
 file(GLOB WINDOWS_PLATFORM_TESTS CONFIGURE_DEPENDS tests/windows/*.cpp)
 add_executable(unit_tests ${WINDOWS_UNIT_TESTS} ${WINDOWS_PLATFORM_TESTS})
+target_compile_options(unit_tests PRIVATE -Wno-restrict)  # GCC 12's false positive: see CMakeLists.txt
 target_link_libraries(unit_tests PRIVATE oskeli_host GTest::gtest_main GTest::gmock)
 target_include_directories(unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 # Requests in the tests name only the fields they set.

@@ -108,20 +108,17 @@ DigestCheck checkFileDigests(const std::string& nativePath, const std::vector<Ex
 
     auto opened = platform::openRegularForRead(platform::NativePath::fromSystem(nativePath));
     if (!opened) return DigestCheck::unreadable;
-    platform::FileHandle f = opened->handle;
+    const platform::FileHandle& f = opened->handle;
     std::string buf(4 << 20, '\0');
     int64_t pos = 0;
     for (;;) {
         auto n = platform::readAt(f, buf.data(), buf.size(), pos);
-        if (!n) {
-            platform::closeFile(f);
-            return DigestCheck::unreadable;
-        }
+        if (!n) return DigestCheck::unreadable;
         if (*n == 0) break;
         for (auto& h : hashers) h->update(buf.data(), static_cast<size_t>(*n));
         pos += *n;
     }
-    platform::closeFile(f);
+    opened->handle.reset();
 
     std::map<platform::DigestKind, std::string> got;
     for (auto& h : hashers) got[h->kind] = h->finish();

@@ -5,9 +5,9 @@
 Downloads::Downloads() : jobsWriter([this] { writeJobsFile(*this); }) {}
 
 Downloads::~Downloads() {
-    std::unique_lock lk(dlMu);
+    util::MutexLock lk(dlMu);
     closing = true;  // every run's stop condition now holds, and no new run starts
-    runEnded.wait(lk, [this] { return runs == 0; });
+    runEnded.wait(lk, [this]() REQUIRES(dlMu) { return runs == 0; });
 }
 
 bool pathHeldByJobLocked(const Downloads& dl, const std::string& path) {

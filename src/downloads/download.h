@@ -16,6 +16,7 @@
 #include "downloads/job_status.h"
 #include "downloads/request_headers.h"
 #include "downloads/speed_limit.h"
+#include "util/mutex.h"
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
@@ -80,7 +81,7 @@ struct HistItem {
     std::string Path;
     std::string Date;
     bool Verified = false;  // the file matched a digest from its link or its server
-    std::string URL;        // where it came from ("" in entries written before this was kept)
+    std::string URL = {};   // where it came from ("" in entries written before this was kept)
     int64_t Size = 0;       // its length in bytes (0: not known)
 };
 
@@ -111,31 +112,32 @@ struct TransferTuning {
 
 // Saves of one state file that may come from several threads: the newest encoding wins.
 struct OrderedSave {
-    uint64_t made = 0;     // under dlMu: encodings made
-    std::mutex writeMu;
-    uint64_t written = 0;  // under writeMu: newest encoding written
-    std::string bytes;     // under writeMu: what that encoding was
+    uint64_t made = 0;  // under dlMu: encodings made
+    util::Mutex writeMu;
+    uint64_t written GUARDED_BY(writeMu) = 0;  // newest encoding written
+    std::string bytes GUARDED_BY(writeMu);     // what that encoding was
 };
 
 // The download manager's part of the application record.
 struct Downloads {
-    std::map<std::string, std::shared_ptr<Download>> downloads;  // by ID; order carries no meaning
-    std::mutex dlMu;
-    std::vector<HistItem> history;  // in completion order
-    std::condition_variable runEnded;  // with dlMu: a run has ended
-    int runs = 0;                      // runs in progress, under dlMu
-    bool closing = false;              // under dlMu: the record is going away, runs stop and start none
+    util::Mutex dlMu;
+    // By ID; order carries no meaning.
+    std::map<std::string, std::shared_ptr<Download>> downloads GUARDED_BY(dlMu);
+    std::vector<HistItem> history GUARDED_BY(dlMu);  // in completion order
+    util::CondVar runEnded;                          // with dlMu: a run has ended
+    int runs GUARDED_BY(dlMu) = 0;                   // runs in progress
+    bool closing GUARDED_BY(dlMu) = false;           // the record is going away, runs stop and start none
     TransferTuning tuning;
     // The limit every download's connections share together (bytes per second, 0: none).
     SpeedLimit limit;
-    int maxActive = 3;        // under dlMu: jobs starting or downloading at once
-    bool queueHeld = false;   // under dlMu: no queued job starts by itself
-    int64_t nextOrder = 0;    // under dlMu: the queue place the next job gets
+    int maxActive GUARDED_BY(dlMu) = 3;       // jobs starting or downloading at once
+    bool queueHeld GUARDED_BY(dlMu) = false;  // no queued job starts by itself
+    int64_t nextOrder GUARDED_BY(dlMu) = 0;   // the queue place the next job gets
     // Connections the segmented runs hold to each server (host name), under dlMu; no run takes
     // one past `mostPerHost` (see HostShare). `hostFreed` (with dlMu): a run gave some back.
-    std::map<std::string, int> hostConnections;
+    std::map<std::string, int> hostConnections GUARDED_BY(dlMu);
     int mostPerHost = 16;
-    std::condition_variable hostFreed;
+    util::CondVar hostFreed;
     OrderedSave historySave;
     // Under dlMu: headers of links a browser handed over, oldest first (see offers.h).
     std::vector<std::pair<std::string, RequestHeaders>> offers;
@@ -162,4 +164,4 @@ struct Downloads {
 };
 
 // Whether a job of the table has this target path. The caller holds dlMu.
-bool pathHeldByJobLocked(const Downloads& dl, const std::string& path);
+bool pathHeldByJobLocked(const Downloads& dl, const std::string& path) REQUIRES(dl.dlMu);

@@ -39,17 +39,18 @@ std::vector<HistItem> decodeHistory(const std::string& text) {
 void loadHistory(Downloads& dl) {
     std::vector<HistItem> items;
     if (auto text = readStateFile(historyPath())) items = decodeHistory(*text);
-    std::lock_guard lk(dl.dlMu);
+    util::MutexLock lk(dl.dlMu);
     dl.history = std::move(items);
 }
 
 void writeInOrder(OrderedSave& save, uint64_t seq, const std::string& path, const std::string& bytes,
                   bool skipUnchanged, bool sync) {
-    std::lock_guard lk(save.writeMu);
+    util::MutexLock lk(save.writeMu);
     if (seq < save.written) return;  // a newer list is already on disk
     if (skipUnchanged && save.written > 0 && bytes == save.bytes) return;
     // What was downloaded, from where and to where, is the user's own business.
-    writeStateFile(path, bytes, sync, platform::FileAccess::ownerOnly);
+    // A failed write records nothing, so the next save writes the list even when it is unchanged.
+    if (!writeStateFile(path, bytes, sync, platform::FileAccess::ownerOnly)) return;
     save.written = seq;
     save.bytes = bytes;
 }
@@ -58,7 +59,7 @@ void saveHistory(Downloads& dl) {
     std::string bytes;
     uint64_t seq;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         bytes = encodeHistory(dl.history);
         seq = ++dl.historySave.made;
     }
@@ -68,7 +69,7 @@ void saveHistory(Downloads& dl) {
 void removeFromHistory(Downloads& dl, const std::string& path) {
     size_t removed = 0;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         removed = std::erase_if(dl.history, [&](const HistItem& h) { return h.Path == path; });
     }
     if (removed) saveHistory(dl);

@@ -6,7 +6,7 @@ HostShare::HostShare(Downloads& dl, std::string host, size_t wanted, const std::
     : dl_(dl), host_(std::move(host)) {
     for (;;) {
         {
-            std::unique_lock lk(dl_.dlMu);
+            util::MutexLock lk(dl_.dlMu);
             int used = dl_.hostConnections[host_];
             int most = std::max(1, dl_.mostPerHost);
             if (used < most) {
@@ -22,7 +22,7 @@ HostShare::HostShare(Downloads& dl, std::string host, size_t wanted, const std::
 
 HostShare::~HostShare() {
     if (granted == 0) return;
-    std::lock_guard lk(dl_.dlMu);
+    util::MutexLock lk(dl_.dlMu);
     auto it = dl_.hostConnections.find(host_);
     if (it != dl_.hostConnections.end() && (it->second -= static_cast<int>(granted)) <= 0)
         dl_.hostConnections.erase(it);

@@ -63,7 +63,7 @@ void writeRow(util::JsonWriter& w, const std::string& id, const std::string& nam
 // Looks a job up under dlMu and applies `change`; false when the id is unknown.
 template <class F>
 bool withJob(Downloads& dl, const std::string& id, F change) {
-    std::lock_guard lk(dl.dlMu);
+    util::MutexLock lk(dl.dlMu);
     auto it = dl.downloads.find(id);
     if (it == dl.downloads.end()) return false;
     change(*it->second);
@@ -75,7 +75,7 @@ bool reservesItsPath(const Download& d) {
     return d.Status == JobStatus::queued || d.Status == JobStatus::paused || isRunning(d);
 }
 
-bool reservedLocked(const Downloads& dl, const std::string& path) {
+bool reservedLocked(const Downloads& dl, const std::string& path) REQUIRES(dl.dlMu) {
     for (const auto& [id, d] : dl.downloads)
         if (d->Path == path && reservesItsPath(*d)) return true;
     return false;
@@ -112,7 +112,7 @@ TargetChoice chooseTarget(const std::string& name, const std::string& folderIn) 
 std::string freePathFor(Downloads& dl, const std::string& target, const std::string& url) {
     std::set<std::string> reserved;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         for (const auto& [id, d] : dl.downloads)
             if (reservesItsPath(*d)) reserved.insert(d->Path);
     }
@@ -145,7 +145,7 @@ Recycled recycleDownloadFile(const util::Emitter& e, const std::string& path) {
 
 // Takes a job out of the table for good: its run, if one is still going, stops and (when `purge`)
 // removes whatever it wrote after this point (see fastDownload).
-void dropJobLocked(Downloads& dl, const std::shared_ptr<Download>& job, bool purge) {
+void dropJobLocked(Downloads& dl, const std::shared_ptr<Download>& job, bool purge) REQUIRES(dl.dlMu) {
     auto it = dl.downloads.find(job->ID);
     if (it == dl.downloads.end() || it->second != job) return;
     job->canceled = true;
@@ -158,7 +158,7 @@ void dropJobLocked(Downloads& dl, const std::shared_ptr<Download>& job, bool pur
 bool removeRow(Downloads& dl, const std::string& id, bool purge) {
     bool fromHistory = false;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         auto it = dl.downloads.find(id);
         if (it != dl.downloads.end()) {
             dropJobLocked(dl, std::shared_ptr<Download>(it->second), purge);
@@ -174,7 +174,7 @@ bool removeRow(Downloads& dl, const std::string& id, bool purge) {
 }
 
 // Whether another job than `except` has the path.
-bool sharedLocked(const Downloads& dl, const std::string& path, const Download* except) {
+bool sharedLocked(const Downloads& dl, const std::string& path, const Download* except) REQUIRES(dl.dlMu) {
     for (const auto& [id, d] : dl.downloads)
         if (d.get() != except && d->Path == path) return true;
     return false;
@@ -187,7 +187,7 @@ std::string downloadsJSON(Downloads& dl) {
     util::JsonWriter w(out);
     w.beginArray();
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         for (const auto& p : jobsInQueueOrderLocked(dl)) {
             const Download& d = *p;
             writeRow(w, d.ID, d.Name, statusText(d.Status), d.Progress, d.Info, d.Path, d.Total, d.Done, d.Speed,
@@ -228,7 +228,7 @@ void runStartedJob(Downloads& dl, const util::Emitter& e, const std::shared_ptr<
     try {
         std::thread([&dl, &e, id, url, path] { fastDownload(dl, e, tableHooks(dl, e), id, url, path); }).detach();
     } catch (const std::system_error&) {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         job->Status = JobStatus::failed;
         --dl.runs;
         dl.runEnded.notify_all();
@@ -238,7 +238,7 @@ void runStartedJob(Downloads& dl, const util::Emitter& e, const std::shared_ptr<
 bool startNextQueued(Downloads& dl, const util::Emitter& e) {
     std::shared_ptr<Download> picked;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         if (dl.closing || dl.queueHeld) return false;
         int running = 0;
         for (const auto& [id, d] : dl.downloads)
@@ -281,7 +281,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
     // adding it again has always resumed an unfinished download.
     std::string restoredId;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         for (const auto& [id, j] : dl.downloads)
             if (j->restored && j->URL == url && j->Path == c.path &&
                 (j->Status == JobStatus::paused || j->Status == JobStatus::failed))
@@ -304,7 +304,7 @@ std::string startExternalDownloadFast(Downloads& dl, const util::Emitter& e, con
             util::tell(e, util::Notice::NoFreeDownloadName);
             return "";
         }
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         if (reservedLocked(dl, path)) continue;  // another job took it meanwhile
         d->Path = path;
         d->Name = lastPathElement(path);
@@ -394,7 +394,7 @@ void retryDownload(Downloads& dl, const util::Emitter& e, const std::string& id)
 
 void clearCompletedDownloads(Downloads& dl, const util::Emitter& e) {
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         for (auto it = dl.downloads.begin(); it != dl.downloads.end();) {
             const Download& d = *it->second;
             if (d.Status == JobStatus::cancelled || d.Status == JobStatus::completed ||
@@ -419,7 +419,7 @@ std::string deleteFile(Downloads& dl, const util::Emitter& e, const std::string&
     std::shared_ptr<Download> job;
     bool shared = false;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         for (const auto& [id, d] : dl.downloads)
             if (d->Path == path && (!job || (isRunning(*job) && !isRunning(*d)))) job = d;
         shared = sharedLocked(dl, path, job.get());
@@ -427,7 +427,7 @@ std::string deleteFile(Downloads& dl, const util::Emitter& e, const std::string&
     // A file that another job still writes is that job's: it stays.
     if (shared || recycleDownloadFile(e, path) != Recycled::refused) {
         {
-            std::lock_guard lk(dl.dlMu);
+            util::MutexLock lk(dl.dlMu);
             std::erase_if(dl.history, [&](const HistItem& h) { return h.Path == path; });
             if (job) dropJobLocked(dl, job, !shared);
         }
@@ -441,7 +441,7 @@ std::string deleteDownload(Downloads& dl, const util::Emitter& e, const std::str
     std::string path;
     bool found = false, shared = false;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         auto it = dl.downloads.find(id);
         if (it != dl.downloads.end()) {
             found = true;

@@ -18,10 +18,10 @@ bool startNextQueued(Downloads& dl, const util::Emitter& e);
 // Starts queued jobs until every free place is taken.
 void fillQueue(Downloads& dl, const util::Emitter& e);
 // The jobs of the table in queue order. The caller holds dlMu.
-std::vector<std::shared_ptr<Download>> jobsInQueueOrderLocked(const Downloads& dl);
+std::vector<std::shared_ptr<Download>> jobsInQueueOrderLocked(const Downloads& dl) REQUIRES(dl.dlMu);
 // Marks a queued job as starting and counts its run; false (nothing changed) when the job is not
 // queued or the table is closing. The caller holds dlMu and then calls runStartedJob without it.
-bool startJobLocked(Downloads& dl, const std::shared_ptr<Download>& job);
+bool startJobLocked(Downloads& dl, const std::shared_ptr<Download>& job) REQUIRES(dl.dlMu);
 void runStartedJob(Downloads& dl, const util::Emitter& e, const std::shared_ptr<Download>& job);
 
 // Adds a job for `url` saved as `name` in `folder`, and answers the file name it got: the name

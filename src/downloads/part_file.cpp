@@ -82,8 +82,8 @@ std::optional<partInfo> loadPart(const std::string& nativeTarget) {
     return decodePart(*text);
 }
 
-void savePart(const std::string& nativeTarget, const partInfo& p, bool durable) {
-    platform::writeFileAtomic(platform::NativePath::fromSystem(partPath(nativeTarget)), encodePart(p), durable,
+platform::Status savePart(const std::string& nativeTarget, const partInfo& p, bool durable) {
+    return platform::writeFileAtomic(platform::NativePath::fromSystem(partPath(nativeTarget)), encodePart(p), durable,
                               platform::FileAccess::ownerOnly);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 struct segState {
     int64_t Start = 0;
     int64_t End = 0;   // inclusive
@@ -36,7 +38,7 @@ std::optional<partInfo> loadPart(const std::string& nativeTarget);
 // `durable`: flushed to disk. The saves made while a transfer runs are not (they guard against a
 // killed program, whose written bytes stay in the system's cache all the same); the save that
 // ends a run is.
-void savePart(const std::string& nativeTarget, const partInfo& p, bool durable = true);
+platform::Status savePart(const std::string& nativeTarget, const partInfo& p, bool durable = true);
 
 // Removes what an unfinished download of `url` left at `nativeTarget`: its resume file, and the
 // target file itself when the download made it (`madeByJob`, or the resume file beside it is this

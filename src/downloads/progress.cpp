@@ -45,7 +45,7 @@ void reportProgress(Downloads& dl, const util::Emitter& e, const std::string& id
     int64_t percent = 0;
     double speed = 0;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         auto it = dl.downloads.find(id);
         if (it == dl.downloads.end()) return;
         Download& d = *it->second;

@@ -8,7 +8,7 @@
 
 bool moveDownload(Downloads& dl, const util::Emitter& e, const std::string& id, const std::string& beforeId) {
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         std::vector<std::shared_ptr<Download>> jobs = jobsInQueueOrderLocked(dl);
         auto moved = std::find_if(jobs.begin(), jobs.end(), [&](const auto& d) { return d->ID == id; });
         if (moved == jobs.end()) return false;
@@ -29,7 +29,7 @@ bool moveDownload(Downloads& dl, const util::Emitter& e, const std::string& id, 
 bool startDownloadNow(Downloads& dl, const util::Emitter& e, const std::string& id) {
     std::shared_ptr<Download> job;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         auto it = dl.downloads.find(id);
         if (it == dl.downloads.end() || !startJobLocked(dl, it->second)) return false;
         job = it->second;
@@ -42,7 +42,7 @@ bool startDownloadNow(Downloads& dl, const util::Emitter& e, const std::string& 
 void setQueueHeld(Downloads& dl, const util::Emitter& e, bool held) {
     std::vector<std::string> change;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         dl.queueHeld = held;
         for (const auto& d : jobsInQueueOrderLocked(dl))
             if (held ? isRunning(d->Status) && d->Resumable : d->Status == JobStatus::paused) change.push_back(d->ID);
@@ -57,7 +57,7 @@ void setQueueHeld(Downloads& dl, const util::Emitter& e, bool held) {
 
 void setMaxActive(Downloads& dl, const util::Emitter& e, int64_t n) {
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         dl.maxActive = static_cast<int>(std::clamp<int64_t>(n, kMinActiveDownloads, kMaxActiveDownloads));
     }
     fillQueue(dl, e);
@@ -66,7 +66,7 @@ void setMaxActive(Downloads& dl, const util::Emitter& e, int64_t n) {
 
 bool setJobSpeedLimit(Downloads& dl, const util::Emitter& e, const std::string& id, int64_t bytesPerSecond) {
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         auto it = dl.downloads.find(id);
         if (it == dl.downloads.end()) return false;
         it->second->limit.set(bytesPerSecond);

@@ -25,7 +25,7 @@ bool contentRangeMatches(const std::string& value, int64_t from, int64_t total) 
 
 bool downloadRange(const RangeRequest& r, const TransferTuning& t, const PieceSink& sink,
                    const std::function<bool()>& stop) {
-    platform::FileHandle fd = platform::kNoFile;
+    platform::FileHandle fd;
     int64_t pos = r.from;
     bool failed = false, stopped = false, done = false, changed = false;
     PolledStop polled{stop, t.stopPoll};
@@ -55,7 +55,7 @@ bool downloadRange(const RangeRequest& r, const TransferTuning& t, const PieceSi
         }
         auto opened = platform::openForWrite(platform::NativePath::fromSystem(r.nativePath));
         if (!opened) return false;
-        fd = *opened;
+        fd = *std::move(opened);
         return true;
     };
     auto write = [&fd](const char* data, size_t n, int64_t at) { return platform::writeAt(fd, data, n, at).ok(); };
@@ -81,7 +81,7 @@ bool downloadRange(const RangeRequest& r, const TransferTuning& t, const PieceSi
     if (r.sent) r.sent->applyTo(req);
     http::Response resp;
     http::perform(req, hooks, resp);
-    platform::closeFile(fd);
+    fd.reset();
     if (changed) {
         if (r.changed) r.changed->store(true);
         return true;

@@ -21,12 +21,12 @@ bool RunContext::ownsJobLocked() const { return presentLocked() && job->runGen =
 
 bool RunContext::stopRequested() {
     if (job->paused.load() == 1) return true;
-    std::lock_guard lk(dl.dlMu);
+    util::MutexLock lk(dl.dlMu);
     return dl.closing || !ownsJobLocked() || job->canceled;
 }
 
 RunState RunContext::state() {
-    std::lock_guard lk(dl.dlMu);
+    util::MutexLock lk(dl.dlMu);
     return {presentLocked(), job->runGen != gen, job->canceled, job->paused.load() == 1, dl.closing};
 }
 
@@ -49,10 +49,11 @@ void RunContext::fail(int64_t size, const std::string& info, const std::string& 
 void RunContext::complete() {
     RunResult r{RunEnd::completed};
     // Whole files from the network carry where they came from, whatever the checksum says.
-    platform::markDownloaded(platform::NativePath::fromSystem(native), url);
+    platform::ignoreFailure(platform::markDownloaded(platform::NativePath::fromSystem(native), url),
+                            "a volume that holds no marks keeps the file unmarked, as other browsers leave it");
     if (!digests.empty()) {
         {
-            std::lock_guard lk(dl.dlMu);
+            util::MutexLock lk(dl.dlMu);
             if (ownsJobLocked()) job->Info = "Verifying checksum\u2026";
         }
         listChanged();
@@ -90,7 +91,7 @@ void RunContext::setAsideMismatch() {
         platform::Status moved = platform::renameNoReplace(platform::NativePath::fromSystem(native),
                                                            platform::NativePath::fromSystem(nativeTarget));
         if (moved.ok()) {
-            std::lock_guard lk(dl.dlMu);
+            util::MutexLock lk(dl.dlMu);
             if (!ownsJobLocked()) return;
             job->MismatchFrom = job->Path;
             job->Path = target;
@@ -102,16 +103,17 @@ void RunContext::setAsideMismatch() {
 }
 
 void RunContext::markFileMade() {
-    std::lock_guard lk(dl.dlMu);
+    util::MutexLock lk(dl.dlMu);
     job->madeFile = true;
 }
 
 void RunContext::saveResume(const partInfo& p, bool durable) {
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         if (job->deleted) return;
     }
-    savePart(native, p, durable);
+    platform::ignoreFailure(savePart(native, p, durable),
+                            "the transfer goes on; without a resume file a later run starts from the beginning");
 }
 
 bool RunContext::roomFor(int64_t bytes) {

@@ -38,9 +38,9 @@ struct RunContext {
     // Paused, cancelled, gone from the table, retried since this run began, or shutting down.
     bool stopRequested();
     // Under dlMu: the job is in the table and no retry has started a newer run. Caller holds dlMu.
-    bool ownsJobLocked() const;
+    bool ownsJobLocked() const REQUIRES(dl.dlMu);
     // Under dlMu: the job is in the table (a newer run may have it). Caller holds dlMu.
-    bool presentLocked() const;
+    bool presentLocked() const REQUIRES(dl.dlMu);
     // The job's state for classifyEnd.
     RunState state();
 

@@ -15,11 +15,11 @@ void completeJob(Downloads& dl, const util::Emitter& e, const RunContext& run, b
     std::string name;
     bool recorded = false;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(run.dl.dlMu);
         if (run.presentLocked()) {
-            dl.history.push_back({run.job->ID, run.job->Name, run.path, nowStamp(), verified, run.job->URL,
+            run.dl.history.push_back({run.job->ID, run.job->Name, run.path, nowStamp(), verified, run.job->URL,
                                   std::max(run.job->Total, run.job->Done)});
-            dl.downloads.erase(run.id);
+            run.dl.downloads.erase(run.id);
             name = run.job->Name;
             recorded = true;
         } else {
@@ -68,7 +68,7 @@ void endRun(Downloads& dl, const util::Emitter& e, const RunContext& run, const 
     }
     bool owned = false;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(run.dl.dlMu);
         owned = run.ownsJobLocked() && applyLocked(*run.job, r);
     }
     emitDownloads(dl, e);

@@ -88,7 +88,7 @@ void writeJobsFile(Downloads& dl, bool sync) {
     std::vector<SavedJob> jobs;
     uint64_t seq;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         // In queue order, which the next start takes back from the file's order.
         for (const auto& d : jobsInQueueOrderLocked(dl)) {
             if (!kept(d->Status)) continue;
@@ -129,7 +129,7 @@ void restoreJobs(Downloads& dl) {
         } else {
             d->Info = pausedInfo(*d);
         }
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         bool listed = dl.downloads.count(d->ID) > 0 ||
                       std::any_of(dl.history.begin(), dl.history.end(), [&](const HistItem& h) { return h.ID == d->ID; });
         if (listed) continue;

@@ -259,7 +259,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
             // Bytes past the end cannot belong to this download: the file ends where the size says.
             auto f = platform::openForWrite(platform::NativePath::fromSystem(run.native));
             bool cut = f && platform::setFileLength(*f, total);
-            if (f) platform::closeFile(*f);
+            if (f) f->reset();
             if (!cut) {
                 run.fail(total);
                 return SegmentedEnd::ended;
@@ -275,7 +275,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
         auto f = platform::createSparse(platform::NativePath::fromSystem(run.native));
         if (f) run.markFileMade();
         bool sized = f && platform::setFileLength(*f, total);
-        if (f) platform::closeFile(*f);
+        if (f) f->reset();  // closed before a failure removes the file
         if (!sized) {
             run.fail(total);
             return SegmentedEnd::ended;
@@ -286,7 +286,7 @@ SegmentedEnd segmentedTransfer(RunContext& run, int64_t total) {
         fresh = true;
     }
     {
-        std::lock_guard lk(run.dl.dlMu);
+        util::MutexLock lk(run.dl.dlMu);
         if (run.ownsJobLocked()) run.job->Segments = static_cast<int64_t>(segs.size());
     }
     // The page learns here that the job can be paused and how many connections it uses.

@@ -42,7 +42,7 @@ bool wholeFileAnswer(const http::Response& resp) {
 
 Attempt fetchOnce(RunContext& run, int64_t probedSize) {
     const TransferTuning& t = run.dl.tuning;
-    platform::FileHandle fd = platform::kNoFile;
+    platform::FileHandle fd;
     int64_t size = 0, expected = -1, written = 0;
     SteadyTime start;
     bool stoppedAtHeaders = false, fileFailed = false, stopped = false;
@@ -59,7 +59,7 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
         // else the probed size.
         expected = resp.contentLength >= 0 ? resp.contentLength : (probedSize >= 1 ? probedSize : -1);
         {
-            std::lock_guard lk(run.dl.dlMu);
+            util::MutexLock lk(run.dl.dlMu);
             if (run.ownsJobLocked()) run.job->Total = size;
         }
         if (run.stopRequested()) return !(stoppedAtHeaders = true);
@@ -67,7 +67,7 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
         auto made = platform::createEmpty(platform::NativePath::fromSystem(run.native));
         if (!made) return !(fileFailed = true);
         run.markFileMade();
-        fd = *made;
+        fd = *std::move(made);
         start = std::chrono::steady_clock::now();
         return true;
     };
@@ -88,9 +88,8 @@ Attempt fetchOnce(RunContext& run, int64_t probedSize) {
     run.job->Sent.applyTo(req);
     http::Response resp;
     http::End end = http::perform(req, hooks, resp);
-    platform::closeFile(fd);
-
-    bool opened = fd != platform::kNoFile;
+    const bool opened = static_cast<bool>(fd);
+    fd.reset();
     if (refused) return {Attempt::Refused, 0, false, resp.status, resp.reason};
     if (stoppedAtHeaders) return {Attempt::StoppedAtHeaders, size, opened};
     if (stopped) return {Attempt::Stopped, size, opened};

@@ -4,7 +4,7 @@
 #include <thread>
 
 void SpeedLimit::set(int64_t bytesPerSecond) {
-    std::lock_guard lk(mu_);
+    util::MutexLock lk(mu_);
     rate_.store(std::max<int64_t>(0, bytesPerSecond));
     // Neither the debt nor the credit of the old rate carries over.
     next_ = Clock::now();
@@ -14,7 +14,7 @@ void SpeedLimit::set(int64_t bytesPerSecond) {
 SpeedLimit::Clock::time_point SpeedLimit::book(int64_t n) {
     int64_t r = rate();
     if (r <= 0 || n <= 0) return {};
-    std::lock_guard lk(mu_);
+    util::MutexLock lk(mu_);
     r = rate_.load();
     if (r <= 0) return {};
     auto now = Clock::now();

@@ -9,6 +9,8 @@
 #include <functional>
 #include <mutex>
 
+#include "util/mutex.h"
+
 struct SpeedLimit {
     using Clock = std::chrono::steady_clock;
 
@@ -39,8 +41,8 @@ struct SpeedLimit {
 private:
     std::atomic<int64_t> rate_{0};
     std::atomic<uint64_t> changes_{0};
-    std::mutex mu_;
-    Clock::time_point next_{};  // under mu_: when the bytes booked so far have all passed
+    util::Mutex mu_;
+    Clock::time_point next_ GUARDED_BY(mu_){};  // when the bytes booked so far have all passed
 };
 
 // Waits until `n` bytes just received fit both limits. Returns early when `stop` says so (tested

@@ -27,7 +27,7 @@ struct RunGuard {
         bool deleted = false, discard = false, madeFile = false;
         std::string url;
         if (job) {
-            std::lock_guard lk(dl.dlMu);
+            util::MutexLock lk(dl.dlMu);
             deleted = job->deleted && !pathHeldByJobLocked(dl, job->Path);
             discard = active && !deleted && job->discard && job->canceled && job->Status == JobStatus::cancelled;
             madeFile = job->madeFile;
@@ -38,7 +38,7 @@ struct RunGuard {
             platform::removeFile(platform::NativePath::fromSystem(native));
         }
         if (discard) removeUnfinishedFiles(native, url, madeFile);
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         if (active) job->runActive = false;
         --dl.runs;
         dl.runEnded.notify_all();
@@ -54,13 +54,13 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
 
     bool begins = false;
     {
-        std::unique_lock lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         auto it = dl.downloads.find(id);
         if (it != dl.downloads.end()) {
             run.job = guard.job = it->second;
             Download& d = *run.job;
             // A run of this job that is still stopping must be out of the files first.
-            dl.runEnded.wait(lk, [&] { return !d.runActive || dl.closing; });
+            dl.runEnded.wait(lk, [&]() REQUIRES(dl.dlMu) { return !d.runActive || dl.closing; });
             it = dl.downloads.find(id);
             if (dl.closing || it == dl.downloads.end() || it->second != run.job) {
                 // shutting down, or the job left the table meanwhile: the run does not begin
@@ -90,7 +90,7 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
         ProbeResult probe = probeTotalRange(url, dl.tuning.probeTimeoutMs, [&probeStop] { return probeStop(); },
                                             run.job->Sent);
         {
-            std::lock_guard lk(dl.dlMu);
+            util::MutexLock lk(run.dl.dlMu);
             if (!probe.stopped && run.ownsJobLocked()) {
                 run.job->Total = probe.size;
                 run.job->Resumable = probe.size > 0 && probe.ranges;
@@ -121,7 +121,7 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
         run.validator = validatorOf(probe.headers);
         run.digests = linkDigests(url);
         {
-            std::lock_guard lk(dl.dlMu);
+            util::MutexLock lk(dl.dlMu);
             addDigests(run.digests, run.job->Expected);
         }
         addDigests(run.digests, headerDigests(probe.headers));
@@ -131,7 +131,7 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
         if (seg == SegmentedEnd::noRanges) {
             // The server does not serve the ranges it announced: the file comes as one stream.
             {
-                std::lock_guard lk(dl.dlMu);
+                util::MutexLock lk(run.dl.dlMu);
                 if (run.ownsJobLocked()) {
                     run.job->Resumable = false;
                     run.job->Segments = 1;
@@ -143,7 +143,7 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
         }
         if (startsOver == kMaxStartsOver) return run.fail(probe.size);
         util::tell(e, util::Notice::FileChangedOnServer);
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(run.dl.dlMu);
         if (run.ownsJobLocked()) run.job->Done = run.job->Progress = 0;
     }
 }

@@ -92,9 +92,16 @@ std::optional<ArchivePlace> archivePlace(std::string_view path) {
 
 std::string placeText(const ArchivePlace& place) {
     std::string out = place.archive;
-    for (const auto& n : place.nested) out += std::string(1, kArchiveMark) + "\\" + backslashed(n);
+    for (const auto& n : place.nested) {
+        out += kArchiveMark;
+        out += '\\';
+        out += backslashed(n);
+    }
     out += kArchiveMark;
-    if (!place.inner.empty()) out += "\\" + backslashed(place.inner);
+    if (!place.inner.empty()) {
+        out += '\\';
+        out += backslashed(place.inner);
+    }
     return out;
 }
 

@@ -187,7 +187,9 @@ std::optional<platform::NativePath> makeStaging(const platform::NativePath& fold
 
 // What is left of the staging folder, never entering a link the archive made. What cannot be
 // removed now stays until the next start finds it (the folder is recorded as a staging place).
-void removeStaging(const platform::NativePath& path) { (void)platform::removeTree(path); }
+void removeStaging(const platform::NativePath& path) {
+    platform::ignoreFailure(platform::removeTree(path), "the next start removes what stays");
+}
 
 // The folder the staging folder goes into: `destination` when given, for "Extract here" (empty)
 // the archive's own folder. Creates a missing destination; `made` is then that folder.
@@ -250,7 +252,7 @@ platform::ZipOutcome extractAsked(const platform::NativePath& source, const std:
     if (destination.empty() && !staysBeside(*staging, out.whole)) {
         made = makeFreeFolder(*folder, folderNamedAfter(archive));
         if (!made) {
-            removeTree(*staging);
+            removeStaging(*staging);
             return {false, "The folder '" + platform::joinPath(chosen, folderNamedAfter(archive)) + "' could not be created."};
         }
         chosen = platform::toWindows(*made);

@@ -8,8 +8,8 @@ void run(BackgroundListing& bg, Settings& s, const util::Emitter& e, LiveFolder&
     for (;;) {
         std::string folder;
         {
-            std::unique_lock lk(bg.mu);
-            bg.wake.wait(lk, [&] { return bg.ending || bg.wanted; });
+            util::MutexLock lk(bg.mu);
+            bg.wake.wait(lk, [&]() REQUIRES(bg.mu) { return bg.ending || bg.wanted; });
             if (bg.ending) return;
             folder = std::move(*bg.wanted);
             bg.wanted.reset();
@@ -31,7 +31,7 @@ void run(BackgroundListing& bg, Settings& s, const util::Emitter& e, LiveFolder&
 
 BackgroundListing::~BackgroundListing() {
     {
-        std::lock_guard lk(mu);
+        util::MutexLock lk(mu);
         ending = true;
     }
     wake.notify_all();
@@ -41,7 +41,7 @@ BackgroundListing::~BackgroundListing() {
 void requestListing(BackgroundListing& bg, Settings& s, const util::Emitter& e, LiveFolder& live,
                     const std::string& folder) {
     {
-        std::lock_guard lk(bg.mu);
+        util::MutexLock lk(bg.mu);
         bg.wanted = folder;
         if (!bg.thread.joinable()) bg.thread = std::thread(run, std::ref(bg), std::ref(s), std::cref(e), std::ref(live));
     }

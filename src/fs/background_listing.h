@@ -14,12 +14,13 @@
 #include "fs/live_folder.h"
 #include "settings/config.h"
 #include "util/emit.h"
+#include "util/mutex.h"
 
 struct BackgroundListing {
-    std::mutex mu;
-    std::condition_variable wake;
-    std::optional<std::string> wanted;  // the folder to list next
-    bool ending = false;
+    util::Mutex mu;
+    util::CondVar wake;
+    std::optional<std::string> wanted GUARDED_BY(mu);  // the folder to list next
+    bool ending GUARDED_BY(mu) = false;
     std::thread thread;  // started by the first request
     ~BackgroundListing();
 };

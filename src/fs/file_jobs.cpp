@@ -58,7 +58,7 @@ platform::TreeCount countTree(const platform::NativePath& native, const std::ato
 // Starts `body` on its own thread as a new job and answers its id.
 template <typename Body>
 std::string launch(FileJobs& jobs, Body body) {
-    std::lock_guard lk(jobs.mu);
+    util::MutexLock lk(jobs.mu);
     for (auto it = jobs.jobs.begin(); it != jobs.jobs.end();) {
         if (it->second->finished) {
             if (it->second->thread.joinable()) it->second->thread.join();
@@ -81,7 +81,7 @@ std::string launch(FileJobs& jobs, Body body) {
 }  // namespace
 
 FileJobs::~FileJobs() {
-    std::lock_guard lk(mu);
+    util::MutexLock lk(mu);
     for (auto& [id, job] : jobs) job->cancel = true;
     for (auto& [id, job] : jobs)
         if (job->thread.joinable()) job->thread.join();
@@ -249,7 +249,7 @@ std::string startWorkJob(FileJobs& jobs, const util::Emitter& e, const std::stri
 }
 
 bool cancelFileJob(FileJobs& jobs, const std::string& id) {
-    std::lock_guard lk(jobs.mu);
+    util::MutexLock lk(jobs.mu);
     auto it = jobs.jobs.find(id);
     if (it == jobs.jobs.end() || it->second->finished) return false;
     it->second->cancel = true;

@@ -24,6 +24,7 @@
 
 #include "fs/paste.h"
 #include "util/emit.h"
+#include "util/mutex.h"
 
 struct FileJob {
     std::atomic<bool> cancel{false};
@@ -32,9 +33,10 @@ struct FileJob {
 };
 
 struct FileJobs {
-    std::mutex mu;
-    std::map<std::string, std::unique_ptr<FileJob>> jobs;  // running ones, and finished ones not yet joined
-    uint64_t lastId = 0;
+    util::Mutex mu;
+    // Running ones, and finished ones not yet joined.
+    std::map<std::string, std::unique_ptr<FileJob>> jobs GUARDED_BY(mu);
+    uint64_t lastId GUARDED_BY(mu) = 0;
     std::chrono::milliseconds progressInterval{250};
 
     FileJobs() = default;

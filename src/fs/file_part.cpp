@@ -23,7 +23,6 @@ std::string readFilePartBase64(const std::string& path, int64_t offset, int64_t 
         if (*n == 0) break;
         got += *n;
     }
-    platform::closeFile(opened->handle);
     if (failed) return "";
     bytes.resize(static_cast<size_t>(got));
     return util::base64Encode(bytes);

@@ -24,5 +24,7 @@ std::vector<std::string> newWindowCommand(const std::string& path, const std::ve
 
 void openInNewWindow(const std::string& path, const std::vector<std::string>& hostOptions) {
     auto argv = newWindowCommand(path, hostOptions);
-    if (!argv.empty()) platform::spawnDetached(argv, platform::NativePath());
+    if (!argv.empty())
+        platform::ignoreFailure(platform::spawnDetached(argv, platform::NativePath()),
+                                "a window that does not open leaves nothing behind and is not reported");
 }

@@ -64,7 +64,7 @@ struct SortSettings {
 };
 
 SortSettings readSortSettings(Settings& s) {
-    std::lock_guard lk(s.cfgMu);
+    util::MutexLock lk(s.cfgMu);
     return {s.cfg.ShowHidden, s.cfg.SortField, s.cfg.SortDirection};
 }
 

@@ -9,7 +9,7 @@ namespace {
 constexpr size_t kLargeFolder = 10000;
 
 uint64_t watchCountOf(LiveFolder& live) {
-    std::lock_guard lk(live.mu);
+    util::MutexLock lk(live.mu);
     return live.watchCount;
 }
 
@@ -24,7 +24,7 @@ void run(LiveFolder& live, const util::Emitter& e) {
         std::string folder;
         uint64_t watch;
         {
-            std::lock_guard lk(live.mu);
+            util::MutexLock lk(live.mu);
             folder = live.folder;
             watch = live.watchCount;
         }
@@ -82,20 +82,22 @@ bool watchNativeFolderAs(LiveFolder& live, const util::Emitter& e, const platfor
     // Counted before the monitor turns to the new folder: a change seen from then on may be one
     // of the new folder, and is never dropped as one of the old.
     {
-        std::lock_guard lk(live.mu);
+        util::MutexLock lk(live.mu);
         if (live.folder != folder) {
             live.entries = 0;
             ++live.watchCount;
         }
     }
     bool ok = static_cast<bool>(platform::watchNativeFolder(*live.monitor, native));
-    if (!ok) platform::watchNativeFolder(*live.monitor, platform::NativePath());
-    std::lock_guard lk(live.mu);
+    if (!ok)
+        platform::ignoreFailure(platform::watchNativeFolder(*live.monitor, platform::NativePath()),
+                                "an empty path only ends the watch");
+    util::MutexLock lk(live.mu);
     live.folder = ok ? folder : std::string();
     return ok;
 }
 
 void noteListed(LiveFolder& live, const std::string& folder, size_t entries) {
-    std::lock_guard lk(live.mu);
+    util::MutexLock lk(live.mu);
     if (!live.folder.empty() && live.folder == folder) live.entries = entries;
 }

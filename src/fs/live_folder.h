@@ -14,6 +14,7 @@
 
 #include "platform/folder_monitor.h"
 #include "util/emit.h"
+#include "util/mutex.h"
 
 // Decides when a change may be announced. Pure: time comes in as an argument. A change is seen
 // while one folder is watched (`watch`: LiveFolder::watchCount then); once another folder is
@@ -40,9 +41,9 @@ struct RelistPacer {
 struct LiveFolder {
     platform::FolderMonitorPtr monitor;  // opened with the first watch
     std::thread thread;                  // waits for changes and emits
-    std::mutex mu;                       // guards folder and watchCount
-    std::string folder;                  // as the page named it; empty: nothing watched
-    uint64_t watchCount = 0;             // how many times another folder was watched
+    util::Mutex mu;
+    std::string folder GUARDED_BY(mu);       // as the page named it; empty: nothing watched
+    uint64_t watchCount GUARDED_BY(mu) = 0;  // how many times another folder was watched
     std::atomic<size_t> entries{0};      // size of the folder's last listing
     ~LiveFolder();
 };

@@ -20,12 +20,16 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+// The hand-off reports nothing: the system tells the user itself when no application takes the item.
+constexpr const char* kSystemTells = "the system tells the user itself when no application takes the item";
+
 void shellOpen(const std::string& path) {
     if (isShellLocation(path)) {
-        if (equalsIgnoringAsciiCase(path, "shell:RecycleBinFolder")) platform::openTrashView();
+        if (equalsIgnoringAsciiCase(path, "shell:RecycleBinFolder"))
+            platform::ignoreFailure(platform::openTrashView(), kSystemTells);
         return;
     }
-    if (auto native = platform::toNativePath(path)) platform::openDefault(*native);
+    if (auto native = platform::toNativePath(path)) platform::ignoreFailure(platform::openDefault(*native), kSystemTells);
 }
 
 void openFile(Settings& s, const util::Emitter& e, const std::string& path) {

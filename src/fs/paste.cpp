@@ -148,7 +148,15 @@ bool folderHoldsDestination(const PasteItem& it) {
 bool exists(const NativePath& path) { return platform::itemExists(path, FollowLinks::No); }
 
 // Removes an item with everything below it, as far as it can; what it points to never.
-void discard(const NativePath& path) { (void)platform::removeTree(path); }
+void discard(const NativePath& path) {
+    platform::ignoreFailure(platform::removeTree(path), "what cannot be removed stays where the user sees it");
+}
+
+// Takes one step of a failed paste back as far as it can: the paste is reported failed already,
+// and an item that cannot move back keeps the name it has.
+void moveBack(const NativePath& from, const NativePath& to) {
+    platform::ignoreFailure(platform::renameOver(from, to), "the paste is reported failed already");
+}
 
 // A whole copy of the source under a staging name in the destination; empty when the copy failed
 // (nothing of it is left behind).
@@ -222,7 +230,7 @@ bool mergeTree(const NativePath& staged, const NativePath& target, const NativeP
             NativePath aside = keptName(dest, e.name);
             if (!platform::renameOver(to, aside)) return false;
             if (!platform::renameOver(from, to)) {
-                (void)platform::renameOver(aside, to);
+                moveBack(aside, to);
                 return false;
             }
             steps.push_back({from, to, aside});
@@ -241,8 +249,8 @@ bool mergeStaged(const NativePath& staged, const NativePath& target, const Nativ
         return true;
     }
     for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
-        (void)platform::renameOver(s->to, s->from);
-        if (!s->aside.empty()) (void)platform::renameOver(s->aside, s->to);
+        moveBack(s->to, s->from);
+        if (!s->aside.empty()) moveBack(s->aside, s->to);
     }
     return false;
 }
@@ -266,7 +274,7 @@ bool replaceExisting(const PasteItem& it, bool move, const PasteHooks& h) {
         if (staged.empty()) return false;
     }
     auto undo = [&] {
-        if (renamed) (void)platform::renameOver(staged, it.from);
+        if (renamed) moveBack(staged, it.from);
         else discard(staged);
         return false;
     };
@@ -282,7 +290,7 @@ bool replaceExisting(const PasteItem& it, bool move, const PasteHooks& h) {
         NativePath aside = keptName(it.dest, it.name);
         if (!platform::renameOver(it.to, aside)) return undo();
         if (!platform::renameOver(staged, it.to)) {
-            (void)platform::renameOver(aside, it.to);
+            moveBack(aside, it.to);
             return undo();
         }
         discard(aside);

@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/tree.h"
 #include "util/json_read.h"
+#include "util/mutex.h"
 
 using platform::FollowLinks;
 using platform::NativePath;
@@ -45,9 +46,9 @@ NativePath freeStagingName(const NativePath& folder, const std::string& prefix, 
 }
 
 struct Record {
-    std::mutex mu;
-    NativePath file;                   // empty: nothing is recorded
-    std::map<std::string, int> places;  // folder -> scopes open on it
+    util::Mutex mu;
+    NativePath file GUARDED_BY(mu);                    // empty: nothing is recorded
+    std::map<std::string, int> places GUARDED_BY(mu);  // folder -> scopes open on it
 };
 
 Record& record() {
@@ -55,8 +56,7 @@ Record& record() {
     return r;
 }
 
-// Under the record's lock.
-void writeRecord(Record& r) {
+void writeRecord(Record& r) REQUIRES(r.mu) {
     if (r.file.empty()) return;
     if (r.places.empty()) {
         platform::removeFile(r.file);
@@ -67,11 +67,14 @@ void writeRecord(Record& r) {
         if (out.size() > 1) out += ',';
         util::appendJsonString(out, folder);
     }
-    (void)platform::writeFileAtomic(r.file, out + "]");
+    platform::ignoreFailure(platform::writeFileAtomic(r.file, out + "]"),
+                            "an unrecorded staging folder keeps its hidden name and is only left over");
 }
 
 // Never enters a link: a left-over extraction may hold links an archive made.
-void removeLeftOver(const NativePath& path) { (void)platform::removeTree(path); }
+void removeLeftOver(const NativePath& path) {
+    platform::ignoreFailure(platform::removeTree(path), "what stays is tried again at the next start");
+}
 
 bool numbered(const std::string& name, const std::string& prefix) {
     return name.rfind(prefix, 0) == 0 && onlyDigits(std::string_view(name).substr(prefix.size()));
@@ -137,14 +140,14 @@ StagingScope::StagingScope(const std::string& destination)
 StagingScope::StagingScope(const NativePath& folder) : folder_(folder) {
     if (folder_.empty()) return;
     Record& r = record();
-    std::lock_guard lock(r.mu);
+    util::MutexLock lock(r.mu);
     if (r.places[folder_.text()]++ == 0) writeRecord(r);
 }
 
 StagingScope::~StagingScope() {
     if (folder_.empty()) return;
     Record& r = record();
-    std::lock_guard lock(r.mu);
+    util::MutexLock lock(r.mu);
     auto it = r.places.find(folder_.text());
     if (it == r.places.end() || --it->second > 0) return;
     r.places.erase(it);
@@ -153,7 +156,7 @@ StagingScope::~StagingScope() {
 
 void setStagingRecordFolder(const NativePath& profile) {
     Record& r = record();
-    std::lock_guard lock(r.mu);
+    util::MutexLock lock(r.mu);
     r.file = profile.empty() ? NativePath()
                              : profile / (kRecordPrefix + std::to_string(platform::processId()) + kRecordSuffix);
 }

@@ -29,8 +29,11 @@ platform::NativePath parkingName(const platform::NativePath& item, size_t i) {
 // Puts the items back: the first `placedCount` from their new names to their parking names,
 // then the first `parkedCount` from there to their old names.
 void turnBack(const std::vector<Step>& steps, size_t parkedCount, size_t placedCount) {
-    for (size_t i = 0; i < placedCount; ++i) (void)platform::renameNoReplace(steps[i].to, steps[i].parked);
-    for (size_t i = 0; i < parkedCount; ++i) (void)platform::renameNoReplace(steps[i].parked, steps[i].from);
+    constexpr const char* kAsFarAsItCan = "the renaming already failed; an item that cannot move back keeps its name";
+    for (size_t i = 0; i < placedCount; ++i)
+        platform::ignoreFailure(platform::renameNoReplace(steps[i].to, steps[i].parked), kAsFarAsItCan);
+    for (size_t i = 0; i < parkedCount; ++i)
+        platform::ignoreFailure(platform::renameNoReplace(steps[i].parked, steps[i].from), kAsFarAsItCan);
 }
 
 }  // namespace

@@ -160,8 +160,8 @@ size_t walkHelpers() { return std::min<size_t>(platform::usableProcessors() - 1,
 }  // namespace
 
 void SearchState::waitIdle() {
-    std::unique_lock lk(searchMu);
-    idle.wait(lk, [&] { return running == 0; });
+    util::MutexLock lk(searchMu);
+    idle.wait(lk, [&]() REQUIRES(searchMu) { return running == 0; });
 }
 
 std::string prepareSearchQuery(std::string_view query) { return util::toLowerSimple(util::trimWhiteSpace(query)); }
@@ -200,7 +200,7 @@ std::vector<fileEntry> searchTree(const std::string& root, const std::string& pr
 }
 
 int64_t beginSearch(SearchState& st) {
-    std::lock_guard lk(st.searchMu);
+    util::MutexLock lk(st.searchMu);
     return ++st.searchGen;
 }
 
@@ -213,7 +213,7 @@ void runSearch(SearchState& st, const util::Emitter& e, const std::string& root,
     std::string json = encodeEntries(hits, order);
     bool newest;
     {
-        std::lock_guard lk(st.searchMu);
+        util::MutexLock lk(st.searchMu);
         newest = st.searchGen == generation;
     }
     if (!newest) return;
@@ -226,19 +226,19 @@ void searchDirectory(SearchState& st, const util::Emitter& e, std::string root, 
     std::string prepared = prepareSearchQuery(query);
     int64_t generation = beginSearch(st);
     {
-        std::lock_guard lk(st.searchMu);
+        util::MutexLock lk(st.searchMu);
         ++st.running;
     }
     try {
         std::thread([&st, &e, root = std::move(root), prepared = std::move(prepared), generation, limits] {
             runSearch(st, e, root, prepared, generation, limits);
             // Notified under the lock: a waiter may destroy the state as soon as it sees zero.
-            std::lock_guard lk(st.searchMu);
+            util::MutexLock lk(st.searchMu);
             --st.running;
             st.idle.notify_all();
         }).detach();
     } catch (const std::system_error&) {  // no thread to be had: the search is dropped
-        std::lock_guard lk(st.searchMu);
+        util::MutexLock lk(st.searchMu);
         --st.running;
         st.idle.notify_all();
     }

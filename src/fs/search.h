@@ -10,14 +10,16 @@
 
 #include "fs/file_entry.h"
 #include "util/emit.h"
+#include "util/mutex.h"
 
 // The searches of one process: the generation counter that lets only the newest search deliver,
 // and the number of search tasks still running.
 struct SearchState {
-    std::mutex searchMu;      // guards searchGen and running
-    int64_t searchGen = 0;    // only grows; a search's generation is the value after its increment
-    int running = 0;
-    std::condition_variable idle;
+    util::Mutex searchMu;
+    // Only grows; a search's generation is the value after its increment.
+    int64_t searchGen GUARDED_BY(searchMu) = 0;
+    int running GUARDED_BY(searchMu) = 0;
+    util::CondVar idle;
 
     // Blocks until no search task is running. A state that is destroyed waits for its tasks first.
     void waitIdle();

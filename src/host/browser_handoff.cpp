@@ -26,7 +26,8 @@ void registerBrowserHosts() {
     auto st = platform::itemStatus(*host, platform::FollowLinks::Yes);
     if (!st || st->type != platform::ItemType::File) return;
     for (const auto& place : platform::browserHostPlaces(kBrowserHostName))
-        platform::registerBrowserHost(place, browserHostManifest(host->text(), place.firefox));  // a failure leaves that browser out
+        platform::ignoreFailure(platform::registerBrowserHost(place, browserHostManifest(host->text(), place.firefox)),
+                                "a browser whose folder cannot be written is left out");
 }
 
 void listenForBrowsers(App& app) {

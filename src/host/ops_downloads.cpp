@@ -38,7 +38,7 @@ void opSetMaxActiveDownloads(App& app, int64_t n) {
     setMaxActiveDownloads(app.settings, n);
     int64_t active;
     {
-        std::lock_guard lk(app.settings.cfgMu);
+        util::MutexLock lk(app.settings.cfgMu);
         active = app.settings.cfg.MaxActiveDownloads;
     }
     setMaxActive(app.dl, app.signals, active);
@@ -47,7 +47,7 @@ void applyDownloadSettings(App& app) {
     int64_t limit, active;
     http::Proxy proxy;
     {
-        std::lock_guard lk(app.settings.cfgMu);
+        util::MutexLock lk(app.settings.cfgMu);
         const Config& c = app.settings.cfg;
         limit = c.DownloadSpeedLimit;
         active = c.MaxActiveDownloads;
@@ -62,7 +62,7 @@ void applyDownloadSettings(App& app) {
     if (!proxy.user.empty()) proxy.password = platform::readSecret(kProxySecret).valueOr("");
     http::setProxy(proxy);
     app.dl.limit.set(limit);
-    std::lock_guard lk(app.dl.dlMu);
+    util::MutexLock lk(app.dl.dlMu);
     app.dl.maxActive = static_cast<int>(active);
 }
 bool opSetDownloadProxy(App& app, std::string mode, std::string type, std::string host, int64_t port, std::string user,
@@ -70,7 +70,7 @@ bool opSetDownloadProxy(App& app, std::string mode, std::string type, std::strin
     if (!setDownloadProxy(app.settings, mode, type, host, port, user)) return false;
     // The password lives in the system's secret store only. An empty one keeps the one kept.
     bool kept = true;
-    if (user.empty()) platform::removeSecret(kProxySecret);
+    if (user.empty()) platform::ignoreFailure(platform::removeSecret(kProxySecret), "a password never kept has nothing to forget");
     else if (!password.empty()) kept = platform::storeSecret(kProxySecret, password).ok();
     applyDownloadSettings(app);
     if (!kept) util::tell(app.signals, util::Notice::NoSecretStoreForProxy);
@@ -92,7 +92,7 @@ bool opMoveDownload(App& app, std::string id, std::string beforeId) {
 bool opStartDownloadNow(App& app, std::string id) { return startDownloadNow(app.dl, app.signals, id); }
 void opSetQueueHeld(App& app, bool held) { setQueueHeld(app.dl, app.signals, held); }
 bool opIsQueueHeld(App& app) {
-    std::lock_guard lk(app.dl.dlMu);
+    util::MutexLock lk(app.dl.dlMu);
     return app.dl.queueHeld;
 }
 std::string opStartCheckedDownload(App& app, std::string url, std::string name, std::string folder,

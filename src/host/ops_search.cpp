@@ -9,7 +9,7 @@
 void opSearchDirectory(App& app, std::string root, std::string query) {
     SearchLimits limits;
     {
-        std::lock_guard lk(app.settings.cfgMu);
+        util::MutexLock lk(app.settings.cfgMu);
         limits.showHidden = app.settings.cfg.ShowHidden;
     }
     searchDirectory(app.search, app.signals, std::move(root), query, limits);

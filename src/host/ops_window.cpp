@@ -5,7 +5,7 @@
 void initialize(App& app) {
     Config snapshot;
     {
-        std::lock_guard lk(app.settings.cfgMu);
+        util::MutexLock lk(app.settings.cfgMu);
         snapshot = app.settings.cfg;
     }
     util::emit(app.signals, util::Signal::ThemeChanged, snapshot.Theme);

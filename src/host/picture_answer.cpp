@@ -7,12 +7,9 @@ PictureAnswer answerPicture(const platform::NativePath& file) {
     PictureAnswer answer;
     auto opened = platform::openRegularForRead(file);
     if (!opened) return answer;
-    if (opened->size > kMaxPictureBytes) {
-        platform::closeFile(opened->handle);
-        return answer;
-    }
+    if (opened->size > kMaxPictureBytes) return answer;
     answer.found = true;
-    answer.file = opened->handle;
+    answer.file = std::move(opened->handle);
     answer.size = opened->size;
     answer.headers = {
         {"Content-Type", contentTypeFor(file.text())},

@@ -18,8 +18,8 @@ constexpr std::chrono::milliseconds kPictureSendLimit{60000};
 
 struct PictureAnswer {
     bool found = false;  // false: "not found", with no content and none of the headers below
-    platform::FileHandle file = platform::kNoFile;  // open for reading when found; the caller closes it
-    int64_t size = 0;                                // bytes to send from the start of `file`
+    platform::FileHandle file;  // open for reading when found
+    int64_t size = 0;           // bytes to send from the start of `file`
     std::vector<std::pair<std::string, std::string>> headers;  // name and value, in order
     std::chrono::milliseconds sendLimit = kPictureSendLimit;
 };

@@ -3,6 +3,7 @@
 #include "host/call_frame.h"
 #include "host/embedded.h"
 #include "host/web_host.h"
+#include "util/gcc_restrict.h"
 
 namespace {
 
@@ -26,18 +27,18 @@ std::string transportScript(const std::string& namesJson, const std::string& ada
 
 void WebCore::bind(const std::string& name, Binding fn) {
     bindings_.add(name, std::move(fn));
-    std::lock_guard lk(mu_);
+    util::MutexLock lk(mu_);
     names_ = bindings_.namesJson();
 }
 
 void WebCore::addPageLoadScript(const std::string& js) {
-    std::lock_guard lk(mu_);
+    util::MutexLock lk(mu_);
     scripts_.push_back(js);
 }
 
 std::vector<std::string> WebCore::pageScripts() const {
     std::string adapter = port_.transportAdapter();
-    std::lock_guard lk(mu_);
+    util::MutexLock lk(mu_);
     std::vector<std::string> all{transportScript(names_, adapter)};
     all.insert(all.end(), scripts_.begin(), scripts_.end());
     return all;
@@ -71,7 +72,9 @@ void WebCore::answer(Call call) {
         });
         return;
     }
+    OSKELI_GCC_RESTRICT_OFF  // `"r" + std::string`: see gcc_restrict.h
     std::string reply = "r" + replyFrame(frame.id, bindings_.answer(frame));
+    OSKELI_GCC_RESTRICT_ON
     port_.dispatch([this, origin = std::move(call.origin), r = std::move(reply)]() mutable {
         if (origin.reply) origin.reply(std::move(r));
         else port_.post(std::move(r), nullptr);
@@ -82,6 +85,8 @@ void WebCore::emitText(const std::string& name, std::string text) {
     port_.post("t" + name + "\n", std::make_shared<const std::string>(std::move(text)));
 }
 
+// `"p" + std::to_string(...)` below: see gcc_restrict.h.
+OSKELI_GCC_RESTRICT_OFF
 void WebCore::sendTextPart(const std::string& name, uint64_t id, std::string part) {
     port_.postPart(id, "p" + std::to_string(id) + "\n" + name + "\n",
                    std::make_shared<const std::string>(std::move(part)));
@@ -91,3 +96,4 @@ void WebCore::emitTextEnd(const std::string& name, uint64_t id, size_t count, st
     port_.post("e" + std::to_string(id) + "\n" + std::to_string(count) + "\n" + name + "\n",
                std::make_shared<const std::string>(std::move(last)));
 }
+OSKELI_GCC_RESTRICT_ON

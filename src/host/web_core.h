@@ -13,6 +13,7 @@
 
 #include "host/bindings.h"
 #include "host/web_port.h"
+#include "util/mutex.h"
 
 // Where the answer to a call goes. Empty members: a reply message to the port's one page (post()).
 struct CallOrigin {
@@ -60,9 +61,9 @@ private:
 
     WebPort& port_;
     Bindings bindings_;  // UI thread
-    mutable std::mutex mu_;
-    std::string names_ = "[]";  // the bound names as JSON, for the transport script
-    std::vector<std::string> scripts_;
+    mutable util::Mutex mu_;
+    std::string names_ GUARDED_BY(mu_) = "[]";  // the bound names as JSON, for the transport script
+    std::vector<std::string> scripts_ GUARDED_BY(mu_);
     std::deque<Call> waiting_;
     bool busy_ = false;
 };

@@ -109,6 +109,11 @@ public:
     // from any thread at once runs it in place.
     virtual void runAside(const std::function<void()>& work) { work(); }
 
+    // Why a hand-off or clipboard write may fail unchecked: the page is told nothing of them, a
+    // clipboard another program holds stays as it was, and the system shows its own message
+    // when no application takes an item.
+    static constexpr const char* kHandOffUnreported = "hand-offs and clipboard writes report nothing to the page";
+
     // Clipboard: lists of files, and UTF-8 text.
     virtual void setClipboardFiles(const std::vector<platform::NativePath>& files, bool cut) = 0;
     virtual std::vector<platform::NativePath> clipboardFiles() = 0;
@@ -118,7 +123,9 @@ public:
     // Lets the user choose the application that opens the native file (the desktop window shows
     // the system's application chooser). Without a chooser the file opens with its default
     // application. Returns without waiting for the choice.
-    virtual void chooseApplication(const platform::NativePath& file) { platform::openDefault(file); }
+    virtual void chooseApplication(const platform::NativePath& file) {
+        platform::ignoreFailure(platform::openDefault(file), kHandOffUnreported);
+    }
 
     // Base URL that the page prefixes to a percent-encoded native path to show a local picture.
     virtual std::string pictureBase() = 0;

@@ -104,20 +104,21 @@ struct Session : std::enable_shared_from_this<Session> {
     std::string out;  // the answer's head, or a whole text answer
     bool keepAlive = false;
     bool noDelay = false;  // Nagle's algorithm is off
-    platform::FileHandle file = platform::kNoFile;
+    platform::FileHandle file;
     int64_t offset = 0, left = 0;  // the part of the file still to send
     char drain[1024];
 
     Session(MediaServerState& s, Loop& l, Kind k, tcp::socket so)
         : st(s), loop(l), kind(k), sock(std::move(so)), timer(sock.get_executor()) {}
     ~Session() {
-        closeFile();
+        doneSending();
         (kind == Served ? st.connections : st.refusals).fetch_sub(1);
     }
 
-    void closeFile() {
-        if (file == platform::kNoFile) return;
-        platform::closeFile(std::exchange(file, platform::kNoFile));
+    // Lets go of the file being sent (closing it) and counts it no longer.
+    void doneSending() {
+        if (!file) return;
+        file.reset();
         loop.sending.fetch_sub(1);
     }
 
@@ -269,14 +270,14 @@ struct Session : std::enable_shared_from_this<Session> {
                            opened.error() == std::errc::invalid_argument;
             return sendText(http::status::not_found, missing ? "not found\n" : "open failed\n", keepAlive);
         }
-        file = opened->handle;
+        file = std::move(opened->handle);
         loop.sending.fetch_add(1);
         int64_t size = opened->size;
 
         beast::string_view rangeHeader = parser->get()[http::field::range];
         ByteRange range = parseRange(std::string_view(rangeHeader.data(), rangeHeader.size()), size);
         if (range.kind == ByteRange::Unsatisfiable) {
-            closeFile();
+            doneSending();
             return sendText(http::status::range_not_satisfiable, "invalid range\n", keepAlive,
                             "bytes */" + std::to_string(size));
         }
@@ -334,7 +335,7 @@ struct Session : std::enable_shared_from_this<Session> {
                 return;
             }
         }
-        closeFile();
+        doneSending();
         if (keepAlive) return awaitNext();
         finish();
     }

@@ -11,7 +11,7 @@ PictureThumbnails::PictureThumbnails(Make make, Deliver deliver, unsigned worker
 
 PictureThumbnails::~PictureThumbnails() {
     {
-        std::lock_guard<std::mutex> lock(mu_);
+        util::MutexLock lock(mu_);
         ending_ = true;
         waiting_.clear();
     }
@@ -22,7 +22,7 @@ PictureThumbnails::~PictureThumbnails() {
 size_t PictureThumbnails::want(std::vector<ThumbnailRequest> requests, int pixels) {
     size_t queued = 0;
     {
-        std::lock_guard<std::mutex> lock(mu_);
+        util::MutexLock lock(mu_);
         if (ending_) return 0;
         waiting_.clear();
         std::set<std::string> seen;
@@ -41,8 +41,8 @@ void PictureThumbnails::work() {
     for (;;) {
         Job job;
         {
-            std::unique_lock<std::mutex> lock(mu_);
-            wake_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
+            util::MutexLock lock(mu_);
+            wake_.wait(lock, [this]() REQUIRES(mu_) { return ending_ || !waiting_.empty(); });
             if (ending_) return;
             job = std::move(waiting_.front());
             waiting_.pop_front();
@@ -50,7 +50,7 @@ void PictureThumbnails::work() {
         }
         std::string picture = make_(job.request.picture, job.pixels);
         deliver_(job.request.key, picture);
-        std::lock_guard<std::mutex> lock(mu_);
+        util::MutexLock lock(mu_);
         inFlight_.erase(job.request.key);
     }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/native_path.h"
+#include "util/mutex.h"
 
 namespace media {
 
@@ -51,11 +52,11 @@ private:
     Make make_;
     Deliver deliver_;
     unsigned workerCount_;
-    std::mutex mu_;
-    std::condition_variable wake_;
-    std::deque<Job> waiting_;            // under mu_
-    std::set<std::string> inFlight_;     // under mu_: keys being made
-    bool ending_ = false;                // under mu_
+    util::Mutex mu_;
+    util::CondVar wake_;
+    std::deque<Job> waiting_ GUARDED_BY(mu_);
+    std::set<std::string> inFlight_ GUARDED_BY(mu_);  // keys being made
+    bool ending_ GUARDED_BY(mu_) = false;
     std::vector<std::thread> workers_;   // started by the first request
 };
 

@@ -32,7 +32,8 @@ bool isInside(const std::string& path, const std::string& folder) {
 
 void store(const NativePath& folder, const std::string& name, const std::string& png) {
     if (!platform::createFolders(folder)) return;
-    (void)platform::writeFileAtomic(folder / name, png, false, platform::FileAccess::ownerOnly);
+    platform::ignoreFailure(platform::writeFileAtomic(folder / name, png, false, platform::FileAccess::ownerOnly),
+                            "an unsaved thumbnail is made again when next shown");
 }
 
 }  // namespace
@@ -81,7 +82,7 @@ platform::Result<std::string> cachedThumbnail(const NativePath& cacheRoot, const
     // A file that cannot be read says nothing about the picture: it gets no fail entry.
     auto opened = platform::openRegularForRead(*real);
     if (!opened) return opened.error();
-    platform::closeFile(opened->handle);
+    opened->handle.reset();
 
     const platform::PngText text{{"Thumb::URI", *uri},
                                  {"Thumb::MTime", mtime},

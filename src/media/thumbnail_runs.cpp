@@ -4,7 +4,7 @@ namespace media {
 
 ThumbnailRuns::~ThumbnailRuns() {
     {
-        std::lock_guard<std::mutex> lock(mu_);
+        util::MutexLock lock(mu_);
         ending_ = true;
         next_.reset();
         stopRun_ = true;
@@ -17,7 +17,7 @@ int64_t ThumbnailRuns::request(const platform::NativePath& video) {
     if (!isThumbnailSource(video)) return 0;
     int64_t ticket = 0;
     {
-        std::lock_guard<std::mutex> lock(mu_);
+        util::MutexLock lock(mu_);
         if (ending_) return 0;
         ticket = ++lastTicket_;
         next_ = Pending{video, ticket};
@@ -29,7 +29,7 @@ int64_t ThumbnailRuns::request(const platform::NativePath& video) {
 }
 
 void ThumbnailRuns::cancel() {
-    std::lock_guard<std::mutex> lock(mu_);
+    util::MutexLock lock(mu_);
     next_.reset();
     stopRun_ = true;
 }
@@ -38,8 +38,8 @@ void ThumbnailRuns::work() {
     for (;;) {
         Pending run;
         {
-            std::unique_lock<std::mutex> lock(mu_);
-            wake_.wait(lock, [this] { return ending_ || next_.has_value(); });
+            util::MutexLock lock(mu_);
+            wake_.wait(lock, [this]() REQUIRES(mu_) { return ending_ || next_.has_value(); });
             if (ending_) return;
             run = std::move(*next_);
             next_.reset();

@@ -15,6 +15,7 @@
 
 #include "media/video_thumbnail.h"
 #include "platform/native_path.h"
+#include "util/mutex.h"
 
 namespace media {
 
@@ -46,11 +47,11 @@ private:
 
     Deliver deliver_;
     std::chrono::milliseconds limit_;
-    std::mutex mu_;
-    std::condition_variable wake_;
-    std::optional<Pending> next_;  // under mu_
-    int64_t lastTicket_ = 0;       // under mu_
-    bool ending_ = false;          // under mu_
+    util::Mutex mu_;
+    util::CondVar wake_;
+    std::optional<Pending> next_ GUARDED_BY(mu_);
+    int64_t lastTicket_ GUARDED_BY(mu_) = 0;
+    bool ending_ GUARDED_BY(mu_) = false;
     std::atomic<bool> stopRun_{false};  // set under mu_: the run in flight is to be killed
     std::thread worker_;           // started by the first request
 };

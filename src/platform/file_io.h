@@ -3,12 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_handle.h"
 #include "platform/native_path.h"
 #include "platform/result.h"
 
 namespace platform {
-using FileHandle = intptr_t;
-constexpr FileHandle kNoFile = -1;
 
 // Opens an existing regular file for writing, neither creating nor emptying it.
 Result<FileHandle> openForWrite(const NativePath& path);
@@ -24,15 +23,14 @@ Result<FileHandle> createSparse(const NativePath& path);
 // Creates an empty file of that name; fails (file_exists) when anything has the name, so an item
 // created in the meantime is never truncated.
 Status createNewFile(const NativePath& path);
-Status setFileLength(FileHandle f, int64_t length);
+Status setFileLength(const FileHandle& f, int64_t length);
 // Writes all n bytes at `offset` without moving a shared position.
-Status writeAt(FileHandle f, const char* data, size_t n, int64_t offset);
-void closeFile(FileHandle f);
+Status writeAt(const FileHandle& f, const char* data, size_t n, int64_t offset);
 // Size of a regular file; invalid_argument for anything else.
 Result<int64_t> fileSize(const NativePath& path);
 
 struct OpenedFile {
-    FileHandle handle = kNoFile;
+    FileHandle handle;
     int64_t size = 0;  // bytes at the open
 };
 
@@ -42,7 +40,7 @@ struct OpenedFile {
 // folder), else the system's error.
 Result<OpenedFile> openRegularForRead(const NativePath& path);
 // Reads up to n bytes at `offset`; the count read (0 at the end).
-Result<int64_t> readAt(FileHandle f, char* data, size_t n, int64_t offset);
+Result<int64_t> readAt(const FileHandle& f, char* data, size_t n, int64_t offset);
 
 // The whole content of a regular file of at most `maxBytes`; fails when the file is missing, is
 // not a regular file, is larger (file_too_large, also when it grows while being read) or cannot

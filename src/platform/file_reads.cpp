@@ -32,7 +32,6 @@ Result<std::string> readWholeFile(const NativePath& path, int64_t maxBytes) {
             got += *n;
         }
     }
-    closeFile(opened->handle);
     return out;
 }
 
@@ -41,7 +40,6 @@ Result<std::string> readFileHead(const NativePath& path, size_t n) {
     if (!opened) return opened.error();
     std::string buf(n, '\0');
     auto got = readAt(opened->handle, buf.data(), n, 0);
-    closeFile(opened->handle);
     if (!got) return got.error();
     buf.resize(static_cast<size_t>(*got));
     return buf;

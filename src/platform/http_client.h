@@ -28,7 +28,7 @@ struct Request {
     int receiveWindowBytes = 0;
     // A login for the server (HTTP Basic or Digest, whichever it asks for); "" user: none. It is
     // never sent to another host a redirect leads to.
-    std::string user, password;
+    std::string user = {}, password = {};
 };
 
 struct Response {

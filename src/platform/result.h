@@ -14,8 +14,9 @@ inline std::error_code errnoError(int value) { return {value, std::generic_categ
 inline std::error_code lastError() { return errnoError(errno); }
 
 // The outcome of an operation that gives a value: the value, or the error why there is none.
+// Neither kind may be dropped unread: handle the failure or pass it to ignoreFailure.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {}
     Result(std::error_code error) : error_(error) {}
@@ -40,7 +41,7 @@ private:
 
 // The outcome of an operation that gives nothing back.
 template <>
-class Result<void> {
+class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(std::error_code error) : error_(error) {}
@@ -60,5 +61,10 @@ inline Status errnoStatus(int value) { return value ? Status(errnoError(value)) 
 
 // Success, or the error in errno when `succeeded` is false (for C calls that set errno).
 inline Status statusOf(bool succeeded) { return succeeded ? Status() : Status(lastError()); }
+
+// Lets an outcome go unchecked on purpose. Results cannot be dropped silently; a call whose
+// failure changes nothing for the user says so with this, and `why` tells the reader the reason.
+template <typename T>
+void ignoreFailure(const Result<T>& /*outcome*/, const char* /*why*/) {}
 
 }  // namespace platform

@@ -11,12 +11,12 @@ namespace platform {
 
 // Writes exactly `count` bytes of the file, from `offset`, to a connected socket. False when the
 // peer went away, the file ended early or reading failed; a closed peer never raises SIGPIPE.
-bool sendFileRange(intptr_t socket, FileHandle file, int64_t offset, int64_t count);
+bool sendFileRange(intptr_t socket, const FileHandle& file, int64_t offset, int64_t count);
 
-// Writes `head`, then (unless `file` is kNoFile) exactly `count` bytes of the file from `offset`,
+// Writes `head`, then (unless `file` is none) exactly `count` bytes of the file from `offset`,
 // to a connected non-blocking socket. False as sendFileRange, and when the peer takes nothing for
 // `stall` (a reader that stopped reading is given up on).
-bool sendHeadAndFile(intptr_t socket, std::string_view head, FileHandle file, int64_t offset, int64_t count,
+bool sendHeadAndFile(intptr_t socket, std::string_view head, const FileHandle& file, int64_t offset, int64_t count,
                      std::chrono::milliseconds stall);
 
 // One step of sending a file range to a non-blocking socket: as many bytes as the socket takes
@@ -27,6 +27,6 @@ struct SendStep {
     bool blocked = false;  // the socket's buffer is full: wait until it is writable again
     bool failed = false;   // the peer went away, the file ended early or reading failed
 };
-SendStep sendFileSome(intptr_t socket, FileHandle file, int64_t offset, int64_t count, int64_t limit);
+SendStep sendFileSome(intptr_t socket, const FileHandle& file, int64_t offset, int64_t count, int64_t limit);
 
 }  // namespace platform

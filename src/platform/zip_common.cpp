@@ -9,6 +9,7 @@
 
 #include "platform/item_status.h"
 #include "platform/native_path.h"
+#include "util/gcc_restrict.h"
 #include "platform/paths.h"
 #include "platform/zip_directory.h"
 #include "util/name_charset.h"
@@ -152,7 +153,9 @@ bool setUpWriter(archive* w, PackFormat format, PackLevel level) {
     case PackFormat::Zip:
         if (archive_write_set_format_zip(w) != ARCHIVE_OK) return false;
         options = "zip:hdrcharset=UTF-8";
+        OSKELI_GCC_RESTRICT_OFF  // `"," + std::string`: see gcc_restrict.h
         if (level != PackLevel::Normal) options += "," + levelOption("zip", 1, 9);
+        OSKELI_GCC_RESTRICT_ON
         break;
     case PackFormat::SevenZip:
         if (!archive_liblzma_version() || archive_write_set_format_7zip(w) != ARCHIVE_OK) return false;

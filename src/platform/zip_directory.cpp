@@ -23,7 +23,7 @@ uint64_t le(std::string_view s, size_t at, int bytes) {
     return v;
 }
 
-bool readExactly(FileHandle f, std::string& out, int64_t offset, size_t n) {
+bool readExactly(const FileHandle& f, std::string& out, int64_t offset, size_t n) {
     out.resize(n);
     size_t got = 0;
     while (got < n) {
@@ -56,7 +56,7 @@ struct Directory {
     uint64_t entries = 0, size = 0, offset = 0;
 };
 
-std::optional<Directory> findDirectory(FileHandle f, int64_t fileSize) {
+std::optional<Directory> findDirectory(const FileHandle& f, int64_t fileSize) {
     const int64_t tail = std::min<int64_t>(fileSize, 0xFFFF + static_cast<int64_t>(kEndSize));
     std::string t;
     if (!readExactly(f, t, fileSize - tail, static_cast<size_t>(tail))) return std::nullopt;
@@ -124,11 +124,7 @@ bool readExtras(std::string_view x, bool sizeWide, std::string_view storedName, 
 std::optional<std::vector<ZipEntry>> readZipDirectory(const NativePath& archive) {
     auto opened = openRegularForRead(archive);
     if (!opened) return std::nullopt;
-    struct Closer {
-        FileHandle f;
-        ~Closer() { closeFile(f); }
-    } closer{opened->handle};
-    const FileHandle f = opened->handle;
+    const FileHandle& f = opened->handle;
     const int64_t fileSize = opened->size;
     std::string head;
     if (fileSize < static_cast<int64_t>(kEndSize) || !readExactly(f, head, 0, 4)) return std::nullopt;

@@ -138,7 +138,7 @@ bool isDriveRoot(const std::string& s) {
 template <class F>
 void changeAndSave(Settings& s, F change) {
     {
-        std::lock_guard lk(s.cfgMu);
+        util::MutexLock lk(s.cfgMu);
         change(s.cfg);
     }
     saveConfig(s);
@@ -172,8 +172,11 @@ std::optional<std::string> readStateFile(const std::string& path) {
     return *std::move(bytes);
 }
 
-void writeStateFile(const std::string& path, std::string_view bytes, bool flush, platform::FileAccess access) {
-    if (auto native = platform::toNativePath(path)) platform::writeFileAtomic(*native, bytes, flush, access);
+platform::Status writeStateFile(const std::string& path, std::string_view bytes, bool flush,
+                                platform::FileAccess access) {
+    auto native = platform::toNativePath(path);
+    if (!native) return std::errc::invalid_argument;
+    return platform::writeFileAtomic(*native, bytes, flush, access);
 }
 
 void removeStaleSaves() {
@@ -193,7 +196,7 @@ void loadConfig(Settings& s) {
     Config c = defaultConfig();
     auto text = readStateFile(configPath());
     if (!text) {
-        std::lock_guard lk(s.cfgMu);
+        util::MutexLock lk(s.cfgMu);
         s.cfg = c;
         return;
     }
@@ -212,19 +215,19 @@ void loadConfig(Settings& s) {
         c.OskeliMigrated = true;
     }
     {
-        std::lock_guard lk(s.cfgMu);
+        util::MutexLock lk(s.cfgMu);
         s.cfg = c;
     }
     if (migrate) saveConfig(s);
 }
 
 void saveConfig(Settings& s) {
-    std::lock_guard lk(s.cfgMu);
-    writeStateFile(configPath(), encodeConfigFile(s.cfg));
+    util::MutexLock lk(s.cfgMu);
+    platform::ignoreFailure(writeStateFile(configPath(), encodeConfigFile(s.cfg)), kKeptUntilNextSave);
 }
 
 std::string getConfig(Settings& s) {
-    std::lock_guard lk(s.cfgMu);
+    util::MutexLock lk(s.cfgMu);
     return util::dumpJson(toJson(s.cfg));
 }
 
@@ -300,7 +303,7 @@ void setOpenAtStart(Settings& s, const std::string& choice) {
 }
 void setLastFolder(Settings& s, const std::string& path) {
     {
-        std::lock_guard lk(s.cfgMu);
+        util::MutexLock lk(s.cfgMu);
         if (s.cfg.OpenAtStart != "last" || s.cfg.LastFolder == path) return;
     }
     changeAndSave(s, [&](Config& c) { c.LastFolder = path; });

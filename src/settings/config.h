@@ -10,6 +10,7 @@
 
 #include "platform/atomic_file.h"
 #include "util/emit.h"
+#include "util/mutex.h"
 
 struct Config {
     std::string Theme = "oskeli";
@@ -50,10 +51,10 @@ struct Config {
 
 // Settings-owned part of the application record: the settings, and the open counts of files.
 struct Settings {
-    Config cfg;
-    std::mutex cfgMu;
-    std::map<std::string, int64_t> frequent;
-    std::mutex freqMu;
+    util::Mutex cfgMu;
+    Config cfg GUARDED_BY(cfgMu);
+    util::Mutex freqMu;
+    std::map<std::string, int64_t> frequent GUARDED_BY(freqMu);
 };
 
 // Windows-form paths (see platform/paths.h).
@@ -71,9 +72,12 @@ std::string nameIndexPath();
 // could honestly grow (64 MiB); the caller then keeps its defaults.
 std::optional<std::string> readStateFile(const std::string& path);
 // Replaces one of these files whole (platform::writeFileAtomic); a path without a native form is
-// left alone. Files that hold download addresses are written `ownerOnly`.
-void writeStateFile(const std::string& path, std::string_view bytes, bool flush = true,
-                    platform::FileAccess access = platform::FileAccess::everyone);
+// left alone (invalid_argument). Files that hold download addresses are written `ownerOnly`.
+platform::Status writeStateFile(const std::string& path, std::string_view bytes, bool flush = true,
+                               platform::FileAccess access = platform::FileAccess::everyone);
+// Why a settings file may stay unsaved: the settings stay in memory and every save writes the
+// whole file again, so the next change saves this one too.
+inline constexpr const char* kKeptUntilNextSave = "the next save writes the whole file again";
 // Removes the temporary files that interrupted saves of the state files left in the home folder
 // (see platform::removeStaleTempFiles); called once at start, before they are read.
 void removeStaleSaves();

@@ -6,7 +6,7 @@ namespace {
 
 void rememberRegistration(Settings& s, bool on) {
     {
-        std::lock_guard lk(s.cfgMu);
+        util::MutexLock lk(s.cfgMu);
         s.cfg.DefaultExplorer = on;
     }
     saveConfig(s);
@@ -29,6 +29,6 @@ std::string unsetDefaultExplorer(Settings& s) {
 }
 
 bool isDefaultExplorer(Settings& s) {
-    std::lock_guard lk(s.cfgMu);
+    util::MutexLock lk(s.cfgMu);
     return s.cfg.DefaultExplorer;
 }

@@ -6,7 +6,7 @@
 #include "util/unicode.h"
 
 std::string getQuickAccess(Settings& s) {
-    std::lock_guard lk(s.cfgMu);
+    util::MutexLock lk(s.cfgMu);
     util::Json j = util::Json::array();
     if (s.cfg.QuickAccess)
         for (const auto& p : *s.cfg.QuickAccess) j.push_back(p);
@@ -17,7 +17,7 @@ void pinFolder(Settings& s, const util::Emitter& e, const std::string& path) {
     if (path.empty()) return;
     std::string folded = util::foldCaseSimple(path);
     {
-        std::lock_guard lk(s.cfgMu);
+        util::MutexLock lk(s.cfgMu);
         auto& list = s.cfg.QuickAccess;
         if (list)
             for (const auto& p : *list)
@@ -32,7 +32,7 @@ void pinFolder(Settings& s, const util::Emitter& e, const std::string& path) {
 void unpinFolder(Settings& s, const util::Emitter& e, const std::string& path) {
     std::string folded = util::foldCaseSimple(path);
     {
-        std::lock_guard lk(s.cfgMu);
+        util::MutexLock lk(s.cfgMu);
         std::vector<std::string> kept;
         if (s.cfg.QuickAccess)
             for (const auto& p : *s.cfg.QuickAccess)
@@ -52,15 +52,15 @@ void loadFrequent(Settings& s) {
             for (auto it = j.begin(); it != j.end(); ++it)
                 if (it.value().is_number_integer()) m[it.key()] = it.value().get<int64_t>();
     }
-    std::lock_guard lk(s.freqMu);
+    util::MutexLock lk(s.freqMu);
     s.frequent = std::move(m);
 }
 
 void saveFrequent(Settings& s) {
-    std::lock_guard lk(s.freqMu);
+    util::MutexLock lk(s.freqMu);
     util::Json j = util::Json::object();
     for (const auto& [path, count] : s.frequent) j[path] = count;  // std::map: ascending byte order
-    writeStateFile(frequentPath(), util::dumpJson(j, 4));
+    platform::ignoreFailure(writeStateFile(frequentPath(), util::dumpJson(j, 4)), kKeptUntilNextSave);
 }
 
 void updateFrequent(Settings& s, const util::Emitter& e, const std::string& path) {
@@ -69,7 +69,7 @@ void updateFrequent(Settings& s, const util::Emitter& e, const std::string& path
     auto st = platform::itemStatus(*native, platform::FollowLinks::Yes);
     if (!st || st->type == platform::ItemType::Folder) return;
     {
-        std::lock_guard lk(s.freqMu);
+        util::MutexLock lk(s.freqMu);
         ++s.frequent[path];
     }
     saveFrequent(s);
@@ -79,7 +79,7 @@ void updateFrequent(Settings& s, const util::Emitter& e, const std::string& path
 namespace {
 
 std::string mostOpened(Settings& s) {
-    std::lock_guard lk(s.freqMu);
+    util::MutexLock lk(s.freqMu);
     int64_t best = -1;
     std::string bestPath;
     for (const auto& [path, count] : s.frequent)
@@ -102,7 +102,7 @@ void emitFrequent(Settings& s, const util::Emitter& e) {
     std::string bestPath;
     bool forgot = false;
     while (!(bestPath = mostOpened(s)).empty() && !fileIsThere(bestPath)) {
-        std::lock_guard lk(s.freqMu);
+        util::MutexLock lk(s.freqMu);
         s.frequent.erase(bestPath);
         forgot = true;
     }

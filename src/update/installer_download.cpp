@@ -54,10 +54,10 @@ void downloadUpdate(const util::Emitter& e, const std::string& url, const std::s
     }
     std::string name = installerFileName(url);
     const platform::NativePath folder = platform::tempDir() / "OskeliUpdates";
-    (void)platform::createFolders(folder);  // a folder that cannot be made fails the download itself
+    platform::ignoreFailure(platform::createFolders(folder), "a folder that cannot be made fails the download itself");
     if (!servesInstaller(url)) {
         util::tell(e, util::Notice::OpeningDownloadPage);
-        platform::openWebPage(pageUrl);
+        platform::ignoreFailure(platform::openWebPage(pageUrl), "a browser that does not start shows nothing more");
         return;
     }
     start(url, name, platform::toWindows(folder));

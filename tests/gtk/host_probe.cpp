@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -202,6 +203,13 @@ std::string manyFolder(const std::string& dir) {
 }
 
 // Fixture files for the picture checks, named in Windows form for the page.
+// A fixture file the probe cannot write ends the run: every check after it would fail for that.
+void writeFixture(const std::string& path, const std::string& bytes) {
+    if (platform::writeFileAtomic(platform::NativePath::fromSystem(path), bytes)) return;
+    std::cerr << "cannot write the fixture " << path << std::endl;
+    std::exit(2);
+}
+
 std::string fixtureScript(const std::string& dir) {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 3, 2);
     gdk_pixbuf_fill(pixbuf, 0xff8000ff);
@@ -212,7 +220,7 @@ std::string fixtureScript(const std::string& dir) {
     std::string fifo = dir + "/pipe.png";
     mkfifo(fifo.c_str(), 0600);
     std::string other = dir + "/other.html";
-    platform::writeFileAtomic(platform::NativePath::fromSystem(other), "<script>window.b_probe_report('the page stayed', false, 'navigated away')</script>");
+    writeFixture(other, "<script>window.b_probe_report('the page stayed', false, 'navigated away')</script>");
     util::Json f = {{"picture", platform::toWindows(picture)},     {"oddPicture", platform::toWindows(odd)},
                     {"folder", platform::toWindows(dir)},          {"missing", platform::toWindows(dir + "/none.png")},
                     {"device", platform::toWindows("/dev/zero")}, {"fifo", platform::toWindows(fifo)},
@@ -318,7 +326,7 @@ int main(int argc, char** argv) {
         app.w->addPageLoadScript("window.__localFileBase = " + util::jsonString(app.w->pictureBase()) + ";");
     }
     std::string pagePath = dir + "/probe.html";
-    platform::writeFileAtomic(platform::NativePath::fromSystem(pagePath), app.w->preparePage(page));
+    writeFixture(pagePath, app.w->preparePage(page));
     app.w->navigate(platform::fileUrl(platform::NativePath::fromSystem(pagePath)));
 
     if (mode == "interactive" || appPage) {

@@ -15,30 +15,31 @@
 
 TestServer::TestServer(std::string payload, NetworkPath path)
     : payload_(std::make_shared<const std::string>(std::move(payload))) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listen_ = platform::FileHandle(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int listening = listen_.fd();
     int one = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     // Both are taken over by the accepted connections.
-    if (path.segmentBytes > 0) ::setsockopt(listenFd_, IPPROTO_TCP, TCP_MAXSEG, &path.segmentBytes, sizeof(int));
+    if (path.segmentBytes > 0) ::setsockopt(listening, IPPROTO_TCP, TCP_MAXSEG, &path.segmentBytes, sizeof(int));
     if (path.sendBufferBytes > 0)
-        ::setsockopt(listenFd_, SOL_SOCKET, SO_SNDBUF, &path.sendBufferBytes, sizeof(int));
+        ::setsockopt(listening, SOL_SOCKET, SO_SNDBUF, &path.sendBufferBytes, sizeof(int));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = 0;
-    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listenFd_, 64);
+    ::bind(listening, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listening, 64);
     socklen_t len = sizeof a;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
+    ::getsockname(listening, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
 TestServer::~TestServer() {
     stopping_ = true;
-    ::shutdown(listenFd_, SHUT_RDWR);
-    ::close(listenFd_);
+    ::shutdown(listen_.fd(), SHUT_RDWR);
     acceptor_.join();
+    listen_.reset();
     std::vector<std::thread> conns;
     {
         std::lock_guard lk(mu_);
@@ -69,15 +70,15 @@ std::vector<TestRequest> TestServer::requests() {
 
 void TestServer::acceptLoop() {
     while (!stopping_) {
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
+        platform::FileHandle conn(::accept4(listen_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!conn) {
             if (stopping_) return;
             continue;
         }
         std::lock_guard lk(mu_);
-        fds_.push_back(fd);
+        fds_.push_back(conn.fd());
         peak_ = std::max(peak_, fds_.size());
-        conns_.emplace_back([this, fd] { serve(fd); });
+        conns_.emplace_back([this, c = std::move(conn)]() mutable { serve(std::move(c)); });
     }
 }
 
@@ -149,7 +150,10 @@ std::string statusLine(int status, const Plan& plan) {
 }
 }  // namespace
 
-void TestServer::serve(int fd) {
+// Each way out takes the descriptor off the list before closing it: the list is shut down at the
+// end, and a closed number may by then belong to another connection.
+void TestServer::serve(platform::FileHandle conn) {
+    const int fd = conn.fd();
     std::string head;
     char buf[4096];
     while (head.find("\r\n\r\n") == std::string::npos) {
@@ -158,7 +162,9 @@ void TestServer::serve(int fd) {
         head.append(buf, static_cast<size_t>(n));
     }
     if (head.find("\r\n\r\n") == std::string::npos) {
-        ::close(fd);
+        std::lock_guard lk(mu_);
+        fds_.erase(std::remove(fds_.begin(), fds_.end(), fd), fds_.end());
+        conn.reset();
         return;
     }
     TestRequest req = parseRequest(head);
@@ -186,7 +192,7 @@ void TestServer::serve(int fd) {
         }
         std::lock_guard lk(mu_);
         fds_.erase(std::remove(fds_.begin(), fds_.end(), fd), fds_.end());
-        ::close(fd);
+        conn.reset();
         return;
     }
 
@@ -280,7 +286,7 @@ void TestServer::serve(int fd) {
     std::lock_guard lk(mu_);
     fds_.erase(std::remove(fds_.begin(), fds_.end(), fd), fds_.end());
     ::shutdown(fd, SHUT_WR);
-    ::close(fd);
+    conn.reset();
 }
 
 std::string makePayload(size_t n, uint32_t seed) {

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_handle.h"
+
 struct TestRequest {
     std::string method;  // "GET", "HEAD"
     std::string target;  // "/file"
@@ -87,12 +89,12 @@ public:
 
 private:
     void acceptLoop();
-    void serve(int fd);
+    void serve(platform::FileHandle conn);
     bool sendAll(int fd, const char* p, size_t n);
     bool sleepUnlessStopping(std::chrono::milliseconds d);
 
     std::shared_ptr<const std::string> payload_;  // under mu_
-    int listenFd_ = -1;
+    platform::FileHandle listen_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<int64_t> sent_{0};

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/file_handle.h"
+
 struct WaitingPipe {
     std::filesystem::path path;
     std::atomic<bool> released{false};
@@ -26,16 +28,14 @@ struct WaitingPipe {
             sigaddset(&pipeSignal, SIGPIPE);
             pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
             while (!released) {
-                int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-                if (fd < 0) return;
-                if (!released) [[maybe_unused]] ssize_t n = ::write(fd, bytes.data(), bytes.size());
-                ::close(fd);
+                platform::FileHandle w(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+                if (!w) return;
+                if (!released) [[maybe_unused]] ssize_t n = ::write(w.fd(), bytes.data(), bytes.size());
+                w.reset();
                 // The next open is for the next reader: wait until this one has closed the pipe
                 // (opening for writing without waiting fails once no reader is left).
                 while (!released) {
-                    int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                    if (probe < 0) break;
-                    ::close(probe);
+                    if (!platform::FileHandle(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC))) break;
                     std::this_thread::yield();
                 }
             }
@@ -46,8 +46,7 @@ struct WaitingPipe {
         released = true;
         // A reader held open until the writer has ended: the writer's open completes whether it is
         // waiting already or only about to, and it sees the release.
-        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const platform::FileHandle reader(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         writer.join();
-        if (fd >= 0) ::close(fd);
     }
 };

@@ -76,8 +76,8 @@ struct Job {
 struct RawEntry {
     std::string name;
     int type = AE_IFREG;
-    std::string bytes;   // a file's content
-    std::string target;  // a symbolic or hard link's target
+    std::string bytes{};   // a file's content
+    std::string target{};  // a symbolic or hard link's target
 };
 
 void writeRaw(const fs::path& path, int (*format)(archive*), int (*filter)(archive*), const std::vector<RawEntry>& entries) {
@@ -272,7 +272,9 @@ TEST(ArchiveFormats, HostileEntriesAreRefusedInEveryFormat) {
                  {{"n/ok.txt", AE_IFREG, "ok"}, {"n/tty", AE_IFCHR}, {"n/disk", AE_IFBLK}, {"n/fifo", AE_IFIFO}});
         auto out = platform::extractArchive(t.at(name), t.at("dest"), UINT64_MAX);
         EXPECT_TRUE(out.ok) << f.ending << " " << out.message;
-        if (std::string(f.ending) != ".7z") EXPECT_EQ(out.skipped, 3) << f.ending;
+        if (std::string(f.ending) != ".7z") {
+            EXPECT_EQ(out.skipped, 3) << f.ending;
+        }
         EXPECT_EQ(itemsBelow(t.path / "dest"), (std::vector<std::string>{"n/", "n/ok.txt"})) << f.ending;
     }
 }

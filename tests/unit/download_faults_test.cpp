@@ -13,6 +13,7 @@
 
 #include "downloads/part_file.h"
 #include "downloads/range_fetch.h"
+#include "platform/file_handle.h"
 #include "support/download_fixture.h"
 #include "support/http_test_server.h"
 
@@ -201,7 +202,9 @@ TEST_P(CutBody, IsRetriedAndNeverCompleted) {
         ASSERT_TRUE(f.waitIdle());
         // A plain stream cannot resume, and ranges that got nothing have nothing to resume:
         // no file is left under the download's name.
-        if (!c.ranges || c.cutAfter == 0) EXPECT_FALSE(f.home.exists("dl/cut.bin"));
+        if (!c.ranges || c.cutAfter == 0) {
+            EXPECT_FALSE(f.home.exists("dl/cut.bin"));
+        }
     }
     ASSERT_TRUE(f.waitIdle());
 }
@@ -303,9 +306,8 @@ TEST(Faults, APipeSwappedInForTheTargetNeverHoldsUpARun) {
         ended = f.waitFor([&] { return f.runs() == 0; }, std::chrono::seconds(3));
     }
     // Whatever else happened, a writer stuck on the pipe is let go before the engine goes.
-    int reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+    const platform::FileHandle reader(::open(target.c_str(), O_RDONLY | O_NONBLOCK));
     EXPECT_TRUE(ended);
     ASSERT_TRUE(f.waitIdle());
-    if (reader >= 0) ::close(reader);
     EXPECT_EQ(f.historySize(), 0u);
 }

@@ -114,7 +114,7 @@ TEST(KeptLogin, AJobToAHostWithAKeptLoginUsesItByItself) {
     std::string id = f.add(srv.url("/kept.bin"), "kept.bin");
     EXPECT_TRUE(f.waitCompleted(id));
     EXPECT_EQ(keptLogin("127.0.0.1")->user, "ann");
-    platform::removeSecret("login/127.0.0.1");
+    ASSERT_TRUE(platform::removeSecret("login/127.0.0.1"));
     EXPECT_FALSE(keptLogin("127.0.0.1"));
 }
 

@@ -17,7 +17,7 @@ const std::string kUrl = "http://127.0.0.1:9/a.bin";  // nothing listens: runs f
 // Leaves an unfinished download of `url` at dl/<name>: a file of `size` bytes and its resume file.
 void unfinished(DownloadFixture& f, const std::string& name, const std::string& url, int64_t total, int64_t size) {
     f.home.write("dl/" + name, std::string(static_cast<size_t>(size), 'p'));
-    savePart(f.nativeTarget(name), partInfo{url, total, planSegments(total)});
+    ASSERT_TRUE(savePart(f.nativeTarget(name), partInfo{url, total, planSegments(total)}).ok());
 }
 }  // namespace
 
@@ -65,7 +65,9 @@ TEST(FreeName, ExistingFilesJobsAndUnfinishedDownloads) {
          "a (1).bin"},
         {"unfinished, file shorter than its size", [](DownloadFixture& f) { unfinished(f, "a.bin", kUrl, 100, 99); },
          "a.bin", "a (1).bin"},
-        {"a resume file alone", [](DownloadFixture& f) { savePart(f.nativeTarget("a.bin"), partInfo{kUrl, 5, planSegments(5)}); },
+        {"a resume file alone", [](DownloadFixture& f) {
+             ASSERT_TRUE(savePart(f.nativeTarget("a.bin"), partInfo{kUrl, 5, planSegments(5)}).ok());
+         },
          "a.bin", "a.bin"},
         {"same URL resumed under its numbered name", [](DownloadFixture& f) {
              f.home.write("dl/a.bin", "mine");

@@ -208,8 +208,12 @@ TEST(Transfer, CancelRemovesOnlyTheFilesTheDownloadMade) {
         if (c.file) f.home.write("dl/f.bin", std::string(1000, 'u'));
         partInfo own{url, 1000, planSegments(1000)};
         partInfo other{"http://127.0.0.1:9/other.bin", 1000, planSegments(1000)};
-        if (c.ownResume) savePart(f.nativeTarget("f.bin"), own);
-        if (c.otherResume) savePart(f.nativeTarget("f.bin"), other);
+        if (c.ownResume) {
+            ASSERT_TRUE(savePart(f.nativeTarget("f.bin"), own).ok());
+        }
+        if (c.otherResume) {
+            ASSERT_TRUE(savePart(f.nativeTarget("f.bin"), other).ok());
+        }
         auto job = f.put("0000000a", JobStatus::paused, f.folder() + "\\f.bin", url);
         {
             std::lock_guard lk(f.dl->dlMu);
@@ -276,8 +280,8 @@ TEST(DownloadFiles, ThoseThatTellWhatWasDownloadedAreTheOwnersAlone) {
     emitDownloads(*f.dl, f.rec.emitter);
     flushJobs(*f.dl);
     saveHistory(*f.dl);
-    savePart(f.nativeTarget("m.bin"), partInfo{"http://127.0.0.1:9/m.bin", 10, planSegments(10)});
-    writeStateFile(configPath(), "{}");
+    EXPECT_TRUE(savePart(f.nativeTarget("m.bin"), partInfo{"http://127.0.0.1:9/m.bin", 10, planSegments(10)}).ok());
+    EXPECT_TRUE(writeStateFile(configPath(), "{}").ok());
     ::umask(mask);
     EXPECT_EQ(modeOf(f.home.native(".oskelifile_download_jobs.json")), 0600u);
     EXPECT_EQ(modeOf(f.home.native(".oskelifile_downloads.json")), 0600u);

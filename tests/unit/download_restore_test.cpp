@@ -228,8 +228,8 @@ TEST(RestoredJobs, FileContentIsCheckedEntryByEntry) {
 
 TEST(RestoredJobs, EncodingRoundTrips) {
     std::vector<SavedJob> jobs{{"a1", "http://h/a?x=\"1\"", "C:\\dl\\a.bin", JobStatus::failed, "Checksum mismatch", 5, 1, true,
-                                "Checksum mismatch"},
-                               {"b2", "http://h/b", "C:\\dl\\b.bin", JobStatus::paused, "", -1, 0, false, ""}};
+                                "Checksum mismatch", 0, "", ""},
+                               {"b2", "http://h/b", "C:\\dl\\b.bin", JobStatus::paused, "", -1, 0, false, "", 0, "", ""}};
     auto back = decodeJobs(encodeJobs(jobs));
     ASSERT_EQ(back.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {

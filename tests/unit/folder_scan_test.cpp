@@ -37,7 +37,9 @@ TEST(FolderScan, LargeFolderKeepsEveryEntryInOrder) {
         ASSERT_EQ(it.name, (*order)[k].name) << k;
         const int i = std::stoi(it.name.substr(1));
         EXPECT_EQ(it.info.isDir, i % 50 == 0) << it.name;
-        if (i % 50) EXPECT_EQ(it.info.size, i % 13) << it.name;
+        if (i % 50) {
+            EXPECT_EQ(it.info.size, i % 13) << it.name;
+        }
         EXPECT_NE(it.info.mtime, 0) << it.name;
     }
 }

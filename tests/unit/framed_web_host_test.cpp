@@ -210,7 +210,7 @@ TEST(PictureRoute, ServesRegularFilesUnderItsBaseOnly) {
     char bytes[16] = {};
     EXPECT_EQ(platform::readAt(ok.file, bytes, sizeof bytes, 0).valueOr(-1), 9);
     EXPECT_EQ(std::string(bytes, 9), "png bytes");
-    platform::closeFile(ok.file);
+    ok.file.reset();
     auto has = [&](const std::string& name, const std::string& value) {
         for (const auto& [n, v] : ok.headers)
             if (n == name) return v == value;
@@ -224,7 +224,7 @@ TEST(PictureRoute, ServesRegularFilesUnderItsBaseOnly) {
     auto big = platform::createEmpty(dir.at("big.png"));
     ASSERT_TRUE(big);
     ASSERT_TRUE(platform::setFileLength(*big, kMaxPictureBytes + 1));
-    platform::closeFile(*big);
+    big->reset();
 
     const std::string missing = url("none.png"), folder = url("sub"), tooLarge = url("big.png");
     for (const std::string& bad : {missing, folder, tooLarge, base + "a.png", base + "%ZZ", base + "C%3A%00a.png",
@@ -232,7 +232,6 @@ TEST(PictureRoute, ServesRegularFilesUnderItsBaseOnly) {
                                    base}) {
         PictureAnswer refused = answer(bad);
         EXPECT_FALSE(refused.found) << bad;
-        if (refused.found) platform::closeFile(refused.file);
     }
 }
 

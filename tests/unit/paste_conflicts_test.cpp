@@ -15,6 +15,7 @@
 #include "fs/paste.h"
 #include "fs/paste_names.h"
 #include "host/wire_values.h"
+#include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "support/temp_dir.h"
 #include "support/self_paste_cases.h"
@@ -55,13 +56,12 @@ using Tree = std::map<std::string, std::string>;
 
 // An entry no copy can read, also for root.
 bool makeSocket(const fs::path& p) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const platform::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM, 0));
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    if (fd < 0 || p.string().size() >= sizeof addr.sun_path) return false;
+    if (!fd || p.string().size() >= sizeof addr.sun_path) return false;
     p.string().copy(addr.sun_path, sizeof addr.sun_path - 1);
-    bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
+    bool ok = ::bind(fd.fd(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "fs/paste.h"
+#include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "util/json.h"
 #include "support/temp_dir.h"
@@ -40,13 +41,12 @@ bool otherVolume(const fs::path& a, const fs::path& b) {
 
 // A socket file: an entry no copy can read (also for root), which a tree snapshot passes over.
 bool makeSocket(const fs::path& p) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const platform::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM, 0));
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    if (fd < 0 || p.string().size() >= sizeof addr.sun_path) return false;
+    if (!fd || p.string().size() >= sizeof addr.sun_path) return false;
     p.string().copy(addr.sun_path, sizeof addr.sun_path - 1);
-    bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
+    bool ok = ::bind(fd.fd(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     return ok;
 }
 

@@ -25,13 +25,6 @@ std::string headerOf(const PictureAnswer& a, const std::string& name) {
     return "";
 }
 
-struct Closing {
-    PictureAnswer a;
-    ~Closing() {
-        if (a.file != platform::kNoFile) platform::closeFile(a.file);
-    }
-};
-
 }  // namespace
 
 TEST(PictureAnswer, ServesRegularFilesWithTheTypeOfTheirExtensionAndRefusesTheRest) {
@@ -54,23 +47,23 @@ TEST(PictureAnswer, ServesRegularFilesWithTheTypeOfTheirExtensionAndRefusesTheRe
     };
     for (const auto& [name, type] : served) {
         SCOPED_TRACE(name);
-        Closing c{answerPicture(d.at(name))};
-        ASSERT_TRUE(c.a.found);
-        EXPECT_NE(c.a.file, platform::kNoFile);
-        EXPECT_EQ(c.a.size, static_cast<int64_t>(std::filesystem::file_size(d.entry(name))));
-        EXPECT_EQ(headerOf(c.a, "Content-Type"), type);
-        EXPECT_EQ(headerOf(c.a, "X-Content-Type-Options"), "nosniff");
-        EXPECT_EQ(headerOf(c.a, "Content-Security-Policy"), kPictureCsp);
-        EXPECT_EQ(headerOf(c.a, "Cache-Control"), "no-store");
-        EXPECT_EQ(c.a.sendLimit, kPictureSendLimit);
+        const PictureAnswer c = answerPicture(d.at(name));
+        ASSERT_TRUE(c.found);
+        EXPECT_TRUE(c.file);
+        EXPECT_EQ(c.size, static_cast<int64_t>(std::filesystem::file_size(d.entry(name))));
+        EXPECT_EQ(headerOf(c, "Content-Type"), type);
+        EXPECT_EQ(headerOf(c, "X-Content-Type-Options"), "nosniff");
+        EXPECT_EQ(headerOf(c, "Content-Security-Policy"), kPictureCsp);
+        EXPECT_EQ(headerOf(c, "Cache-Control"), "no-store");
+        EXPECT_EQ(c.sendLimit, kPictureSendLimit);
     }
     for (const char* name : {"pipe.png", "folder.jpg", "huge.png", "missing.png"}) {
         SCOPED_TRACE(name);
-        Closing c{answerPicture(d.at(name))};
-        EXPECT_FALSE(c.a.found);
-        EXPECT_EQ(c.a.file, platform::kNoFile);
-        EXPECT_EQ(c.a.size, 0);
-        EXPECT_TRUE(c.a.headers.empty());
+        const PictureAnswer c = answerPicture(d.at(name));
+        EXPECT_FALSE(c.found);
+        EXPECT_FALSE(c.file);
+        EXPECT_EQ(c.size, 0);
+        EXPECT_TRUE(c.headers.empty());
     }
 }
 
@@ -89,9 +82,9 @@ TEST(PictureAnswer, BothHostsSendThePolicysHeadersAsTheyAre) {
                                 " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
     RawReply r = rawRequest(port, request);
     ASSERT_EQ(r.status, 200);
-    Closing policy{answerPicture(d.at("a.svg"))};
-    ASSERT_TRUE(policy.a.found);
-    for (const auto& [name, value] : policy.a.headers) {
+    const PictureAnswer policy = answerPicture(d.at("a.svg"));
+    ASSERT_TRUE(policy.found);
+    for (const auto& [name, value] : policy.headers) {
         std::string lower = name;
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         EXPECT_EQ(r.header(lower), value) << "browser mode: " << name;
@@ -99,12 +92,12 @@ TEST(PictureAnswer, BothHostsSendThePolicysHeadersAsTheyAre) {
     EXPECT_EQ(r.body, "<svg/>");
 
     // The desktop window's scheme: exactly the policy's headers.
-    SoupMessageHeaders* gtk = pictureResponseHeaders(policy.a);
+    SoupMessageHeaders* gtk = pictureResponseHeaders(policy);
     std::map<std::string, std::string> sent;
     soup_message_headers_foreach(
         gtk, [](const char* n, const char* v, gpointer into) { (*static_cast<std::map<std::string, std::string>*>(into))[n] = v; },
         &sent);
     soup_message_headers_unref(gtk);
-    const std::map<std::string, std::string> want(policy.a.headers.begin(), policy.a.headers.end());
+    const std::map<std::string, std::string> want(policy.headers.begin(), policy.headers.end());
     EXPECT_EQ(sent, want);
 }

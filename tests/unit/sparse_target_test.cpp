@@ -15,7 +15,7 @@ TEST(SparseTarget, LengthTakesNoRoomUntilWritten) {
     ASSERT_TRUE(f);
     ASSERT_TRUE(platform::setFileLength(*f, kLength));
     ASSERT_TRUE(platform::writeAt(*f, "far", 3, kLength - 3));
-    platform::closeFile(*f);
+    f->reset();
     struct stat st {};
     ASSERT_EQ(::stat(dir.native("target.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, kLength);

@@ -74,7 +74,6 @@ TEST(StateFiles, ReadersTakeRegularFilesOnly) {
     auto opened = platform::openRegularForRead(t.at("small.txt"));
     ASSERT_TRUE(opened.ok());
     EXPECT_EQ(opened->size, 5);
-    platform::closeFile(opened->handle);
 }
 
 TEST(StateFiles, WritersTakeRegularFilesOnly) {
@@ -91,12 +90,12 @@ TEST(StateFiles, WritersTakeRegularFilesOnly) {
     auto f = platform::createEmpty(t.at("old.bin"));
     ASSERT_TRUE(f.ok());
     EXPECT_TRUE(platform::writeAt(*f, "new", 3, 0));
-    platform::closeFile(*f);
+    f->reset();
     EXPECT_EQ(t.read("old.bin"), "new");
     f = platform::openForWrite(t.at("old.bin"));
     ASSERT_TRUE(f.ok());
     EXPECT_TRUE(platform::writeAt(*f, "!", 1, 3));
-    platform::closeFile(*f);
+    f->reset();
     EXPECT_EQ(t.read("old.bin"), "new!");
 }
 
@@ -126,10 +125,10 @@ TEST(StateFiles, DevicesAndHugeFilesGiveDefaults) {
     fs::create_symlink("/dev/urandom", h.path / ".oskelifile_frequent.json");
     {
         // Sparse: larger than any history could be, without filling the disk.
-        int fd = ::open((h.path / ".oskelifile_downloads.json").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, int64_t{65} << 20), 0);
-        ::close(fd);
+        const platform::FileHandle f(
+            ::open((h.path / ".oskelifile_downloads.json").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        ASSERT_TRUE(f);
+        ASSERT_EQ(::ftruncate(f.fd(), int64_t{65} << 20), 0);
     }
     Settings s;
     Downloads dl;
@@ -194,8 +193,8 @@ TEST(StateFiles, StaleTemporaryFilesAreRemovedAtStart) {
     h.write(fresh, "being written");
     h.write(locked, "being written");
     setAge(h.path / locked, old);
-    int lockFd = ::open((h.path / locked).c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(lockFd, LOCK_EX | LOCK_NB), 0);
+    platform::FileHandle lock(::open((h.path / locked).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(lock.fd(), LOCK_EX | LOCK_NB), 0);
     // Only regular files are removed, never what a link points to.
     h.write("target.txt", "kept");
     setAge(h.path / "target.txt", old);
@@ -212,7 +211,7 @@ TEST(StateFiles, StaleTemporaryFilesAreRemovedAtStart) {
     EXPECT_TRUE(fs::is_symlink(h.path / ".oskelifile_downloads.json.oskeli-tmp-66"));
     EXPECT_TRUE(fs::is_directory(h.path / ".oskelifile_downloads.json.oskeli-tmp-67"));
 
-    ::close(lockFd);  // the other instance's save ended without renaming: stale from now on
+    lock.reset();  // the other instance's save ended without renaming: stale from now on
     removeStaleSaves();
     EXPECT_FALSE(h.exists(locked));
     EXPECT_TRUE(h.exists(fresh));
@@ -221,7 +220,7 @@ TEST(StateFiles, StaleTemporaryFilesAreRemovedAtStart) {
 TEST(StateFiles, ResumeFileTemporariesAreRemovedWhenTheResumeFileIsRead) {
     TempDir t;
     const std::string target = t.native("movie.mkv");
-    savePart(target, {"http://x/movie.mkv", 10, {{0, 9, 4}}});
+    ASSERT_TRUE(savePart(target, {"http://x/movie.mkv", 10, {{0, 9, 4}}}).ok());
     t.write(".movie.mkv.oskdl.oskeli-tmp-31", "{\"url\":");
     t.write(".other.mkv.oskdl.oskeli-tmp-31", "{\"url\":");
     setAge(t.path / ".movie.mkv.oskdl.oskeli-tmp-31", std::chrono::seconds(120));
@@ -231,4 +230,18 @@ TEST(StateFiles, ResumeFileTemporariesAreRemovedWhenTheResumeFileIsRead) {
     EXPECT_EQ(part->Segs.at(0).Done, 4);
     EXPECT_FALSE(t.exists(".movie.mkv.oskdl.oskeli-tmp-31"));
     EXPECT_TRUE(t.exists(".other.mkv.oskdl.oskeli-tmp-31"));  // belongs to another download
+}
+
+// A save that did not reach the disk is no reason to skip the next one of the same bytes.
+TEST(StateFiles, AnOrderedSaveThatFailedIsWrittenAgainUnchanged) {
+    TempDir t;
+    const std::string path = platform::toWindows(t.native("jobs.json"));
+    fs::create_directory(t.entry("jobs.json"));  // the save cannot replace a folder
+    OrderedSave save;
+    writeInOrder(save, 1, path, "[1]", true);
+    ASSERT_TRUE(fs::is_directory(t.entry("jobs.json")));
+    fs::remove(t.entry("jobs.json"));
+    writeInOrder(save, 2, path, "[1]", true);
+    EXPECT_EQ(t.read("jobs.json"), "[1]");
+    EXPECT_EQ(save.written, 2u);
 }

@@ -168,7 +168,7 @@ TEST(WinFileIo, PositionedWritesAndReads) {
     ASSERT_TRUE(setFileLength(*f, 10));
     ASSERT_TRUE(writeAt(*f, "xyz", 3, 7));
     ASSERT_TRUE(writeAt(*f, "ab", 2, 0));
-    closeFile(*f);
+    f->reset();
     EXPECT_EQ(dir.read("new.bin"), std::string("ab\0\0\0\0\0xyz", 10));
     EXPECT_EQ(fileSize(dir.path("new.bin")).valueOr(-1), 10);
     EXPECT_EQ(fileSize(dir.path("folder")).error(), std::errc::invalid_argument);
@@ -183,14 +183,14 @@ TEST(WinFileIo, PositionedWritesAndReads) {
     EXPECT_EQ(readAt(r->handle, buf, 3, 7).valueOr(-1), 3);
     EXPECT_EQ(std::string(buf, 3), "xyz");
     EXPECT_EQ(readAt(r->handle, buf, 8, 10).valueOr(-1), 0);
-    closeFile(r->handle);
+    r->handle.reset();
     EXPECT_EQ(openRegularForRead(dir.path("folder")).error(), std::errc::is_a_directory);
     EXPECT_EQ(openRegularForRead(dir.path("missing")).error(), std::errc::no_such_file_or_directory);
     EXPECT_EQ(openRegularForRead(NativePath()).error(), std::errc::no_such_file_or_directory);
 
     auto e = createEmpty(dir.path("new.bin"));
     ASSERT_TRUE(e);
-    closeFile(*e);
+    e->reset();
     EXPECT_EQ(fileSize(dir.path("new.bin")).valueOr(-1), 0);
     EXPECT_FALSE(createEmpty(dir.path("folder")));
 }

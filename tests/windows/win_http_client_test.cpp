@@ -101,7 +101,9 @@ TEST(WinHttpClient, StatusTextOfTheFinalAnswer) {
         EXPECT_EQ(o.end, http::End::Complete) << c.path;
         EXPECT_EQ(o.resp.status, c.status) << c.path;
         EXPECT_EQ(o.resp.reason, c.reason) << c.path;
-        if (c.body) EXPECT_EQ(o.body, c.body) << c.path;
+        if (c.body) {
+            EXPECT_EQ(o.body, c.body) << c.path;
+        }
     }
 }
 

@@ -38,15 +38,14 @@ std::string pattern(size_t n) {
 }
 
 struct ReadOnlyFile {
-    FileHandle f = kNoFile;
+    FileHandle f;
     int64_t size = 0;
     explicit ReadOnlyFile(const NativePath& path) {
         if (auto opened = openRegularForRead(path)) {
-            f = opened->handle;
+            f = std::move(opened->handle);
             size = opened->size;
         }
     }
-    ~ReadOnlyFile() { closeFile(f); }
 };
 
 }  // namespace
@@ -56,7 +55,7 @@ TEST(WinSendFile, WholeRangesThroughTransmitFile) {
     const std::string bytes = pattern(3 << 20);
     dir.write("media.bin", bytes);
     ReadOnlyFile file(dir.path("media.bin"));
-    ASSERT_NE(file.f, kNoFile);
+    ASSERT_TRUE(file.f);
     Connection c;
     std::string got;
     std::thread reader([&] { got = c.receive(1000 + (2 << 20)); });
@@ -74,7 +73,7 @@ TEST(WinSendFile, StepsOfANonBlockingSocket) {
     const std::string bytes = pattern(64 << 20);
     dir.write("big.bin", bytes);
     ReadOnlyFile file(dir.path("big.bin"));
-    ASSERT_NE(file.f, kNoFile);
+    ASSERT_TRUE(file.f);
     Connection c;
     c.sender.non_blocking(true);
     auto first = sendFileSome(c.sender.native_handle(), file.f, 0, 1000, 400);
@@ -105,7 +104,7 @@ TEST(WinSendFile, AHeadAndAFileGiveUpOnAReaderThatTakesNothing) {
     const std::string bytes = pattern(64 << 20);
     dir.write("big.bin", bytes);
     ReadOnlyFile file(dir.path("big.bin"));
-    ASSERT_NE(file.f, kNoFile);
+    ASSERT_TRUE(file.f);
     Connection c;
     c.sender.non_blocking(true);
     const std::string head = "HTTP/1.1 200 OK\r\n\r\n";

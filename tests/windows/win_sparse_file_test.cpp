@@ -69,12 +69,12 @@ TEST(WinSparseFile, MarkedOnceEmptiedAndBeforeItsLength) {
         EXPECT_EQ(sent[0].sizeAtCall, 0);
         EXPECT_TRUE(endsWith(sent[0].file, L"\\target.bin")) << platform::win::narrow(sent[0].file);
         EXPECT_TRUE(platform::setFileLength(*f, 8 << 20));
-        platform::closeFile(*f);
+        f->reset();
 
         // Files written from the start are left ordinary.
         auto plain = platform::createEmpty(dir.path("plain.bin"));
         ASSERT_TRUE(plain);
-        platform::closeFile(*plain);
+        plain->reset();
         EXPECT_EQ(sent.size(), 1u);
     }
     EXPECT_EQ(platform::fileSize(dir.path("target.bin")).valueOr(-1), 8 << 20);
@@ -88,7 +88,7 @@ TEST(WinSparseFile, VolumeWithoutSparseFilesStillGetsTheFile) {
     ASSERT_TRUE(f);
     EXPECT_TRUE(platform::setFileLength(*f, 1 << 20));
     EXPECT_TRUE(platform::writeAt(*f, "end", 3, (1 << 20) - 3));
-    platform::closeFile(*f);
+    f->reset();
     EXPECT_EQ(dir.read("target.bin").substr((1 << 20) - 3), "end");
 }
 
@@ -99,8 +99,8 @@ TEST(WinSparseFile, TheSystemKeepsTheMark) {
     ASSERT_TRUE(platform::setFileLength(*f, 64 << 20));
     ASSERT_TRUE(platform::writeAt(*f, "far", 3, (64 << 20) - 3));
     FILE_BASIC_INFO info{};
-    bool read = GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(*f), FileBasicInfo, &info, sizeof info);
-    platform::closeFile(*f);
+    bool read = GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(f->get()), FileBasicInfo, &info, sizeof info);
+    f->reset();
     ASSERT_TRUE(read);
     if (!(info.FileAttributes & FILE_ATTRIBUTE_SPARSE_FILE) && underWine())
         GTEST_SKIP() << "wine answers FSCTL_SET_SPARSE with success and never sets FILE_ATTRIBUTE_SPARSE_FILE";

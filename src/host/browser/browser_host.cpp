@@ -82,7 +82,8 @@ public:
         port_ = port;
         const std::string url = "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
         std::cout << url << std::endl;
-        if (openPage_) platform::openWebPage(url);
+        if (openPage_)
+            platform::ignoreFailure(platform::openWebPage(url), "the address printed above opens the page by hand");
         watch_ = std::thread([this] { watchPages(); });
         return true;
     }
@@ -171,7 +172,7 @@ public:
     // The system's clipboard where the platform reaches one (Windows), else one of this host's own.
     void setClipboardFiles(const std::vector<platform::NativePath>& paths, bool cut) override {
         if (platform::hasSystemClipboard()) {
-            platform::putClipboardFiles(paths, cut);
+            platform::ignoreFailure(platform::putClipboardFiles(paths, cut), kHandOffUnreported);
             return;
         }
         std::lock_guard lk(clipMu_);
@@ -185,7 +186,7 @@ public:
     }
     void setClipboardText(const std::string& text) override {
         if (platform::hasSystemClipboard()) {
-            platform::putClipboardText(text);
+            platform::ignoreFailure(platform::putClipboardText(text), kHandOffUnreported);
             return;
         }
         std::lock_guard lk(clipMu_);
@@ -203,11 +204,12 @@ public:
     // calls go on meanwhile.
     void chooseApplication(const platform::NativePath& file) override {
         if (!platform::hasOpenWithChooser()) {
-            platform::openDefault(file);
+            platform::ignoreFailure(platform::openDefault(file), kHandOffUnreported);
             return;
         }
         std::thread([file] {
-            if (platform::openWithChooser(file).error() == std::errc::not_supported) platform::openDefault(file);
+            if (platform::openWithChooser(file).error() == std::errc::not_supported)
+                platform::ignoreFailure(platform::openDefault(file), kHandOffUnreported);
         }).detach();
     }
 

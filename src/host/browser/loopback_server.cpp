@@ -310,10 +310,10 @@ private:
         // limit instead of holding this worker for ever.
         beast::error_code ec;
         stream_.socket().non_blocking(true, ec);
+        static const platform::FileHandle kNoBody;
         bool ok = !ec && platform::sendHeadAndFile(static_cast<intptr_t>(stream_.socket().native_handle()), text,
-                                                   head ? platform::kNoFile : answer.file, 0, answer.size,
+                                                   head ? kNoBody : answer.file, 0, answer.size,
                                                    sh_->limits.pictureStall.value_or(answer.sendLimit));
-        if (answer.file != platform::kNoFile) platform::closeFile(answer.file);
         return ok && keepAlive;
     }
 

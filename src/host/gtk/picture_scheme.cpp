@@ -21,7 +21,8 @@ void servePicture(WebKitURISchemeRequest* request, gpointer) {
     if (!answer.found) return refuse(request);
     // WebKit reads the stream itself, off the UI thread, in chunks, from a local file: no reader
     // on the other side can stall it, so the send limit has nothing to watch here.
-    GInputStream* stream = g_unix_input_stream_new(static_cast<int>(answer.file), TRUE);
+    // The stream takes the descriptor over and closes it.
+    GInputStream* stream = g_unix_input_stream_new(static_cast<int>(answer.file.release()), TRUE);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, answer.size);
     for (const auto& [name, value] : answer.headers)
         if (name == "Content-Type") webkit_uri_scheme_response_set_content_type(response, value.c_str());

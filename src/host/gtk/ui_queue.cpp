@@ -5,7 +5,7 @@
 // actions keep running while a nested main loop (a clipboard wait) is active.
 void UiQueue::push(std::function<void()> action) {
     {
-        std::lock_guard lk(mu_);
+        util::MutexLock lk(mu_);
         actions_.push_back(std::move(action));
     }
     GSource* source = g_idle_source_new();
@@ -19,7 +19,7 @@ gboolean UiQueue::runOne(gpointer self) {
     auto* q = static_cast<UiQueue*>(self);
     std::function<void()> action;
     {
-        std::lock_guard lk(q->mu_);
+        util::MutexLock lk(q->mu_);
         if (q->actions_.empty()) return G_SOURCE_REMOVE;
         action = std::move(q->actions_.front());
         q->actions_.pop_front();

@@ -6,6 +6,8 @@
 
 #include <glib.h>
 
+#include "util/mutex.h"
+
 class UiQueue {
 public:
     explicit UiQueue(GMainContext* context) : context_(context) {}
@@ -19,6 +21,6 @@ private:
     static gboolean runOne(gpointer self);
 
     GMainContext* context_;
-    std::mutex mu_;
-    std::deque<std::function<void()>> actions_;
+    util::Mutex mu_;
+    std::deque<std::function<void()>> actions_ GUARDED_BY(mu_);
 };

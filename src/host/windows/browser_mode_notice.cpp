@@ -24,5 +24,5 @@ void tellBrowserModeInstead(const std::string& why) {
     }
     const std::wstring text = platform::win::widen(line + "\n\nOpen the runtime's download page now?");
     if (MessageBoxW(nullptr, text.c_str(), L"Oskeli File Explorer", MB_YESNO | MB_ICONINFORMATION) == IDYES)
-        platform::openWebPage(kRuntimePage);
+        platform::ignoreFailure(platform::openWebPage(kRuntimePage), "the message above named the address");
 }

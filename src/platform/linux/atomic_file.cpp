@@ -12,6 +12,7 @@
 
 #include "platform/folder_scan.h"
 #include "platform/paths.h"
+#include "platform/file_handle.h"
 
 namespace platform {
 
@@ -19,17 +20,16 @@ namespace {
 
 // Removes one left-over temporary file when it is old, ours, and no save holds its lock.
 bool removeIfStale(const std::string& path, std::chrono::seconds minAge) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const FileHandle f(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!f) return false;
     struct stat st {};
-    bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                 std::time(nullptr) - st.st_mtim.tv_sec >= minAge.count() && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    bool stale = ::fstat(f.fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                 std::time(nullptr) - st.st_mtim.tv_sec >= minAge.count() && ::flock(f.fd(), LOCK_EX | LOCK_NB) == 0;
     struct stat now {};
     // Still the same file under that name (a save may have renamed it away meanwhile).
     bool removed = stale && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino &&
                    ::unlink(path.c_str()) == 0;
-    ::close(fd);
-    return removed;
+    return removed;  // the lock goes with the descriptor, after the name
 }
 
 }  // namespace
@@ -40,13 +40,14 @@ Status writeFileAtomic(const NativePath& target, std::string_view bytes, bool fl
     if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos) return std::errc::invalid_argument;
     std::random_device rd;
     std::string tmp;
-    int fd = -1;
-    for (int i = 0; i < 20 && fd < 0; ++i) {
+    FileHandle f;
+    for (int i = 0; i < 20 && !f; ++i) {
         tmp = atomicTempName(target, std::to_string(rd())).text();
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) return lastError();
+        f = FileHandle(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (!f && errno != EEXIST) return lastError();
     }
-    if (fd < 0) return std::errc::file_exists;
+    if (!f) return std::errc::file_exists;
+    const int fd = f.fd();
     // Held until the file is renamed and closed: a second instance cleaning up leaves it alone.
     ::flock(fd, LOCK_EX | LOCK_NB);
     ::fchmod(fd, mode);  // independent of the umask
@@ -64,14 +65,11 @@ Status writeFileAtomic(const NativePath& target, std::string_view bytes, bool fl
     if (!failed && flush && ::fsync(fd) != 0) failed = lastError();
     if (!failed && ::rename(tmp.c_str(), path.c_str()) != 0) failed = lastError();
     if (failed) ::unlink(tmp.c_str());
-    ::close(fd);
+    f.reset();
     if (failed) return failed;
     if (!flush) return {};
-    int dfd = ::open(nativeParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (const FileHandle folder(::open(nativeParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder)
+        ::fsync(folder.fd());
     return {};
 }
 

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/file_handle.h"
+
 extern char** environ;
 
 namespace platform {
@@ -33,23 +35,19 @@ constexpr int64_t kStopPollMs = 20;
 // Waits for the child until the deadline or until `stop` turns true; true when it was reaped,
 // with its wait status.
 bool waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* stop, int& status) {
-    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const FileHandle pidfd(::syscall(SYS_pidfd_open, pid, 0));
     for (;;) {
         pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR)) {
-            if (pidfd >= 0) ::close(pidfd);
-            return r == pid;
-        }
+        if (r == pid || (r < 0 && errno != EINTR)) return r == pid;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || (stop && *stop)) break;
-        if (pidfd >= 0) {
-            pollfd p{pidfd, POLLIN, 0};
+        if (pidfd) {
+            pollfd p{pidfd.fd(), POLLIN, 0};
             ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), stop ? kStopPollMs : 1000)));
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(left.count(), 10)));
         }
     }
-    if (pidfd >= 0) ::close(pidfd);
     ::kill(pid, SIGKILL);
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

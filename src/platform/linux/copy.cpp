@@ -11,18 +11,10 @@
 #include <memory>
 #include <utility>
 
+#include "platform/file_handle.h"
+
 namespace platform {
 namespace {
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
 
 // Stretch reported at a time: small enough for a cancel to take effect at once on a slow disk.
 constexpr size_t kReportedStretch = 8 << 20;
@@ -71,32 +63,32 @@ int copyInKernel(int in, int out, const CopyProgress& progress) {
 
 int copyContents(const std::string& source, const std::string& target, const CopyProgress& progress) {
     // Non-blocking open: a named pipe must not stall the copy; only regular files are copied.
-    Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (in.fd < 0) return errno;
+    FileHandle in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!in) return errno;
     struct stat sst;
-    if (::fstat(in.fd, &sst) != 0) return errno;
+    if (::fstat(in.fd(), &sst) != 0) return errno;
     if (S_ISDIR(sst.st_mode)) return EISDIR;
     if (!S_ISREG(sst.st_mode)) return EINVAL;
     // Not truncated on open: the target may turn out to be the source itself.
-    Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (out.fd < 0) return errno;
+    FileHandle out(::open(target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!out) return errno;
     struct stat tst;
-    if (::fstat(out.fd, &tst) != 0) return errno;
+    if (::fstat(out.fd(), &tst) != 0) return errno;
     if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) return EEXIST;
     if (S_ISDIR(tst.st_mode)) return EISDIR;
-    if (tst.st_size > 0 && ::ftruncate(out.fd, 0) != 0) return errno;
+    if (tst.st_size > 0 && ::ftruncate(out.fd(), 0) != 0) return errno;
     // A pair of file systems that refused a reflink once refuses it for every file: a tree of
     // small files is then spared one call per file.
     thread_local std::pair<dev_t, dev_t> noReflink{0, 0};
     const std::pair<dev_t, dev_t> devices{sst.st_dev, tst.st_dev};
     if (devices != noReflink) {
-        if (::ioctl(out.fd, FICLONE, in.fd) == 0)
+        if (::ioctl(out.fd(), FICLONE, in.fd()) == 0)
             return report(progress, static_cast<uint64_t>(sst.st_size)) ? 0 : ECANCELED;
         if (errno == EOPNOTSUPP || errno == EXDEV || errno == ENOTTY) noReflink = devices;
     }
-    ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    int rc = copyInKernel(in.fd, out.fd, progress);
-    return rc >= 0 ? rc : copyThroughBuffer(in.fd, out.fd, progress);
+    ::posix_fadvise(in.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    int rc = copyInKernel(in.fd(), out.fd(), progress);
+    return rc >= 0 ? rc : copyThroughBuffer(in.fd(), out.fd(), progress);
 }
 
 int renameWithoutReplacing(const std::string& from, const std::string& to) {

@@ -14,15 +14,12 @@ namespace {
 // Opens without waiting on a pipe, and keeps the file only when it is a regular one: a pipe or a
 // device of that name (or a link to one) would take the bytes, or hold up the writer for good.
 Result<FileHandle> openRegular(const NativePath& path, int flags) {
-    int fd = ::open(path.text().c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) return lastError();
+    FileHandle f(::open(path.text().c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+    if (!f) return lastError();
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::errc::invalid_argument;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return FileHandle{fd};
+    if (::fstat(f.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return std::errc::invalid_argument;
+    ::fcntl(f.fd(), F_SETFL, ::fcntl(f.fd(), F_GETFL) & ~O_NONBLOCK);
+    return f;
 }
 
 }  // namespace
@@ -35,19 +32,17 @@ Result<FileHandle> createEmpty(const NativePath& path) { return openRegular(path
 Result<FileHandle> createSparse(const NativePath& path) { return createEmpty(path); }
 
 Status createNewFile(const NativePath& path) {
-    int fd = ::open(path.text().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return lastError();
-    ::close(fd);
-    return {};
+    FileHandle f(::open(path.text().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    return statusOf(static_cast<bool>(f));
 }
 
-Status setFileLength(FileHandle f, int64_t length) {
-    return statusOf(::ftruncate(static_cast<int>(f), static_cast<off_t>(length)) == 0);
+Status setFileLength(const FileHandle& f, int64_t length) {
+    return statusOf(::ftruncate(f.fd(), static_cast<off_t>(length)) == 0);
 }
 
-Status writeAt(FileHandle f, const char* data, size_t n, int64_t offset) {
+Status writeAt(const FileHandle& f, const char* data, size_t n, int64_t offset) {
     while (n > 0) {
-        ssize_t w = ::pwrite(static_cast<int>(f), data, n, static_cast<off_t>(offset));
+        ssize_t w = ::pwrite(f.fd(), data, n, static_cast<off_t>(offset));
         if (w < 0) {
             if (errno == EINTR) continue;
             return lastError();
@@ -59,9 +54,9 @@ Status writeAt(FileHandle f, const char* data, size_t n, int64_t offset) {
     return {};
 }
 
-void closeFile(FileHandle f) {
-    if (f != kNoFile) ::close(static_cast<int>(f));
-}
+// Not retried after EINTR: Linux has released the descriptor by then, and a second close could
+// hit one another thread was just given.
+void FileHandle::closeNative(Native native) { ::close(static_cast<int>(native)); }
 
 Result<int64_t> fileSize(const NativePath& path) {
     struct stat st {};
@@ -74,20 +69,17 @@ Result<OpenedFile> openRegularForRead(const NativePath& path) {
     const std::string& text = path.text();
     if (text.empty() || text.find('\0') != std::string::npos) return std::errc::no_such_file_or_directory;
     // O_NONBLOCK keeps the open itself from waiting on a pipe; it changes nothing for files.
-    int fd = ::open(text.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return lastError();
+    FileHandle f(::open(text.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!f) return lastError();
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::errc why = S_ISDIR(st.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument;
-        ::close(fd);
-        return why;
-    }
-    return OpenedFile{fd, st.st_size};
+    if (::fstat(f.fd(), &st) != 0 || !S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument;
+    return OpenedFile{std::move(f), st.st_size};
 }
 
-Result<int64_t> readAt(FileHandle f, char* data, size_t n, int64_t offset) {
+Result<int64_t> readAt(const FileHandle& f, char* data, size_t n, int64_t offset) {
     for (;;) {
-        ssize_t r = ::pread(static_cast<int>(f), data, n, static_cast<off_t>(offset));
+        ssize_t r = ::pread(f.fd(), data, n, static_cast<off_t>(offset));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return lastError();
         return int64_t{r};

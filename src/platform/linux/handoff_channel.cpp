@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/env.h"
+#include "platform/file_handle.h"
 
 namespace platform {
 namespace {
@@ -45,20 +46,6 @@ Result<sockaddr_un> channelAddress(const std::string& channel, bool make) {
     std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
     return a;
 }
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Waits until the socket can be read or written, at most until `deadline`.
 bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadline) {
@@ -101,27 +88,27 @@ Result<std::string> readAll(int fd, std::chrono::steady_clock::time_point deadli
 
 class SocketListener final : public HandoffListener {
 public:
-    SocketListener(int fd, std::string path, std::function<std::string(const std::string&)> answer)
-        : fd_(fd), path_(std::move(path)), answer_(std::move(answer)) {
+    SocketListener(FileHandle fd, std::string path, std::function<std::string(const std::string&)> answer)
+        : fd_(std::move(fd)), path_(std::move(path)), answer_(std::move(answer)) {
         thread_ = std::thread([this] { loop(); });
     }
     ~SocketListener() override {
         stop_ = true;
-        ::shutdown(fd_, SHUT_RDWR);  // wakes the accept
+        ::shutdown(fd_.fd(), SHUT_RDWR);  // wakes the accept
         thread_.join();
-        ::close(fd_);
+        fd_.reset();
         ::unlink(path_.c_str());
     }
 
 private:
     void loop() {
         while (!stop_) {
-            int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (c < 0) {
+            FileHandle conn(::accept4(fd_.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (!conn) {
                 if (errno == EINTR || errno == ECONNABORTED) continue;
                 return;
             }
-            Fd conn(c);
+            const int c = conn.fd();
             ucred who{};
             socklen_t len = sizeof who;
             if (::getsockopt(c, SOL_SOCKET, SO_PEERCRED, &who, &len) != 0 || who.uid != ::getuid()) continue;
@@ -132,21 +119,17 @@ private:
         }
     }
 
-    int fd_;
+    FileHandle fd_;
     std::string path_;
     std::function<std::string(const std::string&)> answer_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
-Result<int> connectTo(const sockaddr_un& a) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return lastError();
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
-        auto err = lastError();
-        ::close(fd);
-        return err;
-    }
+Result<FileHandle> connectTo(const sockaddr_un& a) {
+    FileHandle fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd) return lastError();
+    if (::connect(fd.fd(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) return lastError();
     return fd;
 }
 
@@ -156,47 +139,31 @@ Result<std::unique_ptr<HandoffListener>> listenForHandoffs(const std::string& ch
                                                            std::function<std::string(const std::string&)> answer) {
     auto a = channelAddress(channel, true);
     if (!a) return a.error();
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return lastError();
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&*a), sizeof *a) != 0) {
-        if (errno != EADDRINUSE) {
-            auto err = lastError();
-            ::close(fd);
-            return err;
-        }
+    FileHandle fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd) return lastError();
+    if (::bind(fd.fd(), reinterpret_cast<const sockaddr*>(&*a), sizeof *a) != 0) {
+        if (errno != EADDRINUSE) return lastError();
         // A program of this profile listens already, or one that ended left its socket behind.
-        if (auto other = connectTo(*a)) {
-            ::close(*other);
-            ::close(fd);
-            return std::errc::file_exists;
-        }
+        if (connectTo(*a)) return std::errc::file_exists;
         ::unlink(a->sun_path);
-        if (::bind(fd, reinterpret_cast<const sockaddr*>(&*a), sizeof *a) != 0) {
-            auto err = lastError();
-            ::close(fd);
-            return err;
-        }
+        if (::bind(fd.fd(), reinterpret_cast<const sockaddr*>(&*a), sizeof *a) != 0) return lastError();
     }
-    if (::listen(fd, 8) != 0) {
-        auto err = lastError();
-        ::close(fd);
-        return err;
-    }
-    return std::unique_ptr<HandoffListener>(new SocketListener(fd, a->sun_path, std::move(answer)));
+    if (::listen(fd.fd(), 8) != 0) return lastError();
+    return std::unique_ptr<HandoffListener>(new SocketListener(std::move(fd), a->sun_path, std::move(answer)));
 }
 
 Result<std::string> sendHandoff(const std::string& channel, const std::string& message, int timeoutMs) {
     if (message.size() > kMostHandoffBytes) return std::errc::message_size;
     auto a = channelAddress(channel, false);
     if (!a) return a.error();
-    auto fd = connectTo(*a);
-    if (!fd) return fd.error();
-    Fd conn(*fd);
-    ::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) | O_NONBLOCK);
+    auto conn = connectTo(*a);
+    if (!conn) return conn.error();
+    const int fd = conn->fd();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!writeAll(*fd, message, deadline)) return std::errc::timed_out;
-    ::shutdown(*fd, SHUT_WR);
-    return readAll(*fd, deadline);
+    if (!writeAll(fd, message, deadline)) return std::errc::timed_out;
+    ::shutdown(fd, SHUT_WR);
+    return readAll(fd, deadline);
 }
 
 }  // namespace platform

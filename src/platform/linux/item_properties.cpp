@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/linux/file_status.h"
+#include "platform/file_handle.h"
 
 namespace platform {
 
@@ -36,12 +37,10 @@ namespace {
 
 // Descriptor-relative, like du: each folder is opened relative to its parent's descriptor, and
 // only entries that are not folders by their directory type need a status call.
-bool walk(int folderFd, TreeTotals& t, const std::function<bool(const TreeTotals&)>& progress) {
-    DIR* d = ::fdopendir(folderFd);
-    if (!d) {
-        ::close(folderFd);
-        return true;
-    }
+bool walk(FileHandle folder, TreeTotals& t, const std::function<bool(const TreeTotals&)>& progress) {
+    DIR* d = ::fdopendir(folder.fd());
+    if (!d) return true;
+    folder.release();  // closedir closes it
     const int fd = ::dirfd(d);
     while (dirent* e = ::readdir(d)) {
         const char* n = e->d_name;
@@ -57,8 +56,8 @@ bool walk(int folderFd, TreeTotals& t, const std::function<bool(const TreeTotals
                 continue;
             }
         }
-        int child = ::openat(fd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child >= 0 && !walk(child, t, progress)) {
+        FileHandle child(::openat(fd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (child && !walk(std::move(child), t, progress)) {
             ::closedir(d);
             return false;
         }
@@ -74,9 +73,9 @@ TreeTotals sumTree(const NativePath& folder) { return sumTree(folder, nullptr); 
 TreeTotals sumTree(const NativePath& folder, const std::function<bool(const TreeTotals&)>& progress) {
     const std::string& nativeFolder = folder.text();
     TreeTotals t;
-    int fd = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        walk(fd, t, progress);
+    FileHandle fd(::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd) {
+        walk(std::move(fd), t, progress);
         return t;
     }
     // A link to a folder is one entry of its own, as links inside a tree are: not entered.

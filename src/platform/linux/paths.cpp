@@ -11,6 +11,9 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/file_handle.h"
+#include "util/mutex.h"
+
 namespace platform {
 namespace {
 
@@ -65,44 +68,40 @@ public:
         // reads its own table at its first conversion.
         ::pthread_atfork(nullptr, nullptr, [] { driveTableForgetInChild(); });
     }
-    void forgetInChild() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
+    // The child of a fork is single-threaded; the mutex may have been held by a thread that does
+    // not exist there, so the child touches the descriptor without it.
+    void forgetInChild() NO_THREAD_SAFETY_ANALYSIS { fd_.reset(); }
     std::vector<Drive> get() {
-        std::lock_guard lk(mu_);
-        if (fd_ < 0 || changed()) reread();
+        util::MutexLock lk(mu_);
+        if (!fd_ || changed()) reread();
         return drives_;
     }
     uint64_t reads() {
-        std::lock_guard lk(mu_);
+        util::MutexLock lk(mu_);
         return reads_;
     }
 
 private:
-    bool changed() const {
-        pollfd p{fd_, POLLPRI, 0};
+    bool changed() const REQUIRES(mu_) {
+        pollfd p{fd_.fd(), POLLPRI, 0};
         return ::poll(&p, 1, 0) != 0;  // an error counts as a change too: read again
     }
-    void reread() {
-        if (fd_ < 0) fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    void reread() REQUIRES(mu_) {
+        if (!fd_) fd_ = FileHandle(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
         std::string text;
-        if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0) {
+        if (fd_ && ::lseek(fd_.fd(), 0, SEEK_SET) == 0) {
             char buf[16384];
-            for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+            for (ssize_t n; (n = ::read(fd_.fd(), buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
         }
         drives_ = drivesOf(text);
         ++reads_;
         // Without a descriptor there is no change event to wait for: read again next time.
-        if (fd_ >= 0 && text.empty()) {
-            ::close(fd_);
-            fd_ = -1;
-        }
+        if (text.empty()) fd_.reset();
     }
-    std::mutex mu_;
-    int fd_ = -1;
-    std::vector<Drive> drives_;
-    uint64_t reads_ = 0;
+    util::Mutex mu_;
+    FileHandle fd_ GUARDED_BY(mu_);
+    std::vector<Drive> drives_ GUARDED_BY(mu_);
+    uint64_t reads_ GUARDED_BY(mu_) = 0;
 };
 
 DriveTable& driveTable() {

@@ -102,7 +102,7 @@ Result<std::string> pictureThumbnailPng(const NativePath& picture, int size, con
     // path themselves, so a name swapped for a pipe cannot keep a worker waiting.
     auto opened = openRegularForRead(picture);
     if (!opened) return opened.error();
-    const FileHandle file = opened->handle;
+    FileHandle file = std::move(opened->handle);
     struct Loader {
         GdkPixbufLoader* p = gdk_pixbuf_loader_new();
         bool closed = false;
@@ -135,7 +135,7 @@ Result<std::string> pictureThumbnailPng(const NativePath& picture, int size, con
         // The header is enough to refuse a picture too large to decode.
         if (fit.tooLarge) break;
     }
-    closeFile(file);
+    file.reset();
     const bool closed = loader.close();
     GdkPixbuf* loaded = gdk_pixbuf_loader_get_pixbuf(loader.p);  // owned by the loader
     if (!fed || !closed || fit.tooLarge || !loaded) return std::errc::invalid_argument;

@@ -6,8 +6,15 @@ namespace platform {
 namespace {
 
 const SecretSchema* schema() {
-    static const SecretSchema s = {"app.oskeli.FileExplorer", SECRET_SCHEMA_NONE,
-                                   {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}}};
+    // libsecret's reserved fields stay zero.
+    static const SecretSchema s = [] {
+        SecretSchema made{};
+        made.name = "app.oskeli.FileExplorer";
+        made.flags = SECRET_SCHEMA_NONE;
+        made.attributes[0] = {"name", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        made.attributes[1] = {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return made;
+    }();
     return &s;
 }
 

@@ -135,14 +135,14 @@ ssize_t copySome(int sock, int fd, int64_t offset, int64_t count) {
 
 }  // namespace
 
-bool sendFileRange(intptr_t socket, FileHandle file, int64_t offset, int64_t count) {
+bool sendFileRange(intptr_t socket, const FileHandle& file, int64_t offset, int64_t count) {
     PipeSignalHeld held;
-    bool ok = sendRange(static_cast<int>(socket), static_cast<int>(file), offset, count);
+    bool ok = sendRange(static_cast<int>(socket), file.fd(), offset, count);
     if (!ok) held.discardRaised();
     return ok;
 }
 
-bool sendHeadAndFile(intptr_t socket, std::string_view head, FileHandle file, int64_t offset, int64_t count,
+bool sendHeadAndFile(intptr_t socket, std::string_view head, const FileHandle& file, int64_t offset, int64_t count,
                      std::chrono::milliseconds stall) {
     const int sock = static_cast<int>(socket);
     const int timeoutMs = static_cast<int>(std::clamp<int64_t>(stall.count(), 0, INT32_MAX));
@@ -155,15 +155,15 @@ bool sendHeadAndFile(intptr_t socket, std::string_view head, FileHandle file, in
         }
         sent += static_cast<size_t>(w);
     }
-    if (file == kNoFile || count == 0) return true;
+    if (!file || count == 0) return true;
     PipeSignalHeld held;
-    bool ok = sendRange(sock, static_cast<int>(file), offset, count, timeoutMs);
+    bool ok = sendRange(sock, file.fd(), offset, count, timeoutMs);
     if (!ok) held.discardRaised();
     return ok;
 }
 
-SendStep sendFileSome(intptr_t socket, FileHandle file, int64_t offset, int64_t count, int64_t limit) {
-    int sock = static_cast<int>(socket), fd = static_cast<int>(file);
+SendStep sendFileSome(intptr_t socket, const FileHandle& file, int64_t offset, int64_t count, int64_t limit) {
+    int sock = static_cast<int>(socket), fd = file.fd();
     SendStep step;
     int64_t want = std::min(count, limit);
     holdPipeSignalOnThisThread();

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/file_handle.h"
+
 
 namespace platform {
 
@@ -12,18 +14,17 @@ Result<NativePath> writeTempFile(const NativePath& dir, std::string_view pattern
     if (pattern.find('*') == std::string_view::npos) return std::errc::invalid_argument;
     for (int attempt = 0; attempt < 100; ++attempt) {
         NativePath path = *tempFileCandidate(dir, pattern);
-        int fd = ::open(path.text().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        FileHandle fd(::open(path.text().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!fd) {
             if (errno == EEXIST) continue;
             return lastError();
         }
         size_t off = 0;
         while (off < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+            ssize_t n = ::write(fd.fd(), bytes.data() + off, bytes.size() - off);
             if (n <= 0) break;  // a failed write is ignored
             off += static_cast<size_t>(n);
         }
-        ::close(fd);
         return path;
     }
     return std::errc::file_exists;

@@ -89,20 +89,11 @@ struct ZipWriter {
         // Never waits on a pipe: an item swapped for one after it was looked at fails the job.
         auto opened = openRegularForRead(NativePath::fromSystem(path));
         if (!opened) return failed(openFailure(path, opened.error()));
-        int fd = static_cast<int>(opened->handle);
+        const int fd = opened->handle.fd();
         struct stat st;
-        if (::fstat(fd, &st) != 0) {
-            ::close(fd);
-            return failed(errnoText(path, errno));
-        }
-        if (sameItem(st, self)) {
-            ::close(fd);
-            return {true, ""};
-        }
-        if (tick && !tick(read, name)) {
-            ::close(fd);
-            return zip::cancelledJob();
-        }
+        if (::fstat(fd, &st) != 0) return failed(errnoText(path, errno));
+        if (sameItem(st, self)) return {true, ""};
+        if (tick && !tick(read, name)) return zip::cancelledJob();
         ZipOutcome out = header(name, st);
         static thread_local char buf[1 << 16];
         off_t left = st.st_size;  // the size in the header is what gets written
@@ -118,7 +109,6 @@ struct ZipWriter {
             read += static_cast<uint64_t>(n);
             if (out.ok && tick && !tick(read, name)) out = zip::cancelledJob();
         }
-        ::close(fd);
         return out;
     }
 
@@ -318,11 +308,7 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
     Utf8Names names;
     auto opened = openRegularForRead(archive);
     if (!opened) return failed(openFailure(archivePath, opened.error()));
-    int fd = static_cast<int>(opened->handle);
-    struct CloseFd {
-        int fd;
-        ~CloseFd() { ::close(fd); }
-    } closeFd{fd};
+    const int fd = opened->handle.fd();  // closed after every reader of it is gone
     bool apart = false;
     if (ZipOutcome out = checkDeclared(fd, archivePath, spaceLeft, formats, apart); !out.ok) return out;
 
@@ -388,7 +374,8 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
                 return archive_entry_is_encrypted(e) ? zip::lockedEntry(r.get(), archivePath, !password.empty()) : out;
             if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
             if (mark && archive_entry_filetype(e) == AE_IFREG)
-                putOriginMark(NativePath::fromSystem(root + "/" + name), *mark);
+                ignoreFailure(putOriginMark(NativePath::fromSystem(root + "/" + name), *mark),
+                              "a volume that holds no marks keeps the file unmarked, as extraction by the shell does");
         }
         if (archive_write_close(w.get()) != ARCHIVE_OK) return failed(w.get(), "cannot finish extraction");
         return {true, ""};
@@ -409,24 +396,18 @@ Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archive, Formats f
     Utf8Names names;
     auto opened = openRegularForRead(archive);
     if (!opened) return opened.error();
-    int fd = static_cast<int>(opened->handle);
-    auto out = zip::listJudgingNames(
+    const int fd = opened->handle.fd();
+    return zip::listJudgingNames(
         [&](const std::string& charset) { return openReader(fd, formats, "", charset); },
         [](archive_entry* e) { return entryName(e, archive_entry_pathname_utf8, archive_entry_pathname); },
         zip::wholeFileName(archive.text()));
-    ::close(fd);
-    return out;
 }
 
 bool needsPassword(const NativePath& archive) {
     auto opened = openRegularForRead(archive);
     if (!opened) return false;
-    int fd = static_cast<int>(opened->handle);
-    ArchivePtr r = openReader(fd, Formats::Any);
-    bool out = r && zip::encryptedEntries(r.get());
-    r.reset();
-    ::close(fd);
-    return out;
+    ArchivePtr r = openReader(opened->handle.fd(), Formats::Any);
+    return r && zip::encryptedEntries(r.get());
 }
 
 }  // namespace platform

@@ -14,8 +14,8 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-HANDLE handleOf(FileHandle f) { return reinterpret_cast<HANDLE>(f); }
-FileHandle fileOf(HANDLE h) { return reinterpret_cast<FileHandle>(h); }
+HANDLE handleOf(const FileHandle& f) { return reinterpret_cast<HANDLE>(f.get()); }
+FileHandle fileOf(HANDLE h) { return FileHandle(reinterpret_cast<FileHandle::Native>(h)); }
 
 // A regular file on a disk: not a folder, not a device or a pipe (\\.\ names reach those).
 bool isRegular(HANDLE h) {
@@ -57,11 +57,7 @@ Result<FileHandle> openForWrite(const NativePath& path) {
 Result<FileHandle> createEmpty(const NativePath& path) {
     // Opened first and emptied only once it is known to be a regular file.
     auto f = keepRegular(openFile(path.text(), GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
-    if (f && !SetEndOfFile(handleOf(*f))) {
-        std::error_code e = win::lastWinError();
-        closeFile(*f);
-        return e;
-    }
+    if (f && !SetEndOfFile(handleOf(*f))) return win::lastWinError();
     return f;
 }
 
@@ -78,13 +74,13 @@ Status createNewFile(const NativePath& path) {
     return win::winStatus(static_cast<bool>(h));
 }
 
-Status setFileLength(FileHandle f, int64_t length) {
+Status setFileLength(const FileHandle& f, int64_t length) {
     FILE_END_OF_FILE_INFO eof{};
     eof.EndOfFile.QuadPart = length;
     return win::winStatus(SetFileInformationByHandle(handleOf(f), FileEndOfFileInfo, &eof, sizeof eof));
 }
 
-Status writeAt(FileHandle f, const char* data, size_t n, int64_t offset) {
+Status writeAt(const FileHandle& f, const char* data, size_t n, int64_t offset) {
     while (n > 0) {
         DWORD step = static_cast<DWORD>(std::min<size_t>(n, 1u << 30)), written = 0;
         OVERLAPPED o = at(offset);
@@ -97,9 +93,7 @@ Status writeAt(FileHandle f, const char* data, size_t n, int64_t offset) {
     return {};
 }
 
-void closeFile(FileHandle f) {
-    if (f != kNoFile) CloseHandle(handleOf(f));
-}
+void FileHandle::closeNative(Native native) { CloseHandle(reinterpret_cast<HANDLE>(native)); }
 
 Result<int64_t> fileSize(const NativePath& path) {
     WIN32_FILE_ATTRIBUTE_DATA a{};
@@ -127,7 +121,7 @@ Result<OpenedFile> openRegularForRead(const NativePath& path) {
     return OpenedFile{fileOf(h.release()), len.QuadPart};
 }
 
-Result<int64_t> readAt(FileHandle f, char* data, size_t n, int64_t offset) {
+Result<int64_t> readAt(const FileHandle& f, char* data, size_t n, int64_t offset) {
     DWORD step = static_cast<DWORD>(std::min<size_t>(n, 1u << 30)), got = 0;
     OVERLAPPED o = at(offset);
     if (ReadFile(handleOf(f), data, step, &got, &o)) return int64_t{got};

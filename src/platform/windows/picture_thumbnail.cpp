@@ -48,7 +48,7 @@ Result<std::string> pictureThumbnailPng(const NativePath& picture, int size, con
     // says why one cannot be read.
     auto opened = openRegularForRead(picture);
     if (!opened) return opened.error();
-    closeFile(opened->handle);
+    opened->handle.reset();  // opened only to refuse what is no regular file
     auto factory = win::shellPictureFactory(win::systemPath(picture.text()));
     if (!factory) return factory.error();
     auto png = win::shellPicturePng(**factory, size, text);

@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-HANDLE handleOf(FileHandle f) { return reinterpret_cast<HANDLE>(f); }
+HANDLE handleOf(const FileHandle& f) { return reinterpret_cast<HANDLE>(f.get()); }
 
 // The largest count one TransmitFile call takes.
 constexpr int64_t kTransmitMax = 0x7ffffffe;
@@ -46,7 +46,7 @@ int64_t readSome(HANDLE file, char* buf, size_t n, int64_t offset) {
 
 }  // namespace
 
-bool sendFileRange(intptr_t socket, FileHandle file, int64_t offset, int64_t count) {
+bool sendFileRange(intptr_t socket, const FileHandle& file, int64_t offset, int64_t count) {
     if (count < 0 || offset < 0) return false;
     // TransmitFile stops early at the end of a file without saying so: a file shorter than the
     // range must fail, not leave the peer waiting for the rest.
@@ -75,7 +75,7 @@ bool waitWritable(SOCKET s, int timeoutMs) {
 
 }  // namespace
 
-bool sendHeadAndFile(intptr_t socket, std::string_view head, FileHandle file, int64_t offset, int64_t count,
+bool sendHeadAndFile(intptr_t socket, std::string_view head, const FileHandle& file, int64_t offset, int64_t count,
                      std::chrono::milliseconds stall) {
     SOCKET s = static_cast<SOCKET>(socket);
     const int timeoutMs = static_cast<int>(std::clamp<int64_t>(stall.count(), 0, INT32_MAX));
@@ -88,7 +88,7 @@ bool sendHeadAndFile(intptr_t socket, std::string_view head, FileHandle file, in
         }
         sent += static_cast<size_t>(w);
     }
-    if (file == kNoFile || count == 0) return true;
+    if (!file || count == 0) return true;
     while (count > 0) {
         SendStep step = sendFileSome(socket, file, offset, count, count);
         offset += step.sent;
@@ -101,7 +101,7 @@ bool sendHeadAndFile(intptr_t socket, std::string_view head, FileHandle file, in
 
 // A non-blocking socket takes what fits in its buffer: read and sent through a buffer, so that
 // what the socket refuses is simply read again next time.
-SendStep sendFileSome(intptr_t socket, FileHandle file, int64_t offset, int64_t count, int64_t limit) {
+SendStep sendFileSome(intptr_t socket, const FileHandle& file, int64_t offset, int64_t count, int64_t limit) {
     SOCKET s = static_cast<SOCKET>(socket);
     SendStep step;
     const int64_t want = std::min(count, limit);

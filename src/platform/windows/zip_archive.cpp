@@ -63,21 +63,12 @@ struct ZipWriter {
     ZipOutcome addFile(const std::string& path, const std::string& name) {
         auto opened = openRegularForRead(NativePath::fromSystem(path));
         if (!opened) return failed(openFailure(path, opened.error()));
-        FileHandle f = opened->handle;
+        const FileHandle& f = opened->handle;
         int64_t size = opened->size;
         auto st = itemStatus(NativePath::fromSystem(path), FollowLinks::Yes);
-        if (!st) {
-            closeFile(f);
-            return failed(errorText(path, st.error()));
-        }
-        if (st->id == self) {
-            closeFile(f);
-            return {true, ""};
-        }
-        if (tick && !tick(read, name)) {
-            closeFile(f);
-            return zip::cancelledJob();
-        }
+        if (!st) return failed(errorText(path, st.error()));
+        if (st->id == self) return {true, ""};
+        if (tick && !tick(read, name)) return zip::cancelledJob();
         ZipOutcome out = header(name, false, size, st->mtime);
         static thread_local char buf[1 << 16];
         int64_t at = 0;  // the size in the header is what gets written
@@ -92,7 +83,6 @@ struct ZipWriter {
             read += static_cast<uint64_t>(*n);
             if (out.ok && tick && !tick(read, name)) out = zip::cancelledJob();
         }
-        closeFile(f);
         return out;
     }
 
@@ -233,7 +223,7 @@ std::string firstMissing(const std::string& folder) {
 }  // namespace
 
 void zip::removeExtracted(const std::string& nativePath) {
-    (void)removeTree(NativePath::fromSystem(nativePath));
+    ignoreFailure(removeTree(NativePath::fromSystem(nativePath)), "what stays is found and removed at the next start");
 }
 
 ZipOutcome writeZip(const std::vector<NativePath>& sourcePaths, const NativePath& archiveFile) {
@@ -282,7 +272,7 @@ ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& des
     const std::string wholeName = zip::wholeFileName(archivePath);
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return failed(openFailure(archivePath, opened.error()));
-    closeFile(opened->handle);
+    opened->handle.reset();  // opened only to refuse what is no regular file
     bool apart = false;
     if (ZipOutcome out = checkDeclared(archivePath, spaceLeft, formats, apart); !out.ok) return out;
 
@@ -342,7 +332,8 @@ ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& des
                 return archive_entry_is_encrypted(e) ? zip::lockedEntry(r.get(), archivePath, !password.empty()) : out;
             if (archive_write_finish_entry(w.get()) < ARCHIVE_WARN) return failed(w.get(), "cannot write entry");
             if (mark && archive_entry_filetype(e) == AE_IFREG)
-                putOriginMark(NativePath::fromSystem(under(root, name)), *mark);
+                ignoreFailure(putOriginMark(NativePath::fromSystem(under(root, name)), *mark),
+                              "a volume that holds no marks keeps the file unmarked, as extraction by the shell does");
         }
         if (archive_write_close(w.get()) != ARCHIVE_OK) return failed(w.get(), "cannot finish extraction");
         return {true, ""};
@@ -362,7 +353,7 @@ ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& des
 Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archiveFile, Formats formats) {
     auto opened = openRegularForRead(archiveFile);
     if (!opened) return opened.error();
-    closeFile(opened->handle);
+    opened->handle.reset();  // opened only to refuse what is no regular file
     return zip::listJudgingNames(
         [&](const std::string& charset) { return openReader(archiveFile.text(), formats, "", charset); },
         [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); }, zip::wholeFileName(archiveFile.text()));
@@ -371,7 +362,7 @@ Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archiveFile, Forma
 bool needsPassword(const NativePath& archive) {
     auto opened = openRegularForRead(archive);
     if (!opened) return false;
-    closeFile(opened->handle);
+    opened->handle.reset();  // opened only to refuse what is no regular file
     ArchivePtr r = openReader(archive.text(), Formats::Any);
     return r && zip::encryptedEntries(r.get());
 }

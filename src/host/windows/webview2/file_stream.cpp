@@ -7,7 +7,7 @@ namespace {
 
 class FileStream final : public IStream {
 public:
-    explicit FileStream(platform::OpenedFile file) : file_(file) {}
+    explicit FileStream(platform::OpenedFile file) : file_(std::move(file)) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;
@@ -79,7 +79,7 @@ public:
     HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
 private:
-    ~FileStream() { platform::closeFile(file_.handle); }
+    ~FileStream() = default;
 
     platform::OpenedFile file_;
     std::atomic<ULONG> refs_{1};
@@ -89,4 +89,4 @@ private:
 
 }  // namespace
 
-IStream* makeFileStream(platform::OpenedFile file) { return new FileStream(file); }
+IStream* makeFileStream(platform::OpenedFile file) { return new FileStream(std::move(file)); }

@@ -205,19 +205,21 @@ public:
     }
 
     void setClipboardFiles(const std::vector<platform::NativePath>& files, bool cut) override {
-        platform::putClipboardFiles(files, cut);
+        platform::ignoreFailure(platform::putClipboardFiles(files, cut), kHandOffUnreported);
     }
     std::vector<platform::NativePath> clipboardFiles() override {
         return platform::readClipboardFiles().valueOr({}).files;
     }
-    void setClipboardText(const std::string& text) override { platform::putClipboardText(text); }
+    void setClipboardText(const std::string& text) override {
+        platform::ignoreFailure(platform::putClipboardText(text), kHandOffUnreported);
+    }
     std::string clipboardText() override { return platform::readClipboardText().valueOr(""); }
 
     // The system's chooser waits for the user's choice: shown from a thread of its own, so the
     // window and the page's calls go on meanwhile.
     void chooseApplication(const platform::NativePath& file) override {
         std::thread([file] {
-            if (!platform::openWithChooser(file)) platform::openDefault(file);
+            if (!platform::openWithChooser(file)) platform::ignoreFailure(platform::openDefault(file), kHandOffUnreported);
         }).detach();
     }
 
@@ -362,7 +364,7 @@ private:
         ComRef<ICoreWebView2WebResourceResponse> response;
         if (picture.found) {
             // Streamed from the open file as the view reads it.
-            IStream* stream = makeFileStream({picture.file, picture.size});
+            IStream* stream = makeFileStream({std::move(picture.file), picture.size});
             env_->CreateWebResourceResponse(stream, 200, L"OK", headerLines(picture.headers).c_str(), response.put());
             stream->Release();
         } else {
