@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
         job = compressToZip(list, platform::toWindows(argv[3]), e, nullptr);
     } else if (packAs) {
         const std::vector<std::string> list{platform::toWindows(argv[2])};
-        job = compressToArchive(list, platform::toWindows(argv[3]), packFormatOf(mode.substr(9)), platform::PackLevel::Normal,
-                                e, nullptr);
+        job = compressToArchive(list, platform::toWindows(argv[3]), packFormatOf(mode.substr(9)),
+                                platform::PackLevel::Normal, e, nullptr);
     } else if (mode == "extract-asked") {
         job = extractZipAsked(platform::toWindows(argv[2]), platform::toWindows(argv[3]), PasteDecisions{}, e, nullptr);
     } else {

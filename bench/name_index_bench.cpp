@@ -36,7 +36,9 @@ long residentKiB() {
 }
 
 int usage(const char* self) {
-    std::fprintf(stderr, "usage: %s build ROOT FILE THREADS | load FILE | query FILE QUERY ROUNDS | contents ROOT TEXT THREADS\n", self);
+    std::fprintf(
+        stderr,
+        "usage: %s build ROOT FILE THREADS | load FILE | query FILE QUERY ROUNDS | contents ROOT TEXT THREADS\n", self);
     return 2;
 }
 
@@ -98,7 +100,9 @@ int main(int argc, char** argv) {
             total = a.total;
         }
         std::sort(ms.begin(), ms.end());
-        auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]; };
+        auto at = [&](double q) {
+            return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
+        };
         std::printf("query: hits %zu p50 %.2f ms p95 %.2f ms threads %u\n", total, at(0.5), at(0.95), o.threads);
         s.stop();
         return 0;
@@ -110,8 +114,9 @@ int main(int argc, char** argv) {
         limits.threads = static_cast<unsigned>(std::max(1, std::stoi(argv[4])));
         size_t files = 0;
         auto t0 = std::chrono::steady_clock::now();
-        searchContents(platform::toWindows(argv[2]), argv[3], limits, [] { return false; },
-                       [&](std::vector<ContentsHit>&& b) { files += b.size(); });
+        searchContents(
+            platform::toWindows(argv[2]), argv[3], limits, [] { return false; },
+            [&](std::vector<ContentsHit>&& b) { files += b.size(); });
         std::printf("contents: files %zu ms %.0f\n", files, msSince(t0));
         return 0;
     }

@@ -29,9 +29,9 @@ private:
     std::function<void()> write_;
     std::mutex mu_;
     std::condition_variable wake_, written_;
-    uint64_t asked_ = 0;     // marks so far
-    uint64_t covered_ = 0;   // the mark the newest finished write began after
+    uint64_t asked_ = 0;    // marks so far
+    uint64_t covered_ = 0;  // the mark the newest finished write began after
     uint64_t writes_ = 0;
     bool stop_ = false;
-    std::thread thread_;     // started by the first mark
+    std::thread thread_;  // started by the first mark
 };

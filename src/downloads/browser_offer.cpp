@@ -38,7 +38,8 @@ std::string takeOfferedLinks(Downloads& dl) {
         rows.swap(dl.offeredLinks);
     }
     util::Json out = util::Json::array();
-    for (const auto& r : rows) out.push_back({{"url", r.url}, {"name", r.name}, {"referrer", r.referrer}, {"start", r.start}});
+    for (const auto& r : rows)
+        out.push_back({{"url", r.url}, {"name", r.name}, {"referrer", r.referrer}, {"start", r.start}});
     return util::dumpJson(out);
 }
 

@@ -194,8 +194,8 @@ std::string downloadsJSON(Downloads& dl) {
                      d.ETA, d.Segments, d.Resumable, d.URL, false, d.Error, d.limit.rate());
         }
         for (const auto& h : dl.history)
-            writeRow(w, h.ID, h.Name, statusText(JobStatus::completed), 0, "", h.Path, h.Size, h.Size, 0.0, "", 0, false,
-                     h.URL, h.Verified, "", 0, h.Date);
+            writeRow(w, h.ID, h.Name, statusText(JobStatus::completed), 0, "", h.Path, h.Size, h.Size, 0.0, "", 0,
+                     false, h.URL, h.Verified, "", 0, h.Date);
     }
     w.endArray();
     return out;

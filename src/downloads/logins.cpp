@@ -22,7 +22,8 @@ std::optional<Login> keptLogin(const std::string& host) {
 
 bool keepLogin(const std::string& host, const Login& login) {
     if (host.empty() || login.user.empty()) return false;
-    return platform::storeSecret(secretName(host), util::dumpJson(util::Json{{"user", login.user}, {"password", login.password}}))
+    return platform::storeSecret(secretName(host),
+                                 util::dumpJson(util::Json{{"user", login.user}, {"password", login.password}}))
         .ok();
 }
 
@@ -37,8 +38,7 @@ bool setDownloadLogin(Downloads& dl, const util::Emitter& e, const std::string& 
         it->second->Sent.password = login.password;
         url = it->second->URL;
     }
-    if (remember && !keepLogin(http::hostOf(url), login))
-        util::tell(e, util::Notice::NoSecretStoreForLogin);
+    if (remember && !keepLogin(http::hostOf(url), login)) util::tell(e, util::Notice::NoSecretStoreForLogin);
     retryDownload(dl, e, id);
     return true;
 }

@@ -18,7 +18,7 @@ void completeJob(Downloads& dl, const util::Emitter& e, const RunContext& run, b
         util::MutexLock lk(run.dl.dlMu);
         if (run.presentLocked()) {
             run.dl.history.push_back({run.job->ID, run.job->Name, run.path, nowStamp(), verified, run.job->URL,
-                                  std::max(run.job->Total, run.job->Done)});
+                                      std::max(run.job->Total, run.job->Done)});
             run.dl.downloads.erase(run.id);
             name = run.job->Name;
             recorded = true;

@@ -87,8 +87,8 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
     constexpr int kMaxStartsOver = 3;
     bool triedKeptLogin = false;
     for (int startsOver = 0;; ++startsOver) {
-        ProbeResult probe = probeTotalRange(url, dl.tuning.probeTimeoutMs, [&probeStop] { return probeStop(); },
-                                            run.job->Sent);
+        ProbeResult probe = probeTotalRange(
+            url, dl.tuning.probeTimeoutMs, [&probeStop] { return probeStop(); }, run.job->Sent);
         {
             util::MutexLock lk(run.dl.dlMu);
             if (!probe.stopped && run.ownsJobLocked()) {

@@ -141,7 +141,7 @@ std::string copyOutOfArchive(FileJobs& jobs, const std::vector<std::string>& pla
         return "";
     }
     ArchivePlace place = picked->first;
-    return extractPicksAsked(jobs, [place] { return archiveFileOf(place); },
-                             placeText(ArchivePlace{place.archive, place.nested, ""}), std::move(picked->second),
-                             destination, answers, e, std::move(relist));
+    return extractPicksAsked(
+        jobs, [place] { return archiveFileOf(place); }, placeText(ArchivePlace{place.archive, place.nested, ""}),
+        std::move(picked->second), destination, answers, e, std::move(relist));
 }

@@ -149,7 +149,8 @@ platform::Result<platform::NativePath> entryCopy(const platform::NativePath& fil
     const std::string key = stateOf(file) + "\n" + inner;
     {
         std::lock_guard lk(cacheMu);
-        if (auto it = copies.find(key); it != copies.end() && platform::itemExists(it->second, platform::FollowLinks::No))
+        if (auto it = copies.find(key);
+            it != copies.end() && platform::itemExists(it->second, platform::FollowLinks::No))
             return it->second;
     }
     auto entries = archiveEntries(file);

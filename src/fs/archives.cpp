@@ -104,13 +104,15 @@ struct Job {
 void announce(const Job& job, const platform::ZipOutcome& out, const util::Emitter& e, const Relist& relist) {
     if (!out.ok) {
         if (out.cancelled) util::tell(e, job.cancelled);
-        else util::tell(e, job.failed, {firstLine(out.message)});
+        else
+            util::tell(e, job.failed, {firstLine(out.message)});
         util::emit(e, util::Signal::ArchiveDone, false, job.destination);
         return;
     }
     util::tell(e, job.done, {lastElement(job.destination)});
     if (out.skipped > 0) util::emit(e, util::Signal::ArchiveDone, true, job.destination, out.skipped);
-    else util::emit(e, util::Signal::ArchiveDone, true, job.destination);
+    else
+        util::emit(e, util::Signal::ArchiveDone, true, job.destination);
     if (relist) relist(job.relistFolder);
 }
 
@@ -122,21 +124,22 @@ std::thread start(Job job, const util::Emitter& e, Relist relist) {
 
 // The job as a file job of `kind`: its progress, speed and Cancel in the page's job panel.
 std::string startFileJob(FileJobs& jobs, const char* kind, Job job, const util::Emitter& e, Relist relist) {
-    return startWorkJob(jobs, e, kind, [job = std::move(job), e, relist = std::move(relist)](const WorkTick& tick) mutable {
-        const uint64_t total = job.total ? std::max<uint64_t>(job.total(), 1) : 1;
-        tick(0, total, "");
-        platform::ZipOutcome out = job.work(job.destination, [&](uint64_t done, const std::string& current) {
-            return tick(done, total, current);
+    return startWorkJob(
+        jobs, e, kind, [job = std::move(job), e, relist = std::move(relist)](const WorkTick& tick) mutable {
+            const uint64_t total = job.total ? std::max<uint64_t>(job.total(), 1) : 1;
+            tick(0, total, "");
+            platform::ZipOutcome out = job.work(
+                job.destination, [&](uint64_t done, const std::string& current) { return tick(done, total, current); });
+            announce(job, out, e, relist);
+            return out.ok;
         });
-        announce(job, out, e, relist);
-        return out.ok;
-    });
 }
 
 // The bytes of a file, 0 when it cannot be looked at.
 uint64_t fileBytes(const std::string& path) {
     auto native = platform::toNativePath(path);
-    auto st = native ? platform::itemStatus(*native, platform::FollowLinks::Yes) : platform::Result<platform::ItemStatus>(std::errc::invalid_argument);
+    auto st = native ? platform::itemStatus(*native, platform::FollowLinks::Yes)
+                     : platform::Result<platform::ItemStatus>(std::errc::invalid_argument);
     return st ? static_cast<uint64_t>(st->size) : 0;
 }
 
@@ -302,7 +305,8 @@ std::optional<Job> compressJob(std::vector<std::string> sources, const std::stri
         freeArchivePath(destination.empty() ? defaultArchivePath(sources, choice.ending) : destination, choice.ending);
 
     util::tell(e, util::Notice::Compressing);
-    auto work = [sources, archive, choice, level](std::string&, const platform::ArchiveTick& tick) -> platform::ZipOutcome {
+    auto work = [sources, archive, choice, level](std::string&,
+                                                  const platform::ArchiveTick& tick) -> platform::ZipOutcome {
         std::vector<platform::NativePath> natives;
         std::string why;
         for (const auto& s : sources) {
@@ -317,11 +321,13 @@ std::optional<Job> compressJob(std::vector<std::string> sources, const std::stri
     auto total = [sources] {
         uint64_t bytes = 0;
         for (const auto& s : sources)
-            if (auto native = platform::toNativePath(s)) bytes += platform::countTree(*native, [] { return false; }).bytes;
+            if (auto native = platform::toNativePath(s))
+                bytes += platform::countTree(*native, [] { return false; }).bytes;
         return bytes;
     };
-    return Job{archive, parentFolder(archive), util::Notice::ArchiveCreated, util::Notice::CompressFailed, work, total,
-               util::Notice::CompressCancelled};
+    return Job{
+        archive, parentFolder(archive),          util::Notice::ArchiveCreated, util::Notice::CompressFailed, work,
+        total,   util::Notice::CompressCancelled};
 }
 
 std::thread compressWith(std::vector<std::string> sources, const std::string& destination, PackChoice choice,
@@ -421,15 +427,20 @@ std::optional<Job> extractJob(const std::string& archive, const std::string& des
     if (!answers) return std::nullopt;
     util::tell(e, util::Notice::Extracting);
     auto work = [archive, destination, answers = *answers, password](std::string& chosen,
-                                                                                const platform::ArchiveTick& tick) {
+                                                                     const platform::ArchiveTick& tick) {
         std::string why;
         auto source = existingNative(archive, why);
         if (!source) return platform::ZipOutcome{false, why};
         return extractAsked(*source, archive, destination, {}, answers, password, chosen, tick);
     };
     std::string shown = destination.empty() ? parentFolder(archive) : destination;
-    return Job{shown, parentFolder(archive), util::Notice::ExtractedTo, util::Notice::ExtractFailed, work,
-               [archive] { return fileBytes(archive); }, util::Notice::ExtractCancelled};
+    return Job{shown,
+               parentFolder(archive),
+               util::Notice::ExtractedTo,
+               util::Notice::ExtractFailed,
+               work,
+               [archive] { return fileBytes(archive); },
+               util::Notice::ExtractCancelled};
 }
 
 }  // namespace
@@ -457,12 +468,13 @@ std::string startExtractJob(FileJobs& jobs, const std::string& archive, const st
 }
 
 std::string extractPicksAsked(FileJobs& jobs, std::function<platform::Result<platform::NativePath>()> file,
-                              const std::string& archive, std::vector<std::string> picks, const std::string& destination,
-                              const std::optional<PasteDecisions>& answers, const util::Emitter& e, Relist relist) {
+                              const std::string& archive, std::vector<std::string> picks,
+                              const std::string& destination, const std::optional<PasteDecisions>& answers,
+                              const util::Emitter& e, Relist relist) {
     if (!answers || picks.empty() || destination.empty()) return "";
     util::tell(e, util::Notice::Extracting);
-    auto work = [file, archive, picks = std::move(picks), destination,
-                 answers = *answers](std::string& chosen, const platform::ArchiveTick& tick) {
+    auto work = [file, archive, picks = std::move(picks), destination, answers = *answers](
+                    std::string& chosen, const platform::ArchiveTick& tick) {
         auto source = file();
         if (!source) return platform::ZipOutcome{false, archive + ": not a readable archive"};
         return extractAsked(*source, archive, destination, picks, answers, "", chosen, tick);

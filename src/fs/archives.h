@@ -79,8 +79,9 @@ std::thread extractZipAsked(const std::string& archive, const std::string& desti
 // archiveConflicts' of those entries; "archive_done" names the destination. It runs as a file job
 // of kind "extract" (startExtractJob); its id, "" when nothing started.
 std::string extractPicksAsked(FileJobs& jobs, std::function<platform::Result<platform::NativePath>()> file,
-                              const std::string& archive, std::vector<std::string> picks, const std::string& destination,
-                              const std::optional<PasteDecisions>& answers, const util::Emitter& e, Relist relist);
+                              const std::string& archive, std::vector<std::string> picks,
+                              const std::string& destination, const std::optional<PasteDecisions>& answers,
+                              const util::Emitter& e, Relist relist);
 
 // compressToArchive and extractZipAsked (with `password` as extractArchiveAsked's) as file jobs:
 // the same work and the same toasts and "archive_done", with "file_job_progress" of kind

@@ -86,7 +86,8 @@ struct Search {
             size_t from = at - begin > kMaxLineBytes / 2 ? at - begin - kMaxLineBytes / 2 : 0;
             while (from > 0 && (static_cast<unsigned char>(line[from]) & 0xC0) == 0x80) --from;
             size_t len = std::min(kMaxLineBytes, line.size() - from);
-            while (from + len < line.size() && len > 0 && (static_cast<unsigned char>(line[from + len]) & 0xC0) == 0x80) --len;
+            while (from + len < line.size() && len > 0 && (static_cast<unsigned char>(line[from + len]) & 0xC0) == 0x80)
+                --len;
             line = line.substr(from, len);
         }
         ContentsHit hit;
@@ -114,7 +115,8 @@ struct Search {
                 if (systemFolders.count(child.text())) continue;
                 std::string sub = prefix + std::string(name) + "\\";
                 if (pool.wantsWork()) tasks.push_back(pool.submit([this, child, sub] { walk(child, sub); }));
-                else walk(child, sub);
+                else
+                    walk(child, sub);
                 continue;
             }
             if (isArchiveName(name)) continue;
@@ -129,8 +131,8 @@ struct Search {
 
 bool isArchiveName(std::string_view name) {
     static const std::unordered_set<std::string> endings = {
-        ".zip", ".7z", ".rar", ".tar", ".gz", ".tgz", ".bz2", ".tbz2", ".xz", ".txz", ".zst", ".lz", ".lzma",
-        ".lz4", ".cab", ".iso", ".jar", ".apk", ".deb", ".rpm", ".cpio", ".lha", ".lzh", ".z", ".war", ".whl"};
+        ".zip", ".7z",  ".rar", ".tar", ".gz",  ".tgz", ".bz2", ".tbz2", ".xz",  ".txz", ".zst", ".lz",  ".lzma",
+        ".lz4", ".cab", ".iso", ".jar", ".apk", ".deb", ".rpm", ".cpio", ".lha", ".lzh", ".z",   ".war", ".whl"};
     std::string ending(extensionOf(name));
     std::transform(ending.begin(), ending.end(), ending.begin(), asciiLower);
     return endings.count(ending) != 0;

@@ -22,7 +22,7 @@ struct ContentsLimits {
 
 struct ContentsHit {
     fileEntry entry;
-    std::string line;  // the first line that holds the text, cut to a few hundred bytes
+    std::string line;    // the first line that holds the text, cut to a few hundred bytes
     int64_t lineNo = 0;  // counted from 1
 };
 

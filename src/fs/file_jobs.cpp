@@ -223,29 +223,30 @@ std::string startPropertiesJob(FileJobs& jobs, const util::Emitter& e, const std
 std::string startWorkJob(FileJobs& jobs, const util::Emitter& e, const std::string& kind,
                          std::function<bool(const WorkTick& tick)> work) {
     const auto interval = jobs.progressInterval;
-    return launch(jobs, [e, kind, work = std::move(work), interval](const std::string& id, const std::atomic<bool>& cancel) {
-        Reporter r(e, id, kind, interval);
-        JobFigures& f = r.figures();
-        f.itemsTotal = 1;
-        r.report(true);
-        WorkTick tick = [&](uint64_t done, uint64_t total, const std::string& current) {
-            if (f.counting && total > 0) {
-                f.bytesTotal = total;
-                r.countingDone();
-                r.report(true);
-            }
-            f.bytesDone = std::min(done, f.bytesTotal);
-            f.current = current;
-            r.report();
-            return !cancel;
-        };
-        const bool ok = work(tick);
-        if (f.counting) r.countingDone();
-        f.itemsDone = ok ? 1 : 0;
-        if (ok) f.bytesDone = f.bytesTotal;
-        r.report(true);
-        r.finish(f.itemsDone, cancel && !ok, {});
-    });
+    return launch(jobs,
+                  [e, kind, work = std::move(work), interval](const std::string& id, const std::atomic<bool>& cancel) {
+                      Reporter r(e, id, kind, interval);
+                      JobFigures& f = r.figures();
+                      f.itemsTotal = 1;
+                      r.report(true);
+                      WorkTick tick = [&](uint64_t done, uint64_t total, const std::string& current) {
+                          if (f.counting && total > 0) {
+                              f.bytesTotal = total;
+                              r.countingDone();
+                              r.report(true);
+                          }
+                          f.bytesDone = std::min(done, f.bytesTotal);
+                          f.current = current;
+                          r.report();
+                          return !cancel;
+                      };
+                      const bool ok = work(tick);
+                      if (f.counting) r.countingDone();
+                      f.itemsDone = ok ? 1 : 0;
+                      if (ok) f.bytesDone = f.bytesTotal;
+                      r.report(true);
+                      r.finish(f.itemsDone, cancel && !ok, {});
+                  });
 }
 
 bool cancelFileJob(FileJobs& jobs, const std::string& id) {

@@ -19,7 +19,10 @@ std::string readFilePartBase64(const std::string& path, int64_t offset, int64_t 
     bool failed = false;
     while (got < want) {
         auto n = platform::readAt(opened->handle, bytes.data() + got, static_cast<size_t>(want - got), offset + got);
-        if (!n) { failed = true; break; }
+        if (!n) {
+            failed = true;
+            break;
+        }
         if (*n == 0) break;
         got += *n;
     }
@@ -27,4 +30,3 @@ std::string readFilePartBase64(const std::string& path, int64_t offset, int64_t 
     bytes.resize(static_cast<size_t>(got));
     return util::base64Encode(bytes);
 }
-

@@ -28,8 +28,8 @@ int64_t localMidnight(int64_t y, int64_t m, int64_t d) {
     const int64_t utc = daysFromCivil(y, m, d) * 86400;
     auto tm = platform::localCalendar(utc);
     if (!tm) return utc;
-    const int64_t shown = daysFromCivil(tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday) * 86400 +
-                          tm->tm_hour * 3600 + tm->tm_min * 60 + tm->tm_sec;
+    const int64_t shown = daysFromCivil(tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday) * 86400 + tm->tm_hour * 3600 +
+                          tm->tm_min * 60 + tm->tm_sec;
     return utc - (shown - utc);
 }
 
@@ -51,11 +51,16 @@ std::optional<int64_t> readSize(std::string_view s) {
     std::string unit = util::toLowerSimple(s.substr(i));
     double scale = 1;
     if (unit == "" || unit == "b") scale = 1;
-    else if (unit == "kb" || unit == "k") scale = 1024.0;
-    else if (unit == "mb" || unit == "m") scale = 1024.0 * 1024;
-    else if (unit == "gb" || unit == "g") scale = 1024.0 * 1024 * 1024;
-    else if (unit == "tb" || unit == "t") scale = 1024.0 * 1024 * 1024 * 1024;
-    else return std::nullopt;
+    else if (unit == "kb" || unit == "k")
+        scale = 1024.0;
+    else if (unit == "mb" || unit == "m")
+        scale = 1024.0 * 1024;
+    else if (unit == "gb" || unit == "g")
+        scale = 1024.0 * 1024 * 1024;
+    else if (unit == "tb" || unit == "t")
+        scale = 1024.0 * 1024 * 1024 * 1024;
+    else
+        return std::nullopt;
     double bytes = number * scale;
     if (bytes > 9.0e18) return std::nullopt;
     return static_cast<int64_t>(bytes);
@@ -79,9 +84,12 @@ bool readSizeFilter(std::string_view v, IndexQuery& q) {
     auto n = readSize(v.substr(op.size()));
     if (!n) return false;
     if (op == ">") q.sizeMin = std::max(q.sizeMin, *n + 1);
-    else if (op == ">=") q.sizeMin = std::max(q.sizeMin, *n);
-    else if (op == "<") q.sizeMax = std::min(q.sizeMax, *n - 1);
-    else if (op == "<=") q.sizeMax = std::min(q.sizeMax, *n);
+    else if (op == ">=")
+        q.sizeMin = std::max(q.sizeMin, *n);
+    else if (op == "<")
+        q.sizeMax = std::min(q.sizeMax, *n - 1);
+    else if (op == "<=")
+        q.sizeMax = std::min(q.sizeMax, *n);
     else {
         q.sizeMin = std::max(q.sizeMin, *n);
         q.sizeMax = std::min(q.sizeMax, *n);
@@ -117,7 +125,8 @@ void addWord(IndexQuery& q, std::string_view word) {
     if (word.empty()) return;
     std::string low = util::toLowerSimple(word);
     if (low.find_first_of("*?") != std::string::npos) q.patterns.push_back(std::move(low));
-    else q.words.push_back(std::move(low));
+    else
+        q.words.push_back(std::move(low));
 }
 
 // One term as typed (quotes already taken off when `quoted`).
@@ -134,7 +143,8 @@ void addTerm(IndexQuery& q, std::string_view term, bool quoted, int64_t now) {
             size_t at = 0;
             while (at <= value.size()) {
                 size_t cut = value.find_first_of(";,", at);
-                std::string_view one = value.substr(at, cut == std::string_view::npos ? std::string_view::npos : cut - at);
+                std::string_view one =
+                    value.substr(at, cut == std::string_view::npos ? std::string_view::npos : cut - at);
                 while (!one.empty() && one.front() == '.') one.remove_prefix(1);
                 if (!one.empty()) q.endings.push_back(util::toLowerSimple(one));
                 if (cut == std::string_view::npos) break;
@@ -196,7 +206,8 @@ IndexQuery parseIndexQuery(std::string_view text, int64_t now) {
         }
         if (text[i] == '"') {
             size_t end = text.find('"', i + 1);
-            std::string_view inside = text.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1);
+            std::string_view inside =
+                text.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1);
             addTerm(q, inside, true, now);
             i = end == std::string_view::npos ? text.size() : end + 1;
             continue;

@@ -18,9 +18,9 @@
 namespace name_index {
 
 struct IndexQuery {
-    std::vector<std::string> words;     // lower-cased
-    std::vector<std::string> patterns;  // lower-cased, with * and ?
-    std::vector<std::string> endings;   // lower-cased, without the dot
+    std::vector<std::string> words;                      // lower-cased
+    std::vector<std::string> patterns;                   // lower-cased, with * and ?
+    std::vector<std::string> endings;                    // lower-cased, without the dot
     int64_t sizeMin = INT64_MIN, sizeMax = INT64_MAX;    // inclusive
     int64_t mtimeMin = INT64_MIN, mtimeMax = INT64_MAX;  // [min, max)
     bool filesOnly = false, foldersOnly = false;

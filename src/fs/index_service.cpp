@@ -35,7 +35,7 @@ struct Hit {
     std::string_view name;
     bool isDir;
     int64_t size, mtime;
-    uint32_t id;              // in the index; kNoParent for a fresh entry
+    uint32_t id;                // in the index; kNoParent for a fresh entry
     const std::string* folder;  // a fresh entry's folder
     platform::FileInfo info;
 };
@@ -115,7 +115,8 @@ void NameIndexService::runBackground() {
     if (!cacheFile_.empty()) {
         if (auto bytes = platform::readWholeFile(cacheFile_, kMaxIndexFileBytes)) {
             auto loaded = std::make_shared<NameIndex>();
-            if (decodeIndex(*bytes, *loaded)) publish(std::move(loaded), std::chrono::steady_clock::time_point::min(), false);
+            if (decodeIndex(*bytes, *loaded))
+                publish(std::move(loaded), std::chrono::steady_clock::time_point::min(), false);
         }
     }
     for (auto wait = firstAfter_;; wait = every_) {
@@ -206,7 +207,8 @@ void NameIndexService::watch(const std::string& windowsFolder) {
             return;
         }
     }
-    auto native = folder.empty() ? std::optional<platform::NativePath>(platform::NativePath()) : platform::toNativePath(folder);
+    auto native =
+        folder.empty() ? std::optional<platform::NativePath>(platform::NativePath()) : platform::toNativePath(folder);
     if (native) (void)platform::watchNativeFolder(*monitor_, *native);
 }
 
@@ -270,8 +272,10 @@ IndexAnswer NameIndexService::search(std::string_view text, const IndexSearchOpt
     answer.hits.reserve(order.size());
     for (uint32_t k : order) {
         const Hit& h = hits[k];
-        if (h.id != kNoParent) answer.hits.push_back(newFileEntry(x->path(h.id), std::string(h.name), entryInfo(*x, h.id)));
-        else answer.hits.push_back(newFileEntry(childPath(*h.folder, h.name), std::string(h.name), h.info));
+        if (h.id != kNoParent)
+            answer.hits.push_back(newFileEntry(x->path(h.id), std::string(h.name), entryInfo(*x, h.id)));
+        else
+            answer.hits.push_back(newFileEntry(childPath(*h.folder, h.name), std::string(h.name), h.info));
     }
     return answer;
 }

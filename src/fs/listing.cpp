@@ -94,7 +94,8 @@ size_t listDirectoryCounted(Settings& s, const util::Emitter& e, const std::stri
             t, order, text.inParts() ? kListingPartBytes : 0,
             [&](std::string part, bool end) {
                 if (end) last = std::move(part);
-                else text.add(std::move(part));
+                else
+                    text.add(std::move(part));
             },
             kFirstListingPartBytes);
     }  // the table is gone before the last part travels

@@ -40,7 +40,8 @@ uint32_t NameIndex::find(std::string_view windowsPath) const {
     // The longest root that holds the path first: a root below another is only listed there.
     std::vector<uint32_t> byLength(rootCount);
     for (uint32_t r = 0; r < rootCount; ++r) byLength[r] = r;
-    std::sort(byLength.begin(), byLength.end(), [&](uint32_t a, uint32_t b) { return name(a).size() > name(b).size(); });
+    std::sort(byLength.begin(), byLength.end(),
+              [&](uint32_t a, uint32_t b) { return name(a).size() > name(b).size(); });
     for (uint32_t r : byLength) {
         std::string_view root = name(r);
         if (windowsPath.substr(0, root.size()) != root) continue;
@@ -69,8 +70,7 @@ uint32_t NameIndex::find(std::string_view windowsPath) const {
 
 size_t NameIndex::bytesHeld() const {
     return names.capacity() + lowered.capacity() +
-           (nameAt.capacity() + parent.capacity() + firstChild.capacity() + childCount.capacity()) *
-               sizeof(uint32_t) +
+           (nameAt.capacity() + parent.capacity() + firstChild.capacity() + childCount.capacity()) * sizeof(uint32_t) +
            (size.capacity() + mtime.capacity()) * sizeof(int64_t) + flags.capacity();
 }
 

@@ -29,11 +29,11 @@ enum Flag : uint8_t {
 };
 
 struct NameIndex {
-    std::string names;    // every name followed by a NUL
+    std::string names;  // every name followed by a NUL
     // Every name lower-cased (see lowerName), at the same offsets as in `names`.
     std::string lowered;
-    std::vector<uint32_t> nameAt;  // where entry i's name starts in both buffers
-    std::vector<uint32_t> parent;         // kNoParent for a root
+    std::vector<uint32_t> nameAt;                  // where entry i's name starts in both buffers
+    std::vector<uint32_t> parent;                  // kNoParent for a root
     std::vector<uint32_t> firstChild, childCount;  // a folder's block of children
     std::vector<int64_t> size, mtime;
     std::vector<uint8_t> flags;

@@ -366,9 +366,8 @@ static bool refusedMove(const std::string& source, bool move, const util::Emitte
     return true;
 }
 
-int64_t pasteFiles(const std::vector<std::string>& sources, PasteOperation operation,
-                   const std::string& destination, const std::function<void()>& emptyClipboard,
-                   const util::Emitter& e) {
+int64_t pasteFiles(const std::vector<std::string>& sources, PasteOperation operation, const std::string& destination,
+                   const std::function<void()>& emptyClipboard, const util::Emitter& e) {
     const bool move = operation == PasteOperation::Cut;
     StagingScope staging(destination);
     int64_t count = 0;
@@ -385,7 +384,8 @@ int64_t pasteFilesResolved(const std::vector<std::string>& sources, PasteOperati
     StagingScope staging(destination);
     int64_t count = 0;
     for (const auto& s : sources)
-        if (!refusedMove(s, move, e) && pasteResolvedOne(s, move, destination, decisions, kNoHooks) == PasteOutcome::Pasted)
+        if (!refusedMove(s, move, e) &&
+            pasteResolvedOne(s, move, destination, decisions, kNoHooks) == PasteOutcome::Pasted)
             ++count;
     if (move && emptyClipboard) emptyClipboard();
     return count;

@@ -33,9 +33,8 @@ using PasteDecisions = std::map<std::string, PasteDecision>;  // by source path 
 // called, whatever the count.
 // A drive root or the home folder is never moved away: for a Cut it is left out, not counted,
 // and reported with an "error_toast" through `e`.
-int64_t pasteFiles(const std::vector<std::string>& sources, PasteOperation operation,
-                   const std::string& destination, const std::function<void()>& emptyClipboard,
-                   const util::Emitter& e = {});
+int64_t pasteFiles(const std::vector<std::string>& sources, PasteOperation operation, const std::string& destination,
+                   const std::function<void()>& emptyClipboard, const util::Emitter& e = {});
 
 // The same paste, except that nothing in the destination is replaced without the user's word.
 // `decisions` map a source path to its answer for the sources whose name is taken in the

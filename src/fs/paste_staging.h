@@ -56,4 +56,3 @@ struct StagingRecovery {
 // items back, and removes the records. `running` tells whether a process id is in use.
 StagingRecovery recoverStaging(const platform::NativePath& profile, int64_t self,
                                const std::function<bool(int64_t pid)>& running);
-

@@ -118,7 +118,8 @@ int64_t restoreFromRecycleBin(const std::vector<std::string>& ids, const PasteDe
         if (done) ++count;
         else if (done.error() == std::errc::operation_not_permitted)
             util::tell(e, util::Notice::RestoreToOtherDrive, {item.name});
-        else util::tell(e, util::Notice::RestoreFailed, {item.name});
+        else
+            util::tell(e, util::Notice::RestoreFailed, {item.name});
     }
     return count;
 }

@@ -127,7 +127,10 @@ struct Invoker<R (*)(App&, A...)> {
 // One letter per argument as the page sends it: s text (a path list included), b boolean,
 // i integer, l list of texts. A type whose decoder says it reads a text (`kFromText`) is a text.
 template <class T>
-constexpr char kArgKind = requires { Decode<T>::kFromText; } ? 's' : 0;
+constexpr char kArgKind = requires {
+    Decode<T>::kFromText;
+}
+? 's' : 0;
 template <>
 constexpr char kArgKind<std::string> = 's';
 template <>

@@ -16,7 +16,8 @@ std::string browserHostManifest(const std::string& hostPath, bool firefox) {
                  {"path", hostPath},
                  {"type", "stdio"}};
     if (firefox) m["allowed_extensions"] = util::Json::array({kExtensionFirefoxId});
-    else m["allowed_origins"] = util::Json::array({kExtensionOrigin});
+    else
+        m["allowed_origins"] = util::Json::array({kExtensionOrigin});
     return util::dumpJson(m, 2);
 }
 

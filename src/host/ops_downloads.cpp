@@ -70,8 +70,10 @@ bool opSetDownloadProxy(App& app, std::string mode, std::string type, std::strin
     if (!setDownloadProxy(app.settings, mode, type, host, port, user)) return false;
     // The password lives in the system's secret store only. An empty one keeps the one kept.
     bool kept = true;
-    if (user.empty()) platform::ignoreFailure(platform::removeSecret(kProxySecret), "a password never kept has nothing to forget");
-    else if (!password.empty()) kept = platform::storeSecret(kProxySecret, password).ok();
+    if (user.empty())
+        platform::ignoreFailure(platform::removeSecret(kProxySecret), "a password never kept has nothing to forget");
+    else if (!password.empty())
+        kept = platform::storeSecret(kProxySecret, password).ok();
     applyDownloadSettings(app);
     if (!kept) util::tell(app.signals, util::Notice::NoSecretStoreForProxy);
     return kept;

@@ -70,15 +70,16 @@ std::string opGetPageLibrary(App&, std::string name) {
 // refused request, and touches nothing.
 int64_t opPasteFiles(App& app, PathListText sources, PasteOperationText operation, std::string destination) {
     if (!sources.paths || !operation.operation) return 0;
-    return pasteFiles(*sources.paths, *operation.operation, destination, [&app] { setClipboardFiles(app, {}); },
-                      app.signals);
+    return pasteFiles(
+        *sources.paths, *operation.operation, destination, [&app] { setClipboardFiles(app, {}); }, app.signals);
 }
 
 int64_t opPasteFilesResolved(App& app, PathListText sources, PasteOperationText operation, std::string destination,
                              PasteDecisionsText decisions) {
     if (!sources.paths || !operation.operation || !decisions.decisions) return 0;
-    return pasteFilesResolved(*sources.paths, *operation.operation, destination, *decisions.decisions,
-                              [&app] { setClipboardFiles(app, {}); }, app.signals);
+    return pasteFilesResolved(
+        *sources.paths, *operation.operation, destination, *decisions.decisions, [&app] { setClipboardFiles(app, {}); },
+        app.signals);
 }
 
 std::string opStartPasteJob(App& app, PathListText sources, PasteOperationText operation, std::string destination,
@@ -127,14 +128,12 @@ void opOpenWith(App& app, std::string path) {
 }
 
 void opOpenTerminal(App& app, std::string path) {
-    if (!openTerminal(path))
-        util::tell(app.signals, util::Notice::NoTerminal);
+    if (!openTerminal(path)) util::tell(app.signals, util::Notice::NoTerminal);
 }
 bool opOpenInNewWindow(App& app, std::string path) {
     auto launched = launchWindow(app.windows, path, app.w ? app.w->secondWindowOptions() : std::vector<std::string>{},
                                  app.tempFiles);
-    if (launched == WindowLaunch::TooMany)
-        util::tell(app.signals, util::Notice::WindowsStillOpening);
+    if (launched == WindowLaunch::TooMany) util::tell(app.signals, util::Notice::WindowsStillOpening);
     return launched == WindowLaunch::Started;
 }
 void opSetClipboard(App& app, std::vector<std::string> paths) { setClipboardFiles(app, paths); }

@@ -55,8 +55,8 @@ RawJson opSearchIndex(App& app, std::string query, std::string options) {
         if (auto it = opts.find("limit"); it != opts.end() && it->is_number_integer())
             o.limit = static_cast<size_t>(std::clamp<int64_t>(it->get<int64_t>(), 1, 100000));
     o.threads = std::max(1u, platform::usableProcessors());
-    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     IndexAnswer a = app.index.search(query, o, now);
     std::vector<uint32_t> order(a.hits.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -10,7 +10,8 @@ void opListDirectory(App& app, std::string folder) {
     size_t count = 0;
     auto list = [&] { count = listDirectoryCounted(app.settings, app.signals, folder); };
     if (app.w) app.w->runAside(list);
-    else list();
+    else
+        list();
     noteListed(app.liveFolder, folder, count);
 }
 void opRelistDirectory(App& app, std::string folder) {

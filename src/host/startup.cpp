@@ -157,7 +157,7 @@ int runApp(const HostOptions& opts) {
     }
 
     app.w->run();
-    flushJobs(app.dl);  // the last change of the job list is on disk before the process ends
+    flushJobs(app.dl);        // the last change of the job list is on disk before the process ends
     app.browserLink.reset();  // its socket goes with it
 
     for (const auto& f : app.tempFiles) platform::removeFile(f);

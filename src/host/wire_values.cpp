@@ -33,7 +33,8 @@ std::optional<PasteDecisions> decisionsOf(std::string_view json, bool strict) {
     for (const auto& [key, value] : obj.items()) {
         auto d = value.is_string() ? decisionOf(value.get_ref<const std::string&>()) : std::nullopt;
         if (d) out[key] = *d;
-        else if (strict) return std::nullopt;
+        else if (strict)
+            return std::nullopt;
     }
     return out;
 }

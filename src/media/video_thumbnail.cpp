@@ -55,8 +55,8 @@ platform::Result<std::string> videoFramePng(const platform::NativePath& video, i
     RemoveOnExit out{platform::writeTempFile(platform::tempDir(), "oskeli-*.jpg", "").valueOr({})};
     if (out.path.empty()) return std::errc::io_error;
     // ffmpeg scales the frame down itself: the decoder then reads a small picture only.
-    const std::string fit = "scale=" + std::to_string(size) + ":" + std::to_string(size) +
-                            ":force_original_aspect_ratio=decrease";
+    const std::string fit =
+        "scale=" + std::to_string(size) + ":" + std::to_string(size) + ":force_original_aspect_ratio=decrease";
     for (const char* at : {"1", ""}) {
         std::vector<std::string> argv{ffmpeg->text(), "-nostdin", "-loglevel", "error", "-y"};
         if (*at) argv.insert(argv.end(), {"-ss", at});

@@ -13,9 +13,9 @@
 namespace platform {
 
 struct BrowserHostPlace {
-    std::string browser;   // "chromium", "google-chrome", "firefox", …
-    bool firefox = false;  // its manifest names the extensions allowed by id
-    NativePath manifest;   // the manifest file to write
+    std::string browser;      // "chromium", "google-chrome", "firefox", …
+    bool firefox = false;     // its manifest names the extensions allowed by id
+    NativePath manifest;      // the manifest file to write
     std::string registryKey;  // Windows: the key under HKEY_CURRENT_USER; "" on Linux
 };
 

@@ -71,7 +71,8 @@ std::optional<Directory> findDirectory(const FileHandle& f, int64_t fileSize) {
             std::string loc, rec;
             if (end < 20 || !readExactly(f, loc, end - 20, 20) || le(loc, 0, 4) != kEnd64Locator) return std::nullopt;
             const auto recAt = static_cast<int64_t>(le(loc, 8, 8));
-            if (recAt < 0 || recAt + 56 > end || !readExactly(f, rec, recAt, 56) || le(rec, 0, 4) != kEnd64) return std::nullopt;
+            if (recAt < 0 || recAt + 56 > end || !readExactly(f, rec, recAt, 56) || le(rec, 0, 4) != kEnd64)
+                return std::nullopt;
             d = {le(rec, 32, 8), le(rec, 40, 8), le(rec, 48, 8)};
         }
         return d;

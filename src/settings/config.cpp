@@ -53,7 +53,8 @@ util::Json toJson(const Config& c) {
     if (c.WholePageLanguage != defaults.WholePageLanguage) j["whole_page_language"] = c.WholePageLanguage;
     if (c.IconSize != defaults.IconSize) j["icon_size"] = c.IconSize;
     if (!c.ColumnWidths.empty()) j["column_widths"] = c.ColumnWidths;
-    if (c.OpenArchivesAsFolders != defaults.OpenArchivesAsFolders) j["open_archives_as_folders"] = c.OpenArchivesAsFolders;
+    if (c.OpenArchivesAsFolders != defaults.OpenArchivesAsFolders)
+        j["open_archives_as_folders"] = c.OpenArchivesAsFolders;
     if (!c.IndexExcluded.empty()) j["index_excluded"] = c.IndexExcluded;
     if (c.IndexOtherDrives != defaults.IndexOtherDrives) j["index_other_drives"] = c.IndexOtherDrives;
     if (!c.Session.empty()) j["session"] = c.Session;
@@ -277,9 +278,11 @@ void setDownloadSpeedLimit(Settings& s, int64_t bytesPerSecond) {
 bool setDownloadProxy(Settings& s, const std::string& mode, const std::string& type, const std::string& host,
                       int64_t port, const std::string& user) {
     auto plain = [](const std::string& t) {
-        return t.size() <= 1024 && std::none_of(t.begin(), t.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
+        return t.size() <= 1024 &&
+               std::none_of(t.begin(), t.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
     };
-    if (!oneOf(kProxyModes, mode) || !oneOf(kProxyTypes, type) || port < 0 || port > 65535 || !plain(host) || !plain(user))
+    if (!oneOf(kProxyModes, mode) || !oneOf(kProxyTypes, type) || port < 0 || port > 65535 || !plain(host) ||
+        !plain(user))
         return false;
     changeAndSave(s, [&](Config& c) {
         c.ProxyMode = mode;

@@ -39,7 +39,7 @@ struct Config {
     bool OpenArchivesAsFolders = true;  // false: an archive opens with its default application
     std::vector<std::string> IndexExcluded;  // folders the name index leaves out (Windows paths)
     bool IndexOtherDrives = true;            // whether the drives are indexed beside the home folder
-    std::string Session;                // the page's open tabs as its JSON text, "" for none
+    std::string Session;                     // the page's open tabs as its JSON text, "" for none
     // The proxy downloads go through: "none", "system" or "manual" (an "http" or "socks5" proxy
     // at ProxyHost:ProxyPort, with ProxyUser's password in the system's secret store, never here).
     std::string ProxyMode = "system";

@@ -34,7 +34,8 @@ constexpr Wording kWordings[] = {
     {Notice::NotAZipFile, "Not a zip file", "فایل zip نیست"},
     {Notice::NotAnArchive, "Not an archive", "آرشیو نیست"},
     {Notice::JobCancelled, "Cancelled", "لغو شد"},
-    {Notice::CompressCancelled, "Compression cancelled: no archive was made", "فشرده\u200cسازی لغو شد: آرشیوی ساخته نشد"},
+    {Notice::CompressCancelled, "Compression cancelled: no archive was made",
+     "فشرده\u200cسازی لغو شد: آرشیوی ساخته نشد"},
     {Notice::ExtractCancelled, "Extraction cancelled: nothing was written", "استخراج لغو شد: چیزی نوشته نشد"},
     {Notice::CopiedTo, "Copied to {0}", "در {0} کپی شد"},
     {Notice::CopyFailed, "Copy failed: {0}", "کپی انجام نشد: {0}"},
@@ -94,7 +95,8 @@ std::atomic<Language> current{Language::English};
 
 void setNoticeLanguage(std::string_view code) {
     if (code == "en") current = Language::English;
-    else if (code == "fa") current = Language::Persian;
+    else if (code == "fa")
+        current = Language::Persian;
 }
 
 Language noticeLanguage() { return current; }
@@ -105,7 +107,8 @@ std::string noticeText(Notice notice, Language language, std::initializer_list<s
     std::string out;
     out.reserve(pattern.size() + 32);
     for (size_t i = 0; i < pattern.size(); ++i) {
-        const size_t n = i + 2 < pattern.size() && pattern[i] == '{' && pattern[i + 2] == '}' ? pattern[i + 1] - '0' : 10;
+        const size_t n =
+            i + 2 < pattern.size() && pattern[i] == '{' && pattern[i + 2] == '}' ? pattern[i + 1] - '0' : 10;
         if (n < facts.size()) {
             out += facts.begin()[n];
             i += 2;

@@ -14,25 +14,25 @@ namespace util {
 
 // The facts each note takes are named after it, in order.
 enum class Notice : uint8_t {
-    ProtectedFromDelete,    // the folder's path
-    ProtectedFromRename,    // the folder's path
-    ProtectedFromMove,      // the folder's path
+    ProtectedFromDelete,  // the folder's path
+    ProtectedFromRename,  // the folder's path
+    ProtectedFromMove,    // the folder's path
     FileNotFound,
     NothingToCompress,
     Compressing,
     Extracting,
-    ArchiveCreated,         // the archive's name
-    ExtractedTo,            // the folder's name
-    CompressFailed,         // why
-    ExtractFailed,          // why
+    ArchiveCreated,  // the archive's name
+    ExtractedTo,     // the folder's name
+    CompressFailed,  // why
+    ExtractFailed,   // why
     FormatNotWritable,
     NotAZipFile,
     NotAnArchive,
     JobCancelled,
     CompressCancelled,
     ExtractCancelled,
-    CopiedTo,               // the folder's name
-    CopyFailed,             // why
+    CopiedTo,    // the folder's name
+    CopyFailed,  // why
     CopyCancelled,
     OneArchiveFolderAtOnce,
     NoSecretStoreForLogin,
@@ -42,11 +42,11 @@ enum class Notice : uint8_t {
     RestoreToOtherDrive,      // the item's name
     RestoreFailed,            // the item's name
     FileChangedOnServer,
-    NoRoomForDownload,      // the file's name, MB needed, MB free
+    NoRoomForDownload,  // the file's name, MB needed, MB free
     DownloadNotRecycled,
     DriveRootDownload,
     DownloadFolderBadName,
-    DownloadFolderFailed,   // why
+    DownloadFolderFailed,  // why
     NoFreeDownloadName,
     InvalidUpdateUrl,
     OpeningDownloadPage,
@@ -54,8 +54,8 @@ enum class Notice : uint8_t {
     ChecksumNotKnown,
     NoTerminal,
     WindowsStillOpening,
-    PasteRecovered,         // the items given back, as nameList words them
-    MoreNames,              // names, how many more
+    PasteRecovered,  // the items given back, as nameList words them
+    MoreNames,       // names, how many more
 };
 
 enum class Language : uint8_t { English, Persian };

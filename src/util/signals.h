@@ -8,31 +8,31 @@
 #include <string_view>
 
 // X(enumerator, name on the wire), in the order of the bridge script's list.
-#define OSKELI_SIGNALS(X)                               \
-    X(DirectoryListing, "directory_listing")            \
-    X(DlDirectoryListing, "dl_directory_listing")       \
-    X(DownloadsListUpdated, "downloads_list_updated")   \
-    X(DownloadProgress, "download_progress")            \
-    X(DownloadComplete, "download_complete")            \
-    X(FrequentFileUpdated, "frequent_file_updated")     \
-    X(ThemeChanged, "theme_changed")                    \
-    X(LanguageChanged, "language_changed")              \
-    X(ErrorToast, "error_toast")                        \
-    X(InitFinished, "init_finished")                    \
-    X(SearchResults, "search_results")                  \
-    X(ViewModeChanged, "view_mode_changed")             \
-    X(ShowHiddenChanged, "show_hidden_changed")         \
-    X(QuickAccessChanged, "quick_access_changed")       \
-    X(ArchiveDone, "archive_done")                      \
-    X(FolderChanged, "folder_changed")                  \
-    X(FileJobProgress, "file_job_progress")             \
-    X(FileJobDone, "file_job_done")                     \
-    X(PropertiesReady, "properties_ready")              \
-    X(FilesDropped, "files_dropped")                    \
-    X(FolderListed, "folder_listed")                    \
-    X(VideoThumbnailReady, "video_thumbnail_ready")     \
-    X(ThumbnailReady, "thumbnail_ready")                \
-    X(ContentsResults, "contents_results")              \
+#define OSKELI_SIGNALS(X)                             \
+    X(DirectoryListing, "directory_listing")          \
+    X(DlDirectoryListing, "dl_directory_listing")     \
+    X(DownloadsListUpdated, "downloads_list_updated") \
+    X(DownloadProgress, "download_progress")          \
+    X(DownloadComplete, "download_complete")          \
+    X(FrequentFileUpdated, "frequent_file_updated")   \
+    X(ThemeChanged, "theme_changed")                  \
+    X(LanguageChanged, "language_changed")            \
+    X(ErrorToast, "error_toast")                      \
+    X(InitFinished, "init_finished")                  \
+    X(SearchResults, "search_results")                \
+    X(ViewModeChanged, "view_mode_changed")           \
+    X(ShowHiddenChanged, "show_hidden_changed")       \
+    X(QuickAccessChanged, "quick_access_changed")     \
+    X(ArchiveDone, "archive_done")                    \
+    X(FolderChanged, "folder_changed")                \
+    X(FileJobProgress, "file_job_progress")           \
+    X(FileJobDone, "file_job_done")                   \
+    X(PropertiesReady, "properties_ready")            \
+    X(FilesDropped, "files_dropped")                  \
+    X(FolderListed, "folder_listed")                  \
+    X(VideoThumbnailReady, "video_thumbnail_ready")   \
+    X(ThumbnailReady, "thumbnail_ready")              \
+    X(ContentsResults, "contents_results")            \
     X(DownloadsOffered, "downloads_offered")
 
 namespace util {

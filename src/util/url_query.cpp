@@ -58,7 +58,6 @@ std::optional<std::string_view> rawQueryValue(std::string_view target, KeyMatche
     return std::nullopt;
 }
 
-
 }  // namespace
 
 std::string queryParam(const std::string& target, const std::string& key) {

@@ -221,9 +221,12 @@ std::string fixtureScript(const std::string& dir) {
     mkfifo(fifo.c_str(), 0600);
     std::string other = dir + "/other.html";
     writeFixture(other, "<script>window.b_probe_report('the page stayed', false, 'navigated away')</script>");
-    util::Json f = {{"picture", platform::toWindows(picture)},     {"oddPicture", platform::toWindows(odd)},
-                    {"folder", platform::toWindows(dir)},          {"missing", platform::toWindows(dir + "/none.png")},
-                    {"device", platform::toWindows("/dev/zero")}, {"fifo", platform::toWindows(fifo)},
+    util::Json f = {{"picture", platform::toWindows(picture)},
+                    {"oddPicture", platform::toWindows(odd)},
+                    {"folder", platform::toWindows(dir)},
+                    {"missing", platform::toWindows(dir + "/none.png")},
+                    {"device", platform::toWindows("/dev/zero")},
+                    {"fifo", platform::toWindows(fifo)},
                     {"otherPage", platform::fileUrl(platform::NativePath::fromSystem(other))},
                     {"manyFolder", platform::toWindows(manyFolder(dir))},
                     {"manyCount", kManyEntries}};

@@ -38,15 +38,15 @@ inline std::string rar4Stored(const std::vector<std::pair<std::string, std::stri
         for (auto& c : stored)
             if (c == '/') c = '\\';
         std::string f;
-        le(f, bytes.size(), 4);         // PACK_SIZE
-        le(f, bytes.size(), 4);         // UNP_SIZE
-        f += '\x02';                    // HOST_OS: Win32
-        le(f, crc32Of(bytes), 4);       // FILE_CRC
-        le(f, 0x5A210000, 4);           // FTIME: 2025-01-01 00:00
-        f += '\x1d';                    // UNP_VER 2.9
-        f += '\x30';                    // METHOD: store
-        le(f, stored.size(), 2);        // NAME_SIZE
-        le(f, folder ? 0x10 : 0x20, 4); // ATTR
+        le(f, bytes.size(), 4);          // PACK_SIZE
+        le(f, bytes.size(), 4);          // UNP_SIZE
+        f += '\x02';                     // HOST_OS: Win32
+        le(f, crc32Of(bytes), 4);        // FILE_CRC
+        le(f, 0x5A210000, 4);            // FTIME: 2025-01-01 00:00
+        f += '\x1d';                     // UNP_VER 2.9
+        f += '\x30';                     // METHOD: store
+        le(f, stored.size(), 2);         // NAME_SIZE
+        le(f, folder ? 0x10 : 0x20, 4);  // ATTR
         f += stored;
         // 0x8000: a data area follows; 0xE0: a folder (its "dictionary" bits all set).
         out += block4(0x74, static_cast<uint16_t>(0x8000 | (folder ? 0xE0 : 0)), f) + bytes;
@@ -89,9 +89,9 @@ inline std::string rar5Stored(const std::vector<std::pair<std::string, std::stri
         const std::string stored = folder ? name.substr(0, name.size() - 1) : name;
         std::string f;
         vint(f, (folder ? 0x0001 : 0) | 0x0002 | (folder ? 0 : 0x0004));  // folder, time, CRC32
-        vint(f, bytes.size());  // unpacked size
-        vint(f, folder ? 0x10 : 0x20);  // attributes
-        le(f, 1735689600, 4);   // mtime: 2025-01-01 00:00 UTC
+        vint(f, bytes.size());                                            // unpacked size
+        vint(f, folder ? 0x10 : 0x20);                                    // attributes
+        le(f, 1735689600, 4);                                             // mtime: 2025-01-01 00:00 UTC
         if (!folder) le(f, crc32Of(bytes), 4);
         vint(f, 0);  // compression: version 0, method 0 (store)
         vint(f, 0);  // host OS: Windows

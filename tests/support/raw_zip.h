@@ -25,10 +25,10 @@ inline std::string rawNameZip(const std::vector<std::pair<std::string, std::stri
         const uint32_t offset = static_cast<uint32_t>(body.size()), crc = crc32Of(bytes);
         const auto size = static_cast<uint32_t>(bytes.size());
         auto common = [&](std::string& out) {
-            le(out, 10, 2);  // version needed
-            le(out, 0, 2);   // flags: no UTF-8 flag
-            le(out, 0, 2);   // stored
-            le(out, 0, 2);   // time
+            le(out, 10, 2);      // version needed
+            le(out, 0, 2);       // flags: no UTF-8 flag
+            le(out, 0, 2);       // stored
+            le(out, 0, 2);       // time
             le(out, 0x5A21, 2);  // date: 2025-01-01
             le(out, crc, 4);
             le(out, size, 4);

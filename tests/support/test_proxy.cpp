@@ -126,8 +126,9 @@ bool TestProxy::httpHandshake(int client, int& server, std::string& first) {
         }
         if (value != "Basic " + util::base64Encode(user_ + ":" + password_)) {
             ++refused_;
-            const char* no = "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"t\"\r\n"
-                             "Content-Length: 0\r\n\r\n";
+            const char* no =
+                "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"t\"\r\n"
+                "Content-Length: 0\r\n\r\n";
             sendAll(client, no, std::strlen(no));
             return false;
         }
@@ -177,7 +178,8 @@ bool TestProxy::socksHandshake(int client, int& server) {
     if (req[3] == 1) {
         unsigned char ip[4];
         if (!readExact(client, ip, 4)) return false;
-        host = std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." + std::to_string(ip[3]);
+        host = std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." +
+               std::to_string(ip[3]);
     } else if (req[3] == 3) {
         unsigned char n;
         if (!readExact(client, &n, 1)) return false;

@@ -17,8 +17,8 @@ public:
     TestProxy& operator=(const TestProxy&) = delete;
 
     int port() const { return port_; }
-    int carried() const { return carried_.load(); }   // connections passed on to a server
-    int refused() const { return refused_.load(); }   // logins refused or missing
+    int carried() const { return carried_.load(); }  // connections passed on to a server
+    int refused() const { return refused_.load(); }  // logins refused or missing
 
 private:
     void serve(int client);

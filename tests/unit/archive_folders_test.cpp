@@ -38,7 +38,8 @@ std::vector<std::string> listed(Settings& s, const std::string& place) {
     std::vector<std::string> out;
     for (const auto& e : util::parseJson(archiveListingText(s, place))) {
         out.push_back(e["name"].get<std::string>() + (e["is_dir"].get<bool>() ? "\\" : ""));
-        EXPECT_EQ(e["path"].get<std::string>(), placeText(childPlace(*archivePlace(place), e["name"].get<std::string>())));
+        EXPECT_EQ(e["path"].get<std::string>(),
+                  placeText(childPlace(*archivePlace(place), e["name"].get<std::string>())));
     }
     return out;
 }
@@ -171,7 +172,8 @@ TEST(ArchiveFolders, EntriesAreCopiedOutWithThePastesQuestion) {
 
     SignalRecorder rec;
     FileJobs jobs;
-    EXPECT_NE(copyOutOfArchive(jobs, picks, dest, pasteDecisionsOf(R"({"notes.txt":"keep_both","Reports\\q1.txt":"replace"})"),
+    EXPECT_NE(copyOutOfArchive(jobs, picks, dest,
+                               pasteDecisionsOf(R"({"notes.txt":"keep_both","Reports\\q1.txt":"replace"})"),
                                rec.emitter, nullptr),
               "");
     auto ended = [&] {
@@ -179,7 +181,8 @@ TEST(ArchiveFolders, EntriesAreCopiedOutWithThePastesQuestion) {
             if (s.name == "file_job_done") return true;
         return false;
     };
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60); !ended() && std::chrono::steady_clock::now() < end;)
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !ended() && std::chrono::steady_clock::now() < end;)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(ended());
     EXPECT_EQ(t.read("dest/notes.txt"), "mine");
@@ -188,13 +191,14 @@ TEST(ArchiveFolders, EntriesAreCopiedOutWithThePastesQuestion) {
     EXPECT_EQ(t.read("dest/Reports/q2.txt"), "second quarter");
     // Only what was picked: nothing else of the archive, and no staging folder left.
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(t.entry("dest"))) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(t.entry("dest")))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Reports", "notes (2).txt", "notes.txt"}));
 
     // Entries of two folders start nothing.
     EXPECT_EQ(archiveCopyConflicts({archive + "|\\Work\\notes.txt", archive + "|\\Work\\Reports\\q1.txt"}, dest), "[]");
-    EXPECT_EQ(copyOutOfArchive(jobs, {archive + "|\\Work\\notes.txt", archive + "|\\Work\\Reports\\q1.txt"}, dest, pasteDecisionsOf("{}"),
-                               rec.emitter, nullptr),
+    EXPECT_EQ(copyOutOfArchive(jobs, {archive + "|\\Work\\notes.txt", archive + "|\\Work\\Reports\\q1.txt"}, dest,
+                               pasteDecisionsOf("{}"), rec.emitter, nullptr),
               "");
 }

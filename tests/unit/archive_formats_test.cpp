@@ -371,7 +371,8 @@ TEST(ArchiveFormats, CompressedInEachFormatTheRealToolReadsTheSameTree) {
         const std::vector<std::string> sources{win(t.path / "src" / "Work"), win(t.path / "src" / "loose.txt")};
         for (const char* name : {"Archive", "Archive (2)"}) {
             SignalRecorder rec;
-            std::thread job = compressToArchive(sources, "", packFormatOf(c.format), packLevelOf(c.level), rec.emitter, nullptr);
+            std::thread job =
+                compressToArchive(sources, "", packFormatOf(c.format), packLevelOf(c.level), rec.emitter, nullptr);
             job.join();
             const std::string archive = std::string(name) + c.ending;
             EXPECT_EQ(rec.snapshot().back().args.dump(), util::dumpJson(util::Json::array({true, win(t.path / "src" / archive)})))
@@ -411,14 +412,19 @@ TEST(ArchiveFormats, AZipsDirectoryListsWhatLibarchiveReadsFromEveryHeader) {
     };
     const Case cases[] = {
         {"Info-ZIP", [](const TempDir& t) { ASSERT_TRUE(packTree(t, "zip -qr ../a.zip Work", "a.zip")); }},
-        {"Info-ZIP, no folder entries", [](const TempDir& t) { ASSERT_TRUE(packTree(t, "zip -qrD ../a.zip Work", "a.zip")); }},
-        {"libarchive", [](const TempDir& t) {
+        {"Info-ZIP, no folder entries",
+         [](const TempDir& t) { ASSERT_TRUE(packTree(t, "zip -qrD ../a.zip Work", "a.zip")); }},
+        {"libarchive",
+         [](const TempDir& t) {
              writeTree(t, "src");
              fs::create_directories(t.entry("out"));
              ASSERT_TRUE(platform::writeZip({t.at("src/Work")}, t.at("out/a.zip")).ok);
          }},
         {"7-Zip", [](const TempDir& t) { ASSERT_TRUE(packTree(t, "7z a -tzip ../a.zip Work", "a.zip")); }},
-        {"a DOS tool", [](const TempDir& t) { t.write("out/a.zip", rawNameZip({{"DOCS/", ""}, {"DOCS/README.TXT", "read me"}})); }},
+        {"a DOS tool",
+         [](const TempDir& t) {
+             t.write("out/a.zip", rawNameZip({{"DOCS/", ""}, {"DOCS/README.TXT", "read me"}}));
+         }},
     };
     for (const auto& c : cases) {
         TempDir t;

@@ -21,7 +21,8 @@ namespace {
 
 // 30 files of 40 KiB (several blocks each) in "Work", packed in every format this build writes.
 void writeWork(const TempDir& t) {
-    for (int i = 0; i < 30; ++i) t.write("src/Work/f" + std::to_string(i) + ".bin", std::string(40 << 10, static_cast<char>('a' + i % 26)));
+    for (int i = 0; i < 30; ++i)
+        t.write("src/Work/f" + std::to_string(i) + ".bin", std::string(40 << 10, static_cast<char>('a' + i % 26)));
 }
 
 size_t itemsIn(const fs::path& folder) {
@@ -32,10 +33,10 @@ size_t itemsIn(const fs::path& folder) {
 
 const char* endingOf(platform::PackFormat f) {
     switch (f) {
-    case platform::PackFormat::Zip: return ".zip";
-    case platform::PackFormat::SevenZip: return ".7z";
-    case platform::PackFormat::TarGz: return ".tar.gz";
-    case platform::PackFormat::TarZst: return ".tar.zst";
+        case platform::PackFormat::Zip: return ".zip";
+        case platform::PackFormat::SevenZip: return ".7z";
+        case platform::PackFormat::TarGz: return ".tar.gz";
+        case platform::PackFormat::TarZst: return ".tar.zst";
     }
     return "";
 }
@@ -55,7 +56,8 @@ struct CancellingRecorder {
 
 // Waits for "file_job_done" and answers its arguments.
 util::Json jobDone(SignalRecorder& rec) {
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60); std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() < end;) {
         for (const auto& s : rec.snapshot())
             if (s.name == "file_job_done") return s.args;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -82,10 +84,9 @@ TEST(ArchiveJobs, ATickThatSaysStopLeavesNothingInEveryFormat) {
                                            });
         ASSERT_TRUE(made.ok) << made.message;
         EXPECT_EQ(last, 30u * (40u << 10)) << name;
-        auto stopped = platform::writeArchive({t.at("src/Work")}, t.at("stopped" + std::string(endingOf(format))), format,
-                                              platform::PackLevel::Fast, [&, n = 0](uint64_t, const std::string&) mutable {
-                                                  return ++n < calls / 2;
-                                              });
+        auto stopped = platform::writeArchive(
+            {t.at("src/Work")}, t.at("stopped" + std::string(endingOf(format))), format, platform::PackLevel::Fast,
+            [&, n = 0](uint64_t, const std::string&) mutable { return ++n < calls / 2; });
         EXPECT_FALSE(stopped.ok);
         EXPECT_TRUE(stopped.cancelled) << name;
         EXPECT_FALSE(t.exists("stopped" + std::string(endingOf(format)))) << name;
@@ -93,17 +94,19 @@ TEST(ArchiveJobs, ATickThatSaysStopLeavesNothingInEveryFormat) {
         // Extraction: the ticks count the archive's bytes read; stopped, nothing is left.
         uint64_t read = 0;
         int reads = 0;
-        auto whole = platform::extractArchive(t.at(name), t.at("whole"), UINT64_MAX, "", [&](uint64_t done, const std::string&) {
-            read = std::max(read, done);
-            ++reads;
-            return true;
-        });
+        auto whole =
+            platform::extractArchive(t.at(name), t.at("whole"), UINT64_MAX, "", [&](uint64_t done, const std::string&) {
+                read = std::max(read, done);
+                ++reads;
+                return true;
+            });
         ASSERT_TRUE(whole.ok) << whole.message;
         EXPECT_GT(read, 0u) << name;
         EXPECT_LE(read, fs::file_size(t.entry(name))) << name;
         EXPECT_EQ(itemsIn(t.entry("whole")), 31u) << name;
-        auto cut = platform::extractArchive(t.at(name), t.at("cut/inside"), UINT64_MAX, "",
-                                            [&, n = 0](uint64_t, const std::string&) mutable { return ++n < reads / 2; });
+        auto cut =
+            platform::extractArchive(t.at(name), t.at("cut/inside"), UINT64_MAX, "",
+                                     [&, n = 0](uint64_t, const std::string&) mutable { return ++n < reads / 2; });
         EXPECT_TRUE(cut.cancelled) << name << ": " << cut.message;
         EXPECT_FALSE(t.exists("cut")) << name;  // the folders it made went too
     }
@@ -116,8 +119,8 @@ TEST(ArchiveJobs, ExtractAndCompressRunAsFileJobsWithProgressAndCancel) {
         // Compress to completion: progress of kind "compress" up to the sources' bytes.
         CancellingRecorder r;
         r.kind = "none";
-        const std::string id = startCompressJob(r.jobs, {win(t.path / "src/Work")}, win(t.path / "w.zip"), packFormatOf("zip"), packLevelOf("fast"),
-                                                r.emitter, nullptr);
+        const std::string id = startCompressJob(r.jobs, {win(t.path / "src/Work")}, win(t.path / "w.zip"),
+                                                packFormatOf("zip"), packLevelOf("fast"), r.emitter, nullptr);
         ASSERT_NE(id, "");
         util::Json done = jobDone(r.rec);
         EXPECT_EQ(done, util::Json::array({id, "compress", 1, false, util::Json::array()}));
@@ -132,20 +135,23 @@ TEST(ArchiveJobs, ExtractAndCompressRunAsFileJobsWithProgressAndCancel) {
         CancellingRecorder r;
         r.kind = "extract";
         fs::create_directories(t.entry("dest"));
-        const std::string id = startExtractJob(r.jobs, win(t.path / "w.zip"), win(t.path / "dest"), pasteDecisionsOf("{}"), "", r.emitter, nullptr);
+        const std::string id = startExtractJob(r.jobs, win(t.path / "w.zip"), win(t.path / "dest"),
+                                               pasteDecisionsOf("{}"), "", r.emitter, nullptr);
         ASSERT_NE(id, "");
         util::Json done = jobDone(r.rec);
         EXPECT_EQ(done, util::Json::array({id, "extract", 0, true, util::Json::array()}));
         EXPECT_EQ(itemsIn(t.entry("dest")), 0u);
         bool toasted = false;
-        for (const auto& s : r.rec.snapshot()) toasted = toasted || (s.name == "error_toast" && s.args[0] == "Extraction cancelled: nothing was written");
+        for (const auto& s : r.rec.snapshot())
+            toasted = toasted || (s.name == "error_toast" && s.args[0] == "Extraction cancelled: nothing was written");
         EXPECT_TRUE(toasted);
     }
     {
         // Compress, cancelled: no archive.
         CancellingRecorder r;
         r.kind = "compress";
-        startCompressJob(r.jobs, {win(t.path / "src/Work")}, win(t.path / "c.7z"), packFormatOf("7z"), packLevelOf("fast"), r.emitter, nullptr);
+        startCompressJob(r.jobs, {win(t.path / "src/Work")}, win(t.path / "c.7z"), packFormatOf("7z"),
+                         packLevelOf("fast"), r.emitter, nullptr);
         util::Json done = jobDone(r.rec);
         EXPECT_EQ(done[3], true);
         EXPECT_FALSE(t.exists("c.7z"));
@@ -154,7 +160,8 @@ TEST(ArchiveJobs, ExtractAndCompressRunAsFileJobsWithProgressAndCancel) {
         // Extract to the end: the archive's bytes, the items in place, the same "archive_done".
         CancellingRecorder r;
         r.kind = "none";
-        const std::string id = startExtractJob(r.jobs, win(t.path / "w.zip"), win(t.path / "dest"), pasteDecisionsOf("{}"), "", r.emitter, nullptr);
+        const std::string id = startExtractJob(r.jobs, win(t.path / "w.zip"), win(t.path / "dest"),
+                                               pasteDecisionsOf("{}"), "", r.emitter, nullptr);
         util::Json done = jobDone(r.rec);
         EXPECT_EQ(done, util::Json::array({id, "extract", 1, false, util::Json::array()}));
         EXPECT_EQ(itemsIn(t.entry("dest")), 31u);
@@ -166,7 +173,11 @@ TEST(ArchiveJobs, ExtractAndCompressRunAsFileJobsWithProgressAndCancel) {
     // What starts nothing answers "".
     FileJobs jobs;
     SignalRecorder rec;
-    EXPECT_EQ(startExtractJob(jobs, win(t.path / "src/Work/f1.bin"), "", pasteDecisionsOf("{}"), "", rec.emitter, nullptr), "");
+    EXPECT_EQ(
+        startExtractJob(jobs, win(t.path / "src/Work/f1.bin"), "", pasteDecisionsOf("{}"), "", rec.emitter, nullptr),
+        "");
     EXPECT_EQ(startCompressJob(jobs, {}, "", packFormatOf("zip"), packLevelOf("normal"), rec.emitter, nullptr), "");
-    EXPECT_EQ(startCompressJob(jobs, {win(t.path / "src/Work")}, "", packFormatOf("rar"), packLevelOf("normal"), rec.emitter, nullptr), "");
+    EXPECT_EQ(startCompressJob(jobs, {win(t.path / "src/Work")}, "", packFormatOf("rar"), packLevelOf("normal"),
+                               rec.emitter, nullptr),
+              "");
 }

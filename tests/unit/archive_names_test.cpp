@@ -23,11 +23,17 @@ const std::vector<CodePageCase>& codePageCases() {
     static const std::vector<CodePageCase> cases = {
         // "94 E1" is also one Shift-JIS character: a European name must not read as Japanese.
         {"CP437",
-         {{"Gr\x94\xe1" "e/", "Größe/"},
-          {"Gr\x94\xe1" "e/\x9a" "bersicht.txt", "Größe/Übersicht.txt"},
+         {{"Gr\x94\xe1"
+           "e/",
+           "Größe/"},
+          {"Gr\x94\xe1"
+           "e/\x9a"
+           "bersicht.txt",
+           "Größe/Übersicht.txt"},
           {"caf\x82.txt", "café.txt"}}},
         {"CP866",
-         {{"\x8e\xe2\xe7\xf1\xe2/", "Отчёт/"}, {"\x8e\xe2\xe7\xf1\xe2/\xaf\xe0\xa8\xa2\xa5\xe2.txt", "Отчёт/привет.txt"}}},
+         {{"\x8e\xe2\xe7\xf1\xe2/", "Отчёт/"},
+          {"\x8e\xe2\xe7\xf1\xe2/\xaf\xe0\xa8\xa2\xa5\xe2.txt", "Отчёт/привет.txt"}}},
         // The second byte of 表 and ソ is "\", which must not split the name.
         {"CP932",
          {{"\x95\xf1\x8d\x90\x8f\x91/", "報告書/"},
@@ -50,7 +56,9 @@ TEST(ArchiveNames, TheCodePageIsJudgedFromAllNamesTogether) {
     EXPECT_EQ(util::guessNameCharset({"a.txt", "b/c.txt"}), "");
     EXPECT_EQ(util::guessNameCharset({}), "");
     // One lone accented letter followed by a letter forms a Shift-JIS pair, and is still 437.
-    EXPECT_EQ(util::guessNameCharset({"\x8e" "rger.txt"}), "CP437");
+    EXPECT_EQ(util::guessNameCharset({"\x8e"
+                                      "rger.txt"}),
+              "CP437");
     // A name that is no Shift-JIS at all (a lead byte at the end) rules it out for the archive.
     EXPECT_NE(util::guessNameCharset({"\x95\xf1\x8d\x90.txt", "x\x82"}), "CP932");
 }
@@ -66,7 +74,8 @@ TEST(ArchiveNames, ZipNamesInOtherCodePagesAreListedAndExtractedAsTheirText) {
     for (const auto& c : codePageCases()) {
         TempDir t;
         std::vector<std::pair<std::string, std::string>> entries;
-        for (const auto& [bytes, text] : c.names) entries.emplace_back(bytes, bytes.ends_with('/') ? "" : "content of " + text);
+        for (const auto& [bytes, text] : c.names)
+            entries.emplace_back(bytes, bytes.ends_with('/') ? "" : "content of " + text);
         t.write("n.zip", rawNameZip(entries));
 
         auto listed = platform::listArchive(t.at("n.zip"));
@@ -81,7 +90,8 @@ TEST(ArchiveNames, ZipNamesInOtherCodePagesAreListedAndExtractedAsTheirText) {
         ASSERT_TRUE(out.ok) << c.charset << ": " << out.message;
         for (const auto& [bytes, text] : c.names) {
             if (text.ends_with('/')) EXPECT_TRUE(std::filesystem::is_directory(t.entry("x/" + text))) << text;
-            else EXPECT_EQ(t.read("x/" + text), "content of " + text) << text;
+            else
+                EXPECT_EQ(t.read("x/" + text), "content of " + text) << text;
         }
     }
 }

@@ -23,7 +23,8 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-const Entries kWork = {{"Work/", ""}, {"Work/notes.txt", "notes in rar"}, {"Work/sub/deep.bin", std::string(70000, 'x') + "end"}};
+const Entries kWork = {
+    {"Work/", ""}, {"Work/notes.txt", "notes in rar"}, {"Work/sub/deep.bin", std::string(70000, 'x') + "end"}};
 
 struct Layout {
     const char* what;
@@ -40,8 +41,10 @@ TEST(ArchiveRar, BothLayoutsAreListedExtractedAndOpenedAsFolders) {
         auto listed = platform::listArchive(t.at("w.rar"));
         ASSERT_TRUE(listed) << l.what;
         std::vector<std::string> names;
-        for (const auto& e : *listed) names.push_back(e.name + (e.folder && !e.name.ends_with('/') ? "/" : "") + ":" + std::to_string(e.size));
-        EXPECT_EQ(names, (std::vector<std::string>{"Work/:0", "Work/notes.txt:12", "Work/sub/deep.bin:70003"})) << l.what;
+        for (const auto& e : *listed)
+            names.push_back(e.name + (e.folder && !e.name.ends_with('/') ? "/" : "") + ":" + std::to_string(e.size));
+        EXPECT_EQ(names, (std::vector<std::string>{"Work/:0", "Work/notes.txt:12", "Work/sub/deep.bin:70003"}))
+            << l.what;
 
         // "Extract here": one top folder, beside the archive.
         SignalRecorder rec;

@@ -16,9 +16,11 @@
 
 namespace {
 
-std::string offerOf(const std::string& url, const std::string& cookies, const std::string& referrer = "https://site.example/page") {
+std::string offerOf(const std::string& url, const std::string& cookies,
+                    const std::string& referrer = "https://site.example/page") {
     util::Json m{{"type", "download"},
-                 {"downloads", util::Json::array({{{"url", url}, {"name", "b.bin"}, {"referrer", referrer}, {"cookies", cookies}}})},
+                 {"downloads",
+                  util::Json::array({{{"url", url}, {"name", "b.bin"}, {"referrer", referrer}, {"cookies", cookies}}})},
                  {"user_agent", "TestBrowser/1.0"}};
     return util::dumpJson(m);
 }
@@ -30,7 +32,8 @@ TEST(BrowserOffer, AMessageIsReadLinkByLink) {
         size_t links;  // 0: refused
     } cases[] = {
         {"one link", R"({"downloads":[{"url":"https://h/a.zip","name":"a.zip"}]})", 1},
-        {"non-web links passed over", R"({"downloads":[{"url":"ftp://h/a"},{"url":"http://h/b"},{"url":"javascript:x"}]})", 1},
+        {"non-web links passed over",
+         R"({"downloads":[{"url":"ftp://h/a"},{"url":"http://h/b"},{"url":"javascript:x"}]})", 1},
         {"only non-web links", R"({"downloads":[{"url":"file:///etc/passwd"}]})", 0},
         {"no list", R"({"url":"https://h/a.zip"})", 0},
         {"entries not objects", R"({"downloads":["https://h/a.zip"]})", 0},
@@ -52,8 +55,10 @@ TEST(BrowserOffer, ThePageIsShownTheLinksButNeverTheCookies) {
     EXPECT_TRUE(util::trueMember(answer, "accepted"));
     EXPECT_EQ(util::intMember(answer, "count"), 1);
     std::string links = takeOfferedLinks(*f.dl);
-    EXPECT_EQ(util::parseJson(links),
-              util::parseJson(R"([{"url":"https://h.example/b.bin","name":"b.bin","referrer":"https://site.example/page","start":false}])"));
+    EXPECT_EQ(
+        util::parseJson(links),
+        util::parseJson(
+            R"([{"url":"https://h.example/b.bin","name":"b.bin","referrer":"https://site.example/page","start":false}])"));
     EXPECT_EQ(links.find("SECRET"), std::string::npos);
     EXPECT_EQ(takeOfferedLinks(*f.dl), "[]") << "taken once";
     EXPECT_FALSE(util::trueMember(util::parseJson(answerBrowserMessage(*f.dl, "{}")), "accepted"));
@@ -88,7 +93,8 @@ TEST(BrowserOffer, AValueThatWouldAddAHeaderOfItsOwnIsLeftOut) {
     RequestHeaders h = browserHeaders("https://site.example/\r\nX-Evil: 1", "a=1\nX-Evil: 2", "UA\r\nX-Evil: 3");
     EXPECT_TRUE(h.empty());
     EXPECT_EQ(browserHeaders("javascript:alert(1)", "", "").lines, std::vector<std::string>{}) << "not a web page";
-    EXPECT_EQ(browserHeaders("http://s/p", "a=1", "UA").lines, (std::vector<std::string>{"Referer: http://s/p", "Cookie: a=1"}));
+    EXPECT_EQ(browserHeaders("http://s/p", "a=1", "UA").lines,
+              (std::vector<std::string>{"Referer: http://s/p", "Cookie: a=1"}));
 }
 
 TEST(BrowserHosts, EachBrowserFoundGetsAManifestNamingOnlyTheExtension) {

@@ -39,7 +39,7 @@ TEST(BrowserRelay, OnlyTheOskeliExtensionMayStartTheHost) {
         std::vector<std::string> args;
         bool allowed;
     } cases[] = {
-        {{"host", kExtensionOrigin}, true},                                       // Chromium
+        {{"host", kExtensionOrigin}, true},                                                       // Chromium
         {{"host", "/home/u/.mozilla/native-messaging-hosts/x.json", kExtensionFirefoxId}, true},  // Firefox
         {{"host", "chrome-extension://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/"}, false},
         {{"host", "/x.json", "other@example.org"}, false},

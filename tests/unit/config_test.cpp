@@ -286,7 +286,8 @@ TEST(Config, SessionKeepsThePagesTabsText) {
     TempHome h;
     Settings s;
     loadConfig(s);
-    for (const std::string& bad : std::vector<std::string>{"[1]", "not json", "", "{" + std::string(kMaxSessionText, ' ') + "}"})
+    for (const std::string& bad :
+         std::vector<std::string>{"[1]", "not json", "", "{" + std::string(kMaxSessionText, ' ') + "}"})
         EXPECT_FALSE(sessionOf(bad)) << bad.substr(0, 20);
     EXPECT_TRUE(sessionOf("{" + std::string(kMaxSessionText - 2, ' ') + "}"));
     const std::string tabs = R"({"tabs":[{"path":"C:\\Users"}],"active":0})";

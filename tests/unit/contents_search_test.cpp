@@ -23,10 +23,11 @@ struct Found {
 Found look(const Tree& t, const std::string& text, ContentsLimits limits = {}) {
     Found f;
     limits.threads = 3;
-    f.complete = searchContents(t.win(), text, limits, [] { return false; },
-                                [&](std::vector<ContentsHit>&& batch) {
-                                    for (auto& h : batch) f.hits.push_back(std::move(h));
-                                });
+    f.complete = searchContents(
+        t.win(), text, limits, [] { return false; },
+        [&](std::vector<ContentsHit>&& batch) {
+            for (auto& h : batch) f.hits.push_back(std::move(h));
+        });
     f.paths = t.rel([&] {
         std::vector<fileEntry> e;
         for (const auto& h : f.hits) e.push_back(h.entry);
@@ -70,7 +71,8 @@ TEST(ContentsSearch, FindsTheLiteralInTextFilesOnly) {
     }
     limits.showHidden = true;
     limits.maxFileBytes = 8192;
-    EXPECT_EQ(look(t, "needle", limits).paths, (V{".hidden/secret.txt", "late.txt", "src/deep/notes.md", "src/main.cpp"}));
+    EXPECT_EQ(look(t, "needle", limits).paths,
+              (V{".hidden/secret.txt", "late.txt", "src/deep/notes.md", "src/main.cpp"}));
 }
 
 TEST(ContentsSearch, StopsAtTheHitLimitAndWhenCancelled) {
@@ -85,8 +87,9 @@ TEST(ContentsSearch, StopsAtTheHitLimitAndWhenCancelled) {
     // Cancelled after the first file: nothing more is read.
     std::atomic<int> asked{0};
     size_t delivered = 0;
-    bool complete = searchContents(t.win(), "match", ContentsLimits{}, [&] { return ++asked > 1; },
-                                   [&](std::vector<ContentsHit>&& b) { delivered += b.size(); });
+    bool complete = searchContents(
+        t.win(), "match", ContentsLimits{}, [&] { return ++asked > 1; },
+        [&](std::vector<ContentsHit>&& b) { delivered += b.size(); });
     EXPECT_FALSE(complete);
     EXPECT_LE(delivered, 1u);
 }

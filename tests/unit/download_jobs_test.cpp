@@ -77,12 +77,15 @@ TEST(DownloadHistory, KeepsWhereAFileCameFromAndItsSize) {
     DownloadFixture f;
     {
         std::lock_guard lk(f.dl->dlMu);
-        f.dl->history = {{"0a1b2c3d", "a.zip", "C:\\d\\a.zip", "2025-03-07 14:05:09", false, "https://h/a.zip?x=1", 4096}};
+        f.dl->history = {
+            {"0a1b2c3d", "a.zip", "C:\\d\\a.zip", "2025-03-07 14:05:09", false, "https://h/a.zip?x=1", 4096}};
     }
     saveHistory(*f.dl);
     // The four first keys stay where they were: older readers find what they know.
-    EXPECT_NE(f.home.read(kHistory).find("\"date\": \"2025-03-07 14:05:09\",\n        \"url\": \"https://h/a.zip?x=1\",\n"
-                                         "        \"size\": 4096\n"), std::string::npos);
+    EXPECT_NE(
+        f.home.read(kHistory).find("\"date\": \"2025-03-07 14:05:09\",\n        \"url\": \"https://h/a.zip?x=1\",\n"
+                                   "        \"size\": 4096\n"),
+        std::string::npos);
     Downloads again;
     loadHistory(again);
     ASSERT_EQ(again.history.size(), 1u);
@@ -117,7 +120,8 @@ TEST(DownloadList, RowsOfJobsThenHistory) {
     d->Segments = 1;
     d->Resumable = true;
     d->Error = "Checksum mismatch";
-    f.dl->history.push_back({"00000002", "old.txt", "C:\\d\\old.txt", "2025-01-01 00:00:00", true, "https://h/old.txt", 1234});
+    f.dl->history.push_back(
+        {"00000002", "old.txt", "C:\\d\\old.txt", "2025-01-01 00:00:00", true, "https://h/old.txt", 1234});
     EXPECT_EQ(downloadsJSON(*f.dl),
               "[{\"id\":\"00000001\",\"name\":\"f.bin\",\"status\":\"paused\",\"progress\":25,"
               "\"info\":\"Paused \u2014 1.0 of 4.0 MB\",\"path\":\"C:\\\\t\\\\f.bin\",\"total\":4194304,"

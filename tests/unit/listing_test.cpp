@@ -260,8 +260,8 @@ TEST(Listing, PartsJoinToTheListingCutAfterEntries) {
     ListingTable t = scanListing(f.win(), false);
     const std::vector<uint32_t> order = sortOrderOf(t, "name", "asc");
     const std::string whole = encodeListing(t, order);
-    const std::pair<size_t, size_t> sizes[] = {{1, 0},    {150, 0}, {1000, 0},  {whole.size(), 0}, {0, 0},
-                                               {1000, 150}, {150, 1000}, {0, 150}, {1000, 1}};
+    const std::pair<size_t, size_t> sizes[] = {{1, 0},      {150, 0},    {1000, 0}, {whole.size(), 0}, {0, 0},
+                                               {1000, 150}, {150, 1000}, {0, 150},  {1000, 1}};
     for (auto [partBytes, firstBytes] : sizes) {
         SCOPED_TRACE(std::to_string(partBytes) + " first " + std::to_string(firstBytes));
         std::vector<std::string> parts;

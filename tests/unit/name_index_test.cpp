@@ -63,7 +63,8 @@ int64_t seconds(std::chrono::system_clock::time_point tp) {
 // Waits (up to 10 s) until `ok` holds; returns whether it did.
 template <class F>
 bool until(F ok) {
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10); std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < end;) {
         if (ok()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -89,7 +90,8 @@ TEST(NameIndex, BuildsWhatLiesBelowTheRootsAndLeavesOutWhatTheListingSkips) {
     scope.threads = 2;
     NameIndex x = buildIndex(scope);
     EXPECT_EQ(x.rootCount, 2u);  // a missing root is left out
-    EXPECT_EQ(entries(t, x), (V{".hid", ".hid/four", "a", "a/b", "a/b/two.txt", "a/one.txt", "other", "other/three.txt"}));
+    EXPECT_EQ(entries(t, x),
+              (V{".hid", ".hid/four", "a", "a/b", "a/b/two.txt", "a/one.txt", "other", "other/three.txt"}));
     EXPECT_TRUE(x.flags[x.find(t.win(".hid/four"))] & kHiddenPath);
     EXPECT_FALSE(x.flags[x.find(t.win("a/one.txt"))] & kHiddenPath);
     // "other" is walked once, as the second root; the first lists it without entering it.
@@ -189,7 +191,8 @@ TEST(NameIndexQuery, FiltersAndWordsSelectTheEntries) {
     t.write("older.log", "x");
     const auto now = std::chrono::system_clock::now();
     const auto year2026 = std::chrono::sys_days{std::chrono::year{2026} / 6 / 15} + std::chrono::hours(12);
-    for (const char* f : {"Report 2026.pdf", "report-old.PDF", "photo.jpeg", "reports/summary.docx", ".secret-report.txt"})
+    for (const char* f :
+         {"Report 2026.pdf", "report-old.PDF", "photo.jpeg", "reports/summary.docx", ".secret-report.txt"})
         ASSERT_TRUE(setTime(t, f, year2026));
     ASSERT_TRUE(setTime(t, "notes.txt", now - std::chrono::minutes(5)));
     ASSERT_TRUE(setTime(t, "older.log", now - std::chrono::hours(24 * 3)));  // "reports" itself is new
@@ -246,9 +249,9 @@ TEST(NameIndexQuery, WildcardsMatchTheWholeName) {
         bool match;
     };
     const std::vector<Case> cases = {
-        {"*.txt", "a.txt", true},     {"*.txt", "a.txt.bak", false}, {"a?c", "abc", true},
-        {"a?c", "ac", false},         {"a*b*c", "axxbyyc", true},    {"a*b*c", "axxbyy", false},
-        {"?ber", "über", true},       {"*", "", true},               {"**x", "x", true},
+        {"*.txt", "a.txt", true},   {"*.txt", "a.txt.bak", false}, {"a?c", "abc", true},   {"a?c", "ac", false},
+        {"a*b*c", "axxbyyc", true}, {"a*b*c", "axxbyy", false},    {"?ber", "über", true}, {"*", "", true},
+        {"**x", "x", true},
     };
     for (const auto& c : cases) EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }

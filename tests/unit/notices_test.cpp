@@ -68,14 +68,19 @@ TEST(Notices, ItemsGivenBackAfterAnInterruptedPaste) {
     };
     const Case cases[] = {
         {{}, Language::English, ""},
-        {{"C:\\a.txt"}, Language::English,
+        {{"C:\\a.txt"},
+         Language::English,
          "A paste was interrupted; the items it had set aside are back: \u201cC:\\a.txt\u201d"},
-        {{"a", "b", "c"}, Language::English,
+        {{"a", "b", "c"},
+         Language::English,
          "A paste was interrupted; the items it had set aside are back: \u201ca\u201d, \u201cb\u201d, \u201cc\u201d"},
-        {{"a", "b", "c", "d", "e"}, Language::English,
-         "A paste was interrupted; the items it had set aside are back: \u201ca\u201d, \u201cb\u201d, \u201cc\u201d and 2 "
+        {{"a", "b", "c", "d", "e"},
+         Language::English,
+         "A paste was interrupted; the items it had set aside are back: \u201ca\u201d, \u201cb\u201d, \u201cc\u201d "
+         "and 2 "
          "more"},
-        {{"a", "b", "c", "d"}, Language::Persian,
+        {{"a", "b", "c", "d"},
+         Language::Persian,
          "یک جای\u200cگذاری نیمه\u200cکاره ماند؛ مواردی که کنار گذاشته بود برگشتند: «a»، «b»، «c» و 1 مورد دیگر"},
     };
     for (const auto& c : cases) EXPECT_EQ(util::restoredItemsNotice(c.names, c.language), c.shown);
@@ -91,7 +96,8 @@ TEST(Notices, ShownInTheLanguageTheUserChose) {
     App app;
     SignalRecorder rec;
     app.signals = rec.emitter;
-    const util::Json cutHome = util::Json::array({util::Json::array({win(home.path)}).dump(), "cut", win(home.path / "x")});
+    const util::Json cutHome =
+        util::Json::array({util::Json::array({win(home.path)}).dump(), "cut", win(home.path / "x")});
     const std::string english = "Cannot move " + win(home.path) + " \u2014 drives and the home folder are protected";
     const std::string persian =
         "جابه\u200cجایی " + win(home.path) + " ممکن نیست \u2014 درایوها و پوشه\u200cی خانه محافظت می\u200cشوند";

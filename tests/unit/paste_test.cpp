@@ -59,7 +59,9 @@ TEST(Paste, CopiesWhatExistsAndCountsIt) {
     fs::create_directories(t.path / "src/tree/empty/deeper");
     fs::create_directories(t.path / "dst");
     PasteRun run;
-    EXPECT_EQ(run(winList({t.path / "src/a.txt", t.path / "src/gone.txt", t.path / "src/tree"}), PasteOperation::Copy, t.path / "dst"), 2);
+    EXPECT_EQ(run(winList({t.path / "src/a.txt", t.path / "src/gone.txt", t.path / "src/tree"}), PasteOperation::Copy,
+                  t.path / "dst"),
+              2);
     EXPECT_EQ(t.read("dst/a.txt"), "alpha");
     EXPECT_EQ(t.read("dst/tree/sub/b.txt"), "beta");
     EXPECT_TRUE(fs::is_directory(t.path / "dst/tree/empty/deeper"));

@@ -157,10 +157,10 @@ TEST(ThumbnailCache, AVideoGetsAFrameAndAVideoWithoutOneAFailEntry) {
     CacheFolder c;
     // Two seconds of a 320 x 180 test picture, and a one-frame clip shorter than the second the
     // frame is taken from.
-    runProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=10:duration=2",
-                "-pix_fmt", "yuv420p", c.pictures.native("clip.mp4")});
-    runProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=10:duration=0.1",
-                "-pix_fmt", "yuv420p", c.pictures.native("short.webm")});
+    runProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                "testsrc=size=320x180:rate=10:duration=2", "-pix_fmt", "yuv420p", c.pictures.native("clip.mp4")});
+    runProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                "testsrc=size=320x180:rate=10:duration=0.1", "-pix_fmt", "yuv420p", c.pictures.native("short.webm")});
     ASSERT_TRUE(c.pictures.exists("clip.mp4") && c.pictures.exists("short.webm"));
     for (const char* name : {"clip.mp4", "short.webm"}) {
         auto png = media::cachedThumbnail(c.root, c.pictures.at(name), 96);
@@ -173,7 +173,8 @@ TEST(ThumbnailCache, AVideoGetsAFrameAndAVideoWithoutOneAFailEntry) {
     auto none = media::cachedThumbnail(c.root, c.pictures.at("fake.mkv"), 96);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error(), std::errc::invalid_argument);
-    EXPECT_TRUE(c.cache.exists("thumbnails/" + std::string(media::kFailFolder) + "/" + media::cacheEntryName(c.uriOf("fake.mkv"))));
+    EXPECT_TRUE(c.cache.exists("thumbnails/" + std::string(media::kFailFolder) + "/" +
+                               media::cacheEntryName(c.uriOf("fake.mkv"))));
 }
 
 TEST(ThumbnailCache, WritesNothingForTheCachesOwnFilesFoldersOrPipes) {

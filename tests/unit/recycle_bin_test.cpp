@@ -120,7 +120,9 @@ TEST(RecycleBin, RestoresToTheOriginalPlace) {
         if (c.decision) decisions[item["id"].get<std::string>()] = c.decision;
 
         SignalRecorder rec;
-        EXPECT_EQ(restoreFromRecycleBin(idsOf(item), restoreDecisionsOf(util::dumpJson(decisions)).value(), rec.emitter), c.restored);
+        EXPECT_EQ(
+            restoreFromRecycleBin(idsOf(item), restoreDecisionsOf(util::dumpJson(decisions)).value(), rec.emitter),
+            c.restored);
         EXPECT_EQ(t.read("d/notes.txt"), c.atOriginal);
         if (c.comesBackAs) {
             EXPECT_EQ(t.read(c.comesBackAs), "original words");
@@ -206,7 +208,8 @@ TEST(RecycleBin, IdsThatNameNoTrashItemTouchNothing) {
     }
     // Decisions that are no object touch nothing either.
     for (const char* decisions : {"", "[]", "\"keep_both\"", "not json"})
-        EXPECT_EQ(callMethod(app, "restore_from_recycle_bin", util::Json::array({util::Json::array({realId}).dump(), decisions})),
+        EXPECT_EQ(callMethod(app, "restore_from_recycle_bin",
+                             util::Json::array({util::Json::array({realId}).dump(), decisions})),
                   "0")
             << decisions;
     EXPECT_TRUE(rec.names().empty());

@@ -34,6 +34,7 @@ TEST(SortPrefix, TheFirstEntriesAreThoseOfTheWholeSort) {
             for (size_t limit : {0, 1, 37, 499, 500, 900}) {
                 std::vector<uint32_t> whole = sortOrder(list, field, direction);
                 whole.resize(std::min(limit, whole.size()));
-                EXPECT_EQ(firstInSortOrder(Rows{list}, field, direction, limit), whole) << field << " " << direction << " " << limit;
+                EXPECT_EQ(firstInSortOrder(Rows{list}, field, direction, limit), whole)
+                    << field << " " << direction << " " << limit;
             }
 }

@@ -90,7 +90,8 @@ TEST(WireValues, ConflictAnswers) {
     };
     const Case cases[] = {
         {"{}", PasteDecisions{}, PasteDecisions{}},
-        {R"({"a":"replace","b":"skip","c":"keep_both"})", PasteDecisions{{"a", D::Replace}, {"b", D::Skip}, {"c", D::KeepBoth}},
+        {R"({"a":"replace","b":"skip","c":"keep_both"})",
+         PasteDecisions{{"a", D::Replace}, {"b", D::Skip}, {"c", D::KeepBoth}},
          PasteDecisions{{"a", D::Replace}, {"b", D::Skip}, {"c", D::KeepBoth}}},
         {R"({"a":"replace","b":"overwrite"})", std::nullopt, PasteDecisions{{"a", D::Replace}}},
         {R"({"a":"skip","b":1,"c":null})", std::nullopt, PasteDecisions{{"a", D::Skip}}},
@@ -113,9 +114,9 @@ TEST(WireValues, OperationsAndArchiveWords) {
     for (const char* word : {"move", "", "Copy", "cut "}) EXPECT_EQ(pasteOperationOf(word), std::nullopt) << word;
 
     const std::pair<const char*, platform::PackFormat> formats[] = {{"zip", platform::PackFormat::Zip},
-                                                                     {"7z", platform::PackFormat::SevenZip},
-                                                                     {"tar.gz", platform::PackFormat::TarGz},
-                                                                     {"tar.zst", platform::PackFormat::TarZst}};
+                                                                    {"7z", platform::PackFormat::SevenZip},
+                                                                    {"tar.gz", platform::PackFormat::TarGz},
+                                                                    {"tar.zst", platform::PackFormat::TarZst}};
     for (const auto& [name, format] : formats) EXPECT_EQ(packFormatOf(name), format) << name;
     for (const char* word : {"rar", "", "ZIP", ".zip"}) EXPECT_EQ(packFormatOf(word), std::nullopt) << word;
 
@@ -127,5 +128,6 @@ TEST(WireValues, OperationsAndArchiveWords) {
 
     EXPECT_EQ(packLevelOf("fast"), platform::PackLevel::Fast);
     EXPECT_EQ(packLevelOf("best"), platform::PackLevel::Best);
-    for (const char* word : {"normal", "", "Best", "fastest"}) EXPECT_EQ(packLevelOf(word), platform::PackLevel::Normal) << word;
+    for (const char* word : {"normal", "", "Best", "fastest"})
+        EXPECT_EQ(packLevelOf(word), platform::PackLevel::Normal) << word;
 }

@@ -23,17 +23,20 @@ TEST(WinHandoffPipe, AMessageGetsItsAnswerAndOneProgramListens) {
         ASSERT_TRUE(answer) << answer.error().message();
         EXPECT_EQ(*answer, "got " + m);
     }
-    EXPECT_EQ(platform::listenForHandoffs(channel, [](const std::string&) { return ""; }).error(), std::errc::file_exists);
+    EXPECT_EQ(platform::listenForHandoffs(channel, [](const std::string&) { return ""; }).error(),
+              std::errc::file_exists);
     listener->reset();
     EXPECT_EQ(platform::sendHandoff(channel, "x", 1000).error(), std::errc::connection_refused);
 }
 
 TEST(WinBrowserHosts, TheBrowsersKeyNamesTheManifest) {
-    platform::BrowserHostPlace place{"test", false, platform::NativePath::fromSystem("C:\\x\\host.json"),
-                                     "Software\\Oskeli Test " + platform::randomHex(6) + "\\NativeMessagingHosts\\app.test"};
+    platform::BrowserHostPlace place{
+        "test", false, platform::NativePath::fromSystem("C:\\x\\host.json"),
+        "Software\\Oskeli Test " + platform::randomHex(6) + "\\NativeMessagingHosts\\app.test"};
     ASSERT_TRUE(platform::pointBrowserKey(place));
     EXPECT_EQ(platform::win::keyValue(platform::win::widen(place.registryKey), L""), std::wstring(L"C:\\x\\host.json"));
-    platform::win::deleteKeyRecursive(platform::win::widen(place.registryKey.substr(0, place.registryKey.find('\\', 9))));
+    platform::win::deleteKeyRecursive(
+        platform::win::widen(place.registryKey.substr(0, place.registryKey.find('\\', 9))));
 }
 
 TEST(WinSecretStore, ASecretComesBackAsKeptUntilItIsForgotten) {

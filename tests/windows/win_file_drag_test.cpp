@@ -56,7 +56,8 @@ TEST(WinFileDrag, TheFileListBlockIsLaidOutAsOtherProgramsReadIt) {
     };
     const Case cases[] = {
         {"one", {"C:\\a\\b.txt"}, std::wstring(L"C:\\a\\b.txt\0\0", 12)},
-        {"two, one not absolute", {"C:\\a", "rel\\x", "D:\\\u00d6\u65e5.txt"},
+        {"two, one not absolute",
+         {"C:\\a", "rel\\x", "D:\\\u00d6\u65e5.txt"},
          std::wstring(L"C:\\a\0D:\\\u00d6\u65e5.txt\0\0", 16)},
         {"long", {longName}, L"\\\\?\\" + platform::win::widen(longName) + std::wstring(2, L'\0')},
     };
@@ -78,7 +79,9 @@ TEST(WinFileDrag, TheFileListBlockIsLaidOutAsOtherProgramsReadIt) {
         EXPECT_EQ(shellRead(block), want);
     }
     EXPECT_EQ(platform::win::dropFilesBlock({}), "");
-    EXPECT_EQ(platform::win::dropFilesBlock({NativePath::fromSystem("rel"), NativePath::fromSystem(std::string("C:\\a\0b", 6))}), "");
+    EXPECT_EQ(platform::win::dropFilesBlock(
+                  {NativePath::fromSystem("rel"), NativePath::fromSystem(std::string("C:\\a\0b", 6))}),
+              "");
 }
 
 TEST(WinFileDrag, TheDataObjectOffersTheListAndThePreferredEffect) {
@@ -130,16 +133,14 @@ TEST(WinFileDrag, TheKeysEndTheDragAndTheEndReachesThePage) {
         DragStep want;
     };
     const Case cases[] = {
-        {false, MK_LBUTTON, false, DragStep::goOn},
-        {false, MK_LBUTTON | MK_SHIFT, true, DragStep::goOn},
-        {false, 0, false, DragStep::drop},
-        {false, MK_CONTROL, false, DragStep::drop},
-        {false, 0, true, DragStep::letGoHere},
-        {true, MK_LBUTTON, false, DragStep::cancel},
+        {false, MK_LBUTTON, false, DragStep::goOn}, {false, MK_LBUTTON | MK_SHIFT, true, DragStep::goOn},
+        {false, 0, false, DragStep::drop},          {false, MK_CONTROL, false, DragStep::drop},
+        {false, 0, true, DragStep::letGoHere},      {true, MK_LBUTTON, false, DragStep::cancel},
         {true, 0, true, DragStep::cancel},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(dragStep(c.escape, c.keys, c.overOwnWindow), c.want) << c.escape << " " << c.keys << " " << c.overOwnWindow;
+        EXPECT_EQ(dragStep(c.escape, c.keys, c.overOwnWindow), c.want)
+            << c.escape << " " << c.keys << " " << c.overOwnWindow;
 
     FileDragEnd here;
     here.kind = FileDragEnd::Kind::here;
@@ -155,7 +156,8 @@ TEST(WinFileDrag, TheKeysEndTheDragAndTheEndReachesThePage) {
     // No button held (the drag's button let go before the drag could start) or nothing to drag:
     // no drag is started, and nothing is dropped anywhere.
     ASSERT_EQ(OleInitialize(nullptr) >= 0, true);
-    EXPECT_EQ(runFileDrag(GetDesktopWindow(), {NativePath::fromSystem("C:\\a.txt")}).kind, FileDragEnd::Kind::cancelled);
+    EXPECT_EQ(runFileDrag(GetDesktopWindow(), {NativePath::fromSystem("C:\\a.txt")}).kind,
+              FileDragEnd::Kind::cancelled);
     EXPECT_EQ(runFileDrag(GetDesktopWindow(), {}).kind, FileDragEnd::Kind::cancelled);
     OleUninitialize();
 }

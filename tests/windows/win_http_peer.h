@@ -94,7 +94,8 @@ private:
         if (target == "/private") {
             if (head.find("\r\nAuthorization: Basic YW5uOnB3IDE=\r\n") != std::string::npos)
                 return send("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret");
-            return send("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"files\"\r\nContent-Length: 0\r\n\r\n");
+            return send(
+                "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"files\"\r\nContent-Length: 0\r\n\r\n");
         }
         if (target == "/gone") return send("HTTP/1.1 410 Gone Away\r\nContent-Length: 9\r\n\r\nnot here.");
         if (target == "/redirect-gone")

@@ -53,7 +53,8 @@ DecodedPng decodePng(const std::string& png) {
     const size_t row = size_t{out.width} * 4 + 1;
     std::vector<uint8_t> raw(row * out.height);
     uLongf rawSize = static_cast<uLongf>(raw.size());
-    EXPECT_EQ(uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(packed.data()), uLong(packed.size())), Z_OK);
+    EXPECT_EQ(uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(packed.data()), uLong(packed.size())),
+              Z_OK);
     EXPECT_EQ(rawSize, raw.size());
     for (uint32_t y = 0; y < out.height; ++y) {
         EXPECT_EQ(raw[y * row], 0) << "filter of row " << y;
@@ -93,16 +94,20 @@ TEST(WinThumbnails, BitmapsBecomePngsWithTheirPixelsTextAndAlpha) {
     };
     const Case cases[] = {
         // Opaque pixels, red green / blue white: the rows keep their order in both layouts.
-        {"opaque", {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255},
+        {"opaque",
+         {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255},
          {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}},
         // A bitmap whose alpha is zero all over holds none: it is opaque, not invisible.
-        {"no alpha", {10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 0, 1, 2, 3, 0},
+        {"no alpha",
+         {10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 0, 1, 2, 3, 0},
          {30, 20, 10, 255, 60, 50, 40, 255, 90, 80, 70, 255, 3, 2, 1, 255}},
         // Premultiplied (as the shell's pictures come): half-transparent white is 128s.
-        {"premultiplied", {128, 128, 128, 128, 0, 0, 0, 0, 0, 0, 64, 128, 255, 255, 255, 255},
+        {"premultiplied",
+         {128, 128, 128, 128, 0, 0, 0, 0, 0, 0, 64, 128, 255, 255, 255, 255},
          {255, 255, 255, 128, 0, 0, 0, 0, 128, 0, 0, 128, 255, 255, 255, 255}},
         // A colour above its alpha cannot be premultiplied: the colours are taken as they are.
-        {"straight", {200, 100, 50, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255},
+        {"straight",
+         {200, 100, 50, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255},
          {50, 100, 200, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255}},
     };
     const platform::PngText text{{"Thumb::URI", "file:///C:/a%20b.png"}, {"Thumb::MTime", "1700000000"}};
@@ -181,7 +186,8 @@ TEST(WinThumbnails, TheThumbnailIsAskedForFirstThenTheIcon) {
         }
         ASSERT_EQ(bool(png), c.picture);
         if (png) EXPECT_EQ(decodePng(*png).width, 3u);
-        else EXPECT_EQ(png.error(), std::errc::invalid_argument);
+        else
+            EXPECT_EQ(png.error(), std::errc::invalid_argument);
     }
 }
 
@@ -196,8 +202,11 @@ TEST(WinThumbnails, TheShellDrawsRegularFilesOnly) {
         EXPECT_EQ(made.error(), std::errc::not_supported);
         EXPECT_FALSE(d.exists("cache"));
         App app;
-        EXPECT_EQ(callMethod(app, "request_thumbnails", util::Json::array({util::Json::array({d.native("p.bmp")}).dump(), 96})), "-1");
-        if (underWine()) GTEST_SKIP() << "wine's IShellItemImageFactory::GetImage answers a 1 x 1 placeholder for every file";
+        EXPECT_EQ(callMethod(app, "request_thumbnails",
+                             util::Json::array({util::Json::array({d.native("p.bmp")}).dump(), 96})),
+                  "-1");
+        if (underWine())
+            GTEST_SKIP() << "wine's IShellItemImageFactory::GetImage answers a 1 x 1 placeholder for every file";
         FAIL() << "the shell draws no pictures";
     }
     // The program's own executable has at least its icon.
@@ -210,7 +219,8 @@ TEST(WinThumbnails, TheShellDrawsRegularFilesOnly) {
     EXPECT_LE(decoded.width, 48u);
     EXPECT_LE(decoded.height, 48u);
     EXPECT_EQ(platform::pictureThumbnailPng(d.path("folder"), 48, {}).error(), std::errc::is_a_directory);
-    EXPECT_EQ(platform::pictureThumbnailPng(d.path("missing.png"), 48, {}).error(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(platform::pictureThumbnailPng(d.path("missing.png"), 48, {}).error(),
+              std::errc::no_such_file_or_directory);
     EXPECT_EQ(platform::pictureThumbnailPng(d.path("p.bmp"), 0, {}).error(), std::errc::invalid_argument);
 }
 

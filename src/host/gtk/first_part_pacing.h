@@ -18,7 +18,8 @@ public:
 
     // `post` hands one message to the page; `askFrame` asks the page to tell (frameShown) once a
     // frame after everything posted so far is out.
-    FirstPartPacing(Post post, std::function<void()> askFrame) : post_(std::move(post)), askFrame_(std::move(askFrame)) {}
+    FirstPartPacing(Post post, std::function<void()> askFrame)
+        : post_(std::move(post)), askFrame_(std::move(askFrame)) {}
 
     // A part of text `text`. Texts are numbered in the order they are begun.
     void part(uint64_t text, std::string head, std::shared_ptr<const std::string> body);

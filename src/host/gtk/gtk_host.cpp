@@ -48,7 +48,8 @@ public:
         : queue_(g_main_context_default()),
           channel_([this](std::string text, CallOrigin origin) { core().receive(std::move(text), std::move(origin)); },
                    [this] { runScript(";"); }),
-          pacing_([this](std::string head, std::shared_ptr<const std::string> body) { send(std::move(head), std::move(body)); },
+          pacing_([this](std::string head,
+                         std::shared_ptr<const std::string> body) { send(std::move(head), std::move(body)); },
                   [this] { askFrame(); }) {}
 
     bool create(const WindowOptions& opts) override {
@@ -236,8 +237,9 @@ private:
         // WebKit reads the arguments without taking over their floating reference: held here and
         // let go after the call, or every text sent would stay in memory for good.
         GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&args));
-        webkit_web_view_call_async_javascript_function(view_, "window.__hostReceive && window.__hostReceive(head, body);", -1, arguments,
-                                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_call_async_javascript_function(view_,
+                                                       "window.__hostReceive && window.__hostReceive(head, body);", -1,
+                                                       arguments, nullptr, nullptr, nullptr, nullptr, nullptr);
         g_variant_unref(arguments);
     }
 
@@ -251,7 +253,8 @@ private:
         webkit_web_view_call_async_javascript_function(
             view_, kAfterFrame, -1, nullptr, nullptr, nullptr, nullptr,
             [](GObject* view, GAsyncResult* result, gpointer self) {
-                JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+                JSCValue* value =
+                    webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
                 if (value) g_object_unref(value);
                 auto* host = static_cast<GtkHost*>(self);
                 host->pacing_.frameShown();

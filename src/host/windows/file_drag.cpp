@@ -131,16 +131,16 @@ public:
         HWND under = WindowFromPoint(at);
         const bool here = under && GetAncestor(under, GA_ROOT) == window_;
         switch (dragStep(escape != FALSE, keys, here)) {
-        case DragStep::goOn: return S_OK;
-        case DragStep::drop: return DRAGDROP_S_DROP;
-        case DragStep::letGoHere:
-            letGoHere = true;
-            ScreenToClient(window_, &at);
-            point = at;
-            ctrl = (keys & MK_CONTROL) != 0;
-            shift = (keys & MK_SHIFT) != 0;
-            return DRAGDROP_S_CANCEL;
-        case DragStep::cancel: break;
+            case DragStep::goOn: return S_OK;
+            case DragStep::drop: return DRAGDROP_S_DROP;
+            case DragStep::letGoHere:
+                letGoHere = true;
+                ScreenToClient(window_, &at);
+                point = at;
+                ctrl = (keys & MK_CONTROL) != 0;
+                shift = (keys & MK_SHIFT) != 0;
+                return DRAGDROP_S_CANCEL;
+            case DragStep::cancel: break;
         }
         return DRAGDROP_S_CANCEL;
     }
@@ -214,8 +214,7 @@ FileDragEnd runFileDrag(HWND window, const std::vector<platform::NativePath>& fi
         }
     FileDropSource source(window);
     DWORD effect = DROPEFFECT_NONE;
-    const HRESULT done =
-        DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect);
+    const HRESULT done = DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect);
     data->Release();
     if (source.letGoHere) {
         end.kind = FileDragEnd::Kind::here;
@@ -232,15 +231,15 @@ FileDragEnd runFileDrag(HWND window, const std::vector<platform::NativePath>& fi
 std::string fileDragEndJson(const FileDragEnd& end) {
     util::Json out = util::Json::object();
     switch (end.kind) {
-    case FileDragEnd::Kind::elsewhere: out["ended"] = "elsewhere"; break;
-    case FileDragEnd::Kind::here:
-        out["ended"] = "here";
-        out["x"] = end.client.x;
-        out["y"] = end.client.y;
-        out["ctrl"] = end.ctrl;
-        out["shift"] = end.shift;
-        break;
-    case FileDragEnd::Kind::cancelled: out["ended"] = "cancelled"; break;
+        case FileDragEnd::Kind::elsewhere: out["ended"] = "elsewhere"; break;
+        case FileDragEnd::Kind::here:
+            out["ended"] = "here";
+            out["x"] = end.client.x;
+            out["y"] = end.client.y;
+            out["ctrl"] = end.ctrl;
+            out["shift"] = end.shift;
+            break;
+        case FileDragEnd::Kind::cancelled: out["ended"] = "cancelled"; break;
     }
     return out.dump();
 }

@@ -30,8 +30,7 @@ Result<std::string> channelFolder(bool make) {
     if (make && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return lastError();
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0) return lastError();
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
-        return std::errc::permission_denied;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) return std::errc::permission_denied;
     return dir;
 }
 

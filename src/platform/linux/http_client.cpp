@@ -152,7 +152,8 @@ std::string desktopProxyFor(const std::string& url) {
     if (found && found[0] && std::string_view(found[0]) != "direct://") out = found[0];
     g_strfreev(found);
     if (out.rfind("socks://", 0) == 0) out = "socks5h://" + out.substr(8);
-    else if (out.rfind("socks5://", 0) == 0) out = "socks5h://" + out.substr(9);
+    else if (out.rfind("socks5://", 0) == 0)
+        out = "socks5h://" + out.substr(9);
     return out;
 }
 

@@ -28,8 +28,8 @@ std::error_code failed(GError* err) {
 Status storeSecret(const std::string& name, const std::string& secret) {
     GError* err = nullptr;
     std::string label = "Oskeli File Explorer: " + name;
-    bool ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, &err,
-                                         "name", name.c_str(), nullptr);
+    bool ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
+                                         &err, "name", name.c_str(), nullptr);
     if (!ok) return failed(err);
     return {};
 }

@@ -190,7 +190,9 @@ bool placeUnder(archive_entry* e, const std::string& root, const std::string& na
     return true;
 }
 
-int openFd(archive* a, int fd) { return ::lseek(fd, 0, SEEK_SET) == 0 ? archive_read_open_fd(a, fd, 1 << 16) : ARCHIVE_FATAL; }
+int openFd(archive* a, int fd) {
+    return ::lseek(fd, 0, SEEK_SET) == 0 ? archive_read_open_fd(a, fd, 1 << 16) : ARCHIVE_FATAL;
+}
 
 // The character set of the zip archive's names without the UTF-8 flag ("" for other formats).
 std::string namesIn(int fd) {
@@ -201,7 +203,8 @@ std::string namesIn(int fd) {
 // is not picked (the link would have nothing to point at).
 bool pickHardLink(archive_entry* e, const std::vector<std::string>& picks) {
     if (!archive_entry_hardlink(e)) return true;
-    std::string target = pickedName(zip::cleanName(entryName(e, archive_entry_hardlink_utf8, archive_entry_hardlink)), picks);
+    std::string target =
+        pickedName(zip::cleanName(entryName(e, archive_entry_hardlink_utf8, archive_entry_hardlink)), picks);
     if (target.empty()) return false;
     archive_entry_copy_hardlink(e, target.c_str());
     return true;
@@ -301,7 +304,8 @@ ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const Native
 }
 
 ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, uint64_t spaceLeft, Formats formats,
-                       const std::string& password, const std::vector<std::string>& picks, const ArchiveTick& tick) {
+                            const std::string& password, const std::vector<std::string>& picks,
+                            const ArchiveTick& tick) {
     const std::string& archivePath = archive.text();
     const std::string wholeName = zip::wholeFileName(archivePath);
     const std::string& folder = into.text();
@@ -325,8 +329,8 @@ ZipOutcome zip::extractWith(const NativePath& archive, const NativePath& into, u
     // A compressed tar or cpio is decoded on a thread of its own.
     auto openBytes = [fd](struct archive* a) { return openFd(a, fd); };
     std::atomic<uint64_t> consumedRaw{0};  // declared before the reader, whose decoder writes it
-    ArchivePtr r = apart ? zip::openDecoded(formats, openBytes, &consumedRaw)
-                         : openReader(fd, formats, password, namesIn(fd));
+    ArchivePtr r =
+        apart ? zip::openDecoded(formats, openBytes, &consumedRaw) : openReader(fd, formats, password, namesIn(fd));
     if (!r) return failed(unreadable(archivePath, formats) + made.undo());
     // Files from a marked archive (one downloaded, say) carry its mark.
     const std::optional<OriginMark> mark = readOriginMark(archive);

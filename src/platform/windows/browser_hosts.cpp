@@ -23,14 +23,16 @@ std::vector<BrowserHostPlace> browserHostPlaces(const std::string& name) {
         bool firefox;
     };
     const Browser browsers[] = {
-        {"google-chrome", local + "\\Google\\Chrome\\User Data", "Software\\Google\\Chrome\\NativeMessagingHosts", false},
+        {"google-chrome", local + "\\Google\\Chrome\\User Data", "Software\\Google\\Chrome\\NativeMessagingHosts",
+         false},
         {"chromium", local + "\\Chromium\\User Data", "Software\\Chromium\\NativeMessagingHosts", false},
-        {"microsoft-edge", local + "\\Microsoft\\Edge\\User Data", "Software\\Microsoft\\Edge\\NativeMessagingHosts", false},
+        {"microsoft-edge", local + "\\Microsoft\\Edge\\User Data", "Software\\Microsoft\\Edge\\NativeMessagingHosts",
+         false},
         {"brave", local + "\\BraveSoftware\\Brave-Browser\\User Data",
          "Software\\BraveSoftware\\Brave-Browser\\NativeMessagingHosts", false},
         {"vivaldi", local + "\\Vivaldi\\User Data", "Software\\Vivaldi\\NativeMessagingHosts", false},
-        {"firefox", roaming.empty() ? std::string() : roaming + "\\Mozilla\\Firefox", "Software\\Mozilla\\NativeMessagingHosts",
-         true},
+        {"firefox", roaming.empty() ? std::string() : roaming + "\\Mozilla\\Firefox",
+         "Software\\Mozilla\\NativeMessagingHosts", true},
     };
     // One manifest for every Chromium-based browser and one for Firefox, which differ in how
     // they name the extension.
@@ -40,7 +42,8 @@ std::vector<BrowserHostPlace> browserHostPlaces(const std::string& name) {
         if (b.folder.empty()) continue;
         auto st = itemStatus(NativePath::fromSystem(b.folder), FollowLinks::Yes);
         if (!st || st->type != ItemType::Folder) continue;
-        out.push_back({b.id, b.firefox, NativePath::fromSystem(folder + (b.firefox ? "firefox-" : "chromium-") + name + ".json"),
+        out.push_back({b.id, b.firefox,
+                       NativePath::fromSystem(folder + (b.firefox ? "firefox-" : "chromium-") + name + ".json"),
                        std::string(b.key) + "\\" + name});
     }
     return out;

@@ -36,18 +36,21 @@ std::wstring userOnlyAccess() {
 Result<HANDLE> makePipe(const std::wstring& name, bool first) {
     std::wstring sddl = userOnlyAccess();
     PSECURITY_DESCRIPTOR sd = nullptr;
-    if (sddl.empty() || !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr))
+    if (sddl.empty() ||
+        !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr))
         return win::lastWinError();
     SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
     DWORD open = PIPE_ACCESS_DUPLEX | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
-    HANDLE h = CreateNamedPipeW(name.c_str(), open, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                1, 65536, 65536, 0, &sa);
+    HANDLE h = CreateNamedPipeW(name.c_str(), open,
+                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 65536,
+                                65536, 0, &sa);
     DWORD err = GetLastError();
     LocalFree(sd);
     // Another program's pipe of that name: the first instance is taken (access denied), or all
     // of its one instance are (pipe busy).
     bool taken = first && (err == ERROR_ACCESS_DENIED || err == ERROR_PIPE_BUSY);
-    if (h == INVALID_HANDLE_VALUE) return taken ? Result<HANDLE>(std::errc::file_exists) : Result<HANDLE>(win::errorOf(err));
+    if (h == INVALID_HANDLE_VALUE)
+        return taken ? Result<HANDLE>(std::errc::file_exists) : Result<HANDLE>(win::errorOf(err));
     return h;
 }
 
@@ -65,8 +68,8 @@ bool writeAll(HANDLE h, const std::string& bytes) {
 // A message on the pipe: its length as four bytes (little-endian), then its bytes.
 bool writeFramed(HANDLE h, const std::string& bytes) {
     uint32_t n = static_cast<uint32_t>(bytes.size());
-    std::string head{static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff), static_cast<char>((n >> 16) & 0xff),
-                     static_cast<char>((n >> 24) & 0xff)};
+    std::string head{static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff),
+                     static_cast<char>((n >> 16) & 0xff), static_cast<char>((n >> 24) & 0xff)};
     return writeAll(h, head + bytes);
 }
 

@@ -134,10 +134,9 @@ public:
         lastLife_ = Clock::now();
         auto exchange = [&] {
             return start([&] {
-                       return WinHttpSendRequest(request_.h,
-                                                 headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-                                                 static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA, 0, 0,
-                                                 context);
+                       return WinHttpSendRequest(
+                           request_.h, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                           static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA, 0, 0, context);
                    }) &&
                    await() && start([&] { return WinHttpReceiveResponse(request_.h, nullptr); }) && await();
         };
@@ -157,7 +156,7 @@ private:
     bool setLogin() {
         DWORD schemes = 0, first = 0, target = 0;
         if (!WinHttpQueryAuthSchemes(request_.h, &schemes, &first, &target)) return false;
-        DWORD scheme = (schemes & WINHTTP_AUTH_SCHEME_DIGEST) ? WINHTTP_AUTH_SCHEME_DIGEST
+        DWORD scheme = (schemes & WINHTTP_AUTH_SCHEME_DIGEST)  ? WINHTTP_AUTH_SCHEME_DIGEST
                        : (schemes & WINHTTP_AUTH_SCHEME_BASIC) ? WINHTTP_AUTH_SCHEME_BASIC
                                                                : 0;
         if (!scheme) return false;
@@ -186,7 +185,8 @@ private:
         if (p.mode == Proxy::Mode::manual && !p.user.empty()) {
             std::wstring user = platform::win::widen(p.user), password = platform::win::widen(p.password);
             WinHttpSetOption(request_.h, WINHTTP_OPTION_PROXY_USERNAME, user.data(), static_cast<DWORD>(user.size()));
-            WinHttpSetOption(request_.h, WINHTTP_OPTION_PROXY_PASSWORD, password.data(), static_cast<DWORD>(password.size()));
+            WinHttpSetOption(request_.h, WINHTTP_OPTION_PROXY_PASSWORD, password.data(),
+                             static_cast<DWORD>(password.size()));
         }
         return true;
     }

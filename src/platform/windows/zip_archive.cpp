@@ -172,8 +172,9 @@ bool pickHardLink(archive_entry* e, const std::vector<std::string>& picks) {
 
 // The character set of the zip archive's names without the UTF-8 flag ("" for other formats).
 std::string namesIn(const std::string& archivePath) {
-    return zip::zipNameCharset(
-        [&archivePath](archive* a) { return archive_read_open_filename_w(a, win::systemPath(archivePath).c_str(), 1 << 16); });
+    return zip::zipNameCharset([&archivePath](archive* a) {
+        return archive_read_open_filename_w(a, win::systemPath(archivePath).c_str(), 1 << 16);
+    });
 }
 
 ArchivePtr openReader(const std::string& archivePath, Formats formats, const std::string& password = "",
@@ -266,8 +267,9 @@ ZipOutcome writeArchive(const std::vector<NativePath>& sourcePaths, const Native
     return out;
 }
 
-ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft, Formats formats,
-                       const std::string& password, const std::vector<std::string>& picks, const ArchiveTick& tick) {
+ZipOutcome zip::extractWith(const NativePath& archiveFile, const NativePath& destination, uint64_t spaceLeft,
+                            Formats formats, const std::string& password, const std::vector<std::string>& picks,
+                            const ArchiveTick& tick) {
     const std::string &archivePath = archiveFile.text(), &folder = destination.text();
     const std::string wholeName = zip::wholeFileName(archivePath);
     auto opened = openRegularForRead(archiveFile);
@@ -356,7 +358,8 @@ Result<std::vector<ZipEntry>> zip::listWith(const NativePath& archiveFile, Forma
     opened->handle.reset();  // opened only to refuse what is no regular file
     return zip::listJudgingNames(
         [&](const std::string& charset) { return openReader(archiveFile.text(), formats, "", charset); },
-        [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); }, zip::wholeFileName(archiveFile.text()));
+        [](archive_entry* e) { return entryName(archive_entry_pathname_w(e)); },
+        zip::wholeFileName(archiveFile.text()));
 }
 
 bool needsPassword(const NativePath& archive) {
