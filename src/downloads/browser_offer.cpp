@@ -26,7 +26,7 @@ std::optional<BrowserOffer> parseBrowserOffer(const std::string& message) {
 
 void acceptBrowserOffer(Downloads& dl, const BrowserOffer& offer) {
     for (const auto& l : offer.links) offerHeaders(dl, l.url, browserHeaders(l.referrer, l.cookies, offer.userAgent));
-    std::lock_guard lk(dl.dlMu);
+    util::MutexLock lk(dl.dlMu);
     for (const auto& l : offer.links) dl.offeredLinks.push_back({l.url, l.name, l.referrer, offer.start});
     while (dl.offeredLinks.size() > kMostOfferedLinks) dl.offeredLinks.erase(dl.offeredLinks.begin());
 }
@@ -34,7 +34,7 @@ void acceptBrowserOffer(Downloads& dl, const BrowserOffer& offer) {
 std::string takeOfferedLinks(Downloads& dl) {
     std::vector<Downloads::OfferedRow> rows;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         rows.swap(dl.offeredLinks);
     }
     util::Json out = util::Json::array();

@@ -31,7 +31,7 @@ bool setDownloadLogin(Downloads& dl, const util::Emitter& e, const std::string& 
     if (login.user.empty()) return false;
     std::string url;
     {
-        std::lock_guard lk(dl.dlMu);
+        util::MutexLock lk(dl.dlMu);
         auto it = dl.downloads.find(id);
         if (it == dl.downloads.end() || isRunning(it->second->Status) || it->second->runActive) return false;
         it->second->Sent.user = login.user;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 void offerHeaders(Downloads& dl, const std::string& url, RequestHeaders headers) {
-    std::lock_guard lk(dl.dlMu);
+    util::MutexLock lk(dl.dlMu);
     auto& offers = dl.offers;
     std::erase_if(offers, [&](const auto& o) { return o.first == url; });
     if (headers.empty()) return;

@@ -109,7 +109,7 @@ void fastDownload(Downloads& dl, const util::Emitter& e, RunHooks hooks, const s
         if (probe.refusal == 401 && !triedKeptLogin && run.job->Sent.user.empty()) {
             triedKeptLogin = true;
             if (std::optional<Login> kept = keptLogin(http::hostOf(url))) {
-                std::lock_guard lk(dl.dlMu);
+                util::MutexLock lk(dl.dlMu);
                 run.job->Sent.user = kept->user;
                 run.job->Sent.password = kept->password;
                 --startsOver;

@@ -98,7 +98,7 @@ std::string archiveListingText(Settings& s, const std::string& place) {
     if (!list) return "[]";
     std::string field, direction;
     {
-        std::lock_guard lk(s.cfgMu);
+        util::MutexLock lk(s.cfgMu);
         field = s.cfg.SortField;
         direction = s.cfg.SortDirection;
     }

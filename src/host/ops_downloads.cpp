@@ -48,16 +48,16 @@ void applyDownloadSettings(App& app) {
     http::Proxy proxy;
     {
         util::MutexLock lk(app.settings.cfgMu);
-        const Config& c = app.settings.cfg;
-        limit = c.DownloadSpeedLimit;
-        active = c.MaxActiveDownloads;
-        proxy.mode = c.ProxyMode == "none"     ? http::Proxy::Mode::none
-                     : c.ProxyMode == "manual" ? http::Proxy::Mode::manual
-                                               : http::Proxy::Mode::system;
-        proxy.socks5 = c.ProxyType == "socks5";
-        proxy.host = c.ProxyHost;
-        proxy.port = static_cast<int>(c.ProxyPort);
-        proxy.user = c.ProxyUser;
+        limit = app.settings.cfg.DownloadSpeedLimit;
+        active = app.settings.cfg.MaxActiveDownloads;
+        const std::string& mode = app.settings.cfg.ProxyMode;
+        proxy.mode = mode == "none"     ? http::Proxy::Mode::none
+                     : mode == "manual" ? http::Proxy::Mode::manual
+                                        : http::Proxy::Mode::system;
+        proxy.socks5 = app.settings.cfg.ProxyType == "socks5";
+        proxy.host = app.settings.cfg.ProxyHost;
+        proxy.port = static_cast<int>(app.settings.cfg.ProxyPort);
+        proxy.user = app.settings.cfg.ProxyUser;
     }
     if (!proxy.user.empty()) proxy.password = platform::readSecret(kProxySecret).valueOr("");
     http::setProxy(proxy);

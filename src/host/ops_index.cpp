@@ -21,7 +21,7 @@ unsigned contentsThreads() { return std::clamp(platform::usableProcessors(), 1u,
 name_index::IndexScope indexScope(App& app) {
     Config c;
     {
-        std::lock_guard lk(app.settings.cfgMu);
+        util::MutexLock lk(app.settings.cfgMu);
         c = app.settings.cfg;
     }
     name_index::IndexScope scope;
@@ -45,7 +45,7 @@ void startNameIndex(App& app) {
 RawJson opSearchIndex(App& app, std::string query, std::string options) {
     IndexSearchOptions o;
     {
-        std::lock_guard lk(app.settings.cfgMu);
+        util::MutexLock lk(app.settings.cfgMu);
         o.showHidden = app.settings.cfg.ShowHidden;
         o.sortField = app.settings.cfg.SortField;
         o.sortDirection = app.settings.cfg.SortDirection;
@@ -70,7 +70,7 @@ RawJson opSearchIndex(App& app, std::string query, std::string options) {
 void opSearchContents(App& app, std::string root, std::string text) {
     ContentsLimits limits;
     {
-        std::lock_guard lk(app.settings.cfgMu);
+        util::MutexLock lk(app.settings.cfgMu);
         limits.showHidden = app.settings.cfg.ShowHidden;
     }
     limits.threads = contentsThreads();

@@ -8,7 +8,12 @@ void opSetTheme(App& app, std::string id) { setTheme(app.settings, app.signals, 
 // Notes are worded in Persian only while every text of the page is: otherwise the page's
 // language changes its main texts alone.
 void applyNoticeLanguage(App& app) {
-    util::setNoticeLanguage(app.settings.cfg.WholePageLanguage ? app.settings.cfg.Language : "en");
+    std::string code = "en";
+    {
+        util::MutexLock lk(app.settings.cfgMu);
+        if (app.settings.cfg.WholePageLanguage) code = app.settings.cfg.Language;
+    }
+    util::setNoticeLanguage(code);
 }
 void opSetLanguage(App& app, std::string code) {
     setLanguage(app.settings, app.signals, code);
