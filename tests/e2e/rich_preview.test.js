@@ -83,3 +83,23 @@ test("a file of the plain text preview keeps it and offers Formatted, which hold
     await closePage(s);
   }
 });
+
+test("an archive previews its top entries as a folder does, without being extracted", async () => {
+  const { execFileSync } = require("node:child_process");
+  const fs = require("node:fs");
+  const path = require("node:path");
+  const root = makeTree({ "src/": { "Work/": { "a.txt": "a" }, "notes.txt": "n" } });
+  execFileSync("zip", ["-qr", path.join(root, "work.zip"), "Work", "notes.txt"], { cwd: path.join(root, "src") });
+  const s = await openApp();
+  try {
+    const { page } = s;
+    await go(page, winPath(root));
+    await turnPreview(page);
+    await preview(page, "work.zip", ".preview-folder-item");
+    const names = await page.$$eval("#preview-pane .pf-name", (els) => els.map((e) => e.textContent).sort());
+    assert.deepStrictEqual(names, ["Work", "notes.txt"]);
+    assert.deepStrictEqual(fs.readdirSync(root).sort(), ["src", "work.zip"], "nothing extracted beside it");
+  } finally {
+    await closePage(s);
+  }
+});

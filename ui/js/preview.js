@@ -181,6 +181,9 @@ function showPreview(path) {
     previewPdf(path, current);
   } else if (isFont(path) && typeof backend.read_file_part === "function") {
     previewFont(path, current);
+  } else if (archiveEndingOf(path) !== "" && typeof backend.list_archive === "function") {
+    // An archive shows its top entries, as a folder does: its listing reads only its headers.
+    previewFolder(path + "|", current);
   } else {
     showPreviewMessage("Preview not available", true);
   }
