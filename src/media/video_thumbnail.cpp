@@ -58,7 +58,9 @@ platform::Result<std::string> videoFramePng(const platform::NativePath& video, i
     const std::string fit =
         "scale=" + std::to_string(size) + ":" + std::to_string(size) + ":force_original_aspect_ratio=decrease";
     for (const char* at : {"1", ""}) {
-        std::vector<std::string> argv{ffmpeg->text(), "-nostdin", "-loglevel", "error", "-y"};
+        // Key frames only: the decoder then skips the frames between them, which halves the time
+        // a frame of a long-GOP video takes.
+        std::vector<std::string> argv{ffmpeg->text(), "-nostdin", "-loglevel", "error", "-y", "-skip_frame", "nokey"};
         if (*at) argv.insert(argv.end(), {"-ss", at});
         argv.insert(argv.end(), {"-i", video.text(), "-frames:v", "1", "-vf", fit, "-f", "image2", out.path.text()});
         if (platform::runProgram(argv, limit) != 0) continue;

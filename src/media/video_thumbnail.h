@@ -31,7 +31,7 @@ inline constexpr std::chrono::milliseconds kFrameTimeLimit{5000};
 // Whether the file is a video by its name (the media type of its extension).
 bool isVideoName(const platform::NativePath& file);
 
-// A frame of the video, a second in (its first frame when it is shorter), as a PNG at most
+// A key frame of the video from a second in (its first frame when it is shorter), as a PNG at most
 // `size` pixels on its longer side that carries `text`: not_supported without ffmpeg,
 // invalid_argument when the path is no regular file or ffmpeg gives no frame.
 platform::Result<std::string> videoFramePng(const platform::NativePath& video, int size, const platform::PngText& text,
