@@ -1,6 +1,9 @@
 #include "fs/index_service.h"
 
 #include <algorithm>
+#include <deque>
+#include <system_error>
+#include <thread>
 
 #include "fs/index_query.h"
 #include "fs/listing.h"
@@ -38,6 +41,7 @@ struct Hit {
     uint32_t id;                // in the index; kNoParent for a fresh entry
     const std::string* folder;  // a fresh entry's folder
     platform::FileInfo info;
+    std::string_view key;  // the name lower-cased as the listing sorts it (when sorting by name)
 };
 
 struct HitRows {
@@ -47,6 +51,47 @@ struct HitRows {
     bool isDir(size_t i) const { return hits[i].isDir; }
     int64_t bytes(size_t i) const { return hits[i].size; }
     double mtime(size_t i) const { return static_cast<double>(hits[i].mtime); }
+    std::string_view lowerName(size_t i) const { return hits[i].key; }
+};
+
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Hits with their sort keys by name (only when sorting by name).
+struct HitBatch {
+    std::vector<Hit> hits;
+    std::deque<std::string> ownKeys;  // keys made here; a deque keeps them in place as it grows
+
+    // An entry of the index: its lower-cased name there serves as the key where it is ASCII; any
+    // other is lower-cased as the listing does it (the index keeps the length of names whose full
+    // mapping would change it).
+    void addIndexed(Hit h, std::string_view lowered, const IndexSearchOptions& o) {
+        if (o.sortField == "name" && isAscii(lowered)) {
+            h.key = lowered;
+            hits.push_back(h);
+        } else {
+            addOwnKey(h, o);
+        }
+    }
+    void addOwnKey(Hit h, const IndexSearchOptions& o) {
+        if (o.sortField == "name") {
+            sort_detail::LowerKeys k;
+            k.add(h.name);
+            h.key = ownKeys.emplace_back(std::move(k.text));
+        }
+        hits.push_back(h);
+    }
+    // Keeps the first `o.limit` hits, in sort order: hits that sort alike stay in the order they
+    // were added, which is all a later sort of several batches together needs of them.
+    void keepFirst(const IndexSearchOptions& o) {
+        if (hits.size() <= o.limit) return;
+        std::vector<uint32_t> order = firstInSortOrder(HitRows{hits}, o.sortField, o.sortDirection, o.limit);
+        std::vector<Hit> kept;
+        kept.reserve(order.size());
+        for (uint32_t k : order) kept.push_back(hits[k]);
+        hits = std::move(kept);
+    }
 };
 
 }  // namespace
@@ -253,9 +298,32 @@ IndexAnswer NameIndexService::search(std::string_view text, const IndexSearchOpt
     }
     auto skip = [&](uint32_t i) { return !replaced.empty() && replaced[x->parent[i]]; };
     std::vector<uint32_t> ids = matchIndex(*x, q, o.showHidden, o.threads, skip);
-    std::vector<Hit> hits;
-    hits.reserve(ids.size());
-    for (uint32_t i : ids) hits.push_back({x->name(i), x->isDir(i), x->size[i], x->mtime[i], i, nullptr, {}});
+    // Only the first `limit` hits in sort order are answered: each part of the hits keeps its
+    // first `limit` (on a thread of its own), and those of every part are put in order together.
+    // The parts keep the hits' order, so ties come out as one sort of all the hits would give them.
+    const size_t parts = o.threads > 1 && ids.size() > 4 * o.limit ? o.threads : 1;
+    std::vector<HitBatch> batches(parts + 1);  // the last: the entries of the folders read again
+    auto fill = [&](size_t k) {
+        const size_t from = ids.size() * k / parts, to = ids.size() * (k + 1) / parts;
+        HitBatch& b = batches[k];
+        b.hits.reserve(to - from);
+        for (size_t at = from; at < to; ++at) {
+            const uint32_t i = ids[at];
+            b.addIndexed({x->name(i), x->isDir(i), x->size[i], x->mtime[i], i, nullptr, {}, {}}, x->lowName(i), o);
+        }
+        b.keepFirst(o);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < parts; ++k) {
+        try {
+            helpers.emplace_back(fill, k);
+        } catch (const std::system_error&) {  // no thread to be had: this part runs here
+            fill(k);
+        }
+    }
+    fill(0);
+    for (auto& h : helpers) h.join();
+    HitBatch& freshHits = batches[parts];
     for (const auto& [path, f] : fresh) {
         if (f.id == kNoParent) continue;
         const bool hiddenAbove = (x->flags[f.id] & kHiddenPath) != 0;
@@ -264,10 +332,13 @@ IndexAnswer NameIndexService::search(std::string_view text, const IndexSearchOpt
             if (!o.showHidden && (hiddenAbove || row.hidden())) continue;
             std::string_view nm = f.table.name(r);
             if (!entryMatches(q, lowerName(nm), row.isDir, row.isDir ? 0 : row.size, row.mtime)) continue;
-            hits.push_back({nm, row.isDir, row.isDir ? 0 : row.size, row.mtime, kNoParent, &path, row.info()});
+            freshHits.addOwnKey({nm, row.isDir, row.isDir ? 0 : row.size, row.mtime, kNoParent, &path, row.info(), {}},
+                                o);
         }
     }
-    answer.total = hits.size();
+    answer.total = ids.size() + freshHits.hits.size();
+    std::vector<Hit> hits;
+    for (const HitBatch& b : batches) hits.insert(hits.end(), b.hits.begin(), b.hits.end());
     std::vector<uint32_t> order = firstInSortOrder(HitRows{hits}, o.sortField, o.sortDirection, o.limit);
     answer.hits.reserve(order.size());
     for (uint32_t k : order) {

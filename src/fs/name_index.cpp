@@ -15,14 +15,16 @@
 
 namespace name_index {
 
-std::string_view NameIndex::name(uint32_t i) const {
-    const char* at = names.data() + nameAt[i];
-    return std::string_view(at, std::strlen(at));
+// Names lie one after another, each ended by a NUL: a name runs to the next one's start.
+size_t NameIndex::nameLength(uint32_t i) const {
+    const size_t end = i + 1 < nameAt.size() ? nameAt[i + 1] : names.size();
+    return end - nameAt[i] - 1;
 }
 
+std::string_view NameIndex::name(uint32_t i) const { return std::string_view(names.data() + nameAt[i], nameLength(i)); }
+
 std::string_view NameIndex::lowName(uint32_t i) const {
-    const char* at = lowered.data() + nameAt[i];
-    return std::string_view(at, std::strlen(at));
+    return std::string_view(lowered.data() + nameAt[i], nameLength(i));
 }
 
 std::string NameIndex::path(uint32_t i) const {

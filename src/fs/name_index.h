@@ -45,6 +45,7 @@ struct NameIndex {
     size_t count() const { return parent.size(); }
     std::string_view name(uint32_t i) const;
     std::string_view lowName(uint32_t i) const;
+    size_t nameLength(uint32_t i) const;
     bool isDir(uint32_t i) const { return (flags[i] & kDir) != 0; }
     // The entry's Windows path: its root's path and the names below it, joined.
     std::string path(uint32_t i) const;
