@@ -11,6 +11,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/tree.h"
 
 using namespace name_index;
@@ -164,6 +165,14 @@ void NameIndexService::runBackground() {
                 publish(std::move(loaded), std::chrono::steady_clock::time_point::min(), false);
         }
     }
+    // The load answers the first searches and goes at the usual pace; the walks that follow yield
+    // to everything else.
+    bool background = false;
+    {
+        std::lock_guard lk(mu_);
+        background = scope_.background;
+    }
+    if (background) platform::runThisThreadInBackground();
     for (auto wait = firstAfter_;; wait = every_) {
         {
             std::unique_lock lk(mu_);

@@ -11,6 +11,7 @@
 #include "fs/walk_pool.h"
 #include "platform/folder_scan.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "util/unicode.h"
 
 namespace name_index {
@@ -252,7 +253,9 @@ NameIndex buildIndex(const IndexScope& scope, const NameIndex* previous) {
     }
     std::vector<Scanned> found(roots.size());
     {
-        WalkPool pool(scope.threads > 1 ? scope.threads - 1 : 0);
+        std::function<void()> lower;
+        if (scope.background) lower = [] { platform::runThisThreadInBackground(); };
+        WalkPool pool(scope.threads > 1 ? scope.threads - 1 : 0, lower);
         Builder b{previous, {}, {}, pool};
         for (const auto& r : roots) b.leftOut.insert(r.native.text());
         for (const auto& e : scope.excluded)

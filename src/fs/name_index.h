@@ -60,6 +60,9 @@ struct IndexScope {
     std::vector<std::string> roots;     // Windows paths, in order (the home folder first)
     std::vector<std::string> excluded;  // Windows paths left out with everything below them, themselves too
     unsigned threads = 1;               // scanning threads at most
+    // The helper threads run only on processor time nothing else wants (the caller lowers its own
+    // thread as it sees fit): then the walk may use every processor without the UI waiting.
+    bool background = false;
 };
 
 // Walks every root (a missing one is left out) and indexes what lies below: links are listed but

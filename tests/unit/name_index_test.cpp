@@ -99,6 +99,10 @@ TEST(NameIndex, BuildsWhatLiesBelowTheRootsAndLeavesOutWhatTheListingSkips) {
     EXPECT_EQ(x.find(t.win("other")), 1u);
     EXPECT_EQ(x.find(t.win("other/three.txt")), x.firstChild[1]);
     EXPECT_EQ(x.size[x.find(t.win("a/one.txt"))], 1);
+    // At background priority, as the program builds it, the walk finds the same.
+    scope.background = true;
+    scope.threads = 3;
+    EXPECT_EQ(entries(t, buildIndex(scope)), entries(t, x));
 }
 
 TEST(NameIndex, ListsALinkToAFolderWithoutEnteringIt) {
