@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <numeric>
+#include <span>
 #include <system_error>
 #include <thread>
 
@@ -59,39 +61,70 @@ bool isAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The key by name of an entry of the index: its lower-cased name there where it is ASCII; any
+// other is lowered as the listing does it (the index keeps the length of names whose full mapping
+// would change it) and kept in `own`, a deque that keeps its strings in place as it grows.
+std::string_view ownKey(std::string_view name, std::deque<std::string>& own) {
+    sort_detail::LowerKeys k;
+    k.add(name);
+    return own.emplace_back(std::move(k.text));
+}
+
+std::string_view nameKey(std::string_view name, std::string_view lowered, std::deque<std::string>& own) {
+    return isAscii(lowered) ? lowered : ownKey(name, own);
+}
+
+// Entries of the index by id, to choose the first of many without making a hit of each.
+struct IdRows {
+    const NameIndex& x;
+    std::span<const uint32_t> ids;
+    std::vector<std::string_view> keys;  // by name, when sorting by name
+    size_t count() const { return ids.size(); }
+    std::string_view name(size_t i) const { return x.name(ids[i]); }
+    bool isDir(size_t i) const { return x.isDir(ids[i]); }
+    int64_t bytes(size_t i) const { return x.size[ids[i]]; }
+    double mtime(size_t i) const { return static_cast<double>(x.mtime[ids[i]]); }
+    std::string_view lowerName(size_t i) const { return keys[i]; }
+};
+
 // Hits with their sort keys by name (only when sorting by name).
 struct HitBatch {
     std::vector<Hit> hits;
-    std::deque<std::string> ownKeys;  // keys made here; a deque keeps them in place as it grows
+    std::deque<std::string> ownKeys;
 
-    // An entry of the index: its lower-cased name there serves as the key where it is ASCII; any
-    // other is lower-cased as the listing does it (the index keeps the length of names whose full
-    // mapping would change it).
-    void addIndexed(Hit h, std::string_view lowered, const IndexSearchOptions& o) {
-        if (o.sortField == "name" && isAscii(lowered)) {
-            h.key = lowered;
-            hits.push_back(h);
+    // The first `o.limit` of `ids` in sort order (all of them, in their order, when no more):
+    // hits that sort alike stay in the order of `ids`, which is all a later sort of several
+    // batches together needs of them.
+    void addFirst(const NameIndex& x, std::span<const uint32_t> ids, const IndexSearchOptions& o) {
+        const bool byName = o.sortField == "name";
+        IdRows rows{x, ids, {}};
+        if (byName) {
+            rows.keys.reserve(ids.size());
+            for (uint32_t i : ids) rows.keys.push_back(nameKey(x.name(i), x.lowName(i), ownKeys));
+        }
+        std::vector<uint32_t> order;
+        if (ids.size() > o.limit) {
+            order = firstInSortOrder(rows, o.sortField, o.sortDirection, o.limit);
         } else {
-            addOwnKey(h, o);
+            order.resize(ids.size());
+            std::iota(order.begin(), order.end(), 0u);
+        }
+        hits.reserve(order.size());
+        for (uint32_t r : order) {
+            const uint32_t i = ids[r];
+            hits.push_back({x.name(i),
+                            x.isDir(i),
+                            x.size[i],
+                            x.mtime[i],
+                            i,
+                            nullptr,
+                            {},
+                            byName ? rows.keys[r] : std::string_view{}});
         }
     }
     void addOwnKey(Hit h, const IndexSearchOptions& o) {
-        if (o.sortField == "name") {
-            sort_detail::LowerKeys k;
-            k.add(h.name);
-            h.key = ownKeys.emplace_back(std::move(k.text));
-        }
+        if (o.sortField == "name") h.key = ownKey(h.name, ownKeys);
         hits.push_back(h);
-    }
-    // Keeps the first `o.limit` hits, in sort order: hits that sort alike stay in the order they
-    // were added, which is all a later sort of several batches together needs of them.
-    void keepFirst(const IndexSearchOptions& o) {
-        if (hits.size() <= o.limit) return;
-        std::vector<uint32_t> order = firstInSortOrder(HitRows{hits}, o.sortField, o.sortDirection, o.limit);
-        std::vector<Hit> kept;
-        kept.reserve(order.size());
-        for (uint32_t k : order) kept.push_back(hits[k]);
-        hits = std::move(kept);
     }
 };
 
@@ -314,13 +347,7 @@ IndexAnswer NameIndexService::search(std::string_view text, const IndexSearchOpt
     std::vector<HitBatch> batches(parts + 1);  // the last: the entries of the folders read again
     auto fill = [&](size_t k) {
         const size_t from = ids.size() * k / parts, to = ids.size() * (k + 1) / parts;
-        HitBatch& b = batches[k];
-        b.hits.reserve(to - from);
-        for (size_t at = from; at < to; ++at) {
-            const uint32_t i = ids[at];
-            b.addIndexed({x->name(i), x->isDir(i), x->size[i], x->mtime[i], i, nullptr, {}, {}}, x->lowName(i), o);
-        }
-        b.keepFirst(o);
+        batches[k].addFirst(*x, std::span<const uint32_t>(ids).subspan(from, to - from), o);
     };
     std::vector<std::thread> helpers;
     for (size_t k = 1; k < parts; ++k) {
