@@ -26,9 +26,10 @@ for tool in updatedb plocate rg; do
   command -v "$tool" >/dev/null || { echo "name_index.sh: $tool is missing (scripts/setup installs plocate and ripgrep)"; exit 1; }
 done
 BIN="$BUILD/name_index_bench"
-# As the program: the index walks on the processors less one (one at least, four at most), the
-# search inside files on every processor (four at most).
-THREADS=$(( $(nproc) - 1 )); [ "$THREADS" -lt 1 ] && THREADS=1; [ "$THREADS" -gt 4 ] && THREADS=4
+# As the program: the index walks on every processor (four at most) at background priority
+# (PRIORITY=normal: at the usual one), the search inside files on every processor (four at most).
+THREADS=$(nproc); [ "$THREADS" -gt 4 ] && THREADS=4
+PRIORITY=${PRIORITY:-background}
 CTHREADS=$(nproc); [ "$CTHREADS" -gt 4 ] && CTHREADS=4
 WORK=${WORK:-${TMPDIR:-/var/tmp}/oskeli-bench-index}
 TREE="$WORK/tree-$COUNT"
@@ -71,7 +72,7 @@ one_case() {
   find "$root" >/dev/null 2>&1 || true  # warm the cache
   local builds=() updbs=() loads=() line
   for ((r = 0; r < ROUNDS; r++)); do
-    line=$("$BIN" build "$root" "$ours" "$THREADS")
+    line=$("$BIN" build "$root" "$ours" "$THREADS" "$PRIORITY")
     builds+=("$(echo "$line" | awk '{print $5}')")
     build_line=$line
     local t0 t1

@@ -1,5 +1,6 @@
 // The name index and the search inside files, in process:
-//   name_index_bench build ROOT FILE THREADS     builds the index of ROOT and saves it to FILE
+//   name_index_bench build ROOT FILE THREADS [normal]  builds the index of ROOT and saves it to FILE,
+//                                                at background priority as the program does (normal: not)
 //   name_index_bench load FILE                   loads it as a start does
 //   name_index_bench query FILE QUERY ROUNDS     the search of the page method, ROUNDS times
 //   name_index_bench contents ROOT TEXT THREADS  the search inside the files below ROOT
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
         name_index::IndexScope scope;
         scope.roots = {platform::toWindows(argv[2])};
         scope.threads = static_cast<unsigned>(std::max(1, std::stoi(argv[4])));
+        scope.background = !(argc >= 6 && std::string(argv[5]) == "normal");
+        if (scope.background) platform::runThisThreadInBackground();
         const long before = residentKiB();
         auto t0 = std::chrono::steady_clock::now();
         name_index::NameIndex x = name_index::buildIndex(scope);

@@ -1,6 +1,11 @@
 #include "fs/index_service.h"
 
 #include <algorithm>
+#include <deque>
+#include <numeric>
+#include <span>
+#include <system_error>
+#include <thread>
 
 #include "fs/index_query.h"
 #include "fs/listing.h"
@@ -8,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/tree.h"
 
 using namespace name_index;
@@ -38,6 +44,7 @@ struct Hit {
     uint32_t id;                // in the index; kNoParent for a fresh entry
     const std::string* folder;  // a fresh entry's folder
     platform::FileInfo info;
+    std::string_view key;  // the name lower-cased as the listing sorts it (when sorting by name)
 };
 
 struct HitRows {
@@ -47,6 +54,78 @@ struct HitRows {
     bool isDir(size_t i) const { return hits[i].isDir; }
     int64_t bytes(size_t i) const { return hits[i].size; }
     double mtime(size_t i) const { return static_cast<double>(hits[i].mtime); }
+    std::string_view lowerName(size_t i) const { return hits[i].key; }
+};
+
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The key by name of an entry of the index: its lower-cased name there where it is ASCII; any
+// other is lowered as the listing does it (the index keeps the length of names whose full mapping
+// would change it) and kept in `own`, a deque that keeps its strings in place as it grows.
+std::string_view ownKey(std::string_view name, std::deque<std::string>& own) {
+    sort_detail::LowerKeys k;
+    k.add(name);
+    return own.emplace_back(std::move(k.text));
+}
+
+std::string_view nameKey(std::string_view name, std::string_view lowered, std::deque<std::string>& own) {
+    return isAscii(lowered) ? lowered : ownKey(name, own);
+}
+
+// Entries of the index by id, to choose the first of many without making a hit of each.
+struct IdRows {
+    const NameIndex& x;
+    std::span<const uint32_t> ids;
+    std::vector<std::string_view> keys;  // by name, when sorting by name
+    size_t count() const { return ids.size(); }
+    std::string_view name(size_t i) const { return x.name(ids[i]); }
+    bool isDir(size_t i) const { return x.isDir(ids[i]); }
+    int64_t bytes(size_t i) const { return x.size[ids[i]]; }
+    double mtime(size_t i) const { return static_cast<double>(x.mtime[ids[i]]); }
+    std::string_view lowerName(size_t i) const { return keys[i]; }
+};
+
+// Hits with their sort keys by name (only when sorting by name).
+struct HitBatch {
+    std::vector<Hit> hits;
+    std::deque<std::string> ownKeys;
+
+    // The first `o.limit` of `ids` in sort order (all of them, in their order, when no more):
+    // hits that sort alike stay in the order of `ids`, which is all a later sort of several
+    // batches together needs of them.
+    void addFirst(const NameIndex& x, std::span<const uint32_t> ids, const IndexSearchOptions& o) {
+        const bool byName = o.sortField == "name";
+        IdRows rows{x, ids, {}};
+        if (byName) {
+            rows.keys.reserve(ids.size());
+            for (uint32_t i : ids) rows.keys.push_back(nameKey(x.name(i), x.lowName(i), ownKeys));
+        }
+        std::vector<uint32_t> order;
+        if (ids.size() > o.limit) {
+            order = firstInSortOrder(rows, o.sortField, o.sortDirection, o.limit);
+        } else {
+            order.resize(ids.size());
+            std::iota(order.begin(), order.end(), 0u);
+        }
+        hits.reserve(order.size());
+        for (uint32_t r : order) {
+            const uint32_t i = ids[r];
+            hits.push_back({x.name(i),
+                            x.isDir(i),
+                            x.size[i],
+                            x.mtime[i],
+                            i,
+                            nullptr,
+                            {},
+                            byName ? rows.keys[r] : std::string_view{}});
+        }
+    }
+    void addOwnKey(Hit h, const IndexSearchOptions& o) {
+        if (o.sortField == "name") h.key = ownKey(h.name, ownKeys);
+        hits.push_back(h);
+    }
 };
 
 }  // namespace
@@ -119,6 +198,14 @@ void NameIndexService::runBackground() {
                 publish(std::move(loaded), std::chrono::steady_clock::time_point::min(), false);
         }
     }
+    // The load answers the first searches and goes at the usual pace; the walks that follow yield
+    // to everything else.
+    bool background = false;
+    {
+        std::lock_guard lk(mu_);
+        background = scope_.background;
+    }
+    if (background) platform::runThisThreadInBackground();
     for (auto wait = firstAfter_;; wait = every_) {
         {
             std::unique_lock lk(mu_);
@@ -253,9 +340,26 @@ IndexAnswer NameIndexService::search(std::string_view text, const IndexSearchOpt
     }
     auto skip = [&](uint32_t i) { return !replaced.empty() && replaced[x->parent[i]]; };
     std::vector<uint32_t> ids = matchIndex(*x, q, o.showHidden, o.threads, skip);
-    std::vector<Hit> hits;
-    hits.reserve(ids.size());
-    for (uint32_t i : ids) hits.push_back({x->name(i), x->isDir(i), x->size[i], x->mtime[i], i, nullptr, {}});
+    // Only the first `limit` hits in sort order are answered: each part of the hits keeps its
+    // first `limit` (on a thread of its own), and those of every part are put in order together.
+    // The parts keep the hits' order, so ties come out as one sort of all the hits would give them.
+    const size_t parts = o.threads > 1 && ids.size() > 4 * o.limit ? o.threads : 1;
+    std::vector<HitBatch> batches(parts + 1);  // the last: the entries of the folders read again
+    auto fill = [&](size_t k) {
+        const size_t from = ids.size() * k / parts, to = ids.size() * (k + 1) / parts;
+        batches[k].addFirst(*x, std::span<const uint32_t>(ids).subspan(from, to - from), o);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < parts; ++k) {
+        try {
+            helpers.emplace_back(fill, k);
+        } catch (const std::system_error&) {  // no thread to be had: this part runs here
+            fill(k);
+        }
+    }
+    fill(0);
+    for (auto& h : helpers) h.join();
+    HitBatch& freshHits = batches[parts];
     for (const auto& [path, f] : fresh) {
         if (f.id == kNoParent) continue;
         const bool hiddenAbove = (x->flags[f.id] & kHiddenPath) != 0;
@@ -264,10 +368,13 @@ IndexAnswer NameIndexService::search(std::string_view text, const IndexSearchOpt
             if (!o.showHidden && (hiddenAbove || row.hidden())) continue;
             std::string_view nm = f.table.name(r);
             if (!entryMatches(q, lowerName(nm), row.isDir, row.isDir ? 0 : row.size, row.mtime)) continue;
-            hits.push_back({nm, row.isDir, row.isDir ? 0 : row.size, row.mtime, kNoParent, &path, row.info()});
+            freshHits.addOwnKey({nm, row.isDir, row.isDir ? 0 : row.size, row.mtime, kNoParent, &path, row.info(), {}},
+                                o);
         }
     }
-    answer.total = hits.size();
+    answer.total = ids.size() + freshHits.hits.size();
+    std::vector<Hit> hits;
+    for (const HitBatch& b : batches) hits.insert(hits.end(), b.hits.begin(), b.hits.end());
     std::vector<uint32_t> order = firstInSortOrder(HitRows{hits}, o.sortField, o.sortDirection, o.limit);
     answer.hits.reserve(order.size());
     for (uint32_t k : order) {

@@ -11,18 +11,21 @@
 #include "fs/walk_pool.h"
 #include "platform/folder_scan.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "util/unicode.h"
 
 namespace name_index {
 
-std::string_view NameIndex::name(uint32_t i) const {
-    const char* at = names.data() + nameAt[i];
-    return std::string_view(at, std::strlen(at));
+// Names lie one after another, each ended by a NUL: a name runs to the next one's start.
+size_t NameIndex::nameLength(uint32_t i) const {
+    const size_t end = i + 1 < nameAt.size() ? nameAt[i + 1] : names.size();
+    return end - nameAt[i] - 1;
 }
 
+std::string_view NameIndex::name(uint32_t i) const { return std::string_view(names.data() + nameAt[i], nameLength(i)); }
+
 std::string_view NameIndex::lowName(uint32_t i) const {
-    const char* at = lowered.data() + nameAt[i];
-    return std::string_view(at, std::strlen(at));
+    return std::string_view(lowered.data() + nameAt[i], nameLength(i));
 }
 
 std::string NameIndex::path(uint32_t i) const {
@@ -250,7 +253,9 @@ NameIndex buildIndex(const IndexScope& scope, const NameIndex* previous) {
     }
     std::vector<Scanned> found(roots.size());
     {
-        WalkPool pool(scope.threads > 1 ? scope.threads - 1 : 0);
+        std::function<void()> lower;
+        if (scope.background) lower = [] { platform::runThisThreadInBackground(); };
+        WalkPool pool(scope.threads > 1 ? scope.threads - 1 : 0, lower);
         Builder b{previous, {}, {}, pool};
         for (const auto& r : roots) b.leftOut.insert(r.native.text());
         for (const auto& e : scope.excluded)

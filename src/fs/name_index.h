@@ -45,6 +45,7 @@ struct NameIndex {
     size_t count() const { return parent.size(); }
     std::string_view name(uint32_t i) const;
     std::string_view lowName(uint32_t i) const;
+    size_t nameLength(uint32_t i) const;
     bool isDir(uint32_t i) const { return (flags[i] & kDir) != 0; }
     // The entry's Windows path: its root's path and the names below it, joined.
     std::string path(uint32_t i) const;
@@ -59,6 +60,9 @@ struct IndexScope {
     std::vector<std::string> roots;     // Windows paths, in order (the home folder first)
     std::vector<std::string> excluded;  // Windows paths left out with everything below them, themselves too
     unsigned threads = 1;               // scanning threads at most
+    // The helper threads run only on processor time nothing else wants (the caller lowers its own
+    // thread as it sees fit): then the walk may use every processor without the UI waiting.
+    bool background = false;
 };
 
 // Walks every root (a missing one is left out) and indexes what lies below: links are listed but

@@ -3,9 +3,13 @@
 #include <system_error>
 #include <utility>
 
-WalkPool::WalkPool(size_t helpers) {
+WalkPool::WalkPool(size_t helpers, std::function<void()> onEachHelper) {
     try {
-        for (size_t i = 0; i < helpers; ++i) helpers_.emplace_back([this] { helperLoop(); });
+        for (size_t i = 0; i < helpers; ++i)
+            helpers_.emplace_back([this, onEachHelper] {
+                if (onEachHelper) onEachHelper();
+                helperLoop();
+            });
     } catch (const std::system_error&) {
         // Fewer helpers than asked for: the walk does more of the work itself.
     }

@@ -18,7 +18,8 @@ public:
         bool done = false;  // under the pool's lock
     };
 
-    explicit WalkPool(size_t helpers);
+    // `onEachHelper` (when given) runs first on every helper thread, e.g. to lower its priority.
+    explicit WalkPool(size_t helpers, std::function<void()> onEachHelper = nullptr);
     ~WalkPool();
     WalkPool(const WalkPool&) = delete;
     WalkPool& operator=(const WalkPool&) = delete;

@@ -13,8 +13,9 @@
 
 namespace {
 
-// Threads for the index's walks: what the machine has, less one for the window, at most four.
-unsigned backgroundThreads() { return std::clamp(platform::usableProcessors(), 2u, 5u) - 1; }
+// Threads for the index's walks: every processor, at most four; they run only on processor time
+// nothing else wants, so the window never waits for them.
+unsigned backgroundThreads() { return std::clamp(platform::usableProcessors(), 1u, 4u); }
 // A search inside files is what the user waits for: every processor, at most four.
 unsigned contentsThreads() { return std::clamp(platform::usableProcessors(), 1u, 4u); }
 
@@ -32,6 +33,7 @@ name_index::IndexScope indexScope(App& app) {
     scope.excluded = c.IndexExcluded;
     for (auto& f : platform::systemFolders()) scope.excluded.push_back(std::move(f));
     scope.threads = backgroundThreads();
+    scope.background = true;
     return scope;
 }
 

@@ -16,6 +16,11 @@ void onTerminate(std::function<void()> fn);
 // How many processors this process may run on (at least 1), read once: a process pinned to two
 // cores of a larger machine counts two.
 unsigned usableProcessors();
+// Runs the calling thread from now on only on processor time that nothing else wants (Linux:
+// SCHED_IDLE, else nice 19; Windows: background mode, which lowers its disk and memory priority
+// too, else THREAD_PRIORITY_IDLE), for work that must never keep the user waiting. Threads it then
+// starts inherit that on Linux only. False when the system refused every form.
+bool runThisThreadInBackground();
 // This process's id, as the system shows it.
 int64_t processId();
 // True while a process of that id exists (one of another user's included).

@@ -9,6 +9,7 @@
 #include "fs/index_query.h"
 #include "fs/index_service.h"
 #include "fs/name_index.h"
+#include "fs/sort.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "support/search_tree.h"
@@ -98,6 +99,10 @@ TEST(NameIndex, BuildsWhatLiesBelowTheRootsAndLeavesOutWhatTheListingSkips) {
     EXPECT_EQ(x.find(t.win("other")), 1u);
     EXPECT_EQ(x.find(t.win("other/three.txt")), x.firstChild[1]);
     EXPECT_EQ(x.size[x.find(t.win("a/one.txt"))], 1);
+    // At background priority, as the program builds it, the walk finds the same.
+    scope.background = true;
+    scope.threads = 3;
+    EXPECT_EQ(entries(t, buildIndex(scope)), entries(t, x));
 }
 
 TEST(NameIndex, ListsALinkToAFolderWithoutEnteringIt) {
@@ -321,5 +326,51 @@ TEST(NameIndexService, LoadsTheSavedIndexAtStart) {
     EXPECT_EQ(s.generation(), 0u);
     s.rescanNow();
     EXPECT_TRUE(s.search("gone-since", o, 0).hits.empty());
+    s.stop();
+}
+
+// Many hits, of which only the first few are answered: they are those a listing of every hit
+// sorted the same way would show first, whatever the field and direction, ties in index order and
+// names whose lower-case form is longer (U+0130) sorted as the listing sorts them.
+TEST(NameIndexService, TheFirstHitsOfManyAreThoseOfTheListingsSort) {
+    Tree t;
+    V names{"k-dir/", "a/Tie-k.txt", "b/tie-k.txt", "\xC4\xB0k-dotted.txt", "Ik-plain.txt", "k-Z.txt"};
+    for (int i = 0; i < 40; ++i)
+        names.push_back((i % 3 ? "a/" : "b/") + std::string(i % 2 ? "K-" : "k-") + std::to_string(i * 7 % 40) + ".txt");
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].back() == '/') t.write(names[i] + "inside.txt", "x");
+        else
+            t.write(names[i], std::string(i % 5, 'x'));
+    }
+    IndexScope scope;
+    scope.roots = {t.win()};
+    NameIndex x = buildIndex(scope);
+    std::vector<fileEntry> all;
+    for (uint32_t i : matchIndex(x, parseIndexQuery("k-", 0), false, 1))
+        all.push_back(newFileEntry(x.path(i), std::string(x.name(i)), entryInfo(x, i)));
+    ASSERT_GT(all.size(), 40u);
+    TempDir cache;
+    cache.write("index.bin", encodeIndex(x));
+    NameIndexService s;
+    s.start({}, cache.at("index.bin"), std::chrono::hours(1), std::chrono::hours(1));
+    s.waitReady();
+    for (std::string field : {"name", "size", "modified", "type"})
+        for (std::string direction : {"asc", "desc"}) {
+            std::vector<fileEntry> expected = all;
+            sortItems(expected, field, direction);
+            IndexSearchOptions o;
+            o.sortField = field;
+            o.sortDirection = direction;
+            o.threads = 3;
+            for (size_t limit : {size_t{5}, size_t{1000}}) {
+                o.limit = limit;
+                IndexAnswer a = s.search("k-", o, 0);
+                EXPECT_EQ(a.total, all.size());
+                V got, want;
+                for (const auto& h : a.hits) got.push_back(h.Path);
+                for (size_t k = 0; k < std::min(limit, expected.size()); ++k) want.push_back(expected[k].Path);
+                EXPECT_EQ(got, want) << field << " " << direction << " " << limit;
+            }
+        }
     s.stop();
 }

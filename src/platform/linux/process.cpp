@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,12 @@ unsigned usableProcessors() {
         return std::max(1u, std::thread::hardware_concurrency());
     }();
     return count;
+}
+
+bool runThisThreadInBackground() {
+    sched_param none{};
+    if (::sched_setscheduler(0, SCHED_IDLE, &none) == 0) return true;
+    return ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19) == 0;
 }
 
 void quickExit(int code) {

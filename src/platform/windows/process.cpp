@@ -42,6 +42,11 @@ void onTerminate(std::function<void()> fn) {
     win::watchSessionEnd([] { terminateHandler()(); });
 }
 
+bool runThisThreadInBackground() {
+    if (SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN)) return true;
+    return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE) != 0;
+}
+
 void quickExit(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
