@@ -59,6 +59,14 @@ test("Persian reaches the sidebar, search box, menus, dialogs and status bar, an
     for (const want of ["باز کردن", "کپی مسیر", "مشخصات"]) assert.ok(labels.includes(want), want + " in " + labels.join(", "));
     assert.ok(!labels.includes("Open") && !labels.includes("Copy as path"), labels.join(", "));
     await page.keyboard.press("Escape");
+    // The downloads view too.
+    await page.click("#downloads-btn");
+    await page.waitForSelector("#file-list .dl-empty-title");
+    assert.strictEqual(await page.$eval("#file-list .dl-empty-title", (e) => e.textContent), "هنوز دانلودی نیست");
+    assert.strictEqual(await page.$eval("#sb-items", (e) => e.textContent), "0 دانلود");
+    await page.waitForFunction(() => !__oskeliTest.toggleLock);
+    await page.click("#downloads-btn");
+    await page.waitForSelector(entry("a.txt"));
     await chooseLanguage(page, "en");
     assert.deepStrictEqual(await texts(page), english);
     // Without the setting only the main texts change: the sidebar and dialogs stay English.

@@ -110,11 +110,11 @@ function dlSummary(rows) {
   const n = rows.length, a = active.length;
   if (a > 0) {
     const speed = active.reduce(function (s, r) { return s + (Number(r.speed) || 0); }, 0);
-    return a + " active • " + speed.toFixed(1) + " MB/s" + (n > a ? " • " + n + " total" : "");
+    return a + tr(" active") + " • " + speed.toFixed(1) + " MB/s" + (n > a ? " • " + n + tr(" total") : "");
   }
   if (n === 0) return "Downloads";
   const done = rows.filter(function (r) { return r.status === "completed"; }).length;
-  return plural(n, " item", " items") + (done > 0 ? " • " + done + " completed" : "");
+  return plural(n, tr(" item"), tr(" items")) + (done > 0 ? " • " + done + tr(" completed") : "");
 }
 
 // Line icons of the status badge, drawn in the badge's colour.
@@ -203,7 +203,7 @@ function rowHtml(r) {
   }
   html += '<div class="dl-detail"><span class="dl-info">' + escapeHtml(detailText(r)) + "</span>";
   if (Number(r.segments) > 1 && (hasBar || s === "cancelled" || s === "failed")) {
-    html += '<span class="dl-chip">' + Number(r.segments) + " connections</span>";
+    html += '<span class="dl-chip">' + Number(r.segments) + escapeHtml(tr(" connections")) + "</span>";
   }
   html += limitChipHtml(r) + finishedChipsHtml(r);
   if (r.verified === true) html += '<span class="dl-chip dl-verified">' + escapeHtml(t("dlVerified")) + "</span>";
@@ -221,18 +221,18 @@ function displayDownloads(json) {
   const scroll = fl.scrollTop;
   const anyFinished = rows.some(function (r) { return FINISHED.has(r.status); });
   let html = '<div class="dl-toolbar"><span class="dl-summary">' + escapeHtml(dlSummary(rows)) + "</span>" +
-    '<span class="dl-spacer"></span>' + queueToolbarHtml() + '<button class="ghost dl-tb-btn" data-act="add">+ Add Download</button>' +
+    '<span class="dl-spacer"></span>' + queueToolbarHtml() + '<button class="ghost dl-tb-btn" data-act="add">' + escapeHtml(tr("+ Add Download")) + '</button>' +
     '<button class="ghost dl-tb-btn" data-act="add-several">Add several…</button>' +
-    '<button class="ghost dl-tb-btn" data-act="clear"' + (anyFinished ? "" : " disabled") + ">Clear finished</button></div>";
+    '<button class="ghost dl-tb-btn" data-act="clear"' + (anyFinished ? "" : " disabled") + ">" + escapeHtml(tr("Clear finished")) + "</button></div>";
   if (rows.length === 0) {
-    html += '<div class="dl-empty"><div class="dl-empty-ico">⬇</div><div class="dl-empty-title">No downloads yet</div>' +
-      "<div class=\"dl-empty-hint\">Paste a link here or press “+ Add Download”.</div></div>";
+    html += '<div class="dl-empty"><div class="dl-empty-ico">⬇</div><div class="dl-empty-title">' + escapeHtml(tr("No downloads yet")) + "</div>" +
+      '<div class="dl-empty-hint">' + escapeHtml(tr("Paste a link here or press “+ Add Download”.")) + "</div></div>";
   }
   html += rows.map(rowHtml).join("");
   fl.innerHTML = html;
   fl.scrollTop = scroll;
   const active = rows.filter(function (r) { return RUNNING.has(r.status); }).length;
-  $("sb-items").textContent = plural(rows.length, " download", " downloads") + (active > 0 ? " • " + active + " active" : "");
+  $("sb-items").textContent = plural(rows.length, tr(" download"), tr(" downloads")) + (active > 0 ? " • " + active + tr(" active") : "");
 }
 
 function onDownloadsListUpdated(json) { displayDownloads(json); }

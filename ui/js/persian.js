@@ -67,7 +67,9 @@ const FA_TEXTS = {
   "Empty folder": "پوشه خالی است", "Empty file": "فایل خالی است", "Preview not available": "پیش\u200cنمایش در دسترس نیست",
   "Cannot preview this file": "پیش\u200cنمایش این فایل ممکن نیست", "Copying": "در حال کپی", "Moving": "در حال انتقال",
   "Deleting": "در حال حذف", "Moving to the Recycle Bin": "در حال انتقال به سطل بازیافت", "Cancelling…": "در حال لغو…",
-  "Working": "در حال کار", "Every text in the language": "همه\u200cی متن\u200cها به این زبان", "Status: Oskeli is the default": "وضعیت: اسکلی پیش\u200cفرض است",
+  "Working": "در حال کار", " active": " فعال", " total": " در کل", " completed": " تمام\u200cشده", " connections": " اتصال",
+  " download": " دانلود", " downloads": " دانلود", "+ Add Download": "+ افزودن دانلود", "No downloads yet": "هنوز دانلودی نیست",
+  "Paste a link here or press “+ Add Download”.": "پیوندی را اینجا جایگذاری کنید یا «+ افزودن دانلود» را بزنید.", "Every text in the language": "همه\u200cی متن\u200cها به این زبان", "Status: Oskeli is the default": "وضعیت: اسکلی پیش\u200cفرض است",
   "Status: Windows default": "وضعیت: پیش\u200cفرض ویندوز", "free of": "آزاد از", "Paste a link here": "پیوندی را اینجا جایگذاری کنید",
 };
 
