@@ -405,12 +405,12 @@ function folderViewState() {
   return { listing: shownListing instanceof StagedListing ? null : shownListing, scrollTop: $("file-list").scrollTop };
 }
 
-// Draws entries a tab held, at the scroll position it had; the live re-list that follows keeps it.
+// Draws entries a tab held, at the scroll position it had; a live re-list that follows keeps it
+// (the caller says so through fv.keepScroll).
 function showHeldListing(listing, scrollTop) {
   renderEntries(listing);
   $("file-list").scrollTop = scrollTop;
   drawVisible();
-  fv.keepScroll = true;
 }
 
 // A staged listing that turned out unreadable is drawn as an empty folder, unless another listing
