@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "support/call_method.h"
 #include "support/temp_dir.h"
+#include "support/write_time.h"
 #include "util/json_read.h"
 
 namespace {
@@ -20,7 +21,8 @@ std::string stampOf(App& app, const std::string& folder) {
 // Dated an hour back, as a folder left alone is: a stamp is given only for a folder not written
 // in the last moments.
 void age(const std::filesystem::path& p) {
-    std::filesystem::last_write_time(p, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    ASSERT_FALSE(setWriteTime(p, now.count() - 3600));
 }
 
 }  // namespace
