@@ -170,7 +170,8 @@ function relistIfChanged(path, stamp) {
   const check = ++stampCheck;
   const held = listedStamp;
   Promise.resolve(backend.folder_stamp(path)).then(function (now) { return now; }, function () { return ""; }).then(function (now) {
-    if (check !== stampCheck || listedStamp !== held || currentPath !== path) return;
+    // A tab of the Recycle Bin shows the bin by now, and its folder is listed when it is left.
+    if (check !== stampCheck || listedStamp !== held || currentPath !== path || !viewIs("folder")) return;
     if (now === "" || now !== stamp) { fv.keepScroll = true; listCurrent(path); }
   });
 }

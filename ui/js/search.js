@@ -49,7 +49,8 @@ function onSearchResults(json, root, cut) {
 
 // What a search tab keeps while another tab is shown: its query and why its search stopped early
 // (its results are the entries the tab holds).
-function searchViewState() { return { query: $("search-box").value.trim(), cut: searchCut }; }
+// A query still being typed has no results yet: the tab shows its folder again.
+function searchViewState() { return { query: searchTimer === null ? $("search-box").value.trim() : "", cut: searchCut }; }
 
 // A search tab shown again: its results as they were, without searching again.
 function showHeldSearch(view, listing, scrollTop) {
