@@ -2,7 +2,8 @@
 //  - opening a folder of N entries in a tab: navigateTo to the first frame, as page_large_folder.js
 //    times it without tabs,
 //  - switching between two tabs that hold such folders: the key to the first frame (the held
-//    entries are drawn; the re-list behind them is timed apart, to its last entry drawn),
+//    entries are drawn; the folder is listed again only when its change stamp moved, which it
+//    does not here: the switches that listed are counted),
 //  - the page's JavaScript heap with one and with ten such tabs open.
 // Run by hand after a build:  node bench/tab_switch.js [entries]
 "use strict";
@@ -36,14 +37,18 @@ async function heapMb(page, cdp) {
   return metrics.find((m) => m.name === "JSHeapUsedSize").value / 1048576;
 }
 
+// The whole listing is in (the first part of a large one is drawn before the rest comes).
 async function parsed(page) {
-  await page.waitForFunction(() => __oskeliTest.listingParsed() && __oskeliTest.entryCount() > 0, null, { timeout: 120000 });
+  await page.waitForFunction((n) => __oskeliTest.listingParsed() && __oskeliTest.entryCount() >= n, N, { timeout: 120000 });
   await settle(page);
 }
 
 (async () => {
   const a = makeFlatFolder(N);
   const b = makeFlatFolder(N);
+  // Dated back, as folders left alone are: one written in the last two seconds is always listed again.
+  const past = new Date(Date.now() - 3600 * 1000);
+  for (const d of [a, b]) fs.utimesSync(d, past, past);
   const s = await openPage();
   try {
     const { page } = s;
@@ -65,14 +70,19 @@ async function parsed(page) {
     await page.keyboard.press("Control+t");
     await page.evaluate((f) => __oskeliTest.navigateTo(f), winPath(b));
     await parsed(page);
-    const frames = [], relists = [];
+    await page.evaluate(() => {
+      const host = window.b_list_directory;
+      window.__listings = 0;
+      window.b_list_directory = function (...args) { window.__listings++; return host.apply(this, args); };
+    });
+    const frames = [];
     for (let r = 0; r < RUNS * 2; r++) {
-      const t = await timeToFrame(page, r % 2 ? "2" : "1", true);
+      const t = await timeToFrame(page, r % 2 ? "2" : "1", false);
       frames.push(t.frame);
-      relists.push(t.relist);
       await parsed(page);
     }
-    console.log(`switch between two ${N}-entry tabs: key -> first frame, median ${median(frames).toFixed(0)} ms (worst ${Math.max(...frames).toFixed(0)}); the re-list behind it drawn after ${median(relists).toFixed(0)} ms`);
+    const listed = await page.evaluate(() => window.__listings);
+    console.log(`switch between two ${N}-entry tabs: key -> first frame, median ${median(frames).toFixed(0)} ms (worst ${Math.max(...frames).toFixed(0)}); ${listed} of ${RUNS * 2} switches listed the folder again`);
     for (let i = 2; i < 10; i++) {
       await page.keyboard.press("Control+t");
       await parsed(page);

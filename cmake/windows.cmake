@@ -138,6 +138,7 @@ set(WINDOWS_UNIT_TESTS
   tests/unit/framed_web_host_test.cpp
   tests/unit/item_edits_test.cpp
   tests/unit/rename_many_test.cpp
+  tests/unit/folder_stamp_test.cpp
   tests/unit/live_folder_test.cpp
   tests/unit/location_methods_test.cpp
   tests/unit/method_table_test.cpp

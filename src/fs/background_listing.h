@@ -3,13 +3,14 @@
 // a tenth of a second and more, and a paste into the folder shown asks for one every 250 ms
 // (every second above 10,000 entries); on the UI thread every other call would wait behind it.
 // One thread does the listings one after the other; requests that come while one runs are
-// folded into the newest. Each ends in "folder_listed"(text of {"folder", "entries": the list as
+// folded: a folder already waiting is not listed twice, and at most two folders wait (one per
+// pane of split view), the older giving way. Each ends in "folder_listed"(text of {"folder", "entries": the list as
 // directory_listing has it}), which the page applies only while it still shows that folder.
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fs/live_folder.h"
 #include "settings/config.h"
@@ -19,7 +20,7 @@
 struct BackgroundListing {
     util::Mutex mu;
     util::CondVar wake;
-    std::optional<std::string> wanted GUARDED_BY(mu);  // the folder to list next
+    std::vector<std::string> wanted GUARDED_BY(mu);  // the folders to list next, in turn
     bool ending GUARDED_BY(mu) = false;
     std::thread thread;  // started by the first request
     ~BackgroundListing();

@@ -152,6 +152,8 @@ constexpr Method kTable[] = {
     method<&opSearchContents>("search_contents", answersInBackground),
     method<&opSetIndexOptions>("set_index_options"),
     method<&opSetSession>("set_session"),
+    method<&opFolderStamp>("folder_stamp"),
+    method<&opWatchOtherFolder>("watch_other_folder"),
 };
 
 }  // namespace

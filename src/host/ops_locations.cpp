@@ -1,5 +1,6 @@
 #include "host/ops_locations.h"
 
+#include "fs/folder_stamp.h"
 #include "fs/listing.h"
 #include "fs/live_folder.h"
 #include "fs/locations.h"
@@ -22,6 +23,10 @@ bool opWatchFolder(App& app, std::string folder) {
     app.index.watch(folder);
     return watchFolder(app.liveFolder, app.signals, folder);
 }
+// Split view's other pane follows its folder too, through a watch of its own; its changes come
+// as folder_changed of that folder, as the shown one's do.
+bool opWatchOtherFolder(App& app, std::string folder) { return watchFolder(app.otherFolder, app.signals, folder); }
+std::string opFolderStamp(App&, std::string folder) { return folderStampText(folder); }
 void opListDlDirectory(App& app, std::string folder) { listDlDirectory(app.settings, app.signals, folder); }
 RawJson opListSubfolders(App& app, std::string folder) { return {subfoldersText(app.settings, folder)}; }
 std::vector<std::string> opGetDrives(App&) { return getDrives(); }

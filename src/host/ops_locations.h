@@ -10,6 +10,8 @@ void opListDirectory(App& app, std::string folder);
 // Lists the folder shown again off the UI thread; the listing comes as "folder_listed".
 void opRelistDirectory(App& app, std::string folder);
 bool opWatchFolder(App& app, std::string folder);
+bool opWatchOtherFolder(App& app, std::string folder);
+std::string opFolderStamp(App& app, std::string folder);
 void opListDlDirectory(App& app, std::string folder);
 RawJson opListSubfolders(App& app, std::string folder);
 std::vector<std::string> opGetDrives(App& app);

@@ -42,6 +42,22 @@ struct ItemStatus {
 
 Result<ItemStatus> itemStatus(const NativePath& path, FollowLinks follow);
 
+// What changes whenever an entry is created in, removed from or renamed in a folder: its last
+// write to the system's precision, and where the system keeps one its status change, with its
+// identity (a folder put in place of another under the same path differs). Two stamps of the
+// same folder are equal while none of its own entries came or went.
+struct FolderStamp {
+    int64_t writeTime = 0;   // ns since 1970-01-01 UTC, to the system's precision
+    int64_t changeTime = 0;  // status change (Linux), creation (Windows), in the system's units
+    FileId id;
+    bool operator==(const FolderStamp& o) const {
+        return writeTime == o.writeTime && changeTime == o.changeTime && id == o.id;
+    }
+};
+
+// Fails for a path that is not a folder (a link to one is followed).
+Result<FolderStamp> folderStamp(const NativePath& folder);
+
 // True when something has that name (a dangling link too, unless links are followed).
 inline bool itemExists(const NativePath& path, FollowLinks follow) {
     return itemStatus(path, follow).ok();

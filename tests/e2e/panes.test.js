@@ -61,6 +61,38 @@ test("two panes: each keeps its folder and tabs; entries go to the other pane by
   }
 });
 
+test("the other pane follows changes of its folder while the shown pane lists another", async () => {
+  const R = makeTree({ "left/": { "l1.txt": "L", "gone.txt": "G" }, "right/": { "r1.txt": "R" } });
+  const L = winPath(path.join(R, "left")), Rt = winPath(path.join(R, "right"));
+  const names = (page) => page.$$eval("#other-pane .other-name", (els) => els.map((e) => e.textContent).sort());
+  const s = await openApp();
+  const { page } = s;
+  try {
+    await go(page, L);
+    await page.locator("#file-list").focus();
+    await page.keyboard.press("F3");
+    await go(page, Rt);
+    assert.deepStrictEqual(await names(page), ["gone.txt", "l1.txt"]);
+    // Created, renamed and removed in the other pane's folder: drawn there as it happens.
+    fs.writeFileSync(path.join(R, "left", "new.txt"), "n");
+    await page.waitForFunction(() => Array.from(document.querySelectorAll("#other-pane .other-name")).some((e) => e.textContent === "new.txt"));
+    fs.renameSync(path.join(R, "left", "l1.txt"), path.join(R, "left", "renamed.txt"));
+    fs.rmSync(path.join(R, "left", "gone.txt"));
+    await page.waitForFunction(() => Array.from(document.querySelectorAll("#other-pane .other-name")).map((e) => e.textContent).sort().join() === "new.txt,renamed.txt");
+    // The shown pane keeps its own folder; a change there is drawn there too.
+    fs.writeFileSync(path.join(R, "right", "r2.txt"), "r");
+    await page.waitForSelector(entry("r2.txt"));
+    assert.strictEqual(await shown(page), Rt);
+    assert.deepStrictEqual(await names(page), ["new.txt", "renamed.txt"]);
+    // The other pane, taking the file view, shows what it drew.
+    await page.click("#other-pane");
+    await page.waitForSelector(entry("renamed.txt"));
+    assert.strictEqual(await shown(page), L);
+  } finally {
+    await closePage(s);
+  }
+});
+
 test("split view and the other pane's tabs come back at the next start", async () => {
   const R = makeTree({ "left/": { "l1.txt": "L" }, "right/": { "r1.txt": "R" } });
   const L = winPath(path.join(R, "left")), Rt = winPath(path.join(R, "right"));

@@ -177,3 +177,76 @@ test("the tabs come back after the process was killed; a folder that is gone ope
     await closePage(third);
   }
 });
+
+// Counts the host calls the page makes to `names` from now on, and the folder stamps answered.
+function countCalls(page, names) {
+  return page.evaluate((names) => {
+    window.__calls = {};
+    window.__stampsAnswered = 0;
+    names.forEach((name) => {
+      const host = window["b_" + name];
+      window.__calls[name] = [];
+      window["b_" + name] = function (...args) {
+        window.__calls[name].push(args[0]);
+        const answer = host.apply(this, args);
+        return name === "folder_stamp" ? answer.then((v) => { window.__stampsAnswered++; return v; }) : answer;
+      };
+    });
+  }, names);
+}
+const calls = (page, name) => page.evaluate((name) => window.__calls[name], name);
+
+// Dated an hour back, as folders left alone are (a folder written in the last moments is listed
+// again whatever its stamp says).
+function age(...dirs) {
+  const past = new Date(Date.now() - 3600 * 1000);
+  for (const d of dirs) fs.utimesSync(d, past, past);
+}
+
+test("a tab shown again lists its folder only when it changed while hidden; a search tab keeps its results", async () => {
+  const R = tree();
+  const A = winPath(path.join(R, "alpha")), B = winPath(path.join(R, "beta"));
+  age(path.join(R, "alpha"), path.join(R, "beta"), R);
+  const s = await openApp();
+  const { page } = s;
+  try {
+    await go(page, A);
+    await press(page, "Control+t");
+    await go(page, B);
+    await waitShown(page, B);
+    await countCalls(page, ["list_directory", "relist_directory", "folder_stamp", "search_directory"]);
+    // Nothing changed in alpha: its held entries are drawn and it is not listed again.
+    await press(page, "Control+1");
+    await waitShown(page, A);
+    await page.waitForFunction(() => window.__stampsAnswered >= 1);
+    await settle(page);
+    assert.deepStrictEqual(await calls(page, "folder_stamp"), [A]);
+    assert.deepStrictEqual(await calls(page, "list_directory"), []);
+    assert.ok(await page.locator(entry("a1.txt")).isVisible());
+    // A file made in beta while its tab is hidden is there when the tab is shown.
+    fs.writeFileSync(path.join(R, "beta", "made-while-hidden.txt"), "n");
+    await press(page, "Control+2");
+    await page.waitForSelector(entry("made-while-hidden.txt"));
+    assert.deepStrictEqual(await calls(page, "list_directory"), [B]);
+    // A search tab: its results come back as they were, without searching again.
+    await go(page, winPath(R));
+    await page.fill("#search-box", "b1");
+    await page.waitForSelector(entry("b1.txt"));
+    await press(page, "Control+1");
+    await waitShown(page, A);
+    await press(page, "Control+2");
+    await page.waitForSelector(entry("b1.txt"));
+    await settle(page);
+    assert.strictEqual(await page.evaluate(() => __oskeliTest.viewKind), "search");
+    assert.strictEqual(await page.inputValue("#search-box"), "b1");
+    assert.deepStrictEqual(await page.$$eval("#file-list [data-path]", (els) => els.map((e) => e.getAttribute("data-path"))),
+      [winPath(path.join(R, "beta", "b1.txt"))]);
+    assert.strictEqual((await calls(page, "search_directory")).length, 1, "only the search typed");
+    // Back in the first tab the search box is empty again.
+    await press(page, "Control+1");
+    await waitShown(page, A);
+    assert.strictEqual(await page.inputValue("#search-box"), "");
+  } finally {
+    await closePage(s);
+  }
+});

@@ -190,3 +190,33 @@ TEST(BackgroundListing, RequestsWhileOneRunsFoldIntoTheNewest) {
     ASSERT_TRUE(lastIsOther());
     EXPECT_LE(rec.names().size(), 10u);
 }
+
+// Split view's two panes each ask for their folder at the same moment: neither request is lost.
+TEST(BackgroundListing, TwoFoldersAskedForWhileOneRunsAreBothListed) {
+    TempDir t;
+    for (int i = 0; i < 3000; ++i) t.write("f" + std::to_string(i), "");
+    t.write("left/x", "");
+    t.write("right/y", "");
+    SignalRecorder rec;
+    Settings settings;
+    LiveFolder live;
+    const std::string big = platform::toWindows(t.native()), left = platform::toWindows(t.native("left")),
+                      right = platform::toWindows(t.native("right"));
+    BackgroundListing bg;
+    requestListing(bg, settings, rec.emitter, live, big);
+    requestListing(bg, settings, rec.emitter, live, left);
+    requestListing(bg, settings, rec.emitter, live, right);
+    auto listed = [&] {
+        std::lock_guard lk(rec.mu);
+        std::vector<std::string> folders;
+        for (const auto& s : rec.got) folders.push_back(util::parseJson(s.args.at(0).get<std::string>()).at("folder"));
+        return folders;
+    };
+    auto has = [](const std::vector<std::string>& got, const std::string& f) {
+        return std::find(got.begin(), got.end(), f) != got.end();
+    };
+    auto until = Clock::now() + 10s;
+    while (!(has(listed(), left) && has(listed(), right)) && Clock::now() < until) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(has(listed(), left));
+    EXPECT_TRUE(has(listed(), right));
+}

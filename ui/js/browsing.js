@@ -18,12 +18,31 @@ function setWatchedPath(path) { watchedPath = path; }
 function setDrives(list) { drives = list; }
 function setCurrentDrive(drive) { currentDrive = drive; }
 
-function listCurrent(path) {
-  if (insideArchive(path)) { listArchivePlace(path); noteFolderShown(path); return; }
+// The change stamp the shown folder had when it was last listed (backend.folder_stamp; "" when
+// unknown). It is taken before the listing is asked for, so a change made after it always moves
+// it: a tab shown again lists its folder again only when its stamp moved meanwhile.
+let listedStamp = { path: null, stamp: "" };
+
+function takeListedStamp(path) {
+  listedStamp = { path: path, stamp: "" };
+  if (typeof backend.folder_stamp !== "function") return;
+  const taken = listedStamp;
+  Promise.resolve(backend.folder_stamp(path)).then(function (stamp) {
+    if (listedStamp === taken && typeof stamp === "string") taken.stamp = stamp;
+  }, function () {});
+}
+
+function watchShownFolder(path) {
   if (path !== watchedPath) {
     watchedPath = path;
     backend.watch_folder(path);
   }
+}
+
+function listCurrent(path) {
+  if (insideArchive(path)) { listArchivePlace(path); noteFolderShown(path); return; }
+  watchShownFolder(path);
+  takeListedStamp(path);
   backend.list_directory(path);
   noteFolderShown(path);
 }
@@ -33,9 +52,14 @@ function listCurrent(path) {
 // The host lists it off its UI thread (folder_listed) where it can, so that a folder growing by
 // thousands of entries during a paste does not hold up every other call.
 function onFolderChanged(path) {
+  otherPaneChanged(path);
   if (path === RECYCLE_BIN_FOLDER) { if (viewIs("trash")) onRecycleBinChanged(); return; }
   if (!backend || path !== currentPath || viewIs("downloads") || viewIs("trash") || viewIs("search")) return;
-  if (typeof window.b_relist_directory === "function") { backend.relist_directory(path); return; }
+  if (typeof window.b_relist_directory === "function") {
+    takeListedStamp(path);
+    backend.relist_directory(path);
+    return;
+  }
   fv.keepScroll = true;
   listCurrent(currentPath);
 }
@@ -45,6 +69,7 @@ function onFolderChanged(path) {
 function onFolderListed(json) {
   let listed;
   try { listed = JSON.parse(json); } catch (e) { return; }
+  if (listed && Array.isArray(listed.entries)) otherPaneListed(listed.folder, listed.entries);
   if (!listed || listed.folder !== currentPath || !Array.isArray(listed.entries)) return;
   if (viewIs("downloads") || viewIs("trash") || viewIs("search")) return;
   fv.keepScroll = true;
@@ -104,11 +129,14 @@ function navigateForward() {
 
 // What a tab keeps of browsing while another tab is shown: its folder and its history.
 function browsingState() {
-  return { path: currentPath, back: historyStack.slice(), forward: forwardStack.slice() };
+  const stamp = listedStamp.path === currentPath ? listedStamp.stamp : "";
+  return { path: currentPath, back: historyStack.slice(), forward: forwardStack.slice(), stamp: stamp };
 }
 
-// Shows a tab's folder with its own history: `listing`, the entries it showed, is drawn at once
-// and the folder listed again behind it, so that what changed while hidden comes in live.
+// Shows a tab's folder with its own history: `listing`, the entries it showed, is drawn at once.
+// The folder is listed again behind it only when it changed while hidden: its stamp is asked for
+// once the watch is on it (a change after that is announced), and a stamp equal to the one the
+// listing was taken with keeps the held entries.
 function showBrowsingState(state, listing, scrollTop) {
   exitSearch();
   endSelection();
@@ -116,11 +144,36 @@ function showBrowsingState(state, listing, scrollTop) {
   currentPath = state.path;
   historyStack = state.back.length ? state.back.slice() : [state.path];
   forwardStack = state.forward.slice();
-  if (listing) showHeldListing(listing, scrollTop);
-  listCurrent(currentPath);
+  if (state.kind === "search" && listing && state.query) {
+    // A search tab's results: shown as they were, without searching again.
+    watchShownFolder(currentPath);
+    showHeldSearch(state, listing, scrollTop);
+  } else if (listing && state.stamp && !insideArchive(state.path)) {
+    showHeldListing(listing, scrollTop);
+    relistIfChanged(state.path, state.stamp);
+  } else {
+    if (listing) showHeldListing(listing, scrollTop);
+    fv.keepScroll = Boolean(listing);
+    listCurrent(currentPath);
+  }
   leftForAnotherFolder();
   updateNavButtons();
   updateDriveInfo();
+}
+
+let stampCheck = 0;   // the newest check; an older answer finds another folder shown
+
+function relistIfChanged(path, stamp) {
+  watchShownFolder(path);
+  noteFolderShown(path);
+  listedStamp = { path: path, stamp: stamp };
+  const check = ++stampCheck;
+  const held = listedStamp;
+  Promise.resolve(backend.folder_stamp(path)).then(function (now) { return now; }, function () { return ""; }).then(function (now) {
+    // A tab of the Recycle Bin shows the bin by now, and its folder is listed when it is left.
+    if (check !== stampCheck || listedStamp !== held || currentPath !== path || !viewIs("folder")) return;
+    if (now === "" || now !== stamp) { fv.keepScroll = true; listCurrent(path); }
+  });
 }
 
 function updateNavButtons() {

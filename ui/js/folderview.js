@@ -401,16 +401,20 @@ function renderEntries(list) {
 }
 
 // What a tab keeps of the file view while another tab is shown: the entries and where it was scrolled.
+// A staged listing is held once every entry of it is parsed (its store), even before the parse's
+// last slice hands the store over; one still parsing is not held, and the tab lists again.
 function folderViewState() {
-  return { listing: shownListing instanceof StagedListing ? null : shownListing, scrollTop: $("file-list").scrollTop };
+  const staged = shownListing instanceof StagedListing;
+  const listing = !staged ? shownListing : shownListing.done && !shownListing.failed ? shownListing.store : null;
+  return { listing: listing, scrollTop: $("file-list").scrollTop };
 }
 
-// Draws entries a tab held, at the scroll position it had; the live re-list that follows keeps it.
+// Draws entries a tab held, at the scroll position it had; a live re-list that follows keeps it
+// (the caller says so through fv.keepScroll).
 function showHeldListing(listing, scrollTop) {
   renderEntries(listing);
   $("file-list").scrollTop = scrollTop;
   drawVisible();
-  fv.keepScroll = true;
 }
 
 // A staged listing that turned out unreadable is drawn as an empty folder, unless another listing

@@ -3,16 +3,19 @@
 // active tab's folder as drawn when it was left (its entries, its tab strip, its path) and takes
 // the file view back on a click. Entries dragged onto it, or sent with "Copy to other pane" /
 // "Move to other pane" in the menus, go into its folder with the usual paste and conflict prompt (no keys of their own, so none of
-// Explorer's is taken). F6 moves between the panes.
-// State: splitOn, activePane (0: left, 1: right), otherSet (the other pane's tabs).
-// Others call otherPaneFolder, paneMenuEntries, handlePaneKey, splitSessionPart and
-// restoreSplit; startup.js calls wirePanes.
+// Explorer's is taken). F6 moves between the panes. The host watches the other pane's folder as
+// well (watch_other_folder): when it changes, the pane's held entries are listed again and drawn.
+// State: splitOn, activePane (0: left, 1: right), otherSet (the other pane's tabs), the folder
+// watched for it.
+// Others call otherPaneFolder, otherPaneChanged, otherPaneListed, paneMenuEntries, handlePaneKey,
+// splitSessionPart and restoreSplit; startup.js calls wirePanes.
 "use strict";
 
 let splitOn = false;
 let activePane = 0;
 let otherSet = null;        // the other pane's tab set (tabs.js's takeTabSet form)
 const OTHER_PANE_ENTRIES = 300;   // entries the other pane draws
+let otherWatched = "";      // the folder the host watches for the other pane ("" none)
 
 
 function otherView() { return otherSet ? otherSet.tabs[otherSet.activeTab].view : null; }
@@ -21,6 +24,35 @@ function otherView() { return otherSet ? otherSet.tabs[otherSet.activeTab].view 
 function otherPaneFolder() {
   const v = otherView();
   return splitOn && v && (v.kind === "folder" || v.kind === "search") ? v.path : null;
+}
+
+// The other pane's watch follows the folder it shows.
+function watchOtherPane() {
+  const v = otherView();
+  const folder = splitOn && v && v.kind === "folder" ? v.path : "";
+  if (folder === otherWatched || !backend || typeof backend.watch_other_folder !== "function") return;
+  otherWatched = folder;
+  backend.watch_other_folder(folder);
+}
+
+// folder_changed of the other pane's folder: it is listed again (its stamp first, as the shown
+// folder's is, so that the listing is never newer than the stamp it is kept with).
+function otherPaneChanged(path) {
+  const v = otherView();
+  if (!splitOn || !v || v.kind !== "folder" || v.path !== path || path !== otherWatched) return;
+  v.stamp = "";
+  Promise.resolve(backend.folder_stamp(path)).then(function (stamp) {
+    if (otherView() === v && typeof stamp === "string") v.stamp = stamp;
+  }, function () {});
+  backend.relist_directory(path);
+}
+
+// A listing the host made off its UI thread (folder_listed): the other pane's, when it shows that folder.
+function otherPaneListed(folder, entries) {
+  const v = otherView();
+  if (!splitOn || !v || v.kind !== "folder" || v.path !== folder) return;
+  v.listing = entries;
+  drawOtherPane();
 }
 
 function toggleSplit() {
@@ -71,6 +103,7 @@ function layoutPanes() {
   pane.style.order = splitOn && activePane === 1 ? "2" : "3";
   $("split-btn").setAttribute("aria-pressed", splitOn ? "true" : "false");
   if (splitOn) drawOtherPane();
+  watchOtherPane();
 }
 
 // What the session keeps of split view: the side of the live pane and the other pane's tabs.

@@ -1,6 +1,6 @@
 // Search in the current folder tree, and the start-up arguments.
 // State: searchTimer, searchCut (why the host stopped the shown search early).
-// Others call exitSearch and searchCutText; startup.js connects search_results here and hands
+// Others call exitSearch, searchCutText, searchViewState and showHeldSearch; startup.js connects search_results here and hands
 // each start-up argument to handleArg.
 "use strict";
 
@@ -45,6 +45,19 @@ function onSearchResults(json, root, cut) {
   let list;
   try { list = JSON.parse(json); } catch (e) { list = []; }
   renderEntries(list);
+}
+
+// What a search tab keeps while another tab is shown: its query and why its search stopped early
+// (its results are the entries the tab holds).
+// A query still being typed has no results yet: the tab shows its folder again.
+function searchViewState() { return { query: searchTimer === null ? $("search-box").value.trim() : "", cut: searchCut }; }
+
+// A search tab shown again: its results as they were, without searching again.
+function showHeldSearch(view, listing, scrollTop) {
+  setViewKind("search");
+  $("search-box").value = view.query;
+  searchCut = view.cut === "limit" || view.cut === "time" ? view.cut : "";
+  showHeldListing(listing, scrollTop);
 }
 
 function percentDecode(text) {

@@ -1,9 +1,10 @@
 // Tabs above the file view. Each tab is a view of its own: its kind ("folder", "search",
 // "downloads" or "trash"), its folder and history, the entries it showed and where it was
 // scrolled. The shown tab's view lives in the areas that own each part of it (browsing.js,
-// folderview.js, downloads.js, recyclebin.js); a hidden tab holds a snapshot of it, taken
-// through those areas' functions, and shows it again through them: the held entries are drawn
-// at once and the folder listed again behind them, so that a change made while hidden comes in.
+// folderview.js, downloads.js, recyclebin.js, search.js); a hidden tab holds a snapshot of it,
+// taken through those areas' functions, and shows it again through them: the held entries are
+// drawn at once, and the folder listed again behind them only when its change stamp says it
+// changed while hidden; a search tab's results are held and shown again as they were.
 // The tabs are the session: kept in the settings on every change and opened again at start.
 // State: tabs, activeTab, closedTabs, the session read at start. Others call
 // openTabInBackground, tabFolder, handleTabKey; startup.js calls wireTabs, takeSession and
@@ -25,12 +26,15 @@ function folderView(path) {
 function captureView() {
   const b = browsingState();
   const f = folderViewState();
-  return { kind: shownViewKind(), path: b.path, back: b.back, forward: b.forward, listing: f.listing, scrollTop: f.scrollTop };
+  const view = { kind: shownViewKind(), path: b.path, back: b.back, forward: b.forward, listing: f.listing, scrollTop: f.scrollTop, stamp: b.stamp };
+  if (view.kind === "search") Object.assign(view, searchViewState());
+  return view;
 }
 
 function viewOf(i) { return i === activeTab ? captureView() : tabs[i].view; }
 
-// Search results are not kept: a search tab shows its folder again.
+// A folder tab's held entries are drawn again, and its folder listed again only when it changed
+// while hidden; a search tab's results come back as they were, without searching again.
 function showView(view) {
   if (view.kind === "downloads") { setDownloadsViewShown(true); return; }
   setDownloadsViewShown(false);
@@ -94,6 +98,8 @@ function openTabInBackground(path) {
 // Ctrl+T: the shown folder again, in a new tab in front.
 function openNewTab() {
   const view = captureView();
+  // Search results are not the folder's entries: the new tab lists its folder.
+  if (view.kind === "search") view.listing = null;
   view.kind = view.kind === "downloads" ? "downloads" : "folder";
   view.forward = [];
   switchToTab(insertTab(view));

@@ -23,6 +23,17 @@ Result<ItemStatus> itemStatus(const NativePath& path, FollowLinks follow) {
     return s;
 }
 
+Result<FolderStamp> folderStamp(const NativePath& folder) {
+    struct stat st;
+    if (::stat(folder.text().c_str(), &st) != 0) return lastError();
+    if (!S_ISDIR(st.st_mode)) return std::errc::not_a_directory;
+    FolderStamp s;
+    s.writeTime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changeTime = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    s.id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), 0, true};
+    return s;
+}
+
 Result<NativePath> realPath(const NativePath& path) {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.text().c_str(), nullptr), &std::free);
     if (!real) return lastError();

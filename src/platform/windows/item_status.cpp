@@ -27,6 +27,25 @@ Result<ItemStatus> itemStatus(const NativePath& path, FollowLinks follow) {
     return s;
 }
 
+namespace {
+int64_t fileTimeUnits(const FILETIME& t) {
+    return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+}
+}  // namespace
+
+// NTFS moves a folder's last write time whenever an entry is created, removed or renamed in it.
+Result<FolderStamp> folderStamp(const NativePath& folder) {
+    auto r = win::readItemRecord(folder.text(), true);
+    if (!r) return r.error();
+    if (!(r->info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::errc::not_a_directory;
+    FolderStamp s;
+    constexpr int64_t kUnitsTo1970 = 116444736000000000;  // 100 ns units from 1601 to 1970
+    s.writeTime = (fileTimeUnits(r->info.ftLastWriteTime) - kUnitsTo1970) * 100;
+    s.changeTime = fileTimeUnits(r->info.ftCreationTime);
+    s.id = r->id;
+    return s;
+}
+
 Result<NativePath> realPath(const NativePath& path) {
     if (path.empty()) return std::errc::no_such_file_or_directory;
     win::Handle h = win::openForStatus(path.text(), true);
