@@ -13,7 +13,8 @@ namespace {
 constexpr int64_t kRacyNs = 2'000'000'000;
 
 bool writtenJustNow(int64_t writeNs) {
-    auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
+    auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
     return now.count() - writeNs < kRacyNs;
 }
 
@@ -24,7 +25,6 @@ std::string folderStampText(const std::string& folder) {
     if (!native) return "";
     auto st = platform::folderStamp(*native);
     if (!st || !st->id.known || writtenJustNow(st->writeTime)) return "";
-    return std::to_string(st->writeTime) + ":" + std::to_string(st->changeTime) + ":" +
-           std::to_string(st->id.volume) + ":" + std::to_string(st->id.index) + ":" +
-           std::to_string(st->id.indexHigh);
+    return std::to_string(st->writeTime) + ":" + std::to_string(st->changeTime) + ":" + std::to_string(st->id.volume) +
+           ":" + std::to_string(st->id.index) + ":" + std::to_string(st->id.indexHigh);
 }

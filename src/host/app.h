@@ -37,7 +37,7 @@ struct App {
     platform::NativePath windowMark;  // this window's mark from the window that started it, until its page comes
     std::string startNotice;  // a toast for the first page (what start-up recovered), then ""
     LiveFolder liveFolder;  // the folder the page shows, watched; ends before the members above
-    LiveFolder otherFolder;  // the folder split view's other pane shows, watched as well
+    LiveFolder otherFolder;     // the folder split view's other pane shows, watched as well
     BackgroundListing relists;  // listings of the folder shown again; ends before the live folder
     // Video thumbnails made off the UI thread, delivered as "video_thumbnail_ready".
     media::ThumbnailRuns thumbnails{[this](int64_t ticket, const std::string& url) {

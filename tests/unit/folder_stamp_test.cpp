@@ -21,7 +21,8 @@ std::string stampOf(App& app, const std::string& folder) {
 // Dated an hour back, as a folder left alone is: a stamp is given only for a folder not written
 // in the last moments.
 void age(const std::filesystem::path& p) {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     ASSERT_FALSE(setWriteTime(p, now.count() - 3600));
 }
 
@@ -37,7 +38,8 @@ TEST(FolderStamp, MovesWithEveryChangeOfTheFolderOwnEntries) {
         {"a file created", [](const fs::path& d) { std::ofstream(d / "new.txt") << "x"; }},
         {"an entry renamed", [](const fs::path& d) { fs::rename(d / "a.txt", d / "b.txt"); }},
         {"an entry removed", [](const fs::path& d) { fs::remove(d / "a.txt"); }},
-        {"the folder put in place of another", [](const fs::path& d) {
+        {"the folder put in place of another",
+         [](const fs::path& d) {
              fs::rename(d, d.string() + "-old");
              fs::create_directory(d);
              std::ofstream(d / "a.txt") << "x";
