@@ -168,11 +168,15 @@ async function scrollAndMemory(folder) {
     }
   } finally {
     await closePage(s);
+  }
+  let memory;
+  try {
+    memory = await scrollAndMemory(folder);
+  } finally {
     await closeBrowser();
     fs.rmSync(root, { recursive: true, force: true });
     fs.rmSync(out, { recursive: true, force: true });
   }
-  const memory = await scrollAndMemory(folder);
   const line = (label, v) => console.log(`${label}: median ${median(v).toFixed(1)} ms (${span(v)}), ${(median(v) / tiles).toFixed(1)} ms per picture`);
   console.log(`${N} ${KIND}s of ${SIZE}, ${tiles} on the first screen, ${WORKERS} at once, ${ROUNDS} rounds`);
   line("first screen, cold cache", cold);
