@@ -22,7 +22,7 @@
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
-namespace http = beast::http;
+namespace bhttp = beast::http;
 using tcp = net::ip::tcp;
 
 namespace media {
@@ -63,7 +63,7 @@ struct MediaServerState {
 
 namespace {
 
-using Request = http::request<http::string_body>;
+using Request = bhttp::request<bhttp::string_body>;
 
 // A request body is read and dropped; nothing the server answers needs one.
 constexpr uint64_t kBodyLimit = 1 << 20;
@@ -79,7 +79,7 @@ void setSafetyHeaders(Fields& f) {
 }
 
 bool hostAllowed(const MediaServerState& st, const Request& req) {
-    beast::string_view host = req[http::field::host];
+    beast::string_view host = req[bhttp::field::host];
     std::string port = ":" + std::to_string(st.port);
     return host == "127.0.0.1" + port || host == "localhost" + port;
 }
@@ -100,7 +100,7 @@ struct Session : std::enable_shared_from_this<Session> {
     Clock::time_point deadline = Clock::time_point::max();  // of the phase under way
     bool timing = false;                                     // the timer is set
     beast::flat_buffer buf;
-    std::optional<http::request_parser<http::string_body>> parser;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser;
     std::string out;  // the answer's head, or a whole text answer
     bool keepAlive = false;
     bool noDelay = false;  // Nagle's algorithm is off
@@ -174,10 +174,10 @@ struct Session : std::enable_shared_from_this<Session> {
         // The head has usually arrived with the connection: read at once, without a trip through
         // the loop.
         beast::error_code ec;
-        http::read_header(sock, buf, *parser, ec);
+        bhttp::read_header(sock, buf, *parser, ec);
         if (!wouldBlock(ec)) return onHead(ec);
         watch();
-        http::async_read_header(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
+        bhttp::async_read_header(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
             self->onHead(ec);
         });
     }
@@ -202,19 +202,19 @@ struct Session : std::enable_shared_from_this<Session> {
         if (ec) return readFailed(ec);
         const Request& req = parser->get();
         if (!hostAllowed(st, req) || !util::constantTimeEqual(util::queryParam(std::string(req.target()), "token"), st.token))
-            return sendText(http::status::forbidden, "forbidden\n", false);
+            return sendText(bhttp::status::forbidden, "forbidden\n", false);
         if (parser->is_done()) return answer();
         watch();  // the body is still within the head's time
-        http::async_read(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
+        bhttp::async_read(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec) return self->readFailed(ec);
             self->answer();
         });
     }
 
     void readFailed(beast::error_code ec) {
-        bool malformed = ec.category() == http::make_error_code(http::error::bad_target).category() &&
-                         ec != http::error::end_of_stream && ec != http::error::partial_message;
-        if (malformed && sock.is_open()) return sendText(http::status::bad_request, "bad request\n", false);
+        bool malformed = ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
+                         ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
+        if (malformed && sock.is_open()) return sendText(bhttp::status::bad_request, "bad request\n", false);
         drop();
     }
 
@@ -223,24 +223,24 @@ struct Session : std::enable_shared_from_this<Session> {
         keepAlive = req.keep_alive();
         std::string target(req.target());
         if (target.substr(0, target.find('?')) != "/file")
-            return sendText(http::status::not_found, "404 page not found\n", keepAlive);
+            return sendText(bhttp::status::not_found, "404 page not found\n", keepAlive);
         switch (req.method()) {
-            case http::verb::options: return sendText(http::status::ok, "", keepAlive);
-            case http::verb::get:
-            case http::verb::head: return serveFile(target);
-            default: return sendText(http::status::method_not_allowed, "method not allowed\n", keepAlive);
+            case bhttp::verb::options: return sendText(bhttp::status::ok, "", keepAlive);
+            case bhttp::verb::get:
+            case bhttp::verb::head: return serveFile(target);
+            default: return sendText(bhttp::status::method_not_allowed, "method not allowed\n", keepAlive);
         }
     }
 
-    bool isHead() const { return parser && parser->is_header_done() && parser->get().method() == http::verb::head; }
+    bool isHead() const { return parser && parser->is_header_done() && parser->get().method() == bhttp::verb::head; }
     unsigned version() const { return parser && parser->is_header_done() ? parser->get().version() : 11; }
 
-    void sendText(http::status status, std::string_view text, bool keep, std::string_view contentRange = {}) {
-        http::response<http::string_body> res{status, version()};
+    void sendText(bhttp::status status, std::string_view text, bool keep, std::string_view contentRange = {}) {
+        bhttp::response<bhttp::string_body> res{status, version()};
         setSafetyHeaders(res);
-        if (!text.empty()) res.set(http::field::content_type, "text/plain; charset=utf-8");
-        if (!contentRange.empty()) res.set(http::field::content_range, std::string(contentRange));
-        if (status == http::status::method_not_allowed) res.set(http::field::allow, "GET, HEAD, OPTIONS");
+        if (!text.empty()) res.set(bhttp::field::content_type, "text/plain; charset=utf-8");
+        if (!contentRange.empty()) res.set(bhttp::field::content_range, std::string(contentRange));
+        if (status == bhttp::status::method_not_allowed) res.set(bhttp::field::allow, "GET, HEAD, OPTIONS");
         res.body() = std::string(text);
         res.prepare_payload();
         if (isHead()) res.body().clear();  // same headers, no body
@@ -255,12 +255,12 @@ struct Session : std::enable_shared_from_this<Session> {
 
     void serveFile(const std::string& target) {
         std::string path = util::queryParam(target, "path");
-        if (path.empty()) return sendText(http::status::not_found, "missing path\n", keepAlive);
+        if (path.empty()) return sendText(bhttp::status::not_found, "missing path\n", keepAlive);
 
         // A full path only: a relative one would name files below wherever this process runs.
         auto native = platform::toNativePath(path);
         if (!native || !platform::isAbsoluteNative(native->text()))
-            return sendText(http::status::not_found, "not found\n", keepAlive);
+            return sendText(bhttp::status::not_found, "not found\n", keepAlive);
         auto opened = platform::openRegularForRead(*native);
         if (!opened) {
             // Not there, or not a regular file (a folder, a pipe, a device): nothing to serve.
@@ -268,17 +268,17 @@ struct Session : std::enable_shared_from_this<Session> {
                            opened.error() == std::errc::not_a_directory ||
                            opened.error() == std::errc::is_a_directory ||
                            opened.error() == std::errc::invalid_argument;
-            return sendText(http::status::not_found, missing ? "not found\n" : "open failed\n", keepAlive);
+            return sendText(bhttp::status::not_found, missing ? "not found\n" : "open failed\n", keepAlive);
         }
         file = std::move(opened->handle);
         loop.sending.fetch_add(1);
         int64_t size = opened->size;
 
-        beast::string_view rangeHeader = parser->get()[http::field::range];
+        beast::string_view rangeHeader = parser->get()[bhttp::field::range];
         ByteRange range = parseRange(std::string_view(rangeHeader.data(), rangeHeader.size()), size);
         if (range.kind == ByteRange::Unsatisfiable) {
             doneSending();
-            return sendText(http::status::range_not_satisfiable, "invalid range\n", keepAlive,
+            return sendText(bhttp::status::range_not_satisfiable, "invalid range\n", keepAlive,
                             "bytes */" + std::to_string(size));
         }
         bool partial = range.kind == ByteRange::Partial;
@@ -343,10 +343,10 @@ struct Session : std::enable_shared_from_this<Session> {
     // Past the cap: "busy", then a moment for the client to read it before the socket closes
     // (closing on unread request bytes would reset the connection and lose the answer).
     void refuse() {
-        http::response<http::string_body> res{http::status::service_unavailable, 11};
+        bhttp::response<bhttp::string_body> res{bhttp::status::service_unavailable, 11};
         setSafetyHeaders(res);
-        res.set(http::field::content_type, "text/plain; charset=utf-8");
-        res.set(http::field::retry_after, "1");
+        res.set(bhttp::field::content_type, "text/plain; charset=utf-8");
+        res.set(bhttp::field::retry_after, "1");
         res.body() = "busy\n";
         res.prepare_payload();
         res.keep_alive(false);

@@ -22,7 +22,7 @@
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
-namespace http = beast::http;
+namespace bhttp = beast::http;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 using util::constantTimeEqual;
@@ -72,7 +72,7 @@ public:
     WsSession(tcp::socket&& s, std::shared_ptr<Shared> sh, std::shared_ptr<Slot> slot)
         : ws_(std::move(s)), sh_(std::move(sh)), slot_(std::move(slot)) {}
 
-    void accept(http::request<http::string_body> req) {
+    void accept(bhttp::request<bhttp::string_body> req) {
         ws_.read_message_max(kMaxCallBytes);
         ws_.auto_fragment(false);  // one frame per message: the browser reassembles fragments slowly
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
@@ -181,7 +181,7 @@ private:
     std::string closeReason_;
 };
 
-std::string reasonOf(http::status s) { return std::string(http::obsolete_reason(s)); }
+std::string reasonOf(bhttp::status s) { return std::string(bhttp::obsolete_reason(s)); }
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
@@ -200,13 +200,13 @@ private:
         parser_->body_limit(64 * 1024);
         // One limit for the whole head: a client that trickles it byte by byte is cut off too.
         stream_.expires_after(kHeadTimeout);
-        http::async_read(stream_, buf_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
+        bhttp::async_read(stream_, buf_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec) {
                 // A head that is too long or does not parse gets 400; a timeout or a closed
                 // connection just ends.
-                bool malformed = ec.category() == http::make_error_code(http::error::bad_method).category() &&
-                                 ec != http::error::end_of_stream && ec != http::error::partial_message;
-                if (malformed) return self->sendFixed(http::status::bad_request);
+                bool malformed = ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
+                                 ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
+                if (malformed) return self->sendFixed(bhttp::status::bad_request);
                 return self->shutdown();
             }
             self->handle(self->parser_->release());
@@ -214,9 +214,9 @@ private:
     }
 
     // Too many connections at once: a short 503 and the connection is closed.
-    void refuseBusy() { sendFixed(http::status::service_unavailable); }
+    void refuseBusy() { sendFixed(bhttp::status::service_unavailable); }
 
-    void sendFixed(http::status status) {
+    void sendFixed(bhttp::status status) {
         auto text = std::make_shared<std::string>("HTTP/1.1 " + std::to_string(static_cast<int>(status)) + " " +
                                                   reasonOf(status) +
                                                   "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -232,49 +232,49 @@ private:
         stream_.socket().close(ignored);
     }
 
-    bool hostAllowed(const http::request<http::string_body>& req, std::string& host) const {
-        host = std::string(req[http::field::host]);
+    bool hostAllowed(const bhttp::request<bhttp::string_body>& req, std::string& host) const {
+        host = std::string(req[bhttp::field::host]);
         std::string p = std::to_string(sh_->port);
         return host == "127.0.0.1:" + p || host == "localhost:" + p;
     }
 
-    void handle(http::request<http::string_body> req) {
+    void handle(bhttp::request<bhttp::string_body> req) {
         std::string host;
         std::string target(req.target());
         std::string path = target.substr(0, target.find('?'));
         bool tokenOk = constantTimeEqual(queryParam(target, "token"), sh_->token);
-        if (!hostAllowed(req, host) || !tokenOk) return respond(req, http::status::forbidden, "", "");
+        if (!hostAllowed(req, host) || !tokenOk) return respond(req, bhttp::status::forbidden, "", "");
 
         if (websocket::is_upgrade(req)) {
-            std::string origin(req[http::field::origin]);
-            if (path != "/ws" || origin != "http://" + host) return respond(req, http::status::forbidden, "", "");
+            std::string origin(req[bhttp::field::origin]);
+            if (path != "/ws" || origin != "http://" + host) return respond(req, bhttp::status::forbidden, "", "");
             auto socketSlot = std::make_shared<Slot>(sh_->sockets, kMaxSockets);
-            if (!socketSlot->held()) return respond(req, http::status::service_unavailable, "", "");
+            if (!socketSlot->held()) return respond(req, bhttp::status::service_unavailable, "", "");
             stream_.expires_never();
             std::make_shared<WsSession>(stream_.release_socket(), sh_, std::move(socketSlot))->accept(std::move(req));
             return;
         }
-        if (req.method() != http::verb::get && req.method() != http::verb::head)
-            return respond(req, http::status::method_not_allowed, "", "");
+        if (req.method() != bhttp::verb::get && req.method() != bhttp::verb::head)
+            return respond(req, bhttp::status::method_not_allowed, "", "");
         if (path == "/") {
             PageResponse page = sh_->h.page ? sh_->h.page() : PageResponse{};
-            return respond(req, http::status::ok, std::move(page.html), "text/html; charset=utf-8", page.csp);
+            return respond(req, bhttp::status::ok, std::move(page.html), "text/html; charset=utf-8", page.csp);
         }
         if (path == "/file") return servePicture(req, target);
-        respond(req, http::status::not_found, "", "");
+        respond(req, bhttp::status::not_found, "", "");
     }
 
-    void servePicture(const http::request<http::string_body>& req, const std::string& target) {
+    void servePicture(const bhttp::request<bhttp::string_body>& req, const std::string& target) {
         std::string pagePath;
         std::optional<platform::NativePath> found;
         if (util::strictQueryParam(target, "path", pagePath) && sh_->h.localFile) found = sh_->h.localFile(pagePath);
-        if (!found || found->empty()) return respond(req, http::status::not_found, "", "");
+        if (!found || found->empty()) return respond(req, bhttp::status::not_found, "", "");
         platform::NativePath native = *std::move(found);
         auto slot = std::make_shared<Slot>(sh_->pictures, kMaxPictureAnswers);
-        if (!slot->held()) return respond(req, http::status::service_unavailable, "", "");
+        if (!slot->held()) return respond(req, bhttp::status::service_unavailable, "", "");
         // From here the worker owns the connection until it hands it back with next().
         stream_.expires_never();
-        bool head = req.method() == http::verb::head;
+        bool head = req.method() == bhttp::verb::head;
         bool keepAlive = req.keep_alive();
         unsigned version = req.version();
         net::post(*sh_->pictureWorkers, [self = shared_from_this(), native, head, keepAlive, version, slot] {
@@ -290,18 +290,18 @@ private:
     // True when the connection may carry another request.
     bool streamPicture(const platform::NativePath& native, bool head, bool keepAlive, unsigned version) {
         PictureAnswer answer = answerPicture(native);
-        http::status status = answer.found ? http::status::ok : http::status::not_found;
+        bhttp::status status = answer.found ? bhttp::status::ok : bhttp::status::not_found;
         if (!answer.found) keepAlive = false;
-        http::response_header<> res;
+        bhttp::response_header<> res;
         res.version(version);
         res.result(status);
         commonHeaders(res);
         for (const auto& [name, value] : answer.headers) res.set(name, value);
         // Other sites the user visits can reach this loopback origin too: none may embed its pictures.
         if (answer.found) res.set("Cross-Origin-Resource-Policy", "same-origin");
-        res.set(http::field::content_length, std::to_string(answer.size));
-        if (!keepAlive) res.set(http::field::connection, "close");
-        else if (version == 10) res.set(http::field::connection, "keep-alive");
+        res.set(bhttp::field::content_length, std::to_string(answer.size));
+        if (!keepAlive) res.set(bhttp::field::connection, "close");
+        else if (version == 10) res.set(bhttp::field::connection, "keep-alive");
         std::string text = std::string(res.version() == 10 ? "HTTP/1.0 " : "HTTP/1.1 ") +
                            std::to_string(static_cast<int>(status)) + " " + reasonOf(status) + "\r\n";
         for (const auto& field : res) text += std::string(field.name_string()) + ": " + std::string(field.value()) + "\r\n";
@@ -319,24 +319,24 @@ private:
 
     template <class Header>
     static void commonHeaders(Header& res) {
-        res.set(http::field::server, "oskeli");
-        res.set(http::field::cache_control, "no-store");
+        res.set(bhttp::field::server, "oskeli");
+        res.set(bhttp::field::cache_control, "no-store");
         res.set("X-Content-Type-Options", "nosniff");
         res.set("Referrer-Policy", "no-referrer");
     }
 
-    void respond(const http::request<http::string_body>& req, http::status status, std::string body,
+    void respond(const bhttp::request<bhttp::string_body>& req, bhttp::status status, std::string body,
                  const std::string& type, const std::string& csp = "") {
-        auto res = std::make_shared<http::response<http::string_body>>(status, req.version());
+        auto res = std::make_shared<bhttp::response<bhttp::string_body>>(status, req.version());
         commonHeaders(*res);
-        if (!type.empty()) res->set(http::field::content_type, type);
+        if (!type.empty()) res->set(bhttp::field::content_type, type);
         if (!csp.empty()) res->set("Content-Security-Policy", csp);
-        bool head = req.method() == http::verb::head;
+        bool head = req.method() == bhttp::verb::head;
         res->body() = head ? "" : std::move(body);
         res->prepare_payload();
-        res->keep_alive(req.keep_alive() && status == http::status::ok);
+        res->keep_alive(req.keep_alive() && status == bhttp::status::ok);
         stream_.expires_after(kHeadTimeout);
-        http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, size_t) {
+        bhttp::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, size_t) {
             self->afterAnswer(ec, res->keep_alive());
         });
     }
@@ -350,7 +350,7 @@ private:
     std::shared_ptr<Shared> sh_;
     std::shared_ptr<Slot> slot_;
     beast::flat_buffer buf_;
-    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
 };
 
 }  // namespace
