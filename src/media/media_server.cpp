@@ -177,9 +177,8 @@ struct Session : std::enable_shared_from_this<Session> {
         bhttp::read_header(sock, buf, *parser, ec);
         if (!wouldBlock(ec)) return onHead(ec);
         watch();
-        bhttp::async_read_header(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
-            self->onHead(ec);
-        });
+        bhttp::async_read_header(sock, buf, *parser,
+                                 [self = shared_from_this()](beast::error_code ec, size_t) { self->onHead(ec); });
     }
 
     // Between requests on a kept-alive connection: the next one may take its time to begin.

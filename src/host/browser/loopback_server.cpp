@@ -301,7 +301,8 @@ private:
         if (answer.found) res.set("Cross-Origin-Resource-Policy", "same-origin");
         res.set(bhttp::field::content_length, std::to_string(answer.size));
         if (!keepAlive) res.set(bhttp::field::connection, "close");
-        else if (version == 10) res.set(bhttp::field::connection, "keep-alive");
+        else if (version == 10)
+            res.set(bhttp::field::connection, "keep-alive");
         std::string text = std::string(res.version() == 10 ? "HTTP/1.0 " : "HTTP/1.1 ") +
                            std::to_string(static_cast<int>(status)) + " " + reasonOf(status) + "\r\n";
         for (const auto& field : res) text += std::string(field.name_string()) + ": " + std::string(field.value()) + "\r\n";
