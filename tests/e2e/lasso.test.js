@@ -71,9 +71,10 @@ test("a large folder is selected whole while the lasso scrolls it", async () => 
   try {
     const { page } = s;
     await go(page, winPath(root));
-    await page.waitForSelector(entry("f0000.txt"));
+    // The first tile in the order shown, whichever file it is (the files' times decide it).
+    await page.waitForSelector('#file-list [data-index="0"]');
     const box = await page.locator("#file-list").boundingBox();
-    const first = await page.locator(entry("f0000.txt")).boundingBox();
+    const first = await page.locator('#file-list [data-index="0"]').boundingBox();
     // The gap left of the first tile is background; the pointer then rests at the bottom edge
     // of the view, on the far side, until the view has scrolled to its end.
     await page.mouse.move(first.x - 3, first.y - 3);
