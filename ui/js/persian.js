@@ -131,5 +131,6 @@ function wireWholePageLanguage() {
     takeWholePageLanguage($("set-whole-lang-check").checked);
     if (backend && backend.set_whole_page_language) backend.set_whole_page_language(wholePageLanguage);
     applyLanguage(LANG);
+    if (currentPath && !viewIs("downloads") && !viewIs("trash")) { updateStatusBar(); updateDriveInfo(); }
   });
 }

@@ -294,7 +294,8 @@ function applyLanguage(code) {
   NAV_LABELS.forEach(function (p) { $(p[0]).setAttribute("aria-label", t(p[1])); });
   $("downloads-btn").textContent = t(viewIs("downloads") ? "fileExplorerBtn" : "downloadsBtn");
   if (viewIs("trash")) relabelRecycleBin();
-  else if (currentPath && !viewIs("downloads")) { updateStatusBar(); updateDriveInfo(); }
+  // The status bar's words follow only while every text is in the language.
+  else if (currentPath && !viewIs("downloads") && wholePageLanguage) { updateStatusBar(); updateDriveInfo(); }
 }
 
 function showLanguageButton(code) {
