@@ -148,8 +148,9 @@ test("a narrow window folds the start of a long path and keeps the folder shown 
     assert.strictEqual(await page.evaluate(() => __oskeliTest.currentPath), bar.fold);
     // Wide enough again, the whole path shows.
     await page.setViewportSize({ width: 1800, height: 820 });
+    await page.waitForFunction(() => window.innerWidth === 1800);
     await go(page, shown);
-    assert.strictEqual(await page.locator("#breadcrumb .crumb-fold").count(), 0);
+    await page.waitForFunction(() => !document.querySelector("#breadcrumb .crumb-fold"), null, { timeout: 10000 });
   } finally {
     await closePage(s);
   }
