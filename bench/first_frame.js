@@ -69,7 +69,7 @@ function timeOpen(page, folder) {
   try {
     const { page } = s;
     page.on("crash", () => console.log("page crashed"));
-    await page.waitForFunction(() => document.getElementById("app").style.display === "grid");
+    await page.waitForFunction(() => { const a = document.getElementById("app"); return !!a && a.style.display === "grid"; });
     await settle(page);
     await page.evaluate(traceListing);
     await page.evaluate((m) => __oskeliTest.setViewMode(m), VIEW);

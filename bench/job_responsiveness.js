@@ -114,7 +114,7 @@ function summary(label, times) {
   const s = await openPage();
   try {
     const { page } = s;
-    await page.waitForFunction(() => document.getElementById("app").style.display === "grid");
+    await page.waitForFunction(() => { const a = document.getElementById("app"); return !!a && a.style.display === "grid"; });
     await settle(page);
     if (TRACE) await page.evaluate(traceBridge);
     await page.evaluate((p) => __oskeliTest.navigateTo(p), winPath(dest));

@@ -44,7 +44,7 @@ async function timeListing(page, folder) {
     const { page } = s;
     page.on("crash", () => console.log("page crashed"));
     s.host.exited.then((e) => console.log("host exited", JSON.stringify(e)));
-    await page.waitForFunction(() => document.getElementById("app").style.display === "grid");
+    await page.waitForFunction(() => { const a = document.getElementById("app"); return !!a && a.style.display === "grid"; });
     await settle(page);
     await page.evaluate(traceListing);
     const folder = winPath(root);

@@ -27,7 +27,7 @@ function pct(list, p) {
   const s = await openPage({ home });
   const { page } = s;
   try {
-    await page.waitForFunction(() => document.getElementById("app").style.display === "grid", null, { timeout: 20000 });
+    await page.waitForFunction(() => { const a = document.getElementById("app"); return !!a && a.style.display === "grid"; }, null, { timeout: 20000 });
     await settle(page);
     await page.click("#downloads-btn");
     await page.waitForSelector("#file-list .dl-toolbar");

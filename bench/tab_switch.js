@@ -54,7 +54,7 @@ async function parsed(page) {
     const { page } = s;
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("Performance.enable");
-    await page.waitForFunction(() => document.getElementById("app").style.display === "grid");
+    await page.waitForFunction(() => { const a = document.getElementById("app"); return !!a && a.style.display === "grid"; });
     await settle(page);
     const empty = await heapMb(page, cdp);
     const opens = [];

@@ -116,7 +116,7 @@ async function scrollAndMemory(folder) {
     const s = await openPage();
     try {
       const { page } = s;
-      await page.waitForFunction(() => document.getElementById("app").style.display === "grid");
+      await page.waitForFunction(() => { const a = document.getElementById("app"); return !!a && a.style.display === "grid"; });
       if (!on) await page.evaluate(() => { delete backend.request_thumbnails; });
       await page.evaluate(() => { backend.set_sort("name", "asc"); __oskeliTest.setViewMode("icons"); });
       await page.evaluate((p) => __oskeliTest.navigateTo(p), winPath(folder));
@@ -140,7 +140,7 @@ async function scrollAndMemory(folder) {
   let tiles = 0;
   try {
     const { page } = s;
-    await page.waitForFunction(() => document.getElementById("app").style.display === "grid");
+    await page.waitForFunction(() => { const a = document.getElementById("app"); return !!a && a.style.display === "grid"; });
     await page.evaluate(() => { backend.set_sort("name", "asc"); __oskeliTest.setViewMode("icons"); });
     await settle(page);
     // Between timings the page shows an empty folder, so the host has nothing left to make.

@@ -44,7 +44,7 @@ test("start-up runs the handshake in order; without a host the fallback shows th
   try {
     await s.page.addInitScript(recordBridge);
     await s.page.reload();
-    await s.page.waitForFunction(() => document.getElementById("app").style.display === "grid");
+    await s.page.waitForFunction(() => { const a = document.getElementById("app"); return !!a && a.style.display === "grid"; });
     await s.page.evaluate(() => backend.get_version());
     const trace = await s.page.evaluate(() => window.__trace);
     const connects = trace.filter((x) => x.startsWith("connect ")).map((x) => x.slice(8));

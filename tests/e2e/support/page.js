@@ -45,7 +45,7 @@ async function settle(page) {
 
 async function openApp(opts = {}) {
   const s = await openPage(opts);
-  await s.page.waitForFunction(() => document.getElementById("app").style.display === "grid", null, { timeout: 10000 });
+  await s.page.waitForFunction(() => { const a = document.getElementById("app"); return !!a && a.style.display === "grid"; }, null, { timeout: 10000 });
   await settle(s.page);
   return s;
 }
