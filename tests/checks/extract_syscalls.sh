@@ -8,11 +8,8 @@ bench=$1
 command -v strace >/dev/null || { echo "strace is missing (scripts/setup installs it)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-files=0
-for d in $(seq 1 20); do
-  mkdir -p "$work/tree/deep/er/d$d"
-  for f in $(seq 1 15); do echo "$d $f" > "$work/tree/deep/er/d$d/f$f.txt"; files=$((files + 1)); done
-done
+source "$(dirname "$0")/support/small_tree.sh"
+small_tree "$work/tree/deep/er"
 "$bench" compress "$work/tree" "$work/t.zip" >/dev/null
 mkdir -p "$work/a/b/c/d/e/out"
 strace -f -c -o "$work/counts" "$bench" extract "$work/t.zip" "$work/a/b/c/d/e/out" >/dev/null

@@ -8,11 +8,8 @@ bench=$1
 command -v strace >/dev/null || { echo "strace is missing (scripts/setup installs it)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-files=0
-for d in $(seq 1 20); do
-  mkdir -p "$work/tree/d$d"
-  for f in $(seq 1 15); do echo "$d $f" > "$work/tree/d$d/f$f.txt"; files=$((files + 1)); done
-done
+source "$(dirname "$0")/support/small_tree.sh"
+small_tree "$work/tree"
 # Without extra fields (-X) every entry's time is a DOS time in local time.
 (cd "$work" && zip -qrX t.zip tree)
 (unset TZ; strace -f -c -o "$work/counts" "$bench" list "$work/t.zip" 'tree\d7') >"$work/out"
